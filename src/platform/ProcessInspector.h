@@ -31,7 +31,8 @@ public:
     [[nodiscard]] virtual std::optional<QStringList> commandLine(pid_t pid) const = 0;
 
     // The absolute path of the file the process runs, or nothing when it cannot be read
-    // (no such process, or one of another user).
+    // (no such process, or one of another user). When that file has since been removed or
+    // replaced, the kernel reports the old path followed by " (deleted)"; it is kept as is.
     [[nodiscard]] virtual std::optional<QString> executablePath(pid_t pid) const = 0;
 
     // True for a process that exists, whether or not it may be signalled.
