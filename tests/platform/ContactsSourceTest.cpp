@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "platform/ContactMatching.h"
 #include "platform/FakeContactsSource.h"
 #include "platform/VCardContactsSource.h"
@@ -192,17 +193,17 @@ TEST(VCardContactsSource, RereadsAndAnnouncesChanges)
     QSignalSpy changed(&source, &ContactsSource::contactsChanged);
 
     writeFile(file, vcard("a", "One", "First"));
-    QTRY_VERIFY(changed.count() >= 1);
+    ASSERT_TRUE(eventually([&] { return changed.count() >= 1; }));
     EXPECT_EQ(source.allContacts().valueOr().size(), 1);
 
     const int before = changed.count();
     writeFile(file, vcard("a", "One", "First") + vcard("b", "Two", "Second")); // replaced by rename
-    QTRY_VERIFY(changed.count() > before);
+    ASSERT_TRUE(eventually([&] { return changed.count() > before; }));
     EXPECT_EQ(source.allContacts().valueOr().size(), 2);
 
     const int beforeRemoval = changed.count();
     ASSERT_TRUE(QFile::remove(file));
-    QTRY_VERIFY(changed.count() > beforeRemoval);
+    ASSERT_TRUE(eventually([&] { return changed.count() > beforeRemoval; }));
     EXPECT_EQ(source.authorizationStatus(), ContactsAuthorization::NotDetermined);
 }
 

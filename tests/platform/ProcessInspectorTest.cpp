@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/ProcfsProcessInspector.h"
 
@@ -47,6 +48,8 @@ TEST(ProcfsProcessInspector, ChildIsSeenWhileRunningAndGoneAfterItEnds)
     const auto pid = static_cast<pid_t>(child.processId());
     const ProcfsProcessInspector inspector;
     EXPECT_TRUE(inspector.isSignalable(pid));
+    // Right after the start the kernel may still be setting up the new program's arguments.
+    ASSERT_TRUE(eventually([&] { return inspector.commandLine(pid).value_or(QStringList()).size() == 4; }));
     EXPECT_EQ(inspector.commandLine(pid),
         QStringList({ QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("read line"),
             QStringLiteral("marker words") }));
