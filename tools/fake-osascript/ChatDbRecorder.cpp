@@ -330,6 +330,7 @@ private:
         const int64_t attachmentId = m_db.insert("attachment",
             {
                 { "guid", "at_0_" + guid },
+                { "original_guid", "at_0_" + guid },
                 { "created_date", dateNanos / 1000000000 },
                 { "start_date", int64_t(0) },
                 { "filename", stored.toStdString() },
