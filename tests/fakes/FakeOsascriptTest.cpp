@@ -1,5 +1,6 @@
 #include "fake-osascript/KnownScripts.h"
 #include "support/FakeExecutables.h"
+#include "support/FakeOsascriptHarness.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -519,6 +520,43 @@ TEST_F(FakeOsascript, RecordsIntoADatabaseThatIsBeingRead)
     EXPECT_EQ(failed.exitCode, 0);
     EXPECT_EQ(failed.out, "iMessage\n");
     EXPECT_TRUE(failed.err.contains("could not record the send")) << failed.err.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FakeOsascriptHarnessTest, ConfiguresChildrenThroughTheEnvironment)
+{
+    QTemporaryDir dir;
+    const QStringList arguments
+        = { "-e", QString::fromStdString(scriptText(ScriptKind::BuddyText)), "+1555", "hi" };
+    auto runOnce = [&] {
+        QProcess process; // inherits the environment the harness set
+        process.start(fakeOsascriptPath(), arguments);
+        EXPECT_TRUE(process.waitForFinished(10000));
+        return process.readAllStandardOutput();
+    };
+    {
+        FakeOsascriptHarness harness(dir.filePath("osa"));
+        EXPECT_EQ(harness.program(), fakeOsascriptPath());
+        EXPECT_EQ(runOnce(), "iMessage\n");
+        harness.setScenario({ { "steps", json::array({ { { "stdout", "SMS\n" } } }) } });
+        EXPECT_EQ(runOnce(), "SMS\n");
+        EXPECT_EQ(runOnce(), "iMessage\n");
+        // A new scenario starts from its first step again.
+        harness.setScenario({ { "steps", json::array({ { { "stdout", "RCS\n" } } }) } });
+        EXPECT_EQ(runOnce(), "RCS\n");
+
+        const auto calls = harness.calls();
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_TRUE(calls[0]["call"].is_null());
+        EXPECT_EQ(calls[2]["call"], 1);
+        EXPECT_EQ(calls[3]["call"], 0);
+        EXPECT_EQ(calls[3]["args"], json::array({ "+1555", "hi" }));
+    }
+    EXPECT_FALSE(qEnvironmentVariableIsSet("ZARVO_FAKE_OSASCRIPT_SCENARIO"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("ZARVO_FAKE_OSASCRIPT_LOG"));
 }
 
 } // namespace
