@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -297,8 +298,7 @@ TEST_F(FakeOsascript, CrashesDelaysAndHangs)
     EXPECT_EQ(hanging->exitCode(), SIGTERM);
 
     auto stubborn = start(arguments);
-    ASSERT_TRUE(stubborn->waitForStarted());
-    EXPECT_FALSE(stubborn->waitForFinished(200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logLines().size() == 5; }, 5000));
     stubborn->terminate();
     EXPECT_FALSE(stubborn->waitForFinished(200));
     stubborn->kill();

@@ -240,6 +240,7 @@ int main(int argc, char **argv)
         recognition.kind = ScriptKind::Unknown;
 
     std::optional<int> callIndex;
+    Step step;
     {
         // The counter and the log line are taken under one lock, so log order is call order.
         std::optional<FileLock> lock;
@@ -249,6 +250,13 @@ int main(int argc, char **argv)
             lock.emplace(*logPath + ".lock");
         if (scenarioPath)
             callIndex = takeCallIndex(*scenarioPath + ".state");
+        if (wellFormed && callIndex && size_t(*callIndex) < scenario.steps.size())
+            step = scenario.steps[size_t(*callIndex)];
+        else if (wellFormed && scenario.defaultStep)
+            step = *scenario.defaultStep;
+        // Before the log line, so that a caller who sees the call logged may rely on it.
+        if (step.ignoreSigterm)
+            std::signal(SIGTERM, SIG_IGN);
         if (logPath) {
             int64_t unixMs = 0;
             json entry = {
@@ -271,14 +279,6 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Step step;
-    if (callIndex && size_t(*callIndex) < scenario.steps.size())
-        step = scenario.steps[size_t(*callIndex)];
-    else if (scenario.defaultStep)
-        step = *scenario.defaultStep;
-
-    if (step.ignoreSigterm)
-        std::signal(SIGTERM, SIG_IGN);
     if (step.delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
     while (step.hang)
