@@ -1,0 +1,442 @@
+// zarvo-fake-companion: a stand-in for the companion executables (services, engines, the remote
+// host) that the application starts as child processes.
+//
+// Options come from a JSON file named by ZARVO_FAKE_COMPANION_CONFIG (its top-level members,
+// then the members of "by_name"."<program name>", where the program name is the last path
+// component of argv[0], so one file can describe several fakes started under different names
+// through symbolic links), then from the command line. Command-line words that are not options
+// below are ignored (they are recorded with --record), so the fake accepts whatever arguments
+// its caller passes.
+//
+//   JSON key            command line              meaning
+//   exit_code           --exit-code N             exit status at the end (default 0)
+//   delay_ms            --delay-ms N              time to live before exiting (default 0)
+//   run_until_killed    --run-until-killed        never exit on its own
+//   die_by_signal       --die-by-signal SIG       end by this signal instead of exiting (name or number)
+//   stdout              --stdout LINE             a line to print on standard output at start (repeatable)
+//   stderr              --stderr LINE             a line to print on standard error at start (repeatable)
+//   ignore_sigterm      --ignore-sigterm          ignore SIGTERM (only SIGKILL ends a run-until-killed fake)
+//   pid_file            --pid-file PATH           write the process id as decimal text (atomically)
+//   socket              --socket PATH             listen on a Unix-domain socket at PATH (stale file
+//   replaced) socket_close_connections --socket-close-connections   accept and close each connection at once
+//   ready_delay_ms      --ready-delay-ms N        wait this long before the pid file, socket and lines
+//   echo_stdin          --echo-stdin              print every line read on standard input back on standard
+//   output reply_to_stdin      --reply-to-stdin LINE     print this line after every line read (repeatable)
+//   stdin_log           --stdin-log PATH          append the raw bytes read on standard input to PATH
+//   exit_on_stdin_eof   --exit-on-stdin-eof       exit (with exit_code) once standard input ends; without
+//                                                 delay_ms the fake then lives until that end
+//   record              --record PATH             append one JSON line: argv, pid, ppid, cwd, time_ms, env
+//   record_env          --record-env NAME         environment variable to include in the record (repeatable)
+//
+// SIGTERM (unless ignored) and SIGINT remove the socket file and then end the process by that
+// signal, as a service killed by it would. Exit status 64 and a message on standard error for a
+// malformed option or configuration.
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+struct Options {
+    int exitCode = 0;
+    int delayMs = 0;
+    bool runUntilKilled = false;
+    int dieBySignal = 0;
+    std::vector<std::string> stdoutLines;
+    std::vector<std::string> stderrLines;
+    bool ignoreSigterm = false;
+    std::string pidFile;
+    std::string socketPath;
+    bool socketCloseConnections = false;
+    int readyDelayMs = 0;
+    bool echoStdin = false;
+    std::vector<std::string> replyToStdin;
+    std::string stdinLog;
+    bool exitOnStdinEof = false;
+    std::string record;
+    std::vector<std::string> recordEnv;
+
+    bool readsStdin() const
+    {
+        return echoStdin || !replyToStdin.empty() || !stdinLog.empty() || exitOnStdinEof;
+    }
+};
+
+int g_signalPipe[2] = { -1, -1 };
+
+void writeAll(int fd, const std::string &text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+[[noreturn]] void usageError(const std::string &message)
+{
+    writeAll(2, "zarvo-fake-companion: " + message + "\n");
+    std::exit(64);
+}
+
+int parseInt(const std::string &text, const std::string &what)
+{
+    try {
+        size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used == text.size())
+            return value;
+    } catch (const std::exception &) {
+    }
+    usageError(what + " needs an integer, got \"" + text + "\"");
+}
+
+int parseSignal(const std::string &text)
+{
+    static const std::pair<const char *, int> names[] = { { "SIGABRT", SIGABRT }, { "SIGSEGV", SIGSEGV },
+        { "SIGKILL", SIGKILL }, { "SIGTERM", SIGTERM }, { "SIGINT", SIGINT }, { "SIGBUS", SIGBUS } };
+    for (const auto &[name, number] : names) {
+        if (text == name)
+            return number;
+    }
+    return parseInt(text, "die_by_signal");
+}
+
+void applyJson(Options &options, const json &object, const std::string &where)
+{
+    if (!object.is_object())
+        usageError(where + " must be a JSON object");
+    auto integer = [&](const json &value, const std::string &key) {
+        if (!value.is_number_integer())
+            usageError(where + "." + key + " must be an integer");
+        return value.get<int>();
+    };
+    auto flag = [&](const json &value, const std::string &key) {
+        if (!value.is_boolean())
+            usageError(where + "." + key + " must be true or false");
+        return value.get<bool>();
+    };
+    auto text = [&](const json &value, const std::string &key) {
+        if (!value.is_string())
+            usageError(where + "." + key + " must be a string");
+        return value.get<std::string>();
+    };
+    auto lines = [&](const json &value, const std::string &key) {
+        std::vector<std::string> out;
+        if (!value.is_array())
+            usageError(where + "." + key + " must be an array of strings");
+        for (const auto &item : value)
+            out.push_back(text(item, key));
+        return out;
+    };
+    for (const auto &[key, value] : object.items()) {
+        if (key == "by_name")
+            continue;
+        if (key == "exit_code")
+            options.exitCode = integer(value, key);
+        else if (key == "delay_ms")
+            options.delayMs = integer(value, key);
+        else if (key == "run_until_killed")
+            options.runUntilKilled = flag(value, key);
+        else if (key == "die_by_signal")
+            options.dieBySignal
+                = value.is_string() ? parseSignal(value.get<std::string>()) : integer(value, key);
+        else if (key == "stdout")
+            options.stdoutLines = lines(value, key);
+        else if (key == "stderr")
+            options.stderrLines = lines(value, key);
+        else if (key == "ignore_sigterm")
+            options.ignoreSigterm = flag(value, key);
+        else if (key == "pid_file")
+            options.pidFile = text(value, key);
+        else if (key == "socket")
+            options.socketPath = text(value, key);
+        else if (key == "socket_close_connections")
+            options.socketCloseConnections = flag(value, key);
+        else if (key == "ready_delay_ms")
+            options.readyDelayMs = integer(value, key);
+        else if (key == "echo_stdin")
+            options.echoStdin = flag(value, key);
+        else if (key == "reply_to_stdin")
+            options.replyToStdin = lines(value, key);
+        else if (key == "stdin_log")
+            options.stdinLog = text(value, key);
+        else if (key == "exit_on_stdin_eof")
+            options.exitOnStdinEof = flag(value, key);
+        else if (key == "record")
+            options.record = text(value, key);
+        else if (key == "record_env")
+            options.recordEnv = lines(value, key);
+        else
+            usageError(where + " has an unknown key \"" + key + "\"");
+    }
+}
+
+std::string programName(const char *argv0)
+{
+    const std::string path = argv0 ? argv0 : "";
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Options readOptions(int argc, char **argv)
+{
+    Options options;
+    if (const char *config = std::getenv("ZARVO_FAKE_COMPANION_CONFIG"); config && *config) {
+        std::ifstream in(config, std::ios::binary);
+        if (!in)
+            usageError(std::string("cannot read ") + config);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const json root = json::parse(buffer.str(), nullptr, false);
+        if (root.is_discarded())
+            usageError(std::string(config) + " is not valid JSON");
+        applyJson(options, root, "config");
+        if (root.is_object() && root.contains("by_name")) {
+            const json &byName = root["by_name"];
+            const std::string name = programName(argv[0]);
+            if (byName.is_object() && byName.contains(name))
+                applyJson(options, byName[name], "by_name." + name);
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                usageError(word + " needs a value");
+            return argv[++i];
+        };
+        if (word == "--exit-code")
+            options.exitCode = parseInt(value(), word);
+        else if (word == "--delay-ms")
+            options.delayMs = parseInt(value(), word);
+        else if (word == "--run-until-killed")
+            options.runUntilKilled = true;
+        else if (word == "--die-by-signal")
+            options.dieBySignal = parseSignal(value());
+        else if (word == "--stdout")
+            options.stdoutLines.push_back(value());
+        else if (word == "--stderr")
+            options.stderrLines.push_back(value());
+        else if (word == "--ignore-sigterm")
+            options.ignoreSigterm = true;
+        else if (word == "--pid-file")
+            options.pidFile = value();
+        else if (word == "--socket")
+            options.socketPath = value();
+        else if (word == "--socket-close-connections")
+            options.socketCloseConnections = true;
+        else if (word == "--ready-delay-ms")
+            options.readyDelayMs = parseInt(value(), word);
+        else if (word == "--echo-stdin")
+            options.echoStdin = true;
+        else if (word == "--reply-to-stdin")
+            options.replyToStdin.push_back(value());
+        else if (word == "--stdin-log")
+            options.stdinLog = value();
+        else if (word == "--exit-on-stdin-eof")
+            options.exitOnStdinEof = true;
+        else if (word == "--record")
+            options.record = value();
+        else if (word == "--record-env")
+            options.recordEnv.push_back(value());
+    }
+    return options;
+}
+
+void onSignal(int number)
+{
+    const unsigned char byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void writePidFile(const std::string &path)
+{
+    const std::string temporary = path + ".tmp." + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        usageError("cannot write " + temporary + ": " + std::strerror(errno));
+    writeAll(fd, std::to_string(::getpid()));
+    ::close(fd);
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        usageError("cannot replace " + path + ": " + std::strerror(errno));
+}
+
+int listenOn(const std::string &path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        usageError("socket path too long: " + path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        usageError(std::string("socket(): ") + std::strerror(errno));
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0)
+        usageError("cannot listen on " + path + ": " + std::strerror(errno));
+    return fd;
+}
+
+void appendRecord(const Options &options, int argc, char **argv)
+{
+    json env = json::object();
+    for (const auto &name : options.recordEnv) {
+        const char *value = std::getenv(name.c_str());
+        env[name] = value ? json(value) : json(nullptr);
+    }
+    char cwd[4096] = {};
+    const bool haveCwd = ::getcwd(cwd, sizeof cwd) != nullptr;
+    const json entry = {
+        { "argv", std::vector<std::string>(argv, argv + argc) },
+        { "pid", int(::getpid()) },
+        { "ppid", int(::getppid()) },
+        { "cwd", haveCwd ? json(cwd) : json(nullptr) },
+        { "time_ms",
+            std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count() },
+        { "env", env },
+    };
+    const int fd = ::open(options.record.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        usageError("cannot open " + options.record + ": " + std::strerror(errno));
+    writeAll(fd, entry.dump(-1, ' ', false, json::error_handler_t::replace) + "\n");
+    ::close(fd);
+}
+
+[[noreturn]] void finish(const Options &options, int code, int bySignal)
+{
+    if (!options.socketPath.empty())
+        ::unlink(options.socketPath.c_str());
+    if (bySignal > 0) {
+        if (bySignal != SIGTERM && bySignal != SIGINT && bySignal != SIGKILL) {
+            const rlimit noCore { 0, 0 };
+            ::setrlimit(RLIMIT_CORE, &noCore);
+        }
+        std::signal(bySignal, SIG_DFL);
+        ::raise(bySignal);
+        ::pause();
+    }
+    std::exit(code);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options options = readOptions(argc, argv);
+
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        usageError(std::string("pipe(): ") + std::strerror(errno));
+    struct sigaction action { };
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    if (options.ignoreSigterm)
+        std::signal(SIGTERM, SIG_IGN);
+    else
+        ::sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (!options.record.empty())
+        appendRecord(options, argc, argv);
+    if (options.readyDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.readyDelayMs));
+    if (!options.pidFile.empty())
+        writePidFile(options.pidFile);
+    const int listener = options.socketPath.empty() ? -1 : listenOn(options.socketPath);
+    for (const auto &line : options.stdoutLines)
+        writeAll(1, line + "\n");
+    for (const auto &line : options.stderrLines)
+        writeAll(2, line + "\n");
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.delayMs);
+    bool readingStdin = options.readsStdin();
+    const int logFd = options.stdinLog.empty()
+        ? -1
+        : ::open(options.stdinLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    std::string pending;
+
+    // Without a delay, a fake told to exit at the end of its input lives until that end.
+    const bool timed = !options.runUntilKilled && !(options.exitOnStdinEof && options.delayMs == 0);
+    for (;;) {
+        int timeout = -1;
+        if (timed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0)
+                break;
+            timeout = int(left);
+        }
+        pollfd fds[3] = { { g_signalPipe[0], POLLIN, 0 }, { readingStdin ? 0 : -1, POLLIN, 0 },
+            { listener, POLLIN, 0 } };
+        if (::poll(fds, 3, timeout) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            unsigned char number = 0;
+            if (::read(g_signalPipe[0], &number, 1) == 1)
+                finish(options, options.exitCode, number);
+        }
+        if (fds[2].revents & POLLIN) {
+            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            // Without socket_close_connections the connection is left open and never answered.
+            if (client >= 0 && options.socketCloseConnections)
+                ::close(client);
+        }
+        if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[4096];
+            const ssize_t n = ::read(0, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                readingStdin = false;
+                if (options.echoStdin && !pending.empty())
+                    writeAll(1, pending + "\n");
+                if (options.exitOnStdinEof)
+                    break;
+                continue;
+            }
+            if (logFd >= 0)
+                writeAll(logFd, std::string(buffer, size_t(n)));
+            pending.append(buffer, size_t(n));
+            for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                const std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (options.echoStdin)
+                    writeAll(1, line + "\n");
+                for (const auto &reply : options.replyToStdin)
+                    writeAll(1, reply + "\n");
+            }
+        }
+    }
+    finish(options, options.exitCode, options.dieBySignal);
+}
