@@ -71,7 +71,7 @@ TEST(Defaults, FileKeepsTypesAcrossInstancesAndHonoursXdgConfigHome)
     EXPECT_EQ(path, dir.path() + "/zarvo/defaults.json");
     {
         QSettingsDefaults writer;
-        QSettingsDefaults reader{path}; // a separate instance on the same file
+        QSettingsDefaults reader { path }; // a separate instance on the same file
         expectRoundTrip(writer, reader);
     }
     ASSERT_TRUE(QFile::exists(path));
