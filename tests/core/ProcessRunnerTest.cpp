@@ -158,7 +158,7 @@ TEST(ProcessRunner, WatchdogStopsChildrenThatIgnoreTermOrLeaveHelpersBehind)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
         const qint64 pid = file.readAll().trimmed().toLongLong();
         ASSERT_GT(pid, 0) << c.name;
-        QTRY_VERIFY_WITH_TIMEOUT(processEnded(pid), 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(pid); }, 5000)) << c.name;
     }
 }
 
@@ -187,21 +187,22 @@ TEST(ProcessRunner, AsynchronousRunsReportOnceAndDieWithTheirContext)
         EXPECT_EQ(QThread::currentThread(), qApp->thread());
     });
     EXPECT_EQ(calls, 0); // never from inside run()
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 5000));
     EXPECT_EQ(result->stdoutData, "hi");
-    QTRY_COMPARE(context->children().size(), 0); // the runner deleted itself
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return context->children().size() == 0; }, 5000)); // the runner deleted itself
 
     // Destroying the context kills the child and drops the callback.
     const QString pidFile = dir.filePath("pid");
     bool called = false;
     ProcessRunner::run(shell("echo $$ > \"$1\"; exec sleep 30", { pidFile }), context.get(),
         [&](const ProcessResult &) { called = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(QFile(pidFile).size() > 0, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(pidFile).size() > 0; }, 5000));
     QFile file(pidFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const qint64 pid = file.readAll().trimmed().toLongLong();
     context.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(processEnded(pid), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return processEnded(pid); }, 5000));
     QTest::qWait(20);
     EXPECT_FALSE(called);
 }
@@ -216,14 +217,14 @@ TEST(ProcessRunner, OneRunAtATimeAndAnEarlyStop)
     EXPECT_TRUE(runner.isRunning());
     EXPECT_FALSE(runner.start(shell("true")));
     runner.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 5000));
     const auto r = finished.at(0).at(0).value<ProcessResult>();
     EXPECT_TRUE(r.timedOut);
     EXPECT_FALSE(runner.isRunning());
 
     // Reusable once finished; a result emitted before anyone waits is still delivered later.
     ASSERT_TRUE(runner.start(shell("exit 7")));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 5000));
     EXPECT_EQ(finished.at(1).at(0).value<ProcessResult>().exitCode, 7);
 }
 

@@ -147,7 +147,7 @@ TEST(QtScheduler, RunsCallbacksFromTheEventLoopAndHonoursCancelAndContext)
     EXPECT_FALSE(scheduler.isActive(cancelled));
     owner.reset();
 
-    QTRY_VERIFY_WITH_TIMEOUT(runs.contains("last") && runs.contains("repeated"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs.contains("last") && runs.contains("repeated"); }, 5000));
     QTest::qWait(10);
     EXPECT_EQ(runs.first(), "zero");
     runs.sort();
@@ -167,6 +167,6 @@ TEST(QtScheduler, ACallbackMayDestroyItsOwnContext)
         ran = true;
         delete owner;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ran && !guard, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran && !guard; }, 5000));
     QTest::qWait(10); // a repeating timer of a dead owner must not tick again
 }
