@@ -59,6 +59,13 @@ TEST(PathWatcher, FollowsAFileThroughCreationReplaceDeletionAndRecreation)
     step("modified after the replace", [&] { writeFile(file, "4444"); });
     step("replaced twice", [&] { replaceFile(file, "55555"); });
     step("modified again", [&] { writeFile(file, "666666"); });
+    {
+        // A writer still holding the old file open delays the kernel's deletion event for it.
+        QFile holder(file);
+        ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+        step("replaced while the old file is held open", [&] { replaceFile(file, "held"); });
+        step("modified while the old file is held open", [&] { writeFile(file, "held2"); });
+    }
     step("deleted", [&] { QFile::remove(file); });
     step("re-created", [&] { writeFile(file, "7"); });
     step("modified after re-creation", [&] { writeFile(file, "88"); });
