@@ -2,7 +2,8 @@
 
 #include <QThread>
 #include <QTimer>
-#include <chrono>
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -40,7 +41,8 @@ TimerId QtScheduler::start(Request request)
     // Debounces and watchdogs care about tens of milliseconds; the default coarse timer may be
     // off by 5 %, which is too much for short delays.
     timer->setTimerType(request.intervalMs < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    timer->setInterval(std::chrono::milliseconds(request.intervalMs));
+    // QTimer counts in int milliseconds: longer delays (over 24 days) are cut to that.
+    timer->setInterval(int(std::min<qint64>(request.intervalMs, std::numeric_limits<int>::max())));
     m_timers.insert(id.value, timer);
 
     // The callback is shared so that it outlives the timer when it destroys its own context or
