@@ -319,7 +319,6 @@ ChatDbBuilder::ChatRef ChatDbBuilder::addGroupChat(
     // Messages names group chats "chat" followed by a long decimal number.
     std::uniform_int_distribution<quint64> dist(100000000000000000ULL, 999999999999999999ULL);
     spec.identifier = QStringLiteral("chat") + QString::number(dist(m_rng));
-    ++m_groupCounter;
     spec.service = service;
     spec.style = 43;
     spec.displayName = std::move(displayName);

@@ -185,7 +185,6 @@ private:
     Options m_options;
     SqliteFixtureDb m_db;
     std::mt19937 m_rng;
-    quint64 m_groupCounter = 0;
 };
 
 } // namespace zarvo
