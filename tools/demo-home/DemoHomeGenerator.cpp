@@ -1,0 +1,705 @@
+#include "demo-home/DemoHomeGenerator.h"
+
+#include "support/ChatDbBuilder.h"
+#include "support/DraftFileBuilder.h"
+#include "support/WhatsAppCacheBuilder.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSaveFile>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <stdexcept>
+
+namespace zarvo {
+
+namespace {
+
+struct Person {
+    const char *first;
+    const char *last;
+    const char *area; // area code of the fictional 555-01xx number
+    bool imessageByEmail;
+    bool inContacts;
+    const char *birthday; // vCard BDAY or nullptr
+};
+
+// Fictional people; numbers are all in the 555-0100..0199 range reserved for fiction.
+const Person kPeople[] = {
+    { "Ava", "Thompson", "212", false, true, "1991-04-12" },
+    { "Noah", "Patel", "415", false, true, nullptr },
+    { "Mia", "Rodriguez", "312", false, true, "1988-11-02" },
+    { "Liam", "Okafor", "617", true, true, nullptr },
+    { "Sofia", "Lindqvist", "206", false, true, nullptr },
+    { "Ethan", "Nakamura", "512", false, true, "1995-07-30" },
+    { "Chloe", "Dubois", "303", false, true, nullptr },
+    { "Mateo", "Rossi", "404", false, true, nullptr },
+    { "Grace", "Kim", "503", true, true, "1990-01-19" },
+    { "Lucas", "Becker", "646", false, true, nullptr },
+    { "Zoe", "Campbell", "212", false, true, nullptr },
+    { "Omar", "Haddad", "415", false, true, "1986-09-05" },
+    { "Hannah", "Schmidt", "312", false, true, nullptr },
+    { "Daniel", "Osei", "617", false, true, nullptr },
+    { "Isabel", "Moreno", "206", false, true, nullptr },
+    { "Jonah", "Fischer", "512", true, true, nullptr },
+    { "Priya", "Raman", "303", false, true, "1993-03-21" },
+    { "Samuel", "Carter", "404", false, true, nullptr },
+    { "Leah", "Goldberg", "503", false, true, nullptr },
+    { "Felix", "Andersen", "646", false, true, nullptr },
+    { "Nora", "Walsh", "212", false, true, nullptr },
+    { "Ibrahim", "Sy", "415", false, false, nullptr },
+    { "Julia", "Novak", "312", false, false, nullptr },
+    { "Theo", "Marsh", "617", false, false, nullptr },
+    { "Amara", "Eze", "206", false, true, nullptr },
+    { "Ruby", "Castillo", "512", false, true, nullptr },
+    { "Caleb", "Young", "303", false, true, nullptr },
+    { "Elena", "Petrova", "404", false, true, nullptr },
+};
+constexpr int kPeopleCount = int(std::size(kPeople));
+
+QString fullName(const Person &p)
+{
+    return QString::fromUtf8(p.first) + QLatin1Char(' ') + QString::fromUtf8(p.last);
+}
+
+QString phoneOf(int index, const Person &p)
+{
+    return QStringLiteral("+1") + QString::fromLatin1(p.area) + QStringLiteral("555")
+        + QStringLiteral("%1").arg(100 + index, 4, 10, QLatin1Char('0'));
+}
+
+QString emailOf(const Person &p)
+{
+    return (QString::fromUtf8(p.first) + QLatin1Char('.') + QString::fromUtf8(p.last)).toLower()
+        + QStringLiteral("@example.com");
+}
+
+QString imessageHandleOf(int index, const Person &p)
+{
+    return p.imessageByEmail ? emailOf(p) : phoneOf(index, p);
+}
+
+// Short exchanges; `true` marks the user's own lines.
+struct Line {
+    bool fromMe;
+    const char *text;
+};
+using Script = std::vector<Line>;
+
+const std::vector<Script> &scripts()
+{
+    static const std::vector<Script> all = {
+        { { false, "Are we still on for dinner Friday?" }, { true, "Yes! 7:30 at the usual place?" },
+            { false, "Perfect. I'll book a table" }, { true, "Great, see you then" } },
+        { { true, "Did you see the game last night?" }, { false, "That last minute goal was unreal" },
+            { true, "I jumped off the couch" }, { false, "Same 😂" } },
+        { { false, "Can you send me the photos from the hike?" }, { true, "Sure, give me a sec" },
+            { false, "Thanks!! The view from the ridge was amazing" } },
+        { { false, "Happy birthday!! 🎉 Hope you have the best day" }, { true, "Thank you so much ❤️" },
+            { false, "Drinks on me next week" } },
+        { { true, "Running 10 min late, sorry" }, { false, "No worries, grabbing coffee meanwhile" },
+            { true, "Want me to order for you?" }, { false, "Oat latte please" }, { true, "On it" } },
+        { { false, "Quick question about the report — is the deadline Thursday or Friday?" },
+            { true, "Friday EOD" }, { false, "Phew, ok. Thanks" } },
+        { { false, "Are you around this weekend? Thinking of a climbing session" },
+            { true, "Saturday morning works" }, { false, "Let's do 9am at the gym" }, { true, "👍" } },
+        { { true, "How did the interview go?" }, { false, "Really well I think! They want a second round" },
+            { true, "That's fantastic, fingers crossed" }, { false, "Thanks for the prep tips" } },
+        { { false, "I left my umbrella at your place I think" },
+            { true, "Yep, it's by the door. I'll bring it tomorrow" }, { false, "You're a star" } },
+        { { false, "Movie tonight? The new one at the Rialto" }, { true, "What time?" },
+            { false, "8:45 showing" }, { true, "I'm in" }, { false, "Getting tickets now" } },
+        { { true, "Thanks again for helping with the move" }, { false, "Anytime! Your new place is lovely" },
+            { true, "Housewarming soon, I promise" } },
+        { { false, "Mom says call her when you get a chance" }, { true, "Will do tonight" },
+            { false, "Also she wants the recipe for that lemon cake" } },
+        { { false, "Did you get my email about the trip?" }, { true, "Just read it. Lisbon sounds great" },
+            { false, "Flights are cheap in May" }, { true, "Let's look this weekend" } },
+        { { true, "Package arrived, thank you!" }, { false, "Yay! Hope the size is right" },
+            { true, "Fits perfectly" } },
+    };
+    return all;
+}
+
+const std::vector<Script> &groupScripts()
+{
+    static const std::vector<Script> all = {
+        { { false, "Who's bringing what on Saturday?" }, { false, "I'll do salads" },
+            { true, "I can bring drinks" }, { false, "Dessert is on me" },
+            { false, "Perfect, see everyone at 6" } },
+        { { false, "Trail is muddy after the rain, wear proper shoes" }, { true, "Noted!" },
+            { false, "Carpool from the station at 8?" }, { false, "I have room for three" } },
+        { { true, "Book club: are we doing chapter 5 to 9?" }, { false, "Yes, up to the wedding scene" },
+            { false, "No spoilers please, I'm behind 😅" } },
+        { { false, "Reminder: rent transfer by the 1st" }, { false, "Done" },
+            { true, "Sent mine this morning" } },
+        { { false, "Photos from the weekend are up in the shared album" }, { true, "These are so good" },
+            { false, "The sunset one 😍" } },
+    };
+    return all;
+}
+
+const char *kFillers[] = {
+    "Sounds good",
+    "Haha yes",
+    "Talk later?",
+    "Just landed",
+    "On my way",
+    "Can't wait",
+    "Let me check and get back to you",
+    "Good morning!",
+    "That's hilarious",
+    "Miss you guys",
+    "See you soon",
+    "Totally agree",
+    "Thanks for letting me know",
+    "Call you in 5",
+};
+
+QString isoMillis(const QDateTime &t)
+{
+    return t.toUTC().toString(Qt::ISODateWithMs);
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &content, bool privateFile = true)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit())
+        throw std::runtime_error(("cannot write " + path).toStdString());
+    if (privateFile)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QByteArray makePng(std::mt19937 &rng, int index)
+{
+    const int w = 480, h = 360;
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    const QColor a = QColor::fromHsv(int(rng() % 360), 120 + int(rng() % 100), 200);
+    const QColor b = QColor::fromHsv(int(rng() % 360), 80 + int(rng() % 100), 120);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, a);
+    sky.setColorAt(1, b);
+    p.fillRect(image.rect(), sky);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 240, 200, 220));
+    p.drawEllipse(QPointF(80 + (index * 37) % 300, 80), 36, 36); // a sun
+    for (int layer = 0; layer < 3; ++layer) { // hills
+        p.setBrush(QColor::fromHsv(100 + layer * 15, 120, 120 - layer * 25));
+        QPolygonF hill;
+        hill << QPointF(0, h);
+        for (int x = 0; x <= w; x += 40)
+            hill << QPointF(x, h * (0.55 + 0.12 * layer) - double(rng() % 40));
+        hill << QPointF(w, h);
+        p.drawPolygon(hill);
+    }
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+class Generator {
+public:
+    Generator(const QString &buildDir, const QString &finalDir, const DemoHomeGenerator::Options &options)
+        : m_build(buildDir)
+        , m_final(finalDir)
+        , m_now(options.now.toUTC())
+        , m_rng(options.seed)
+    {
+    }
+
+    void run()
+    {
+        buildMessages();
+        buildWhatsApp();
+        writeContacts();
+        writeDrafts();
+        writeScenario();
+    }
+
+private:
+    int pick(int n) { return int(m_rng() % quint32(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    // Adds one exchange ending at `end`; returns the rows added in order.
+    std::vector<ChatDbBuilder::MessageRef> addExchange(ChatDbBuilder &db, const ChatDbBuilder::ChatRef &chat,
+        const Script &script, QDateTime end, bool unreadTail, const QList<qint64> &senders)
+    {
+        std::vector<ChatDbBuilder::MessageRef> refs;
+        QDateTime t = end.addSecs(-qint64(script.size()) * 90);
+        int othersFromEnd = 0;
+        for (auto it = script.rbegin(); it != script.rend() && !it->fromMe; ++it)
+            ++othersFromEnd;
+        for (size_t i = 0; i < script.size(); ++i) {
+            const Line &line = script[i];
+            t = t.addSecs(40 + pick(100));
+            ChatDbBuilder::MessageSpec spec;
+            const QString text = QString::fromUtf8(line.text);
+            // Messages often keeps the text only in the archived body.
+            if (chance(25))
+                spec.bodyText = text;
+            else
+                spec.text = text;
+            spec.fromMe = line.fromMe;
+            spec.date = t;
+            if (!line.fromMe && !senders.isEmpty())
+                spec.handleRowId = senders[pick(int(senders.size()))];
+            const bool inTail = i + size_t(othersFromEnd) >= script.size();
+            spec.isRead = !(unreadTail && inTail && !line.fromMe);
+            if (line.fromMe) {
+                spec.dateDelivered = t.addSecs(1);
+                if (!chat.isGroup && chance(70))
+                    spec.dateRead = t.addSecs(30 + pick(600));
+            }
+            refs.push_back(db.addMessage(chat, spec));
+            m_texts[refs.back().guid] = text;
+        }
+        return refs;
+    }
+
+    void maybeReact(ChatDbBuilder &db, const ChatDbBuilder::ChatRef &chat,
+        const std::vector<ChatDbBuilder::MessageRef> &refs, const std::vector<bool> &fromMe)
+    {
+        if (refs.empty() || !chance(45))
+            return;
+        const int i = pick(int(refs.size()));
+        ChatDbBuilder::ReactionSpec r;
+        r.targetGuid = refs[size_t(i)].guid;
+        r.quotedText = m_texts[r.targetGuid];
+        r.fromMe = !fromMe[size_t(i)];
+        r.type = 2000 + pick(6);
+        if (chance(15)) {
+            r.type = 2006;
+            const char *emoji[] = { "🔥", "🙌", "🥳", "👀" };
+            r.emoji = QString::fromUtf8(emoji[pick(4)]);
+        }
+        if (!r.fromMe && chat.isGroup)
+            r.handleRowId = chat.handleRowIds[pick(int(chat.handleRowIds.size()))];
+        r.date = m_lastDate.addSecs(20 + pick(200));
+        db.addReaction(chat, r);
+        if (chance(10)) { // changed their mind
+            r.type += 1000;
+            r.date = r.date.addSecs(30);
+            db.addReaction(chat, r);
+        }
+    }
+
+    void addPhoto(ChatDbBuilder &db, const ChatDbBuilder::ChatRef &chat, bool fromMe, const QDateTime &when,
+        std::optional<qint64> sender)
+    {
+        ChatDbBuilder::MessageSpec spec;
+        spec.text = QStringLiteral("\uFFFC");
+        spec.fromMe = fromMe;
+        spec.date = when;
+        spec.handleRowId = sender;
+        if (fromMe)
+            spec.dateDelivered = when.addSecs(2);
+        const auto message = db.addMessage(chat, spec);
+
+        const QString guid = db.nextGuid();
+        const QString name = QStringLiteral("IMG_%1.png").arg(4100 + m_photo, 4, 10, QLatin1Char('0'));
+        const QString relative = QStringLiteral("Library/Messages/Attachments/%1/%2/%3/%4")
+                                     .arg(guid.right(2).toLower())
+                                     .arg(m_photo % 100, 2, 10, QLatin1Char('0'))
+                                     .arg(guid, name);
+        const QByteArray png = makePng(m_rng, m_photo);
+        writeFileAtomically(m_build + QLatin1Char('/') + relative, png, false);
+        ++m_photo;
+
+        ChatDbBuilder::AttachmentSpec a;
+        a.guid = guid;
+        // Stored as an absolute path into the home: a "~" path would point at the real home.
+        a.filename = m_final + QLatin1Char('/') + relative;
+        a.transferName = name;
+        a.totalBytes = png.size();
+        a.isOutgoing = fromMe;
+        a.createdDate = when;
+        db.addAttachment(message, a);
+    }
+
+    void buildMessages()
+    {
+        ChatDbBuilder::Options options;
+        options.seed = m_rng();
+        ChatDbBuilder db(DemoHomeGenerator::chatDbPath(m_build), options);
+        db.begin();
+
+        // One-to-one chats: the first ones active today, the rest spread over four months.
+        const int directCount = 24;
+        for (int i = 0; i < directCount; ++i) {
+            const Person &person = kPeople[i];
+            const bool sms = i % 9 == 7;
+            const QString handle = sms ? phoneOf(i, person) : imessageHandleOf(i, person);
+            const auto chat
+                = db.addDirectChat(handle, sms ? QStringLiteral("SMS") : QStringLiteral("iMessage"));
+            const qint64 ageMinutes = i < 4 ? 25 + i * 70 : qint64(i) * i * 220 + pick(600);
+            QDateTime end = m_now.addSecs(-ageMinutes * 60);
+            const int sessions = 2 + pick(4);
+            std::vector<QDateTime> ends;
+            for (int s = 0; s < sessions; ++s) {
+                ends.push_back(end);
+                end = end.addSecs(-qint64(1 + pick(12)) * 86400 - pick(36000));
+            }
+            std::reverse(ends.begin(), ends.end());
+            for (int s = 0; s < sessions; ++s) {
+                const bool newest = s == sessions - 1;
+                const Script &script = newest
+                    ? scripts()[size_t(i) % scripts().size()]
+                    : Script { { bool(pick(2)), kFillers[pick(int(std::size(kFillers)))] },
+                          { bool(pick(2)), kFillers[pick(int(std::size(kFillers)))] },
+                          { bool(pick(2)), kFillers[pick(int(std::size(kFillers)))] } };
+                if (!newest && s == 0 && i % 3 == 0)
+                    addPhoto(db, chat, i % 2 == 0, ends[size_t(s)].addSecs(-1800), std::nullopt);
+                const auto refs = addExchange(db, chat, script, ends[size_t(s)], newest && i % 3 != 1, {});
+                m_lastDate = ends[size_t(s)];
+                std::vector<bool> mine;
+                for (const Line &l : script)
+                    mine.push_back(l.fromMe);
+                maybeReact(db, chat, refs, mine);
+            }
+        }
+
+        // Group chats, some named, some known only by their members.
+        struct Group {
+            const char *name;
+            std::vector<int> members;
+        };
+        const Group groups[] = {
+            { "Saturday dinner", { 0, 1, 2, 3 } },
+            { "Trail crew", { 4, 5, 6 } },
+            { "Book club", { 8, 10, 12, 16, 18 } },
+            { nullptr, { 13, 14 } },
+            { "Flat 4B", { 19, 20 } },
+            { nullptr, { 2, 7, 9, 11, 15 } },
+        };
+        int g = 0;
+        for (const Group &group : groups) {
+            QStringList ids;
+            for (int m : group.members)
+                ids << imessageHandleOf(m, kPeople[m]);
+            const auto chat = db.addGroupChat(ids,
+                group.name ? std::optional<QString>(QString::fromUtf8(group.name))
+                           : std::optional<QString>());
+            QDateTime end = m_now.addSecs(-qint64(g * g * 5 + 2) * 3600);
+            for (int s = 0; s < 2; ++s) {
+                const Script &script = groupScripts()[size_t(g + s) % groupScripts().size()];
+                const QDateTime at = s == 0 ? end.addDays(-3 - pick(10)) : end;
+                if (s == 1 && g % 2 == 0)
+                    addPhoto(db, chat, false, at.addSecs(-1200), chat.handleRowIds[0]);
+                const auto refs = addExchange(db, chat, script, at, s == 1 && g % 2 == 1, chat.handleRowIds);
+                m_lastDate = at;
+                std::vector<bool> mine;
+                for (const Line &l : script)
+                    mine.push_back(l.fromMe);
+                maybeReact(db, chat, refs, mine);
+            }
+            ++g;
+        }
+        db.commit();
+        db.close();
+    }
+
+    QString waJid(int index) const
+    {
+        return phoneOf(index, kPeople[index]).mid(1) + QStringLiteral("@s.whatsapp.net");
+    }
+
+    void buildWhatsApp()
+    {
+        WhatsAppCacheBuilder wa(DemoHomeGenerator::whatsAppCachePath(m_build));
+        wa.begin();
+        // People who are on both services, one only on WhatsApp, one contact known only by push name.
+        const int people[] = { 1, 4, 6, 24, 25, 22 };
+        int n = 0;
+        for (int index : people) {
+            const QString jid = waJid(index);
+            const Person &p = kPeople[index];
+            WhatsAppCacheBuilder::ContactSpec contact;
+            contact.jid = jid;
+            if (index != 22)
+                contact.displayName = fullName(p);
+            contact.pushName = QString::fromUtf8(p.first);
+            wa.addContact(contact);
+            wa.addThread({ jid, std::nullopt, false, std::nullopt, std::nullopt, false });
+            const Script &script = scripts()[size_t(n + 3) % scripts().size()];
+            QDateTime t = m_now.addSecs(-qint64(n * n * 3 + 1) * 3600 - qint64(script.size()) * 120);
+            for (const Line &line : script) {
+                t = t.addSecs(60 + pick(120));
+                WhatsAppCacheBuilder::MessageSpec m;
+                m.threadJid = jid;
+                m.fromMe = line.fromMe;
+                m.at = t;
+                m.body = QString::fromUtf8(line.text);
+                wa.addMessage(m);
+            }
+            // Seen up to the previous message for every other thread: the last one stays unread.
+            if (n % 2 == 0)
+                wa.setLastSeen(jid, t.addSecs(-30));
+            else
+                wa.setLastSeen(jid, t.addSecs(5));
+            ++n;
+        }
+        const struct {
+            const char *jid;
+            const char *name;
+            std::vector<int> members;
+        } groups[] = {
+            { "120363041000000001@g.us", "Weekend football", { 1, 6, 24 } },
+            { "120363041000000002@g.us", "Cousins", { 4, 25 } },
+        };
+        int g = 0;
+        for (const auto &group : groups) {
+            const QString jid = QString::fromLatin1(group.jid);
+            wa.addThread({ jid, QString::fromUtf8(group.name), true, std::nullopt, std::nullopt, false });
+            const Script &script = groupScripts()[size_t(g + 1) % groupScripts().size()];
+            QDateTime t = m_now.addSecs(-qint64(g + 1) * 7 * 3600);
+            for (const Line &line : script) {
+                t = t.addSecs(90 + pick(200));
+                WhatsAppCacheBuilder::MessageSpec m;
+                m.threadJid = jid;
+                m.fromMe = line.fromMe;
+                if (!line.fromMe)
+                    m.senderJid = waJid(group.members[size_t(pick(int(group.members.size())))]);
+                m.at = t;
+                m.body = QString::fromUtf8(line.text);
+                wa.addMessage(m);
+            }
+            wa.setLastSeen(jid, g == 0 ? t.addSecs(-400) : t);
+            ++g;
+        }
+        wa.commit();
+        wa.close();
+    }
+
+    void writeContacts()
+    {
+        nlohmann::json handles = nlohmann::json::object(); // sorted keys, as the exporter writes them
+        QString vcards;
+        for (int i = 0; i < kPeopleCount; ++i) {
+            const Person &p = kPeople[i];
+            if (!p.inContacts)
+                continue;
+            const QString name = fullName(p);
+            const QString phone = phoneOf(i, p);
+            handles[phone.right(10).toStdString()] = name.toStdString();
+            handles[emailOf(p).toStdString()] = name.toStdString();
+            vcards += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\n");
+            vcards += QStringLiteral("N:%1;%2;;;\r\nFN:%3\r\n")
+                          .arg(QString::fromUtf8(p.last), QString::fromUtf8(p.first), name);
+            vcards += QStringLiteral("TEL;TYPE=CELL:+1 (%1) 555-%2\r\n")
+                          .arg(QString::fromLatin1(p.area))
+                          .arg(100 + i, 4, 10, QLatin1Char('0'));
+            vcards += QStringLiteral("EMAIL;TYPE=INTERNET:%1\r\n").arg(emailOf(p));
+            if (p.birthday)
+                vcards += QStringLiteral("BDAY:%1\r\n").arg(QString::fromLatin1(p.birthday));
+            vcards += QStringLiteral("END:VCARD\r\n");
+        }
+        nlohmann::json cache = nlohmann::json::object();
+        cache["version"] = 1;
+        cache["source"] = "menubar-cnContactStore";
+        cache["permission_status"] = "granted";
+        cache["handles"] = handles;
+        cache["generated_at"] = m_now.toString(Qt::ISODate).toStdString();
+        cache["count"] = handles.size();
+        writeFileAtomically(m_build + QStringLiteral("/.orrin-mcp/contacts-cache.json"),
+            QByteArray::fromStdString(cache.dump(2)));
+        writeFileAtomically(m_build + QStringLiteral("/contacts.vcf"), vcards.toUtf8(), false);
+    }
+
+    QString nextDraftId()
+    {
+        quint32 w[4];
+        for (quint32 &x : w)
+            x = m_rng();
+        w[1] = (w[1] & 0xFFFF0FFFu) | 0x00004000u;
+        w[2] = (w[2] & 0x3FFFFFFFu) | 0x80000000u;
+        return QStringLiteral("%1-%2-%3-%4-%5%6")
+            .arg(w[0], 8, 16, QLatin1Char('0'))
+            .arg(w[1] >> 16, 4, 16, QLatin1Char('0'))
+            .arg(w[1] & 0xFFFF, 4, 16, QLatin1Char('0'))
+            .arg(w[2] >> 16, 4, 16, QLatin1Char('0'))
+            .arg(w[2] & 0xFFFF, 4, 16, QLatin1Char('0'))
+            .arg(w[3], 8, 16, QLatin1Char('0'));
+    }
+
+    void writeDrafts()
+    {
+        DraftFileBuilder drafts(m_build);
+        const auto stage = [&](int person, const QString &body, qint64 minutesAgo) {
+            auto f = DraftFileBuilder::minimal(nextDraftId(), imessageHandleOf(person, kPeople[person]), body,
+                isoMillis(m_now.addSecs(-minutesAgo * 60)));
+            f.toHandleName = fullName(kPeople[person]);
+            f.source = QStringLiteral("claude-desktop");
+            f.platform = QStringLiteral("imessage");
+            f.schemaVersion = 1;
+            return f;
+        };
+        drafts.write(stage(0, QStringLiteral("Booked! Table for two at 7:30 on Friday 🍝"), 12));
+        auto later = stage(
+            2, QStringLiteral("Here are the photos from the hike, the ridge one is my favourite"), 40);
+        later.scheduledSendAt = isoMillis(m_now.addSecs(3 * 3600));
+        drafts.write(later);
+        auto unknown
+            = stage(22, QStringLiteral("Hi Julia, thanks for reaching out — happy to chat next week."), 95);
+        unknown.inducedByUnknownContact = true;
+        drafts.write(unknown);
+        auto group = stage(0, QStringLiteral("I'll bring dessert too!"), 5);
+        group.toHandle = QStringLiteral("imessage-group-pending:") + phoneOf(0, kPeople[0]).right(10)
+            + QLatin1Char('|') + phoneOf(1, kPeople[1]).right(10);
+        group.toHandleName = fullName(kPeople[0]) + QStringLiteral(", ") + fullName(kPeople[1]);
+        group.imessageGroup
+            = DraftFileBuilder::groupTarget({ phoneOf(0, kPeople[0]), phoneOf(1, kPeople[1]) },
+                { fullName(kPeople[0]), fullName(kPeople[1]) });
+        drafts.write(group);
+
+        const auto stageWa = [&](int person, const QString &body, qint64 minutesAgo) {
+            auto f = DraftFileBuilder::minimal(
+                nextDraftId(), waJid(person), body, isoMillis(m_now.addSecs(-minutesAgo * 60)));
+            f.toHandleName = fullName(kPeople[person]);
+            f.platform = QStringLiteral("whatsapp");
+            f.approvalState = QStringLiteral("pending");
+            f.schemaVersion = 1;
+            f.source = QStringLiteral("claude-desktop");
+            return f;
+        };
+        drafts.write(stageWa(4, QStringLiteral("Sunday works for me, see you at the market at 10"), 20));
+        drafts.write(stageWa(24, QStringLiteral("Congrats on the new job!! 🎉"), 180));
+    }
+
+    void writeScenario()
+    {
+        nlohmann::ordered_json scenario;
+        scenario["record_into_chat_db"] = DemoHomeGenerator::chatDbPath(m_final).toStdString();
+        writeFileAtomically(m_build + QStringLiteral("/bin/osascript-scenario.json"),
+            QByteArray::fromStdString(scenario.dump(2)) + '\n');
+    }
+
+    QString m_build;
+    QString m_final;
+    QDateTime m_now;
+    std::mt19937 m_rng;
+    QDateTime m_lastDate;
+    int m_photo = 0;
+    std::map<QString, QString> m_texts;
+};
+
+bool isEmptyDir(const QString &path)
+{
+    return QDir(path)
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+        .isEmpty();
+}
+
+// Removes half-built homes that an interrupted run left next to `finalDir`.
+void removeStaleBuilds(const QString &finalDir)
+{
+    const QFileInfo info(finalDir);
+    QDir parent = info.absoluteDir();
+    const QStringList stale = parent.entryList(
+        { info.fileName() + QStringLiteral(".tmp-*") }, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : stale) {
+        QDir candidate(parent.filePath(name));
+        if (candidate.exists(DemoHomeGenerator::buildingFileName()))
+            candidate.removeRecursively();
+    }
+}
+
+} // namespace
+
+bool DemoHomeGenerator::isComplete(const QString &dir)
+{
+    return QFileInfo(QDir(dir).filePath(markerFileName())).isFile() && QFileInfo(chatDbPath(dir)).isFile();
+}
+
+void DemoHomeGenerator::populate(const QString &buildDir, const QString &finalDir, const Options &options)
+{
+    Generator(buildDir, finalDir, options).run();
+}
+
+DemoHomeGenerator::Result DemoHomeGenerator::run(const Options &options)
+{
+    if (options.outputDir.trimmed().isEmpty())
+        return { Outcome::Failed, QStringLiteral("no output folder given") };
+    const QString finalDir = QDir::cleanPath(QFileInfo(options.outputDir).absoluteFilePath());
+    const QFileInfo finalInfo(finalDir);
+    const bool exists = finalInfo.exists();
+
+    if (exists && !finalInfo.isDir())
+        return { Outcome::Failed, finalDir + QStringLiteral(" exists and is not a folder") };
+    if (exists && isComplete(finalDir) && !options.force)
+        return { Outcome::LeftAsIs,
+            QStringLiteral("demonstration home already present in ") + finalDir
+                + QStringLiteral("; left as it is (use --force to rebuild it)") };
+    if (exists && !isComplete(finalDir) && !isEmptyDir(finalDir))
+        return { Outcome::Failed,
+            finalDir
+                + QStringLiteral(" exists and is not a demonstration home; refusing to touch it "
+                                 "(choose another folder)") };
+
+    const QString parent = finalInfo.absolutePath();
+    if (!QDir().mkpath(parent))
+        return { Outcome::Failed, QStringLiteral("cannot create ") + parent };
+    removeStaleBuilds(finalDir);
+
+    const QString suffix = QStringLiteral(".tmp-%1-%2")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QDateTime::currentMSecsSinceEpoch());
+    const QString buildDir = finalDir + suffix;
+    if (!QDir().mkpath(buildDir))
+        return { Outcome::Failed, QStringLiteral("cannot create ") + buildDir };
+    QFile::setPermissions(buildDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    try {
+        writeFileAtomically(buildDir + QLatin1Char('/') + buildingFileName(), QByteArray("building\n"));
+        populate(buildDir, finalDir, options);
+        nlohmann::ordered_json marker;
+        marker["generated_at"] = options.now.toUTC().toString(Qt::ISODate).toStdString();
+        marker["seed"] = options.seed;
+        writeFileAtomically(
+            buildDir + QLatin1Char('/') + markerFileName(), QByteArray::fromStdString(marker.dump(2)) + '\n');
+        QFile::remove(buildDir + QLatin1Char('/') + buildingFileName());
+    } catch (const std::exception &e) {
+        QDir(buildDir).removeRecursively();
+        return { Outcome::Failed,
+            QStringLiteral("could not build the demonstration home: ") + QString::fromUtf8(e.what()) };
+    }
+
+    const bool replacing = exists && isComplete(finalDir);
+    QString oldDir;
+    if (exists) {
+        if (replacing) {
+            oldDir = finalDir + QStringLiteral(".old") + suffix.mid(4);
+            if (!QDir().rename(finalDir, oldDir)) {
+                QDir(buildDir).removeRecursively();
+                return { Outcome::Failed,
+                    QStringLiteral("cannot move the old home out of the way: ") + finalDir };
+            }
+        } else {
+            QDir().rmdir(finalDir); // empty
+        }
+    }
+    if (!QDir().rename(buildDir, finalDir)) {
+        if (!oldDir.isEmpty())
+            QDir().rename(oldDir, finalDir);
+        QDir(buildDir).removeRecursively();
+        return { Outcome::Failed, QStringLiteral("cannot move the new home into place: ") + finalDir };
+    }
+    if (!oldDir.isEmpty())
+        QDir(oldDir).removeRecursively();
+    return { replacing ? Outcome::Rebuilt : Outcome::Created,
+        QStringLiteral("demonstration home ")
+            + (replacing ? QStringLiteral("rebuilt in ") : QStringLiteral("created in ")) + finalDir };
+}
+
+} // namespace zarvo
