@@ -124,7 +124,8 @@ int LumaroMenuApp::run()
 void LumaroMenuApp::quit()
 {
     m_delegate->applicationWillTerminate();
-    QCoreApplication::quit();
+    if (m_options.exitsEventLoop)
+        QCoreApplication::quit();
 }
 
 void LumaroMenuApp::scheduleScreenshot()

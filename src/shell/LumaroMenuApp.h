@@ -27,6 +27,7 @@ public:
         QString runtimeDir; // empty: the user's runtime folder
         QString screenshotPath; // non-empty: save the console once drawn
         bool watchSignals = true;
+        bool exitsEventLoop = true; // false in tests that share one QApplication
 
         // ZARVO_INSTANCE and ZARVO_SCREENSHOT from the environment.
         static Options fromEnvironment();
