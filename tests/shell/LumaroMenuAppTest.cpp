@@ -46,6 +46,8 @@ TEST(LumaroMenuApp, LaunchShowsThePlaceholderConsole)
     QQuickWindow *main = t.app->windows().window(QStringLiteral("main"));
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->property("delegate").value<QObject *>(), &t.app->delegate());
+    EXPECT_EQ(main->property("windows").value<QObject *>(), &t.app->windows());
     auto *console = main->findChild<QQuickItem *>(QStringLiteral("placeholderConsole"));
     ASSERT_NE(console, nullptr);
     auto *heading = console->findChild<QQuickItem *>(QStringLiteral("placeholderHeading"));
@@ -153,10 +155,10 @@ TEST(LumaroMenuApp, SecondLaunchShowsTheConsole)
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(ZARVO_APP_PATH), {});
         ASSERT_TRUE(second.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+        ASSERT_TRUE(test::waitUntil([&] { return second.state() == QProcess::NotRunning; }));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-        QTRY_VERIFY(consoleShown(*t.app));
+        ASSERT_TRUE(test::waitUntil([&] { return consoleShown(*t.app); }));
         EXPECT_EQ(windowsNamed(QStringLiteral("main")).size(), 1);
     }
 }
@@ -233,11 +235,26 @@ TEST(LumaroMenuApp, ExecutableQuitsOnTerminationSignals)
         ASSERT_TRUE(app.waitForStarted());
         // Once the socket exists the instance is running (signals are watched before that).
         SingleInstance probe(QStringLiteral("signals"), runtime.path());
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(probe.socketPath()), 20000);
+        ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(probe.socketPath()); }));
         ::kill(static_cast<pid_t>(app.processId()), sig);
-        QTRY_VERIFY_WITH_TIMEOUT(app.state() == QProcess::NotRunning, 20000);
+        ASSERT_TRUE(test::waitUntil([&] { return app.state() == QProcess::NotRunning; }));
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), 0);
         EXPECT_FALSE(QFileInfo::exists(probe.socketPath()));
     }
+}
+
+// Without a tray, the console's own Quit shortcut is the way to quit from the desktop.
+TEST(LumaroMenuApp, QuitShortcutInTheConsole)
+{
+    test::ShellTestApp t;
+    ASSERT_EQ(t.app->launch(), LumaroMenuApp::Launch::running);
+    QQuickWindow *main = t.app->windows().window(QStringLiteral("main"));
+    QObject *shortcut = main->findChild<QObject *>(QStringLiteral("quitShortcut"));
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->property("sequence").toString(), QStringLiteral("Ctrl+Q"));
+    main->requestActivate();
+    ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }));
+    QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(test::waitUntil([&] { return t.app->delegate().hasTerminated(); }));
 }

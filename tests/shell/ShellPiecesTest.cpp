@@ -1,3 +1,4 @@
+#include "ShellTestApp.h"
 #include "shell/ConsoleItem.h"
 #include "shell/MenuBarStatusController.h"
 #include "shell/UnixSignalWatcher.h"
@@ -85,7 +86,7 @@ TEST(UnixSignalWatcher, DeliversSignalsOnTheEventLoop)
     QSignalSpy spy(&watcher, &UnixSignalWatcher::signalReceived);
     ::raise(SIGINT);
     ::raise(SIGTERM);
-    QTRY_COMPARE(spy.count(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 2; }));
     EXPECT_EQ(spy.at(0).at(0).toInt(), SIGINT);
     EXPECT_EQ(spy.at(1).at(0).toInt(), SIGTERM);
 }

@@ -1,4 +1,5 @@
 #include "shell/SingleInstance.h"
+#include "ShellTestApp.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -79,12 +80,13 @@ TEST(SingleInstance, RequestsOverTheSocket)
             QTest::qWait(0);
             client.write("pen\n");
             client.flush();
-            QTRY_COMPARE(reopen.count(), 1);
+            ASSERT_TRUE(test::waitUntil([&] { return reopen.count() == 1; }));
             continue;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(
-            client.state() == QLocalSocket::UnconnectedState || (reply += client.readAll()).contains('\n'),
-            5000);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return client.state() == QLocalSocket::UnconnectedState
+                || (reply += client.readAll()).contains('\n');
+        }));
         reply += client.readAll();
         EXPECT_EQ(reply, c.reply);
         QTest::qWait(0);

@@ -4,13 +4,13 @@ import Zarvo.Shell
 
 ApplicationWindow {
     id: root
-    property AppDelegate delegate: null
-    property WindowRegistry windows: null
+    property AppDelegate delegate
+    property WindowRegistry windows
     visible: false
 
     Shortcut {
-        sequences: [StandardKey.Quit]
-        context: Qt.ApplicationShortcut
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
         onActivated: if (root.delegate) root.delegate.requestQuit()
     }
 

@@ -4,8 +4,8 @@ import Zarvo.Shell
 
 ApplicationWindow {
     id: root
-    property AppDelegate delegate: null
-    property WindowRegistry windows: null
+    property AppDelegate delegate
+    property WindowRegistry windows
     visible: false
 
     PlaceholderPage {
