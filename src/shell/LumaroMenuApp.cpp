@@ -65,6 +65,11 @@ LumaroMenuApp::~LumaroMenuApp()
 
 LumaroMenuApp::Launch LumaroMenuApp::launch()
 {
+    // Watched before anything else, so a termination request at any moment quits cleanly.
+    if (m_options.watchSignals) {
+        m_signals = std::make_unique<UnixSignalWatcher>(std::initializer_list<int> { SIGTERM, SIGINT });
+        connect(m_signals.get(), &UnixSignalWatcher::signalReceived, this, &LumaroMenuApp::quit);
+    }
     switch (m_instance->claim()) {
     case SingleInstance::Claim::alreadyRunning:
         if (m_instance->requestReopen())
@@ -80,11 +85,6 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
 
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
-
-    if (m_options.watchSignals) {
-        m_signals = std::make_unique<UnixSignalWatcher>(std::initializer_list<int> { SIGTERM, SIGINT });
-        connect(m_signals.get(), &UnixSignalWatcher::signalReceived, this, &LumaroMenuApp::quit);
-    }
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
