@@ -1,18 +1,23 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Zarvo.Shell
 
 ApplicationWindow {
     id: root
-    objectName: "mainWindow"
-    title: "Zarvo"
-    width: 1240
-    height: 820
-    visible: true
+    property AppDelegate delegate
+    property WindowRegistry windows
+    visible: false
 
-    Label {
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        onActivated: if (root.delegate) root.delegate.requestQuit()
+    }
+
+    PlaceholderPage {
         objectName: "placeholderConsole"
-        anchors.centerIn: parent
-        text: "Zarvo console"
-        textFormat: Text.PlainText
+        anchors.fill: parent
+        heading: "This is the Zarvo console"
+        detail: "Staged drafts and their conversations will appear here for your review."
     }
 }

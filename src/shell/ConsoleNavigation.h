@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shell/ConsoleItem.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace zarvo {
+
+// Which console pane is shown; one shared value that any screen may write to switch panes.
+class ConsoleNavigation : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("ConsoleNavigation is created by the application")
+    Q_PROPERTY(QString selectionName READ selectionName NOTIFY selectionChanged)
+
+public:
+    explicit ConsoleNavigation(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
+
+    std::optional<ConsoleItem> selection() const { return m_selection; }
+    void setSelection(std::optional<ConsoleItem> item);
+    QString selectionName() const { return m_selection ? m_selection->description() : QString(); }
+
+signals:
+    void selectionChanged();
+
+private:
+    std::optional<ConsoleItem> m_selection = ConsoleItem::messages();
+};
+
+} // namespace zarvo

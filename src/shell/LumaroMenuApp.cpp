@@ -1,0 +1,147 @@
+#include "shell/LumaroMenuApp.h"
+
+#include "shell/AppDelegate.h"
+#include "shell/SingleInstance.h"
+#include "shell/UnixSignalWatcher.h"
+#include "shell/WindowRegistry.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace zarvo {
+
+namespace {
+QString qml(const char *file)
+{
+    return QStringLiteral("qrc:/qt/qml/Zarvo/Shell/qml/") + QLatin1String(file);
+}
+} // namespace
+
+LumaroMenuApp::Options LumaroMenuApp::Options::fromEnvironment()
+{
+    Options options;
+    if (const QString name = qEnvironmentVariable("ZARVO_INSTANCE"); !name.trimmed().isEmpty())
+        options.instanceName = name.trimmed();
+    options.screenshotPath = qEnvironmentVariable("ZARVO_SCREENSHOT");
+    return options;
+}
+
+std::vector<WindowScene> LumaroMenuApp::scenes()
+{
+    return {
+        { QStringLiteral("main"), QStringLiteral("Zarvo"), qml("MainWindow.qml"), { 1240, 820 },
+            { 720, 480 } },
+        { QStringLiteral("onboarding"), QStringLiteral("Welcome to Zarvo"), qml("OnboardingWindow.qml"),
+            { 560, 640 }, { 560, 640 }, { 560, 640 } },
+        { QStringLiteral("settings"), QStringLiteral("Zarvo Settings"), qml("SettingsWindow.qml"),
+            { 480, 600 }, { 480, 360 } },
+        { QStringLiteral("whatsapp-pairing"), QStringLiteral("Connect WhatsApp"),
+            qml("WhatsAppPairingWindow.qml"), { 380, 480 }, { 380, 480 } },
+        { QStringLiteral("setup-walkthrough"), QStringLiteral("Setup Walkthrough"),
+            qml("SetupWalkthroughWindow.qml"), { 560, 640 }, { 520, 540 } },
+    };
+}
+
+LumaroMenuApp::LumaroMenuApp(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_delegate(std::make_unique<AppDelegate>())
+    , m_instance(std::make_unique<SingleInstance>(m_options.instanceName, m_options.runtimeDir))
+{
+}
+
+LumaroMenuApp::~LumaroMenuApp()
+{
+    // Windows go before the engine that built them, and both before the delegate they refer to.
+    m_windows.reset();
+    m_engine.reset();
+}
+
+LumaroMenuApp::Launch LumaroMenuApp::launch()
+{
+    // Watched before anything else, so a termination request at any moment quits cleanly.
+    if (m_options.watchSignals) {
+        m_signals = std::make_unique<UnixSignalWatcher>(std::initializer_list<int> { SIGTERM, SIGINT });
+        connect(m_signals.get(), &UnixSignalWatcher::signalReceived, this, &LumaroMenuApp::quit);
+    }
+    switch (m_instance->claim()) {
+    case SingleInstance::Claim::alreadyRunning:
+        if (m_instance->requestReopen())
+            return Launch::handedOff;
+        std::fprintf(stderr, "%s\n", qPrintable(m_instance->lastError()));
+        return Launch::failed;
+    case SingleInstance::Claim::unavailable:
+        qWarning("Running without single-instance activation: %s", qPrintable(m_instance->lastError()));
+        break;
+    case SingleInstance::Claim::primary:
+        break;
+    }
+
+    QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_windows = std::make_unique<WindowRegistry>(*m_engine, scenes());
+    m_windows->setInitialProperties({ { QStringLiteral("delegate"), QVariant::fromValue(m_delegate.get()) },
+        { QStringLiteral("windows"), QVariant::fromValue(m_windows.get()) } });
+    // Without a tray the console is the only way back into the application: closing it
+    // minimises it, so it stays in the task bar (a later launch also restores it).
+    m_windows->setCloseMinimises(QStringLiteral("main"), !QSystemTrayIcon::isSystemTrayAvailable());
+
+    m_delegate->openWindowAction = [this](const QString &id) { m_windows->openWindow(id); };
+    m_delegate->terminateApplication = [this] { quit(); };
+    connect(m_instance.get(), &SingleInstance::reopenRequested, this,
+        [this] { m_delegate->applicationShouldHandleReopen(m_windows->hasVisibleWindows()); });
+
+    m_delegate->applicationDidFinishLaunching();
+    if (!m_windows->openWindow(QStringLiteral("main")))
+        return Launch::failed;
+    if (!m_options.screenshotPath.isEmpty())
+        scheduleScreenshot();
+    return Launch::running;
+}
+
+int LumaroMenuApp::run()
+{
+    switch (launch()) {
+    case Launch::handedOff:
+        return 0;
+    case Launch::failed:
+        return 1;
+    case Launch::running:
+        break;
+    }
+    return QApplication::exec();
+}
+
+void LumaroMenuApp::quit()
+{
+    m_delegate->applicationWillTerminate();
+    if (m_options.exitsEventLoop)
+        QCoreApplication::quit();
+}
+
+void LumaroMenuApp::scheduleScreenshot()
+{
+    QQuickWindow *window = m_windows->window(QStringLiteral("main"));
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(window, &QQuickWindow::frameSwapped, this, [this, window, connection] {
+        disconnect(*connection);
+        QTimer::singleShot(0, this, [this, window] {
+            const QString path = m_options.screenshotPath;
+            if (window->grabWindow().save(path))
+                std::fprintf(stderr, "Saved a screenshot of the console to %s\n", qPrintable(path));
+            else
+                std::fprintf(stderr, "Could not save a screenshot to %s\n", qPrintable(path));
+        });
+    });
+}
+
+} // namespace zarvo

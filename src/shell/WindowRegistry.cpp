@@ -1,0 +1,137 @@
+#include "shell/WindowRegistry.h"
+
+#include <QEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+namespace zarvo {
+
+WindowRegistry::WindowRegistry(QQmlEngine &engine, std::vector<WindowScene> scenes, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_scenes(std::move(scenes))
+{
+}
+
+WindowRegistry::~WindowRegistry()
+{
+    for (const auto &window : std::as_const(m_windows))
+        delete window.data();
+}
+
+const WindowScene *WindowRegistry::scene(const QString &id) const
+{
+    for (const auto &scene : m_scenes) {
+        if (scene.id == id)
+            return &scene;
+    }
+    return nullptr;
+}
+
+QQuickWindow *WindowRegistry::openWindow(const QString &id)
+{
+    QQuickWindow *window = m_windows.value(id);
+    if (!window) {
+        const WindowScene *declared = scene(id);
+        if (!declared) {
+            m_lastError = QStringLiteral("There is no window named \"%1\".").arg(id);
+            qWarning("%s", qPrintable(m_lastError));
+            return nullptr;
+        }
+        window = create(*declared);
+        if (!window)
+            return nullptr;
+    }
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
+    return window;
+}
+
+void WindowRegistry::closeWindow(const QString &id)
+{
+    if (QQuickWindow *window = m_windows.value(id))
+        window->hide();
+}
+
+QQuickWindow *WindowRegistry::window(const QString &id) const
+{
+    return m_windows.value(id);
+}
+
+bool WindowRegistry::hasVisibleWindows() const
+{
+    for (const auto &window : m_windows) {
+        if (window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
+            return true;
+    }
+    return false;
+}
+
+void WindowRegistry::setCloseMinimises(const QString &id, bool minimise)
+{
+    if (minimise)
+        m_minimiseOnClose.insert(id);
+    else
+        m_minimiseOnClose.remove(id);
+}
+
+bool WindowRegistry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        auto *window = qobject_cast<QQuickWindow *>(watched);
+        if (window && m_minimiseOnClose.contains(window->objectName())) {
+            event->ignore();
+            window->showMinimized();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QQuickWindow *WindowRegistry::create(const WindowScene &scene)
+{
+    QQmlComponent component(&m_engine, QUrl(scene.source));
+    if (component.isError()) {
+        m_lastError = QStringLiteral("The window \"%1\" could not be loaded: %2")
+                          .arg(scene.id, component.errorString());
+        qWarning("%s", qPrintable(m_lastError));
+        return nullptr;
+    }
+    QObject *object = component.beginCreate(m_engine.rootContext());
+    if (object) {
+        for (auto it = m_initialProperties.cbegin(); it != m_initialProperties.cend(); ++it) {
+            if (object->metaObject()->indexOfProperty(it.key().toUtf8().constData()) >= 0)
+                object->setProperty(it.key().toUtf8().constData(), it.value());
+        }
+    }
+    component.completeCreate();
+    auto *window = qobject_cast<QQuickWindow *>(object);
+    if (!window) {
+        m_lastError = QStringLiteral("The window \"%1\" could not be loaded: %2")
+                          .arg(scene.id,
+                              component.isError() ? component.errorString()
+                                                  : QStringLiteral("its root is not a window"));
+        qWarning("%s", qPrintable(m_lastError));
+        delete object;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    window->setObjectName(scene.id);
+    window->setTitle(scene.title);
+    if (!scene.minimumSize.isEmpty())
+        window->setMinimumSize(scene.minimumSize);
+    if (!scene.maximumSize.isEmpty())
+        window->setMaximumSize(scene.maximumSize);
+    window->resize(scene.defaultSize);
+    window->installEventFilter(this);
+    m_windows.insert(scene.id, window);
+    emit windowCreated(scene.id, window);
+    return window;
+}
+
+} // namespace zarvo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shell/WindowScene.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSet>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <vector>
+
+class QQmlEngine;
+
+namespace zarvo {
+
+// Owns the application's windows: at most one per declared scene, created from QML on first
+// open and shown, raised and activated on every later open. A closed window is kept (hidden)
+// so that reopening it keeps its state.
+class WindowRegistry : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("WindowRegistry is created by the application")
+
+public:
+    WindowRegistry(QQmlEngine &engine, std::vector<WindowScene> scenes, QObject *parent = nullptr);
+    ~WindowRegistry() override;
+
+    const std::vector<WindowScene> &scenes() const { return m_scenes; }
+    const WindowScene *scene(const QString &id) const;
+
+    // Properties set on every window's root object that declares them (e.g. "delegate").
+    void setInitialProperties(const QVariantMap &properties) { m_initialProperties = properties; }
+
+    // Creates the window on first use; shows, restores, raises and activates it.
+    // Returns nullptr for an unknown identifier or a QML file that fails to load (see lastError()).
+    Q_INVOKABLE QQuickWindow *openWindow(const QString &id);
+    Q_INVOKABLE void closeWindow(const QString &id);
+    QQuickWindow *window(const QString &id) const;
+
+    // True when a window is shown and not minimised.
+    bool hasVisibleWindows() const;
+
+    // When set, a close request for this window minimises it instead of hiding it.
+    void setCloseMinimises(const QString &id, bool minimise);
+    bool closeMinimises(const QString &id) const { return m_minimiseOnClose.contains(id); }
+
+    QString lastError() const { return m_lastError; }
+
+signals:
+    void windowCreated(const QString &id, QQuickWindow *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QQuickWindow *create(const WindowScene &scene);
+
+    QQmlEngine &m_engine;
+    std::vector<WindowScene> m_scenes;
+    QHash<QString, QPointer<QQuickWindow>> m_windows;
+    QVariantMap m_initialProperties;
+    QSet<QString> m_minimiseOnClose;
+    QString m_lastError;
+};
+
+} // namespace zarvo
