@@ -1,4 +1,4 @@
-#include "Eventually.h"
+#include "support/Eventually.h"
 #include "platform/ContactMatching.h"
 #include "platform/FakeContactsSource.h"
 #include "platform/VCardContactsSource.h"

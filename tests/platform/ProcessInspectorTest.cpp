@@ -1,4 +1,4 @@
-#include "Eventually.h"
+#include "support/Eventually.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/ProcfsProcessInspector.h"
 

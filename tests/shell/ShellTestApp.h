@@ -2,7 +2,7 @@
 
 #include "shell/LumaroMenuApp.h"
 
-#include <QDeadlineTimer>
+#include "support/Eventually.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -14,13 +14,7 @@ namespace zarvo::test {
 // (QTRY_* macros only return from the function on failure, which GoogleTest does not see.)
 [[nodiscard]] inline bool waitUntil(const std::function<bool()> &condition, int limitMs = 20000)
 {
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return eventually(condition, limitMs);
 }
 
 // A launched application with a private runtime folder and instance name, which neither
