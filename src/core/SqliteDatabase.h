@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/SqliteError.h"
+#include "core/SqliteStatement.h"
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+struct sqlite3;
+
+namespace zarvo {
+
+// A read-only SQLite connection. Opened with SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX on a
+// plain path (never a URI, never immutable), so a database in WAL mode is read with the data
+// still in its -wal file. The file is never created. Closed when released, after its last
+// statement is finalised. Move-only.
+class SqliteDatabase {
+public:
+    struct OpenOptions {
+        // 0: a busy database fails at once instead of waiting for the writer.
+        std::chrono::milliseconds busyTimeout { 0 };
+    };
+
+    static SqliteResult<SqliteDatabase> openReadOnly(const QString &path);
+    static SqliteResult<SqliteDatabase> openReadOnly(const QString &path, OpenOptions options);
+
+    SqliteDatabase(SqliteDatabase &&other) noexcept;
+    SqliteDatabase &operator=(SqliteDatabase &&other) noexcept;
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+    ~SqliteDatabase();
+
+    // Prepares one statement (the text whole; a trailing second statement is refused).
+    SqliteResult<SqliteStatement> prepare(std::string_view sql);
+
+    [[nodiscard]] bool tableExists(const QString &table);
+    // The table's column names in order, or nothing when the table is missing or unreadable.
+    [[nodiscard]] std::optional<QStringList> tableColumns(const QString &table);
+    // For readers that must tolerate older schemas. ASCII case-insensitive, as SQLite is.
+    [[nodiscard]] bool tableHasColumn(const QString &table, const QString &column);
+
+    // Letters, digits and "_", not starting with a digit: the only identifiers this code ever
+    // accepts from a caller.
+    [[nodiscard]] static bool isPlainIdentifier(const QString &name);
+
+    [[nodiscard]] SqliteError lastError(SqliteError::Operation op = SqliteError::Operation::Query) const;
+
+private:
+    explicit SqliteDatabase(sqlite3 *db)
+        : m_db(db)
+    {
+    }
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace zarvo
