@@ -12,10 +12,15 @@ bash "$root/scripts/build.sh"
 app="$build/src/app/zarvo"
 if [ -z "${LUMARO_HOME:-}" ] && [ ! -f "$HOME/Library/Messages/chat.db" ] && [ -x "$build/tools/demo-home/zarvo-demo-home" ]; then
   demo="${ZARVO_DEMO_HOME:-$HOME/.cache/zarvo-demo-home}"
-  echo "run: no message data found; preparing a demonstration home in $demo"
-  "$build/tools/demo-home/zarvo-demo-home" --output "$demo" --osascript-out "$demo/bin/osascript"
+  echo "run: no message data found; using the demonstration home in $demo"
+  "$build/tools/demo-home/zarvo-demo-home" --output "$demo"
   export LUMARO_HOME="$demo"
-  export ZARVO_OSASCRIPT_PATH="$demo/bin/osascript"
+  # Sends go to a stand-in for osascript that records each message into the demonstration
+  # Messages database, so it shows in the transcript.
+  export ZARVO_OSASCRIPT_PATH="$build/tools/fake-osascript/zarvo-fake-osascript"
+  export ZARVO_FAKE_OSASCRIPT_SCENARIO="$demo/bin/osascript-scenario.json"
+  export ZARVO_FAKE_OSASCRIPT_LOG="$demo/bin/osascript-calls.jsonl"
+  export ZARVO_CONTACTS_PATH="$demo/contacts.vcf"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
