@@ -1,5 +1,9 @@
 #include "conversations/ConversationConsolidationPolicy.h"
 
+#include "conversations/DirectSendTranscriptReconciler.h"
+#include "conversations/WhatsAppHandle.h"
+#include "services/ContactAvatarStore.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -82,6 +86,54 @@ QList<RecentComposeThread> merge(
         rows.append(std::move(lead));
     }
     return rows;
+}
+
+std::optional<QString> contactKey(const RecentComposeThread &thread, const ContactIdentities &identities)
+{
+    if (thread.isGroup)
+        return std::nullopt;
+    if (thread.platform == Platform::WhatsApp && WhatsAppHandle::isGroupId(thread.handle))
+        return std::nullopt;
+    const std::optional<QString> canonical = ContactAvatarStore::canonicalKey(thread.handle);
+    if (!canonical)
+        return std::nullopt;
+    const auto found = identities.constFind(*canonical);
+    if (found == identities.constEnd())
+        return std::nullopt;
+    return toString(thread.platform) + QLatin1Char('|') + *found;
+}
+
+QList<RecentComposeThread> merge(
+    const QList<RecentComposeThread> &threads, const ContactIdentities &identities)
+{
+    return merge(
+        threads, [&identities](const RecentComposeThread &thread) { return contactKey(thread, identities); });
+}
+
+QList<ContextMessage> unionTranscriptPage(const QList<QList<ContextMessage>> &pages, qsizetype limit)
+{
+    if (limit < 1)
+        return {};
+
+    QList<ContextMessage> joined;
+    for (const QList<ContextMessage> &page : pages)
+        joined.append(page);
+    QList<ContextMessage> merged = DirectSendTranscriptReconciler::mergeChronologicalMessages(joined);
+    if (merged.size() <= limit)
+        return merged;
+
+    qsizetype cut = merged.size() - limit;
+    if (const std::optional<QDateTime> instant
+        = DirectSendTranscriptReconciler::messageDate(merged.at(cut))) {
+        while (cut > 0) {
+            const std::optional<QDateTime> before
+                = DirectSendTranscriptReconciler::messageDate(merged.at(cut - 1));
+            if (!before || *before != *instant)
+                break;
+            --cut;
+        }
+    }
+    return merged.mid(cut);
 }
 
 } // namespace zarvo::ConversationConsolidationPolicy

@@ -147,3 +147,61 @@ TEST(ConversationConsolidation, RandomListsFoldEachKeyOnceAndAreStable)
         ASSERT_EQ(Consolidation::merge(rows, keys), rows) << round;
     }
 }
+
+TEST(ConversationConsolidation, ContactKeyOfOneThread)
+{
+    const Consolidation::ContactIdentities identities = {
+        { "5551234567", "contact-dana" },
+        { "dana@example.com", "contact-dana" },
+        { "120363012345678901@g.us", "contact-group" },
+        { "chat123456", "contact-chat" },
+    };
+    const struct {
+        const char *name;
+        Platform platform;
+        const char *handle;
+        bool isGroup;
+        std::optional<QString> expected;
+    } cases[] = {
+        { "phone", Platform::IMessage, "+1 (555) 123-4567", false, "imessage|contact-dana" },
+        { "e-mail in capitals", Platform::IMessage, "Dana@Example.com", false, "imessage|contact-dana" },
+        { "WhatsApp user id", Platform::WhatsApp, "15551234567@s.whatsapp.net", false,
+            "whatsapp|contact-dana" },
+        { "group flag", Platform::IMessage, "+15551234567", true, std::nullopt },
+        { "WhatsApp group id", Platform::WhatsApp, " 120363012345678901@g.us\n", false, std::nullopt },
+        { "unknown handle", Platform::IMessage, "+15559999999", false, std::nullopt },
+        { "no canonical key", Platform::IMessage, "   ", false, std::nullopt },
+    };
+    for (const auto &c : cases) {
+        RecentComposeThread t = thread("t", 1, c.platform, QString::fromUtf8(c.handle));
+        t.isGroup = c.isGroup;
+        EXPECT_EQ(Consolidation::contactKey(t, identities), c.expected) << c.name;
+        EXPECT_FALSE(Consolidation::contactKey(t, {}).has_value()) << c.name;
+    }
+}
+
+TEST(ConversationConsolidation, FoldsByIdentityPerPlatform)
+{
+    const Consolidation::ContactIdentities identities = {
+        { "5551234567", "contact-dana" },
+        { "dana@example.com", "contact-dana" },
+    };
+    RecentComposeThread group = thread("imessage-5", 900, Platform::IMessage, "+15551234567");
+    group.isGroup = true;
+    const QList<RecentComposeThread> threads = {
+        thread("imessage-1", 100, Platform::IMessage, "+15551234567"),
+        thread("whatsapp-1", 800, Platform::WhatsApp, "15551234567@s.whatsapp.net"),
+        group,
+        thread("imessage-2", 300, Platform::IMessage, "dana@example.com"),
+        thread("whatsapp-2", 50, Platform::WhatsApp, "+1 555 123 4567"),
+    };
+    const QList<RecentComposeThread> rows = Consolidation::merge(threads, identities);
+    EXPECT_EQ(
+        shape(rows), (QStringList { "imessage-2[imessage-1]", "whatsapp-1[whatsapp-2]", "imessage-5" }));
+
+    // Without identities every folded row falls apart into its threads, leads first.
+    EXPECT_EQ(shape(Consolidation::merge(rows, Consolidation::ContactIdentities {})),
+        (QStringList { "imessage-2", "imessage-1", "whatsapp-1", "whatsapp-2", "imessage-5" }));
+    // With the same identities the fold is stable.
+    EXPECT_EQ(Consolidation::merge(rows, identities), rows);
+}
