@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ApprovalState.h"
+#include "models/ApprovalVerifier.h"
 #include "models/ContextDiagnostic.h"
 #include "models/ContextMessage.h"
 #include "models/DecodeResult.h"
@@ -10,12 +11,22 @@
 #include "models/Platform.h"
 #include "models/QuotedPreview.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 namespace zarvo {
+
+// Names the layout (version 1) of the text that delivery payload digests are computed over. The
+// WhatsApp service computes the same digest over the same draft file, so both must use this text.
+inline constexpr const char *kDeliveryPayloadVersionTag = "zarvo-delivery-payload/1";
+
+// The scope of a draft's schedule approval, and the marker before the sending computer's id
+// when the draft names one.
+inline constexpr const char *kScheduleApprovalScope = "zarvo-schedule/v1";
+inline constexpr const char *kScheduleExecutorMarker = ";executor=";
 
 // One staged outgoing message, proposed by an AI client or a feature of the application and
 // sent only after the user approves it. Each draft is one JSON file, "<id>.json", in the drafts
@@ -64,6 +75,44 @@ struct Draft {
 
     // The same draft with `schedule_approval_tag` replaced (absent clears it).
     [[nodiscard]] Draft replacingScheduleApprovalTag(std::optional<QString> tag) const;
+
+    // --- Integrity rules. None reads an attachment file, writes anything or throws. ---
+
+    // SHA-256 (64 lower-case hexadecimal characters) of the canonical join of everything that
+    // would be delivered: the version tag, id, platform word, recipient (the group's canonical
+    // recipient for a group draft), body, quoted message id, schedule time, the attachment count
+    // and six elements per attachment. Equal digests mean the same delivery.
+    QString deliveryPayloadDigest() const;
+
+    // The first reason the attachments may not be sent, as a sentence for the user; none when
+    // they may. Checks the count, the owner id, and per attachment the asset id, fingerprint,
+    // byte count, size limits and that the path lies in the draft's own managed folder below
+    // the storage home.
+    std::optional<QString> attachmentReviewIssue() const;
+
+    // A sentence when this computer must not send the draft, given its device id (none when it
+    // has none); none when it may.
+    std::optional<QString> executorRefusal(const std::optional<QString> &localDeviceID) const;
+
+    // The approval scope a schedule approval tag of this draft covers; it names the assigned
+    // computer, so a tag for one assignment covers no other.
+    QString scheduleApprovalScopeForDraft() const;
+
+    // The recipient the approval and the digest cover: the group's canonical recipient, else
+    // `to_handle`.
+    QString approvalRecipient() const;
+
+    // The canonical message a schedule approval tag of this draft is computed over: the id, the
+    // recipient, the payload digest and the scope.
+    QString scheduleApprovalMessage() const;
+
+    // The schedule approval is genuine: `schedule_approved` is true and the verifier accepts the
+    // stored tag for the draft's current content.
+    bool isScheduleAuthenticallyApproved(const ApprovalVerifier &verifier) const;
+
+    // The instant named by an ISO-8601 internet date-time text, with or without fractional
+    // seconds; none when the text is not one.
+    static std::optional<QDateTime> parseISO(QStringView text);
 
     // All or nothing: a missing or null required key, a value of the wrong JSON type, an enum
     // value that is not one of its raw values exactly, or any failure inside a nested record or
