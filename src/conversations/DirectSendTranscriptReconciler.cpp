@@ -1,7 +1,7 @@
 #include "conversations/DirectSendTranscriptReconciler.h"
 
 #include "conversations/TranscriptStableID.h"
-#include "core/IsoDate.h"
+#include "models/Draft.h"
 
 #include <QSet>
 #include <algorithm>
@@ -13,7 +13,7 @@ std::optional<QDateTime> messageDate(const ContextMessage &message)
 {
     if (!message.sent_at)
         return std::nullopt;
-    return IsoDate::parse(QStringView(*message.sent_at));
+    return Draft::parseISO(*message.sent_at);
 }
 
 QList<ContextMessage> mergeChronologicalMessages(const QList<ContextMessage> &messages)

@@ -14,6 +14,20 @@ bool RecentComposeThread::isGroupConversation() const
     return platform == Platform::WhatsApp && WhatsAppHandle::isGroupId(handle);
 }
 
+ComposeRecipient RecentComposeThread::recipient() const
+{
+    ComposeRecipient result;
+    result.id = QStringLiteral("recent-") + id;
+    result.title = title;
+    result.subtitle = subtitle;
+    result.handle = handle;
+    if (title != handle)
+        result.name = title;
+    result.platform = platform;
+    result.threadID = threadID;
+    return result;
+}
+
 bool operator==(const RecentComposeThread &a, const RecentComposeThread &b)
 {
     return a.id == b.id && a.platform == b.platform && a.handle == b.handle && a.title == b.title

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversations/ComposeRecipient.h"
 #include "models/Platform.h"
 
 #include <QDateTime>
@@ -39,6 +40,11 @@ struct RecentComposeThread {
 
     // A group chat: a Messages group, or a WhatsApp thread whose handle is a group id.
     [[nodiscard]] bool isGroupConversation() const;
+
+    // The recipient of this listed conversation: id "recent-<id>", its title, subtitle,
+    // handle, platform and chat row id, and its title as the name unless the title is exactly
+    // the handle.
+    [[nodiscard]] ComposeRecipient recipient() const;
 
     // Every field takes part, siblings element by element. (Written out rather than defaulted:
     // a defaulted comparison would have to look through the list of its own type.)
