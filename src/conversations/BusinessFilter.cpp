@@ -179,7 +179,7 @@ bool looksLikeBusinessHandle(const QString &raw)
 {
     const QString handle = raw.trimmed().toLower();
 
-    if (handle.endsWith(WhatsAppHandle::userIdSuffix)) {
+    if (WhatsAppHandle::hasUserIdSuffix(handle)) {
         const QStringView user = QStringView(handle).left(handle.indexOf(QLatin1Char('@')));
         return isShortCode(numberCharacters(user));
     }

@@ -1,21 +1,19 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 
 namespace zarvo {
 
-// The shapes of WhatsApp chat ids as they appear in handles.
+// The shapes of WhatsApp chat ids as they appear in handles (the suffixes themselves are
+// ContactAvatarStore's).
 namespace WhatsAppHandle {
-
-// A group chat id ends with this suffix ("<digits>-<digits>@g.us").
-inline constexpr QStringView groupIdSuffix = u"@g.us";
-// A personal chat id ends with this suffix ("<phone digits>@s.whatsapp.net").
-inline constexpr QStringView userIdSuffix = u"@s.whatsapp.net";
 
 // True when the handle, trimmed of white space and line breaks at both ends, ends with the
 // group-id suffix. The comparison is exact: no case folding.
-bool isGroupId(const QString &handle);
+[[nodiscard]] bool isGroupId(const QString &handle);
+
+// True when the handle ends with the personal-id suffix, compared as given.
+[[nodiscard]] bool hasUserIdSuffix(const QString &handle);
 
 } // namespace WhatsAppHandle
 } // namespace zarvo
