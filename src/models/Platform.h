@@ -10,7 +10,7 @@ namespace zarvo {
 // A record without a platform is an iMessage record wherever the platform matters.
 enum class Platform { IMessage, WhatsApp };
 
-inline constexpr std::array<Platform, 2> kAllPlatforms{Platform::IMessage, Platform::WhatsApp};
+inline constexpr std::array<Platform, 2> kAllPlatforms { Platform::IMessage, Platform::WhatsApp };
 
 // "imessage" or "whatsapp".
 QString toString(Platform platform);
