@@ -1,5 +1,5 @@
 #include "conversations/ContactIdentityStore.h"
-#include "platform/Eventually.h"
+#include "support/Eventually.h"
 #include "platform/FakeContactsSource.h"
 #include "support/VirtualScheduler.h"
 
