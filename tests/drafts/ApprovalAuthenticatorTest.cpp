@@ -102,8 +102,11 @@ TEST(ApprovalAuthenticator, TamperedMessagesAndTagsFail)
         QStringLiteral("not base64 at all!"),
         QString(*tag).replace(QLatin1Char('+'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('_')),
     };
-    for (const auto &bad : badTags)
+    for (const auto &bad : badTags) {
+        if (bad == tag)
+            continue; // a random tag without '+' or '/' has no URL-safe variant
         EXPECT_FALSE(auth.verify(bad, approved)) << bad.value_or("(none)").toStdString();
+    }
 }
 
 TEST(ApprovalAuthenticator, KeyIsMadeOnceOnlyWhenTheStoreHoldsNone)
