@@ -118,8 +118,13 @@ Item {
             text: "\u2715"
             font.pixelSize: 11
             font.bold: true
-            palette.buttonText: colors.ink3
             background: null
+            contentItem: Text {
+                textFormat: Text.PlainText
+                text: parent.text
+                font: parent.font
+                color: colors.ink3
+            }
             Accessible.name: "Dismiss"
             onClicked: root.control.dismissBanner()
         }
