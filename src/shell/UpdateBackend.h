@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace zarvo {
+
+// What the application needs of the machinery that finds updates: start it, ask for a check the
+// user started, read and set the automatic-check switch, know whether a check can run now, and
+// hear whether a check found a valid newer version. Main thread.
+class UpdateBackend : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void start() = 0;
+    virtual void checkForUpdates() = 0;
+    [[nodiscard]] virtual bool canCheckForUpdates() const = 0;
+    [[nodiscard]] virtual bool automaticallyChecksForUpdates() const = 0;
+    virtual void setAutomaticallyChecksForUpdates(bool on) = 0;
+    // Whether the user (or an earlier start) has ever recorded the automatic-check choice.
+    [[nodiscard]] virtual bool hasAutomaticCheckChoice() const = 0;
+
+signals:
+    void canCheckForUpdatesChanged();
+    void automaticallyChecksForUpdatesChanged();
+    // A check found a valid update; the version as it is shown to people.
+    void didFindUpdate(const QString &displayVersion);
+    // A check ended without one, with or without an error.
+    void didNotFindUpdate();
+};
+
+} // namespace zarvo

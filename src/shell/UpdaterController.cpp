@@ -1,0 +1,86 @@
+#include "shell/UpdaterController.h"
+
+namespace zarvo {
+
+UpdaterController::UpdaterController(UpdateBackend *backend, QObject *parent)
+    : QObject(parent)
+    , m_backend(backend)
+{
+    if (!m_backend)
+        return;
+    if (!m_backend->parent())
+        m_backend->setParent(this);
+    connect(
+        m_backend, &UpdateBackend::didFindUpdate, this,
+        [this](const QString &version) { setUpdate(true, version); }, Qt::QueuedConnection);
+    connect(
+        m_backend, &UpdateBackend::didNotFindUpdate, this, [this] { setUpdate(false, std::nullopt); },
+        Qt::QueuedConnection);
+}
+
+void UpdaterController::start()
+{
+    if (m_started || !m_backend)
+        return;
+    m_started = true;
+    m_backend->start();
+    if (!m_backend->hasAutomaticCheckChoice())
+        m_backend->setAutomaticallyChecksForUpdates(true);
+
+    m_canCheck = m_backend->canCheckForUpdates();
+    emit canCheckForUpdatesChanged();
+    const bool automatic = m_backend->automaticallyChecksForUpdates();
+    if (automatic != m_automatic) {
+        m_automatic = automatic;
+        emit automaticallyChecksForUpdatesChanged();
+    }
+
+    connect(
+        m_backend, &UpdateBackend::canCheckForUpdatesChanged, this,
+        [this] {
+            if (!m_backend)
+                return;
+            const bool can = m_backend->canCheckForUpdates();
+            if (can != m_canCheck) {
+                m_canCheck = can;
+                emit canCheckForUpdatesChanged();
+            }
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_backend, &UpdateBackend::automaticallyChecksForUpdatesChanged, this,
+        [this] {
+            if (m_backend && m_backend->automaticallyChecksForUpdates() != m_automatic) {
+                m_automatic = m_backend->automaticallyChecksForUpdates();
+                emit automaticallyChecksForUpdatesChanged();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void UpdaterController::checkForUpdates()
+{
+    if (m_backend)
+        m_backend->checkForUpdates();
+}
+
+void UpdaterController::setAutomaticallyChecksForUpdates(bool on)
+{
+    const bool changed = on != m_automatic;
+    m_automatic = on;
+    if (m_backend && m_backend->automaticallyChecksForUpdates() != on)
+        m_backend->setAutomaticallyChecksForUpdates(on);
+    if (changed)
+        emit automaticallyChecksForUpdatesChanged();
+}
+
+void UpdaterController::setUpdate(bool available, std::optional<QString> version)
+{
+    if (available == m_updateAvailable && version == m_availableVersion)
+        return;
+    m_updateAvailable = available;
+    m_availableVersion = std::move(version);
+    emit updateAvailableChanged();
+}
+
+} // namespace zarvo

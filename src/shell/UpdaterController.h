@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shell/UpdateBackend.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace zarvo {
+
+// The application's view of software updates: starts the back end once, switches automatic
+// checks on when the user has never chosen, publishes whether a check can run now, whether a
+// newer version was found and which, and lets the user's automatic-check switch drive the back
+// end. Main thread; the back end's notices hop through the event loop and do nothing once this
+// controller is gone.
+class UpdaterController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("UpdaterController is created by the application")
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
+    Q_PROPERTY(QString availableUpdateVersion READ availableUpdateVersionText NOTIFY updateAvailableChanged)
+    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
+            setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
+
+public:
+    // Takes the back end (not started); it becomes a child of this controller when it has no parent.
+    explicit UpdaterController(UpdateBackend *backend, QObject *parent = nullptr);
+
+    void start();
+    Q_INVOKABLE void checkForUpdates();
+
+    bool canCheckForUpdates() const { return m_canCheck; }
+    bool updateAvailable() const { return m_updateAvailable; }
+    const std::optional<QString> &availableUpdateVersion() const { return m_availableVersion; }
+    QString availableUpdateVersionText() const { return m_availableVersion.value_or(QString()); }
+    bool automaticallyChecksForUpdates() const { return m_automatic; }
+    void setAutomaticallyChecksForUpdates(bool on);
+
+signals:
+    void canCheckForUpdatesChanged();
+    void updateAvailableChanged();
+    void automaticallyChecksForUpdatesChanged();
+
+private:
+    void setUpdate(bool available, std::optional<QString> version);
+
+    QPointer<UpdateBackend> m_backend;
+    bool m_started = false;
+    bool m_canCheck = false;
+    bool m_updateAvailable = false;
+    std::optional<QString> m_availableVersion;
+    bool m_automatic = true;
+};
+
+} // namespace zarvo
