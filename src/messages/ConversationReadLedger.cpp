@@ -9,18 +9,21 @@ namespace zarvo {
 
 namespace {
 
-// Marks are kept to the millisecond; a file may hold finer fractions, which are rounded toward the
+// Marks are kept to the millisecond. A file may hold finer fractions, which are rounded toward the
 // past (as dates read from the message databases are), so a mark written for a message still
-// compares equal to that message's date.
+// compares equal to that message's date. Values within a microsecond of a whole millisecond are
+// that millisecond: they are what this ledger itself wrote, off only by binary rounding.
 std::optional<QDateTime> dateFrom2001Seconds(double seconds)
 {
     if (!std::isfinite(seconds))
         return std::nullopt;
-    const double unixMs = std::floor((seconds + AppleDate::kSecondsFrom1970To2001) * 1000.0);
+    double unixMs = seconds * 1000.0 + AppleDate::kSecondsFrom1970To2001 * 1000.0;
     // Far beyond any real date, and well inside what QDateTime and a 64-bit count can hold.
     constexpr double kLimitMs = 1.0e16;
     if (!(unixMs > -kLimitMs && unixMs < kLimitMs))
         return std::nullopt;
+    const double nearest = std::round(unixMs);
+    unixMs = std::fabs(unixMs - nearest) < 1.0e-3 ? nearest : std::floor(unixMs);
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(qint64(unixMs), Qt::UTC);
     if (!date.isValid())
         return std::nullopt;

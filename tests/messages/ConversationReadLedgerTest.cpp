@@ -140,6 +140,14 @@ TEST(ConversationReadLedger, EncodesSecondsSince2001AndDecodesStrictly)
     EXPECT_EQ(json, nlohmann::json::parse(R"({"seen":{"a":1.5,"b":-60.0}})"));
     EXPECT_EQ(ConversationReadLedger::fromJson(json), ledger);
 
+    // Every millisecond survives the trip through the text form, whatever its binary rounding.
+    std::map<QString, QDateTime> many;
+    for (qint64 i = 0; i < 2000; ++i)
+        many[QString::number(i)] = kBase.addMSecs(i * 7919 + i * i * 104729);
+    const ConversationReadLedger manyLedger(many);
+    EXPECT_EQ(
+        ConversationReadLedger::fromJson(nlohmann::json::parse(manyLedger.toJson().dump())), manyLedger);
+
     // A mark finer than a millisecond rounds toward the past.
     const auto fine
         = ConversationReadLedger::fromJson(nlohmann::json::parse(R"({"seen":{"a":1.5009},"x":1})"));
