@@ -55,7 +55,7 @@ bool ConversationReadLedger::isUnread(
 {
     if (unreadCount < 1)
         return false;
-    if (!lastMessageDate)
+    if (!lastMessageDate || !lastMessageDate->isValid())
         return true;
     const auto it = m_seen.find(conversationID);
     if (it == m_seen.end())
@@ -66,7 +66,7 @@ bool ConversationReadLedger::isUnread(
 ConversationReadLedger ConversationReadLedger::markingSeen(const QString &conversationID,
     const std::optional<QDateTime> &lastMessageDate, const QDateTime &now) const
 {
-    const QDateTime newMark = lastMessageDate ? *lastMessageDate : now;
+    const QDateTime newMark = lastMessageDate && lastMessageDate->isValid() ? *lastMessageDate : now;
     const auto it = m_seen.find(conversationID);
     if (it != m_seen.end() && it->second >= newMark)
         return *this;

@@ -21,7 +21,8 @@ struct ReadMarkTarget {
 // An immutable value: the marking operations return a new ledger. A conversation's mark never moves
 // back in time, and after any marking at most kMaxEntries marks are kept (the newest ones). A ledger
 // decoded from a file is used as it stands, even with more entries; the bound applies again at the
-// next marking that changes something.
+// next marking that changes something. An invalid QDateTime given as a last-message date counts as
+// no date.
 class ConversationReadLedger {
 public:
     static constexpr std::size_t kMaxEntries = 500;

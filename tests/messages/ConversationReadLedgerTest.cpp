@@ -41,6 +41,7 @@ TEST(ConversationReadLedger, UnreadTestFollowsCountThenDateThenMark)
         { "never marked", "other", 1, at(5), true },
         { "no date, marked long after", "marked", 2, std::nullopt, true },
         { "no date, never marked", "other", 2, std::nullopt, true },
+        { "invalid date counts as none", "marked", 2, QDateTime(), true },
         { "mark equal to the last message", "marked", 4, at(100), false },
         { "last message one second later", "marked", 4, at(101), true },
         { "last message one millisecond later", "marked", 4, at(100).addMSecs(1), true },
@@ -68,6 +69,7 @@ TEST(ConversationReadLedger, MarkingMovesOnlyForwardAndLeavesTheReceiverAlone)
     EXPECT_EQ(undated.mark("b"), at(300));
     EXPECT_EQ(undated.markingSeen("b", std::nullopt, at(400)).mark("b"), at(400));
     EXPECT_EQ(undated.markingSeen("b", std::nullopt, at(300)), undated);
+    EXPECT_EQ(empty.markingSeen("c", QDateTime(), at(300)).mark("c"), at(300));
 }
 
 TEST(ConversationReadLedger, KeepsTheNewestFiveHundredMarks)
