@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 using namespace zarvo;
 
@@ -284,4 +286,34 @@ TEST(VideoPosterLoader, FormatsDurationsForTheBadge)
         EXPECT_EQ(VideoPosterLoader::formatDuration(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
     // The largest whole number of seconds below 2^63 still formats.
     EXPECT_TRUE(VideoPosterLoader::formatDuration(9223372036854774784.0).endsWith(":04"));
+}
+
+TEST_F(MediaPreview, LoadsRunFromManyThreadsAtOnce)
+{
+    QStringList paths;
+    for (int i = 0; i < 4; ++i)
+        paths.append(write(QStringLiteral("p%1.png").arg(i), encoded(solid(400 + i, 200), "png")));
+    auto probe = std::make_shared<FakeVideoProbe>();
+    for (int i = 0; i < 4; ++i)
+        probe->addVideo(paths.at(i), { 2.0, solid(32, 32) });
+
+    std::atomic<int> good { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round) {
+                const QString &path = paths.at((t + round) % 4);
+                const std::optional<QImage> image = AttachmentThumbnailLoader::load(path, 100);
+                const std::optional<QSize> size = AttachmentThumbnailLoader::displaySize(path, 260, 260);
+                const std::optional<VideoPosterLoader::Poster> poster
+                    = VideoPosterLoader::loadBlocking(path, 64, *probe);
+                if (image && image->width() == 100 && size && size->width() == 260 && poster
+                    && poster->duration == 2.0)
+                    ++good;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 80);
 }
