@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -634,4 +637,34 @@ TEST(ToolCatalog, ListsTheTenToolsAndTheNineChoosable)
     EXPECT_FALSE(choosable.contains("vadivozArire"));
     for (const QString &id : choosable)
         EXPECT_TRUE(ToolCatalog::allToolIDs().contains(id)) << id.toStdString();
+}
+
+TEST_F(SettingsStoreTest, InterfaceReadsAndAssignsThroughProperties)
+{
+    const auto store = open();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.rootContext()->setContextProperty(QStringLiteral("settings"), store.get());
+    const auto evaluate = [&](const char *code) {
+        QQmlExpression expression(engine.rootContext(), nullptr, QString::fromUtf8(code));
+        const QVariant result = expression.evaluate();
+        EXPECT_FALSE(expression.hasError()) << expression.error().toString().toStdString();
+        return result;
+    };
+
+    EXPECT_EQ(evaluate("settings.newMessageNotificationPreviewStyle").toString(), "short_preview");
+    EXPECT_EQ(evaluate("settings.shouldPresentOnboarding").toBool(), true);
+    evaluate("settings.birthdayClaudeTarget = 'cowork'");
+    evaluate("settings.enabledToolIDs = ['messages', 'eq']");
+    evaluate("settings.quietStartMinute = 1320");
+    evaluate("settings.setToolEnabled('birthdays', true)");
+    evaluate("settings.firstRunComplete = true; settings.termsAcceptedVersion = '2026-06-09'");
+
+    EXPECT_EQ(store->birthdayClaudeTarget(), ClaudeTarget::Cowork);
+    EXPECT_EQ(store->enabledToolIDs(), (QSet<QString> { "messages", "eq", "birthdays" }));
+    EXPECT_EQ(evaluate("settings.enabledToolIDs.join(',')").toString(), "birthdays,eq,messages");
+    EXPECT_EQ(evaluate("settings.shouldRunFullExperienceServices").toBool(), true);
+    const json written = readJson(settingsPath());
+    EXPECT_EQ(written["quiet_hours"]["start_minute"], 1320);
+    EXPECT_EQ(written["birthday"]["claude_target"], "cowork");
 }
