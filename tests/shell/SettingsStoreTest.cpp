@@ -468,6 +468,22 @@ TEST_F(SettingsStoreTest, UnreadableCompanionFileIsLeftAsItIsAndReported)
     }
 }
 
+TEST_F(SettingsStoreTest, CompanionFileBehindASymbolicLinkIsNotFollowed)
+{
+    const QString elsewhere = home.file("elsewhere.json");
+    writeBytes(elsewhere, R"({"require_approval": false, "other": 1})");
+    ASSERT_TRUE(QDir().mkpath(home.file(".pelta-mcp")));
+    ASSERT_TRUE(QFile::link(elsewhere, peltaPath()));
+
+    const auto store = open();
+    EXPECT_TRUE(store->whatsappRequireApproval()); // not read through the link
+    store->setWhatsappRequireApproval(false);
+    EXPECT_TRUE(QFileInfo(peltaPath()).isSymLink());
+    EXPECT_EQ(readBytes(elsewhere), R"({"require_approval": false, "other": 1})");
+    ASSERT_TRUE(store->lastError().has_value());
+    EXPECT_TRUE(store->lastError()->startsWith("couldn't update WhatsApp daemon settings: "));
+}
+
 TEST_F(SettingsStoreTest, FailedWriteKeepsTheValueAndTheNextGoodWriteClearsTheError)
 {
     const auto store = open();
