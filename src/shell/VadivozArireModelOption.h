@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace zarvo {
+
+// One selectable model of a vendor: the id sent to the vendor, and what the list shows.
+// (Kept here until the texting-style and API-key area has a home of its own.)
+struct VadivozArireModelOption {
+    QString id;
+    QString label;
+    QString detail;
+};
+
+} // namespace zarvo
