@@ -1,8 +1,10 @@
 #include "drafts/AppleScriptSender.h"
+#include "drafts/SendFailureLog.h"
 #include "support/Eventually.h"
 #include "support/FakeExecutables.h"
 #include "support/FakeOsascriptHarness.h"
 #include "support/ScopedEnv.h"
+#include "support/TempHome.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -292,6 +294,18 @@ TEST_F(AppleScriptSenderTest, FailuresOfTextSendsDoNotCarryTheMessageText)
     const SendResult bare = s.sendBuddyText("+15551230003", body);
     ASSERT_TRUE(bare.error);
     EXPECT_EQ(*bare.error, QStringLiteral("ERROR: iMessage=Can't send [message text] (errNum=-1)"));
+
+    // What reaches the failure log is the cleaned error.
+    TempHome home;
+    SendFailureLog::record("imessage", "iMessage;-;x", "direct", quoted.error, quoted.durationMs,
+        SendFailureLog::kDraftPipelineSource);
+    SendFailureLog::record("imessage", "+15551230003", "direct", bare.error, bare.durationMs,
+        SendFailureLog::kDraftPipelineSource);
+    QFile log(SendFailureLog::logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_EQ(logged.count('\n'), 2);
+    EXPECT_FALSE(logged.contains("secret"));
 
     // A short text is only taken out where it stands quoted.
     EXPECT_EQ(AppleScriptSender::withoutMessageText("ERROR: bad \"ok\" (ok)", "ok"),
