@@ -1,0 +1,89 @@
+#include "drafts/IMessageDeliveryPlan.h"
+
+#include <algorithm>
+
+namespace zarvo::IMessageDeliveryPlan {
+
+namespace {
+
+qint64 attachmentCount(const Draft &draft)
+{
+    return draft.attachments ? draft.attachments->size() : 0;
+}
+
+qint64 recordedCount(const Draft &draft)
+{
+    return draft.delivery_progress ? std::max<qint64>(draft.delivery_progress->completed_attachment_count, 0)
+                                   : 0;
+}
+
+} // namespace
+
+std::vector<IMessageDraftPart> pendingParts(const Draft &draft)
+{
+    std::vector<IMessageDraftPart> parts;
+    const qint64 total = attachmentCount(draft);
+    for (qint64 i = std::min(recordedCount(draft), total); i < total; ++i)
+        parts.push_back(IMessageDraftPart::forAttachment(int(i), draft.attachments->at(i)));
+    const bool bodySent = draft.delivery_progress && draft.delivery_progress->body_sent;
+    if (!bodySent && !draft.body.trimmed().isEmpty())
+        parts.push_back(IMessageDraftPart::forBody(draft.body));
+    return parts;
+}
+
+DraftDeliveryProgress startingProgress(const Draft &draft)
+{
+    DraftDeliveryProgress progress;
+    progress.completed_attachment_count = std::min(recordedCount(draft), attachmentCount(draft));
+    progress.body_sent = draft.delivery_progress && draft.delivery_progress->body_sent;
+    progress.ambiguous_part.reset();
+    return progress;
+}
+
+DraftDeliveryProgress marked(DraftDeliveryProgress progress, const IMessageDraftPart &part)
+{
+    progress.ambiguous_part = part.name();
+    return progress;
+}
+
+DraftDeliveryProgress delivered(DraftDeliveryProgress progress, const IMessageDraftPart &part)
+{
+    if (part.kind == IMessageDraftPart::Kind::Attachment)
+        progress.completed_attachment_count = part.index + 1;
+    else
+        progress.body_sent = true;
+    progress.ambiguous_part.reset();
+    return progress;
+}
+
+DraftDeliveryProgress cleared(DraftDeliveryProgress progress)
+{
+    progress.ambiguous_part.reset();
+    return progress;
+}
+
+nlohmann::ordered_json progressJson(const DraftDeliveryProgress &progress)
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["completed_attachment_count"] = std::max<qint64>(progress.completed_attachment_count, 0);
+    out["body_sent"] = progress.body_sent;
+    out["ambiguous_part"]
+        = progress.ambiguous_part ? nlohmann::ordered_json(progress.ambiguous_part->toStdString()) : nullptr;
+    return out;
+}
+
+QString cannotSafelyRetry(const IMessageDraftPart &part)
+{
+    return QStringLiteral("Zarvo cannot safely retry ") + part.name()
+        + QStringLiteral(
+            " because its delivery status is unclear. Check the conversation, then discard this draft "
+            "and restage only what is missing.");
+}
+
+QString partFailed(const IMessageDraftPart &part, const std::optional<QString> &error)
+{
+    const QString first = error ? *error : QStringLiteral("The send failed.");
+    return first + QLatin1Char(' ') + cannotSafelyRetry(part);
+}
+
+} // namespace zarvo::IMessageDeliveryPlan
