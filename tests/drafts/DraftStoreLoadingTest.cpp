@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -147,6 +148,14 @@ TEST_F(DraftStoreLoadingTest, WhatsAppFolderMadeLaterIsReadOnlyAfterTheStoreWrit
     EXPECT_TRUE(QFile::exists(home.file(QStringLiteral(".pelta-mcp/drafts/own.json"))));
     store->reload();
     EXPECT_EQ(idsOf(store->drafts()), (QStringList { QStringLiteral("foreign"), QStringLiteral("own") }));
+
+    // From now on the WhatsApp folder is watched too.
+    files.write(draft(QStringLiteral("watched"), QStringLiteral("2027"), QStringLiteral("whatsapp")));
+    ASSERT_TRUE(eventually([&] {
+        scheduler.advance(DraftStore::kWatchDebounceMs);
+        return store->drafts().size() == 3;
+    }));
+    EXPECT_EQ(store->drafts().first().id, QStringLiteral("watched"));
 }
 
 TEST_F(DraftStoreLoadingTest, DraftIdsMustBeSafeBeforeTheyBecomeFileNames)
@@ -197,6 +206,23 @@ TEST_F(DraftStoreLoadingTest, BurstOfEventsGivesOneLoadAfterTheQuietPeriod)
     EXPECT_EQ(idsOf(store->drafts()), QStringList { QStringLiteral("late") });
     QTest::qWait(20);
     EXPECT_EQ(published.count(), 1);
+}
+
+// A background load that a newer load has overtaken never publishes its older result.
+TEST_F(DraftStoreLoadingTest, OvertakenBackgroundLoadIsNotPublished)
+{
+    files.write(draft(QStringLiteral("first"), QStringLiteral("2026")));
+    auto store = makeStore();
+    QSignalSpy published(store.get(), &DraftStore::draftsChanged);
+    store->scheduleWatchRefresh();
+    scheduler.advance(DraftStore::kWatchDebounceMs); // the background load starts
+    files.write(draft(QStringLiteral("second"), QStringLiteral("2027")));
+    store->reload();
+    ASSERT_EQ(published.count(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(idsOf(store->drafts()), (QStringList { QStringLiteral("second"), QStringLiteral("first") }));
 }
 
 TEST_F(DraftStoreLoadingTest, DraftWrittenByAnotherProcessIsPublishedAfterTheWatch)
