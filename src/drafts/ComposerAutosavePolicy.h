@@ -1,0 +1,31 @@
+#pragma once
+
+#include "models/Draft.h"
+
+#include <QString>
+#include <optional>
+
+namespace zarvo {
+
+// How the text of a composer maps onto the draft that autosaves it.
+class ComposerAutosavePolicy {
+public:
+    struct Action {
+        enum class Kind { None, Create, Update, Discard };
+        Kind kind = Kind::None;
+        QString id; // Update, Discard
+        QString body; // Create, Update: the trimmed text
+
+        static Action none() { return {}; }
+        static Action create(const QString &body) { return { Kind::Create, {}, body }; }
+        static Action update(const QString &id, const QString &body) { return { Kind::Update, id, body }; }
+        static Action discard(const QString &id) { return { Kind::Discard, id, {} }; }
+        bool operator==(const Action &) const = default;
+    };
+
+    // Trimmed text and no draft: create; a draft whose body is the trimmed text: nothing;
+    // another draft: update it. Blank text: discard the draft, or nothing without one.
+    [[nodiscard]] static Action action(const QString &body, const std::optional<Draft> &existing);
+};
+
+} // namespace zarvo

@@ -1,0 +1,615 @@
+#include "drafts/DraftStore.h"
+
+#include "core/AppStoragePaths.h"
+#include "core/AtomicFile.h"
+#include "core/IsoDate.h"
+#include "core/JsonReader.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "platform/ProcessInspector.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zarvo {
+
+namespace {
+
+QString systemSentence(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The names in a folder in listing order, hidden ones (a leading ".") left out; none with the
+// system's reason when the folder cannot be listed.
+std::optional<QStringList> listFolder(const QString &dir, QString *reason)
+{
+    const QByteArray native = QFile::encodeName(dir);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = systemSentence(errno);
+        return std::nullopt;
+    }
+    DIR *handle = ::fdopendir(fd);
+    if (!handle) {
+        *reason = systemSentence(errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    QStringList names;
+    errno = 0;
+    while (const dirent *entry = ::readdir(handle)) {
+        if (entry->d_name[0] != '.')
+            names.append(QFile::decodeName(entry->d_name));
+        errno = 0;
+    }
+    const int failure = errno;
+    ::closedir(handle);
+    if (failure != 0) {
+        *reason = systemSentence(failure);
+        return std::nullopt;
+    }
+    return names;
+}
+
+bool hasJsonExtension(const QString &name)
+{
+    // The extension is what follows the last "."; case matters.
+    return name.endsWith(QLatin1String(".json")) && name.size() > 5;
+}
+
+bool isUuid(QStringView text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-5][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
+    return pattern.match(text).hasMatch();
+}
+
+bool isSnapshotFileName(QStringView text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-5][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]"
+                       "{12}(\\.[a-z0-9]{1,12})?$"));
+    return pattern.match(text).hasMatch();
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+int openFolderAt(int parent, const char *name)
+{
+    return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+QString isoNow(const Clock &clock)
+{
+    return IsoDate::format(clock.now(), IsoDate::Precision::Milliseconds);
+}
+
+} // namespace
+
+DraftStore::DraftStore(Scheduler &scheduler, ApprovalAuthenticator &approvals,
+    const ProcessInspector &processes, std::optional<QString> homeOverride, QObject *parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_approvals(approvals)
+    , m_processes(processes)
+{
+    m_storageHome = homeOverride ? QDir::cleanPath(*homeOverride) : AppStoragePaths::storageRoot();
+    m_imessageDir = m_storageHome + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder)
+        + QStringLiteral("/drafts");
+    m_whatsappDir = m_storageHome + QLatin1Char('/') + QLatin1String(AppStoragePaths::kPeltaFolder)
+        + QStringLiteral("/drafts");
+
+    (void)QDir().mkpath(m_imessageDir);
+    QFileInfo whatsapp(m_whatsappDir);
+    m_whatsappEnabled = whatsapp.exists() || whatsapp.isSymLink();
+
+    m_refresh = std::make_unique<Debouncer>(m_scheduler, kWatchDebounceMs, [this] { startBackgroundLoad(); });
+    connect(&m_watcher, &PathWatcher::changed, this, [this](const QString &) { scheduleWatchRefresh(); });
+
+    reload();
+    startWatching();
+    sweepSentDrafts(m_scheduler.now());
+    m_sweepTimer = m_scheduler.scheduleRepeating(
+        kSweepIntervalMs, this, [this] { sweepSentDrafts(m_scheduler.now()); });
+}
+
+DraftStore::~DraftStore()
+{
+    m_scheduler.cancel(m_sweepTimer);
+    m_refresh.reset();
+}
+
+QString DraftStore::lockDir() const
+{
+    return m_storageHome + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder)
+        + QStringLiteral("/locks");
+}
+
+void DraftStore::publish(LoadResult result)
+{
+    m_drafts = std::move(result.drafts);
+    emit draftsChanged();
+    m_lastRefreshError = std::move(result.error);
+    emit lastRefreshErrorChanged();
+}
+
+void DraftStore::reload()
+{
+    // A background load started before this one is older; its result must not win.
+    ++m_loadGeneration;
+    publish(loadDraftDirs(m_imessageDir, m_whatsappDir, m_whatsappEnabled));
+}
+
+void DraftStore::startWatching()
+{
+    m_watcher.addPath(m_imessageDir);
+    if (m_whatsappEnabled) {
+        m_watcher.addPath(m_whatsappDir);
+        m_whatsappWatched = true;
+    }
+}
+
+void DraftStore::scheduleWatchRefresh()
+{
+    m_refresh->trigger();
+}
+
+void DraftStore::startBackgroundLoad()
+{
+    const quint64 generation = ++m_loadGeneration;
+    const QString imessageDir = m_imessageDir;
+    const QString whatsappDir = m_whatsappDir;
+    const bool whatsappEnabled = m_whatsappEnabled;
+    QPointer<DraftStore> guard(this);
+    QThreadPool::globalInstance()->start([=] {
+        LoadResult result = loadDraftDirs(imessageDir, whatsappDir, whatsappEnabled);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, generation, result = std::move(result)]() mutable {
+                if (guard && guard->m_loadGeneration == generation)
+                    guard->publish(std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool DraftStore::isSafeDraftID(const QString &id)
+{
+    const qsizetype bytes = id.toUtf8().size();
+    if (bytes < 1 || bytes > 128)
+        return false;
+    for (const QChar c : id) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+            || u == u'_' || u == u'-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+std::optional<Draft> DraftStore::readDraftFile(const QString &path)
+{
+    JsonCaps caps;
+    caps.maxBytes = kMaxDraftFileBytes;
+    caps.maxDepth = kMaxDraftNesting;
+    caps.requireObject = true;
+    const auto json = JsonReader::readOrderedJsonFile(path, caps);
+    if (!json)
+        return std::nullopt;
+    auto decoded = Draft::fromJson(*json.value);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded.value);
+}
+
+QList<Draft> DraftStore::loadDir(const QString &dir, QStringList &errors)
+{
+    QString reason;
+    const auto names = listFolder(dir, &reason);
+    if (!names) {
+        errors.append(QFileInfo(dir).fileName() + QStringLiteral(": ") + reason);
+        return {};
+    }
+    QList<Draft> drafts;
+    for (const QString &name : *names) {
+        if (!hasJsonExtension(name))
+            continue;
+        if (auto draft = readDraftFile(dir + QLatin1Char('/') + name))
+            drafts.append(std::move(*draft));
+    }
+    return drafts;
+}
+
+DraftStore::LoadResult DraftStore::loadDraftDirs(
+    const QString &imessageDir, const QString &whatsappDir, bool whatsappEnabled)
+{
+    QStringList errors;
+    LoadResult result;
+    result.drafts = loadDir(imessageDir, errors);
+    if (whatsappEnabled)
+        result.drafts.append(loadDir(whatsappDir, errors));
+    std::stable_sort(result.drafts.begin(), result.drafts.end(),
+        [](const Draft &a, const Draft &b) { return a.staged_at > b.staged_at; });
+    if (!errors.isEmpty())
+        result.error = errors.join(QStringLiteral("; "));
+    return result;
+}
+
+std::optional<Draft> DraftStore::readDraft(const QString &id) const
+{
+    if (!isSafeDraftID(id))
+        return std::nullopt;
+    for (const QString &dir : { m_imessageDir, m_whatsappDir }) {
+        if (auto draft = readDraftFile(dir + QLatin1Char('/') + id + QStringLiteral(".json")))
+            return draft;
+    }
+    return std::nullopt;
+}
+
+QString DraftStore::folderFor(Platform platform) const
+{
+    return platform == Platform::WhatsApp ? m_whatsappDir : m_imessageDir;
+}
+
+DraftStoreStatus DraftStore::ensureWhatsAppWatching()
+{
+    if (m_whatsappEnabled && m_whatsappWatched)
+        return {};
+    if (!QDir().mkpath(m_whatsappDir) || !QFileInfo(m_whatsappDir).isDir())
+        return DraftStoreError::fileSystem(
+            QStringLiteral("Couldn't create the folder %1.").arg(QDir::toNativeSeparators(m_whatsappDir)));
+    m_whatsappEnabled = true;
+    m_watcher.addPath(m_whatsappDir);
+    m_whatsappWatched = true;
+    return {};
+}
+
+DraftStoreStatus DraftStore::writeDraft(const Draft &draft)
+{
+    // Never a file name from an id that could leave the folder.
+    if (!isSafeDraftID(draft.id))
+        return DraftStoreError::invalidDraftID(draft.id);
+    const Platform platform = draft.effectivePlatform();
+    if (platform == Platform::WhatsApp) {
+        if (auto status = ensureWhatsAppWatching(); !status)
+            return status;
+    } else if (!QFileInfo(m_imessageDir).isDir()) {
+        return DraftStoreError::fileSystem(
+            QStringLiteral("Couldn't save the draft: the folder %1 is missing. %2")
+                .arg(QDir::toNativeSeparators(m_imessageDir), systemSentence(ENOENT)),
+            ENOENT);
+    }
+    const QString path = folderFor(platform) + QLatin1Char('/') + draft.id + QStringLiteral(".json");
+    const auto written = AtomicFile::writeJsonAtomically(path, draft.toJson(), JsonLayout::Pretty);
+    if (!written)
+        return DraftStoreError::fileSystem(written.error, written.errorCode);
+    return {};
+}
+
+void DraftStore::sweepSentDrafts(const QDateTime &now)
+{
+    QString reason;
+    const auto names = listFolder(m_imessageDir, &reason);
+    if (!names)
+        return;
+    int removed = 0;
+    for (const QString &name : *names) {
+        if (!hasJsonExtension(name))
+            continue;
+        const QString path = m_imessageDir + QLatin1Char('/') + name;
+        const auto draft = readDraftFile(path);
+        if (!draft || !draft->sent_at)
+            continue;
+        const auto sent = Draft::parseISO(*draft->sent_at);
+        if (!sent)
+            continue;
+        if (sent->msecsTo(now) <= kSweepAgeSeconds * 1000)
+            continue;
+        if (!QFile::remove(path))
+            continue;
+        removeAttachmentSnapshot(draft->id, Platform::IMessage);
+        ++removed;
+    }
+    if (removed > 0)
+        reload();
+}
+
+void DraftStore::removeAttachmentSnapshot(const QString &id, Platform platform)
+{
+    if (!isUuid(id))
+        return;
+    const QByteArray home = QFile::encodeName(m_storageHome);
+    Fd homeFd(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!homeFd.valid())
+        return;
+    Fd dataFd(openFolderAt(homeFd.get(),
+        platform == Platform::WhatsApp ? AppStoragePaths::kPeltaFolder : AppStoragePaths::kOrrinFolder));
+    if (!dataFd.valid())
+        return;
+    Fd attachmentsFd(openFolderAt(dataFd.get(), "draft-attachments"));
+    if (!attachmentsFd.valid())
+        return;
+    const QByteArray idName = id.toUtf8();
+    Fd idFd(openFolderAt(attachmentsFd.get(), idName.constData()));
+    if (!idFd.valid())
+        return;
+
+    // List the very folder opened above, through its own descriptor, so that a folder swapped
+    // in at the path meanwhile is never listed.
+    const int listFd = ::dup(idFd.get());
+    if (listFd < 0)
+        return;
+    DIR *handle = ::fdopendir(listFd);
+    if (!handle) {
+        ::close(listFd);
+        return;
+    }
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(handle)) {
+        const QByteArray name(entry->d_name);
+        if (isSnapshotFileName(QString::fromUtf8(name)))
+            names.append(name);
+    }
+    ::closedir(handle);
+
+    for (const QByteArray &name : names) {
+        // Non-blocking and without following a link: a FIFO or device never stalls this, and a
+        // link is never treated as the file it names.
+        Fd fileFd(::openat(
+            idFd.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!fileFd.valid())
+            continue;
+        struct stat opened { };
+        if (::fstat(fileFd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+            continue;
+        // Remove the entry only while it is still the file just examined.
+        struct stat current { };
+        if (::fstatat(idFd.get(), name.constData(), &current, AT_SYMLINK_NOFOLLOW) != 0
+            || current.st_dev != opened.st_dev || current.st_ino != opened.st_ino)
+            continue;
+        (void)::unlinkat(idFd.get(), name.constData(), 0);
+    }
+    (void)::unlinkat(attachmentsFd.get(), idName.constData(), AT_REMOVEDIR);
+}
+
+// --- Changes ---
+
+std::optional<SendLock> DraftStore::lockDraft(const QString &id) const
+{
+    SendLock::Environment env { lockDir(), &m_scheduler, &m_processes };
+    return SendLock::acquire(id, env);
+}
+
+Draft DraftStore::authenticatingScheduleApproval(const Draft &draft, ApprovalAuthenticator &approvals)
+{
+    const QString message = ApprovalAuthenticator::canonicalMessage(draft.id, draft.approvalRecipient(),
+        draft.deliveryPayloadDigest(), draft.scheduleApprovalScopeForDraft());
+    approvals.recordSessionApproval(message);
+    return draft.replacingScheduleApprovalTag(approvals.tag(message));
+}
+
+DraftStoreResult<Draft> DraftStore::writeCreated(Draft draft, bool approve)
+{
+    if (approve)
+        draft = authenticatingScheduleApproval(draft, m_approvals);
+    if (auto status = writeDraft(draft); !status)
+        return *status.error;
+    reload();
+    return draft;
+}
+
+DraftStoreResult<Draft> DraftStore::createWhatsAppDraft(const QString &toHandle,
+    const std::optional<QString> &toHandleName, const QString &body,
+    const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft,
+    const std::optional<QList<ContextMessage>> &contextMessages, const std::optional<QString> &source)
+{
+    if (auto status = ensureWhatsAppWatching(); !status)
+        return *status.error;
+    const QString handle = toHandle.trimmed();
+    if (handle.isEmpty())
+        return DraftStoreError::emptyRecipient();
+    const QString text = body.trimmed();
+    if (text.isEmpty())
+        return DraftStoreError::emptyBody(QStringLiteral("new"));
+
+    Draft draft;
+    draft.staged_at = isoNow(m_scheduler);
+    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    draft.to_handle = handle;
+    draft.to_handle_name = toHandleName;
+    draft.body = text;
+    draft.source = source;
+    draft.context_messages = contextMessages;
+    ContextDiagnostic diagnostic;
+    const qint64 count = contextMessages ? contextMessages->size() : 0;
+    diagnostic.status = count > 0 ? QStringLiteral("ok") : QStringLiteral("not_found");
+    diagnostic.canonical_recipient = handle;
+    diagnostic.message_count = count;
+    draft.context_diagnostic = diagnostic;
+    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
+    if (scheduledAt)
+        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
+    if (approve)
+        draft.schedule_approved = true;
+    draft.schema_version = 1;
+    draft.platform = Platform::WhatsApp;
+    draft.approval_state = ApprovalState::Pending;
+    draft.induced_by_unknown_contact = false;
+    return writeCreated(std::move(draft), approve);
+}
+
+DraftStoreResult<Draft> DraftStore::createIMessageDraft(const QString &toHandle,
+    const std::optional<QString> &toHandleName, std::optional<qint64> inReplyToThreadID, const QString &body,
+    const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft,
+    const std::optional<QList<ContextMessage>> &contextMessages, const std::optional<QString> &source)
+{
+    const QString handle = toHandle.trimmed();
+    if (handle.isEmpty())
+        return DraftStoreError::emptyRecipient();
+    const QString text = body.trimmed();
+    if (text.isEmpty())
+        return DraftStoreError::emptyBody(QStringLiteral("new"));
+
+    Draft draft;
+    draft.staged_at = isoNow(m_scheduler);
+    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    draft.to_handle = handle;
+    draft.to_handle_name = toHandleName;
+    draft.body = text;
+    draft.in_reply_to_thread_id = inReplyToThreadID;
+    draft.send_service = QStringLiteral("iMessage");
+    draft.source = source;
+    draft.context_messages = contextMessages;
+    ContextDiagnostic diagnostic;
+    diagnostic.status = QStringLiteral("ok");
+    diagnostic.canonical_recipient = handle;
+    diagnostic.chat_id = inReplyToThreadID;
+    diagnostic.message_count = contextMessages ? contextMessages->size() : 0;
+    draft.context_diagnostic = diagnostic;
+    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
+    if (scheduledAt)
+        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
+    if (approve)
+        draft.schedule_approved = true;
+    return writeCreated(std::move(draft), approve);
+}
+
+DraftStoreResult<Draft> DraftStore::updateBody(const QString &id, const QString &body)
+{
+    if (!isSafeDraftID(id))
+        return DraftStoreError::invalidDraftID(id);
+    auto lock = lockDraft(id);
+    if (!lock)
+        return DraftStoreError::draftBusy(id);
+    auto stored = readDraft(id);
+    if (!stored)
+        return DraftStoreError::draftNotFound(id);
+    const QString text = body.trimmed();
+    if (text.isEmpty() && (!stored->attachments || stored->attachments->isEmpty()))
+        return DraftStoreError::emptyBody(id);
+    Draft changed = *stored;
+    changed.body = text;
+    if (stored->schedule_approved == true)
+        changed = authenticatingScheduleApproval(changed, m_approvals);
+    if (auto status = writeDraft(changed); !status)
+        return *status.error;
+    reload();
+    return changed;
+}
+
+DraftStoreResult<Draft> DraftStore::updateScheduling(const QString &id,
+    const FieldChange<QString> &scheduledSendAt, const FieldChange<QString> &holdReason,
+    const FieldChange<bool> &overrideSend, const FieldChange<bool> &scheduleApproved)
+{
+    if (!isSafeDraftID(id))
+        return DraftStoreError::invalidDraftID(id);
+    auto lock = lockDraft(id);
+    if (!lock)
+        return DraftStoreError::draftBusy(id);
+    auto stored = readDraft(id);
+    if (!stored)
+        return DraftStoreError::draftNotFound(id);
+    Draft changed = *stored;
+    if (scheduledSendAt)
+        changed.scheduled_send_at = *scheduledSendAt;
+    if (holdReason)
+        changed.schedule_hold_reason = *holdReason;
+    if (overrideSend)
+        changed.override_send = *overrideSend;
+    if (scheduleApproved)
+        changed.schedule_approved = *scheduleApproved;
+    const bool timeChanged = changed.scheduled_send_at != stored->scheduled_send_at;
+    const bool approvedNow = changed.schedule_approved == true;
+    const bool callerApproved = scheduleApproved && *scheduleApproved == true;
+    const bool callerOverrode = overrideSend && *overrideSend == true;
+    if (callerApproved || callerOverrode || (timeChanged && approvedNow))
+        changed = authenticatingScheduleApproval(changed, m_approvals);
+    else if (!approvedNow)
+        changed.schedule_approval_tag.reset();
+    if (auto status = writeDraft(changed); !status)
+        return *status.error;
+    reload();
+    return changed;
+}
+
+DraftStoreStatus DraftStore::markSent(const QString &id, const QDateTime &sentAt, const QString &service)
+{
+    if (!isSafeDraftID(id))
+        return DraftStoreError::invalidDraftID(id);
+    auto lock = lockDraft(id);
+    if (!lock)
+        return DraftStoreError::draftBusy(id);
+    auto stored = readDraft(id);
+    if (!stored)
+        return DraftStoreError::draftNotFound(id);
+    if (stored->effectivePlatform() == Platform::WhatsApp)
+        return DraftStoreError::platformMismatch(
+            id, Platform::WhatsApp, QString::fromLatin1(kMarkSentOperation));
+    if (stored->sent_at)
+        return {};
+    Draft changed = *stored;
+    changed.sent_at = IsoDate::format(sentAt, IsoDate::Precision::Milliseconds);
+    changed.send_service = service;
+    changed.platform.reset();
+    if (auto status = writeDraft(changed); !status)
+        return status;
+    reload();
+    return {};
+}
+
+DraftStoreStatus DraftStore::discard(const QString &id)
+{
+    if (!isSafeDraftID(id))
+        return DraftStoreError::invalidDraftID(id);
+    auto lock = lockDraft(id);
+    if (!lock)
+        return DraftStoreError::draftBusy(id);
+    auto stored = readDraft(id);
+    if (!stored)
+        return DraftStoreError::draftNotFound(id);
+    const Platform platform = stored->effectivePlatform();
+    const QString path = folderFor(platform) + QLatin1Char('/') + id + QStringLiteral(".json");
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) != 0) {
+        const int error = errno;
+        return DraftStoreError::fileSystem(QStringLiteral("Couldn't remove %1: %2")
+                                               .arg(QDir::toNativeSeparators(path), systemSentence(error)),
+            error);
+    }
+    removeAttachmentSnapshot(id, platform);
+    reload();
+    return {};
+}
+
+} // namespace zarvo

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/Debouncer.h"
+#include "core/PathWatcher.h"
+#include "core/Scheduler.h"
+#include "drafts/DraftStoreError.h"
+#include "drafts/SendLock.h"
+#include "models/Draft.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace zarvo {
+
+class ApprovalAuthenticator;
+class ProcessInspector;
+
+// A field change of updateScheduling(): left out (std::nullopt) keeps the stored value, an
+// explicit empty value (std::optional<T>{}) removes the field, a value sets it.
+template <typename T> using FieldChange = std::optional<std::optional<T>>;
+
+// The application's single owner of the two staged-draft folders of the storage home:
+//   <home>/.orrin-mcp/drafts/<id>.json   iMessage drafts (and every draft without a platform)
+//   <home>/.pelta-mcp/drafts/<id>.json   WhatsApp drafts
+// It publishes every decodable draft of the watched folders as one list, newest first,
+// reloads 150 ms after the last change in a folder, removes iMessage drafts a week after they
+// were sent, and makes every change the application itself makes to a draft: changes of an
+// existing draft re-read it under the draft's lock file, so a send in progress or an MCP
+// server working on the same draft is never overwritten.
+//
+// Lives on the main thread. Only the debounced reload after a folder event reads the folders
+// on another thread; its result is published on the main thread, and never when a newer load
+// has started meanwhile.
+class DraftStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kWatchDebounceMs = 150;
+    static constexpr qint64 kSweepIntervalMs = 21600LL * 1000;
+    static constexpr qint64 kSweepAgeSeconds = 604800;
+    // A draft file larger or deeper than this is not a draft to any reader here.
+    static constexpr qint64 kMaxDraftFileBytes = 8LL * 1024 * 1024;
+    static constexpr int kMaxDraftNesting = 32;
+    static constexpr const char *kMarkSentOperation = "markSent(iMessage-only)";
+
+    struct LoadResult {
+        QList<Draft> drafts;
+        std::optional<QString> error;
+    };
+
+    // homeOverride names the storage home; without one, the storage root of AppStoragePaths.
+    // The scheduler gives the time and runs the debounce and sweep timers; the authenticator
+    // mints schedule approvals; the process inspector judges the owners of lock files. All
+    // three must outlive the store.
+    DraftStore(Scheduler &scheduler, ApprovalAuthenticator &approvals, const ProcessInspector &processes,
+        std::optional<QString> homeOverride = std::nullopt, QObject *parent = nullptr);
+    ~DraftStore() override;
+
+    [[nodiscard]] const QList<Draft> &drafts() const { return m_drafts; }
+    // The folder-listing failures of the last load ("drafts: <reason>", joined by "; ").
+    [[nodiscard]] const std::optional<QString> &lastRefreshError() const { return m_lastRefreshError; }
+    [[nodiscard]] QString imessageDir() const { return m_imessageDir; }
+    [[nodiscard]] QString whatsappDir() const { return m_whatsappDir; }
+    [[nodiscard]] QString storageHome() const { return m_storageHome; }
+    [[nodiscard]] QString lockDir() const;
+    // Whether the WhatsApp folder is read and watched: it existed at start-up, or this store
+    // has written a WhatsApp draft. Never goes back to false.
+    [[nodiscard]] bool whatsappEnabled() const { return m_whatsappEnabled; }
+
+    // Reads both folders now, on this thread, and publishes drafts, then lastRefreshError.
+    void reload();
+    // A draft by id from either folder, whatever whatsappEnabled says; none for an unsafe id.
+    [[nodiscard]] std::optional<Draft> readDraft(const QString &id) const;
+    // Writes the draft's file into its platform's folder (pretty-printed, keys in field
+    // order, atomically, mode 0600). The list is not reloaded.
+    DraftStoreStatus writeDraft(const Draft &draft);
+    // Creates the WhatsApp folder when missing and reads and watches it from now on.
+    DraftStoreStatus ensureWhatsAppWatching();
+
+    // Removes iMessage drafts sent more than a week before `now`, with their snapshots.
+    void sweepSentDrafts(const QDateTime &now);
+    // Removes a draft's attachment snapshot folder (only UUID-named regular files in it, and
+    // the folder once empty), never following a link. Failures are silent.
+    void removeAttachmentSnapshot(const QString &id, Platform platform);
+
+    // Restarts the 150 ms countdown to a background reload; called for every folder event.
+    void scheduleWatchRefresh();
+
+    // --- Changes. Creations take no lock; changes of existing drafts hold its lock. ---
+    DraftStoreResult<Draft> createWhatsAppDraft(const QString &toHandle,
+        const std::optional<QString> &toHandleName, const QString &body,
+        const std::optional<QDateTime> &scheduledAt = std::nullopt, bool approveScheduledDraft = false,
+        const std::optional<QList<ContextMessage>> &contextMessages = std::nullopt,
+        const std::optional<QString> &source = std::nullopt);
+    DraftStoreResult<Draft> createIMessageDraft(const QString &toHandle,
+        const std::optional<QString> &toHandleName, std::optional<qint64> inReplyToThreadID,
+        const QString &body, const std::optional<QDateTime> &scheduledAt = std::nullopt,
+        bool approveScheduledDraft = false,
+        const std::optional<QList<ContextMessage>> &contextMessages = std::nullopt,
+        const std::optional<QString> &source = std::nullopt);
+
+    DraftStoreResult<Draft> updateBody(const QString &id, const QString &body);
+    DraftStoreResult<Draft> updateScheduling(const QString &id, const FieldChange<QString> &scheduledSendAt,
+        const FieldChange<QString> &holdReason, const FieldChange<bool> &overrideSend,
+        const FieldChange<bool> &scheduleApproved);
+    DraftStoreStatus markSent(const QString &id, const QDateTime &sentAt, const QString &service);
+    DraftStoreStatus discard(const QString &id);
+
+    // The draft with a freshly minted schedule approval tag over its current content (none
+    // when no approval key can be had); also remembered as approved in this run.
+    [[nodiscard]] static Draft authenticatingScheduleApproval(
+        const Draft &draft, ApprovalAuthenticator &approvals);
+
+    // --- Reading folders; safe on any thread. ---
+    [[nodiscard]] static LoadResult loadDraftDirs(
+        const QString &imessageDir, const QString &whatsappDir, bool whatsappEnabled);
+    // The drafts of one folder in listing order; a listing failure is appended to errors.
+    [[nodiscard]] static QList<Draft> loadDir(const QString &dir, QStringList &errors);
+    // One draft file: a regular file (no link followed, a FIFO never waited on), within the
+    // size and nesting caps, that decodes as a draft.
+    [[nodiscard]] static std::optional<Draft> readDraftFile(const QString &path);
+    // 1 to 128 UTF-8 bytes of ASCII letters, digits, "_" and "-".
+    [[nodiscard]] static bool isSafeDraftID(const QString &id);
+
+signals:
+    // Emitted on every assignment, even of an equal value.
+    void draftsChanged();
+    void lastRefreshErrorChanged();
+
+private:
+    void publish(LoadResult result);
+    void startWatching();
+    void startBackgroundLoad();
+    [[nodiscard]] std::optional<SendLock> lockDraft(const QString &id) const;
+    [[nodiscard]] QString folderFor(Platform platform) const;
+    DraftStoreResult<Draft> writeCreated(Draft draft, bool approve);
+
+    Scheduler &m_scheduler;
+    ApprovalAuthenticator &m_approvals;
+    const ProcessInspector &m_processes;
+    QList<Draft> m_drafts;
+    std::optional<QString> m_lastRefreshError;
+    QString m_storageHome;
+    QString m_imessageDir;
+    QString m_whatsappDir;
+    bool m_whatsappEnabled = false;
+    bool m_whatsappWatched = false;
+    PathWatcher m_watcher;
+    std::unique_ptr<Debouncer> m_refresh;
+    TimerId m_sweepTimer;
+    quint64 m_loadGeneration = 0; // a background result is published only if still the latest
+};
+
+} // namespace zarvo

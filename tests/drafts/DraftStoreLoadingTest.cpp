@@ -1,0 +1,324 @@
+#include "drafts/DraftStore.h"
+
+#include "core/IsoDate.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
+#include "support/DraftFileBuilder.h"
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zarvo;
+
+namespace {
+
+using Folder = DraftFileBuilder::Folder;
+
+const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+
+QStringList idsOf(const QList<Draft> &drafts)
+{
+    QStringList ids;
+    for (const Draft &d : drafts)
+        ids.append(d.id);
+    return ids;
+}
+
+class DraftStoreLoadingTest : public ::testing::Test {
+protected:
+    std::unique_ptr<DraftStore> makeStore()
+    {
+        return std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+    }
+
+    DraftFileFields draft(const QString &id, const QString &stagedAt, std::optional<QString> platform = {})
+    {
+        auto f
+            = DraftFileBuilder::minimal(id, QStringLiteral("+12125550143"), QStringLiteral("hi"), stagedAt);
+        f.platform = platform;
+        return f;
+    }
+
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    DraftFileBuilder files { home.path() };
+};
+
+TEST_F(DraftStoreLoadingTest, EmptyStartCreatesTheIMessageFolderOnly)
+{
+    auto store = makeStore();
+    EXPECT_TRUE(store->drafts().isEmpty());
+    EXPECT_FALSE(store->lastRefreshError());
+    EXPECT_TRUE(QFileInfo(home.file(QStringLiteral(".orrin-mcp/drafts"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".pelta-mcp/drafts"))));
+    EXPECT_FALSE(store->whatsappEnabled());
+}
+
+// Newest first by the staged_at text compared as plain text, stable, the iMessage folder
+// before the WhatsApp folder; entries that are not draft files are passed over silently.
+TEST_F(DraftStoreLoadingTest, LoadsOrderedDraftsAndSkipsEverythingElse)
+{
+    files.write(draft(QStringLiteral("plainZ"), QStringLiteral("2026-01-02T10:00:05Z")));
+    files.write(draft(QStringLiteral("fraction"), QStringLiteral("2026-01-02T10:00:05.120Z")));
+    files.write(draft(QStringLiteral("tieI"), QStringLiteral("2026-01-01T00:00:00.000Z")));
+    files.write(draft(
+        QStringLiteral("tieW"), QStringLiteral("2026-01-01T00:00:00.000Z"), QStringLiteral("whatsapp")));
+    files.write(draft(
+        QStringLiteral("newest"), QStringLiteral("2026-02-01T00:00:00.000Z"), QStringLiteral("whatsapp")));
+    const QByteArray valid
+        = DraftFileBuilder::serialize(draft(QStringLiteral("skipped"), QStringLiteral("2027")));
+    files.writeRaw(Folder::IMessage, QStringLiteral("note.txt"), valid);
+    files.writeRaw(Folder::IMessage, QStringLiteral(".hidden.json"), valid);
+    files.writeRaw(Folder::IMessage, QStringLiteral("A.JSON"), valid);
+    files.writeRaw(Folder::IMessage, QStringLiteral("bad.json"), "{ not json");
+    files.writeRaw(
+        Folder::IMessage, QStringLiteral("deep.json"), QByteArray(200, '[') + QByteArray(200, ']'));
+    files.writeRaw(Folder::IMessage, QStringLiteral("list.json"), "[]");
+    const QString imessage = files.draftsFolder(Folder::IMessage);
+    ASSERT_TRUE(QDir().mkpath(imessage + QStringLiteral("/x.json")));
+    // A FIFO named like a draft must neither hang the load nor count as a draft.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(imessage + QStringLiteral("/pipe.json")).constData(), 0600), 0);
+    // A link is not followed, whatever it points to.
+    const QString outside = home.file(QStringLiteral("outside.json"));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(DraftFileBuilder::serialize(draft(QStringLiteral("linked"), QStringLiteral("2027"))));
+    }
+    ASSERT_TRUE(QFile::link(outside, imessage + QStringLiteral("/linked.json")));
+
+    auto store = makeStore();
+    ASSERT_TRUE(store->whatsappEnabled());
+    EXPECT_EQ(idsOf(store->drafts()),
+        (QStringList { QStringLiteral("newest"), QStringLiteral("plainZ"), QStringLiteral("fraction"),
+            QStringLiteral("tieI"), QStringLiteral("tieW") }));
+    EXPECT_FALSE(store->lastRefreshError());
+    EXPECT_TRUE(QFile::exists(imessage + QStringLiteral("/bad.json"))) << "undecodable files stay in place";
+}
+
+TEST_F(DraftStoreLoadingTest, ListingFailuresNameTheFolderAndClearOnTheNextCleanLoad)
+{
+    for (const QString &folder : { QStringLiteral(".orrin-mcp"), QStringLiteral(".pelta-mcp") }) {
+        ASSERT_TRUE(QDir().mkpath(home.file(folder)));
+        QFile blocker(home.file(folder + QStringLiteral("/drafts")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    auto store = makeStore();
+    const QString one = QStringLiteral("drafts: ") + QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    EXPECT_EQ(store->lastRefreshError(), one + QStringLiteral("; ") + one);
+
+    ASSERT_TRUE(QFile::remove(home.file(QStringLiteral(".orrin-mcp/drafts"))));
+    ASSERT_TRUE(QFile::remove(home.file(QStringLiteral(".pelta-mcp/drafts"))));
+    ASSERT_TRUE(QDir().mkpath(home.file(QStringLiteral(".orrin-mcp/drafts"))));
+    store->reload();
+    EXPECT_EQ(
+        store->lastRefreshError(), QStringLiteral("drafts: ") + QString::fromLocal8Bit(std::strerror(ENOENT)))
+        << "the WhatsApp folder, once seen, is still read";
+    ASSERT_TRUE(QDir().mkpath(home.file(QStringLiteral(".pelta-mcp/drafts"))));
+    store->reload();
+    EXPECT_FALSE(store->lastRefreshError());
+}
+
+TEST_F(DraftStoreLoadingTest, WhatsAppFolderMadeLaterIsReadOnlyAfterTheStoreWritesToIt)
+{
+    auto store = makeStore();
+    files.write(draft(
+        QStringLiteral("foreign"), QStringLiteral("2026-01-01T00:00:00.000Z"), QStringLiteral("whatsapp")));
+    store->reload();
+    EXPECT_TRUE(store->drafts().isEmpty());
+    EXPECT_TRUE(store->readDraft(QStringLiteral("foreign"))) << "a single read looks in both folders";
+
+    Draft own = *store->readDraft(QStringLiteral("foreign"));
+    own.id = QStringLiteral("own");
+    ASSERT_TRUE(store->writeDraft(own));
+    EXPECT_TRUE(store->whatsappEnabled());
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral(".pelta-mcp/drafts/own.json"))));
+    store->reload();
+    EXPECT_EQ(idsOf(store->drafts()), (QStringList { QStringLiteral("foreign"), QStringLiteral("own") }));
+
+    // From now on the WhatsApp folder is watched too.
+    files.write(draft(QStringLiteral("watched"), QStringLiteral("2027"), QStringLiteral("whatsapp")));
+    ASSERT_TRUE(eventually([&] {
+        scheduler.advance(DraftStore::kWatchDebounceMs);
+        return store->drafts().size() == 3;
+    }));
+    EXPECT_EQ(store->drafts().first().id, QStringLiteral("watched"));
+}
+
+TEST_F(DraftStoreLoadingTest, DraftIdsMustBeSafeBeforeTheyBecomeFileNames)
+{
+    const struct {
+        QString id;
+        bool safe;
+    } cases[] = {
+        { QString(128, QLatin1Char('a')), true },
+        { QStringLiteral("A-z_09"), true },
+        { QString(129, QLatin1Char('a')), false },
+        { QString(), false },
+        { QStringLiteral("a.b"), false },
+        { QStringLiteral("a/b"), false },
+        { QStringLiteral("a b"), false },
+        { QStringLiteral("caf\u00e9"), false },
+        { QStringLiteral(".."), false },
+    };
+    files.write(draft(QStringLiteral("a"), QStringLiteral("2026")));
+    auto store = makeStore();
+    for (const auto &c : cases) {
+        EXPECT_EQ(DraftStore::isSafeDraftID(c.id), c.safe) << c.id.toStdString();
+        if (!c.safe) {
+            EXPECT_FALSE(store->readDraft(c.id));
+        }
+    }
+    // An unsafe id that would name a real file through a path still finds nothing.
+    EXPECT_FALSE(store->readDraft(QStringLiteral("../drafts/a")));
+    EXPECT_TRUE(store->readDraft(QStringLiteral("a")));
+}
+
+// Folder events restart a 150 ms countdown; the reload after it runs once for a burst.
+TEST_F(DraftStoreLoadingTest, BurstOfEventsGivesOneLoadAfterTheQuietPeriod)
+{
+    // Written before the store starts, so that no real folder event restarts the countdown.
+    files.write(draft(QStringLiteral("late"), QStringLiteral("2026")));
+    auto store = makeStore();
+    QSignalSpy published(store.get(), &DraftStore::draftsChanged);
+    for (int i = 0; i < 10; ++i) {
+        store->scheduleWatchRefresh();
+        scheduler.advance(10);
+    }
+    scheduler.advance(139);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published.count(), 0);
+    scheduler.advance(1);
+    ASSERT_TRUE(eventually([&] { return published.count() == 1; })) << published.count();
+    EXPECT_EQ(idsOf(store->drafts()), QStringList { QStringLiteral("late") });
+    QTest::qWait(20);
+    EXPECT_EQ(published.count(), 1);
+}
+
+// A background load that a newer load has overtaken never publishes its older result.
+TEST_F(DraftStoreLoadingTest, OvertakenBackgroundLoadIsNotPublished)
+{
+    files.write(draft(QStringLiteral("first"), QStringLiteral("2026")));
+    auto store = makeStore();
+    QSignalSpy published(store.get(), &DraftStore::draftsChanged);
+    store->scheduleWatchRefresh();
+    scheduler.advance(DraftStore::kWatchDebounceMs); // the background load starts
+    files.write(draft(QStringLiteral("second"), QStringLiteral("2027")));
+    store->reload();
+    ASSERT_EQ(published.count(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(idsOf(store->drafts()), (QStringList { QStringLiteral("second"), QStringLiteral("first") }));
+}
+
+TEST_F(DraftStoreLoadingTest, DraftWrittenByAnotherProcessIsPublishedAfterTheWatch)
+{
+    auto store = makeStore();
+    files.write(draft(QStringLiteral("external"), QStringLiteral("2026")));
+    ASSERT_TRUE(eventually([&] {
+        scheduler.advance(DraftStore::kWatchDebounceMs);
+        return store->drafts().size() == 1;
+    }));
+}
+
+TEST_F(DraftStoreLoadingTest, SweepRemovesIMessageDraftsSentMoreThanAWeekAgo)
+{
+    const auto sentAgo = [](qint64 seconds) { return IsoDate::format(kNow.addSecs(-seconds)); };
+    const QString keepUuid = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    const QString goneUuid = QStringLiteral("22222222-2222-4222-8222-222222222222");
+    const QString laterUuid = QStringLiteral("33333333-3333-4333-8333-333333333333");
+    const struct {
+        QString id;
+        std::optional<QString> sentAt;
+        std::optional<QString> platform;
+        bool swept;
+    } cases[] = {
+        { keepUuid, sentAgo(604800), {}, false },
+        { goneUuid, sentAgo(604801), {}, true },
+        { QStringLiteral("whatsapp-old"), sentAgo(365LL * 86400), QStringLiteral("whatsapp"), false },
+        { QStringLiteral("unparsable"), QStringLiteral("last week"), {}, false },
+        { QStringLiteral("pending"), {}, {}, false },
+        { laterUuid, sentAgo(604800 - 3600), {}, false },
+    };
+    for (const auto &c : cases) {
+        auto f = draft(c.id, QStringLiteral("2026"), c.platform);
+        f.sentAt = c.sentAt;
+        files.write(f);
+        const QString folder = c.platform ? QStringLiteral(".pelta-mcp") : QStringLiteral(".orrin-mcp");
+        home.mkdir(folder + QStringLiteral("/draft-attachments/") + c.id);
+    }
+    auto store = makeStore();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        const bool present = store->readDraft(c.id).has_value();
+        EXPECT_EQ(present, !c.swept);
+        const QString folder = c.platform ? QStringLiteral(".pelta-mcp") : QStringLiteral(".orrin-mcp");
+        EXPECT_EQ(
+            QFileInfo::exists(home.file(folder + QStringLiteral("/draft-attachments/") + c.id)), !c.swept);
+    }
+    EXPECT_FALSE(idsOf(store->drafts()).contains(goneUuid));
+
+    // The sweep comes back every six hours: by then the draft sent an hour short of a week
+    // has passed the limit.
+    scheduler.advance(DraftStore::kSweepIntervalMs - 1);
+    EXPECT_TRUE(store->readDraft(laterUuid));
+    scheduler.advance(1);
+    EXPECT_FALSE(store->readDraft(laterUuid));
+}
+
+TEST_F(DraftStoreLoadingTest, SnapshotRemovalTakesOnlyUuidNamedRegularFiles)
+{
+    const QString id = QStringLiteral("44444444-4444-4444-8444-444444444444");
+    const QString dir = home.mkdir(QStringLiteral(".orrin-mcp/draft-attachments/") + id);
+    const QString fileUuid = QStringLiteral("55555555-5555-4555-9555-555555555555");
+    const auto touch = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    };
+    ASSERT_TRUE(touch(dir + QLatin1Char('/') + fileUuid + QStringLiteral(".jpg")));
+    ASSERT_TRUE(touch(dir + QStringLiteral("/notes.txt")));
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/66666666-6666-4666-a666-666666666666")));
+    const QString fifo = dir + QStringLiteral("/77777777-7777-4777-b777-777777777777.bin");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString outside = home.file(QStringLiteral("keep.txt"));
+    ASSERT_TRUE(touch(outside));
+    const QString link = dir + QStringLiteral("/88888888-8888-4888-8888-888888888888");
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString lettersOnly = home.mkdir(QStringLiteral(".orrin-mcp/draft-attachments/abcdef"));
+    ASSERT_TRUE(touch(lettersOnly + QLatin1Char('/') + fileUuid));
+
+    auto store = makeStore();
+    store->removeAttachmentSnapshot(id, Platform::IMessage);
+    store->removeAttachmentSnapshot(QStringLiteral("abcdef"), Platform::IMessage);
+    store->removeAttachmentSnapshot(QStringLiteral("../x"), Platform::IMessage);
+    EXPECT_FALSE(QFile::exists(dir + QLatin1Char('/') + fileUuid + QStringLiteral(".jpg")));
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/notes.txt")));
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/66666666-6666-4666-a666-666666666666")).isDir());
+    EXPECT_TRUE(QFileInfo(fifo).exists());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFile::exists(lettersOnly + QLatin1Char('/') + fileUuid));
+
+    // Once only snapshot files were in it, the folder goes too; WhatsApp snapshots live apart.
+    const QString whatsapp = home.mkdir(QStringLiteral(".pelta-mcp/draft-attachments/") + id);
+    ASSERT_TRUE(touch(whatsapp + QLatin1Char('/') + fileUuid));
+    store->removeAttachmentSnapshot(id, Platform::WhatsApp);
+    EXPECT_FALSE(QFileInfo::exists(whatsapp));
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+#include "drafts/SendLock.h"
+
+#include "core/SystemClock.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/ProcfsProcessInspector.h"
+#include "support/TempHome.h"
+#include "support/VirtualClock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <latch>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace zarvo;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+
+class SendLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        processes.add(::getpid(), {});
+        env.lockDir = home.file(QStringLiteral(".orrin-mcp/locks"));
+        env.clock = &clock;
+        env.processes = &processes;
+    }
+
+    QString pathFor(const QString &id) const { return SendLock::lockPath(env.lockDir, id); }
+
+    void place(const QString &id, const QByteArray &content, qint64 mtimeAgeMs) const
+    {
+        QDir().mkpath(env.lockDir);
+        QFile file(pathFor(id));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        setAge(pathFor(id), mtimeAgeMs);
+    }
+
+    void setAge(const QString &path, qint64 ageMs) const
+    {
+        const qint64 ms = kNow.toMSecsSinceEpoch() - ageMs;
+        struct timespec times[2];
+        times[0].tv_sec = static_cast<time_t>(ms / 1000);
+        times[0].tv_nsec = static_cast<long>((ms % 1000) * 1000000);
+        times[1] = times[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
+    static QByteArray meta(qint64 pid, qint64 acquiredAt)
+    {
+        return "{\"pid\":" + QByteArray::number(pid) + ",\"acquired_at\":" + QByteArray::number(acquiredAt)
+            + "}";
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TempHome home;
+    VirtualClock clock { kNow };
+    FakeProcessInspector processes;
+    SendLock::Environment env;
+};
+
+TEST_F(SendLockTest, LockFileNamesKeepOnlySafeCharactersOnePerCharacter)
+{
+    const struct {
+        QString id;
+        QString file;
+    } cases[] = {
+        { QStringLiteral("a/b c"), QStringLiteral("a_b_c.lock") },
+        { QStringLiteral("Draft-1_x.y"), QStringLiteral("Draft-1_x.y.lock") },
+        { QStringLiteral("caf\u00e9"), QStringLiteral("caf_.lock") },
+        { QStringLiteral("cafe\u0301"), QStringLiteral("caf_.lock") }, // e + combining acute
+        { QStringLiteral("a\r\nb"), QStringLiteral("a_b.lock") },
+        { QStringLiteral("x\U0001F468\u200D\U0001F469\u200D\U0001F467y"), QStringLiteral("x_y.lock") },
+        { QStringLiteral("../up"), QStringLiteral(".._up.lock") },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SendLock::lockFileName(c.id), c.file) << c.id.toStdString();
+}
+
+TEST_F(SendLockTest, AcquireWritesOneLineOwnerRecordInPrivateFileAndFolder)
+{
+    auto lock = SendLock::acquire(QStringLiteral("d1"), env);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->path(), home.file(QStringLiteral(".orrin-mcp/locks/d1.lock")));
+    const QByteArray expected = meta(::getpid(), kNow.toMSecsSinceEpoch());
+    EXPECT_EQ(readAll(lock->path()), expected);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{\"pid\":\\d+,\"acquired_at\":\\d{13}\\}$"))
+                    .match(QString::fromLatin1(expected))
+                    .hasMatch());
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(lock->path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(env.lockDir).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    EXPECT_FALSE(SendLock::acquire(QStringLiteral("d1"), env)) << "a held lock is not taken twice";
+    lock->release();
+    EXPECT_FALSE(QFile::exists(lock->path()));
+    EXPECT_TRUE(SendLock::acquire(QStringLiteral("d1"), env));
+}
+
+// How an existing lock file is judged: fresh ones keep the caller out, stale ones are taken
+// over once. Other programs write these files, so layouts and damaged content matter too.
+TEST_F(SendLockTest, ExistingLockFilesAreJudgedByOwnerAndAge)
+{
+    const qint64 now = kNow.toMSecsSinceEpoch();
+    const qint64 self = ::getpid();
+    const qint64 other = 777001; // alive but not signalable
+    const qint64 dead = 777002; // not in the process table
+    processes.add(static_cast<pid_t>(other), { {}, {}, ProcessPresence::NotPermitted });
+    const struct {
+        const char *name;
+        QByteArray content;
+        qint64 mtimeAgeMs;
+        bool taken;
+    } cases[] = {
+        { "own pid, 59 s old", meta(self, now - 59000), 59000, false },
+        { "own pid, exactly 60 s old", meta(self, now - 60000), 60000, false },
+        { "own pid, 61 s old", meta(self, now - 61000), 0, true },
+        { "alive but not signalable, 30 s old", meta(other, now - 30000), 30000, false },
+        { "alive, acquired in the future", meta(self, now + 3600000), 0, false },
+        { "dead owner, just taken", meta(dead, now), 0, true },
+        { "dead owner, 59 s old", meta(dead, now - 59000), 59000, true },
+        { "other layout and extra keys",
+            "{\n  \"note\": \"x\",\n  \"acquired_at\": " + QByteArray::number(now - 1000)
+                + ",\n  \"pid\": " + QByteArray::number(self) + "\n}",
+            1000, false },
+        { "whole number written as float",
+            "{\"pid\":" + QByteArray::number(self) + ".0,\"acquired_at\":" + QByteArray::number(now - 1000)
+                + "}",
+            1000, false },
+        { "empty file modified 10 s ago", "", 10000, false },
+        { "empty file modified 61 s ago", "", 61000, true },
+        { "pid as a string, 10 s", "{\"pid\":\"" + QByteArray::number(self) + "\",\"acquired_at\":1}", 10000,
+            false },
+        { "pid as a string, 61 s", "{\"pid\":\"" + QByteArray::number(self) + "\",\"acquired_at\":1}", 61000,
+            true },
+        { "pid 0 judged by age, 10 s", meta(0, now), 10000, false },
+        { "pid -1 judged by age, 10 s", meta(-1, now), 10000, false },
+        { "pid past 32 bits judged by age, 10 s", meta(4294967296 + self, now), 10000, false },
+        { "pid 0 judged by age, 61 s", meta(0, now), 61000, true },
+        { "fraction in pid, 61 s", "{\"pid\":1.5,\"acquired_at\":1}", 61000, true },
+        { "array, 10 s", "[1,2]", 10000, false },
+        { "missing acquired_at, 61 s", "{\"pid\":" + QByteArray::number(self) + "}", 61000, true },
+        { "garbage, 10 s", "not json", 10000, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("case");
+        place(id, c.content, c.mtimeAgeMs);
+        auto lock = SendLock::acquire(id, env);
+        EXPECT_EQ(lock.has_value(), c.taken);
+        if (lock)
+            EXPECT_EQ(readAll(pathFor(id)), meta(self, now));
+        else
+            EXPECT_EQ(readAll(pathFor(id)), c.content) << "a fresh lock is left as it was";
+        if (lock)
+            lock->release();
+        QFile::remove(pathFor(id));
+    }
+}
+
+TEST_F(SendLockTest, FifoInPlaceOfLockFileNeitherHangsNorCountsAsContent)
+{
+    QDir().mkpath(env.lockDir);
+    const QString path = pathFor(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    setAge(path, 10000);
+    EXPECT_FALSE(SendLock::readMeta(path));
+    EXPECT_FALSE(SendLock::acquire(QStringLiteral("pipe"), env));
+    setAge(path, 61000);
+    auto lock = SendLock::acquire(QStringLiteral("pipe"), env);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(readAll(path), meta(::getpid(), kNow.toMSecsSinceEpoch()));
+}
+
+TEST_F(SendLockTest, ReleaseRemovesOnlyTheFileThisLockCreated)
+{
+    const qint64 now = kNow.toMSecsSinceEpoch();
+    enum class Meanwhile { Nothing, ReplacedByOther, OverwrittenInPlace, Damaged };
+    const struct {
+        const char *name;
+        Meanwhile meanwhile;
+        bool removed;
+    } cases[] = {
+        { "untouched", Meanwhile::Nothing, true },
+        { "taken over and re-created", Meanwhile::ReplacedByOther, false },
+        { "same file, other owner", Meanwhile::OverwrittenInPlace, false },
+        { "same file, damaged", Meanwhile::Damaged, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lock = SendLock::acquire(QStringLiteral("r"), env);
+        ASSERT_TRUE(lock);
+        const QString path = lock->path();
+        if (c.meanwhile == Meanwhile::ReplacedByOther) {
+            ASSERT_TRUE(QFile::remove(path));
+            place(QStringLiteral("r"), meta(4242, now), 0);
+        } else if (c.meanwhile == Meanwhile::OverwrittenInPlace || c.meanwhile == Meanwhile::Damaged) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.meanwhile == Meanwhile::Damaged ? QByteArray("{") : meta(4242, now));
+        }
+        lock->release();
+        EXPECT_EQ(!QFile::exists(path), c.removed);
+        // A second release does nothing, whatever is at the path by then.
+        place(QStringLiteral("r"), meta(4242, now), 0);
+        lock->release();
+        EXPECT_TRUE(QFile::exists(path));
+        QFile::remove(path);
+    }
+}
+
+TEST_F(SendLockTest, DestroyingAndMovingReleaseExactlyOnce)
+{
+    QString path;
+    {
+        auto lock = SendLock::acquire(QStringLiteral("m"), env);
+        ASSERT_TRUE(lock);
+        path = lock->path();
+        SendLock moved = std::move(*lock);
+        EXPECT_TRUE(QFile::exists(path)) << "the moved-from value does not release";
+        EXPECT_FALSE(moved.isReleased());
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A holder that outlives the staleness limit keeps its lock by refreshing it.
+TEST_F(SendLockTest, RefreshKeepsALongHeldLockFresh)
+{
+    for (const bool refreshed : { false, true }) {
+        SCOPED_TRACE(refreshed ? "refreshed" : "not refreshed");
+        clock.setNow(kNow);
+        auto lock = SendLock::acquire(QStringLiteral("long"), env);
+        ASSERT_TRUE(lock);
+        clock.setNow(kNow.addMSecs(45000));
+        if (refreshed) {
+            ASSERT_TRUE(lock->refresh());
+        }
+        clock.setNow(kNow.addMSecs(61000));
+        auto second = SendLock::acquire(QStringLiteral("long"), env);
+        EXPECT_EQ(second.has_value(), !refreshed);
+        if (refreshed) {
+            EXPECT_EQ(lock->acquiredAtMs(), kNow.toMSecsSinceEpoch() + 45000);
+            EXPECT_EQ(readAll(lock->path()), meta(::getpid(), kNow.toMSecsSinceEpoch() + 45000));
+        } else {
+            EXPECT_FALSE(lock->refresh()) << "a lock taken over is not refreshed";
+            lock->release();
+            EXPECT_TRUE(QFile::exists(second->path())) << "the new holder's file stays";
+        }
+        second.reset();
+        lock.reset();
+        QFile::remove(pathFor(QStringLiteral("long")));
+    }
+}
+
+TEST(SendLockConcurrency, TwentyConcurrentLockersGetExactlyOneLock)
+{
+    TempHome home;
+    SystemClock clock;
+    ProcfsProcessInspector processes;
+    SendLock::Environment env { home.file(QStringLiteral(".orrin-mcp/locks")), &clock, &processes };
+    constexpr int kLockers = 20;
+    std::latch start(kLockers);
+    std::mutex mutex;
+    std::vector<SendLock> held;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kLockers; ++i) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            auto lock = SendLock::acquire(QStringLiteral("same-draft"), env);
+            if (lock) {
+                std::lock_guard guard(mutex);
+                held.push_back(std::move(*lock));
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(held.size(), 1u);
+}
+
+} // namespace
