@@ -17,16 +17,16 @@ NotificationPreview preview(NotificationPreviewStyle style, const QString &conve
     Platform platform, const QList<ContextMessage> &messages)
 {
     switch (style) {
-    case NotificationPreviewStyle::shortPreview: {
+    case NotificationPreviewStyle::ShortPreview: {
         // Only the first message counts, even when a later one has text and it has none.
         QString body;
         if (!messages.isEmpty() && messages.first().body)
             body = messages.first().body->trimmed();
         return { conversationTitle, body.isEmpty() ? genericLine(platform) : body };
     }
-    case NotificationPreviewStyle::threadOnly:
+    case NotificationPreviewStyle::ThreadOnly:
         return { conversationTitle, genericLine(platform) };
-    case NotificationPreviewStyle::countOnly: {
+    case NotificationPreviewStyle::CountOnly: {
         const qsizetype count = std::max<qsizetype>(messages.size(), 1);
         return { QString::fromLatin1(kApplicationName),
             QString::number(count) + QStringLiteral(" new ") + displayName(platform)

@@ -2,7 +2,7 @@
 
 #include "models/ContextMessage.h"
 #include "models/Platform.h"
-#include "priorities/NotificationPreviewStyle.h"
+#include "models/NotificationPreviewStyle.h"
 
 #include <QList>
 #include <QString>
