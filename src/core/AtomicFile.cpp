@@ -1,4 +1,5 @@
 #include "core/AtomicFile.h"
+#include "core/UniqueFd.h"
 
 #include "core/Crypto.h"
 
@@ -60,25 +61,6 @@ int makeFolders(const QByteArray &folder)
         if (slash < 0)
             return 0;
     }
-}
-
-int writeAll(int fd, QByteArrayView bytes)
-{
-    const char *data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return EIO;
-        data += written;
-        left -= written;
-    }
-    return 0;
 }
 
 class FolderFd {

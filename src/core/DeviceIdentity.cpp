@@ -91,22 +91,6 @@ void makeFolders(const QString &folder)
     }
 }
 
-bool writeAll(int fd, const std::string &bytes)
-{
-    const char *data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 std::optional<QString> createFile(const QString &folder)
 {
     makeFolders(folder);
@@ -135,7 +119,8 @@ std::optional<QString> createFile(const QString &folder)
             ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
         if (!fd)
             return std::nullopt;
-        if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
+        if (writeAll(fd.get(), QByteArrayView(bytes.data(), qsizetype(bytes.size()))) != 0
+            || ::fsync(fd.get()) != 0) {
             fd.reset();
             ::unlink(tmp.constData());
             return std::nullopt;

@@ -50,18 +50,7 @@ bool append(const QByteArray &bytes, const QString &path)
         return false;
     if (::lseek(fd->get(), 0, SEEK_END) == -1)
         return false;
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd->get(), data, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
+    return writeAll(fd->get(), bytes) == 0;
 }
 
 } // namespace zarvo::SafeLogFile

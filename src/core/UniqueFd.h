@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <utility>
 
 namespace zarvo {
@@ -40,5 +41,9 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Writes every byte to the descriptor at its current offset, going on after short writes and
+// interruptions. Returns 0, or the errno of the failed write (EIO when a write made no progress).
+[[nodiscard]] int writeAll(int fd, QByteArrayView bytes);
 
 } // namespace zarvo

@@ -1,5 +1,7 @@
 #include "drafts/SendFailureLog.h"
 
+#include "core/UniqueFd.h"
+
 #include "core/AppStoragePaths.h"
 #include "core/IsoDate.h"
 #include "core/SafeLogFile.h"
@@ -24,20 +26,6 @@ void makePrivateFolder(const QString &path)
         return;
     makePrivateFolder(QFileInfo(clean).path());
     (void)::mkdir(QFile::encodeName(clean).constData(), 0700);
-}
-
-bool writeWhole(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 } // namespace
@@ -86,7 +74,7 @@ void record(const QDateTime &now, const QString &platform, const QString &handle
     if (!fd)
         return;
     // One write per line, so that concurrent records stay whole.
-    (void)writeWhole(fd->get(), *line + '\n');
+    (void)writeAll(fd->get(), *line + '\n');
     (void)::fchmod(fd->get(), 0600);
 }
 
