@@ -55,7 +55,7 @@ class MessagesViewState : public QObject {
     Q_PROPERTY(QVariantMap readMarks READ readMarks NOTIFY readLedgerChanged)
 
 public:
-    // Limits of the warm-up of the conversation list.
+    // Rows read to warm the conversation list: one page.
     static constexpr qsizetype kWarmPageSize = 120;
 
     // Reads the read marks from the file at readLedgerFile (a missing or damaged file gives no
