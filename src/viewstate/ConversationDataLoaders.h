@@ -1,0 +1,43 @@
+#pragma once
+
+#include "conversations/ConversationPagingPolicy.h"
+#include "conversations/RecentComposeThread.h"
+#include "models/ContextMessage.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace zarvo {
+
+// The database reads the Messages view state relies on. Each is synchronous and blocks its
+// caller, so the view state calls them on worker threads only; they must not touch the view
+// state or any other main-thread object. An unset function reads as nothing (no rows, no
+// messages, an empty fingerprint).
+struct ConversationDataLoaders {
+    // At most `limit` transcript messages of a conversation row and of the rows folded into it,
+    // merged into one page, older than the paging cursor `before` when given (none: the newest).
+    // None when the transcript could not be read.
+    std::function<std::optional<QList<ContextMessage>>(
+        const RecentComposeThread &thread, int limit, std::optional<qint64> before)>
+        loadConsolidatedContext;
+
+    // One page of the conversation list, newest first, older than `before` when given.
+    std::function<ConversationPage(std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp)>
+        loadPage;
+
+    // A short text that changes whenever the databases gain a message or change an unread count.
+    std::function<QString(bool includeWhatsApp)> dataFingerprint;
+};
+
+// How urgent a background job is: a transcript the user may open next, or a warm-up nobody waits
+// for.
+enum class BackgroundPriority { Default, Utility };
+
+// Runs a job off the main thread. The view state's default hands it to the global thread pool
+// (utility jobs queue behind default ones); tests hand in one that runs jobs when told to.
+using BackgroundRunner = std::function<void(BackgroundPriority priority, std::function<void()> job)>;
+
+} // namespace zarvo
