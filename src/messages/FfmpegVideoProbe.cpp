@@ -1,6 +1,7 @@
 #include "messages/FfmpegVideoProbe.h"
 
 #include "core/ProcessRunner.h"
+#include "messages/UnavailableVideoProbe.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -36,6 +37,14 @@ FfmpegVideoProbe::FfmpegVideoProbe(Options options)
 bool FfmpegVideoProbe::isAvailable() const
 {
     return isExecutableFile(m_options.ffprobePath) && isExecutableFile(m_options.ffmpegPath);
+}
+
+std::shared_ptr<VideoProbe> FfmpegVideoProbe::systemProbe()
+{
+    auto probe = std::make_shared<FfmpegVideoProbe>();
+    if (probe->isAvailable())
+        return probe;
+    return std::make_shared<UnavailableVideoProbe>();
 }
 
 QString FfmpegVideoProbe::inputArgument(const QString &path)

@@ -3,6 +3,7 @@
 #include "messages/VideoProbe.h"
 
 #include <QString>
+#include <memory>
 
 namespace zarvo {
 
@@ -25,6 +26,10 @@ public:
     [[nodiscard]] bool isAvailable() const override;
     [[nodiscard]] std::optional<double> duration(const QString &path) override;
     [[nodiscard]] std::optional<QImage> frame(const QString &path, double atSeconds, int maxPixel) override;
+
+    // The probe the application uses: this one when both programs are installed, else one that
+    // honestly reads nothing.
+    [[nodiscard]] static std::shared_ptr<VideoProbe> systemProbe();
 
     // The input argument for a local path: "file:" and the absolute path.
     [[nodiscard]] static QString inputArgument(const QString &path);

@@ -79,6 +79,8 @@ TEST(FfmpegVideoProbe, MissingProgramsMeanUnavailable)
     options.ffmpegPath = QStringLiteral("/nonexistent/ffmpeg");
     FfmpegVideoProbe probe(options);
     EXPECT_FALSE(probe.isAvailable());
+    EXPECT_EQ(FfmpegVideoProbe::systemProbe()->isAvailable(),
+        FfmpegVideoProbe().isAvailable()); // falls back to the probe that reads nothing
     EXPECT_FALSE(probe.duration(QStringLiteral("/etc/hostname")));
     EXPECT_EQ(FfmpegVideoProbe::inputArgument(QStringLiteral("/tmp/-a b.mp4")), "file:/tmp/-a b.mp4");
 }
