@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <limits>
+
 namespace zarvo {
 
 namespace {
