@@ -230,6 +230,8 @@ TEST(LumaroMenuApp, ExecutableQuitsOnTerminationSignals)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("HOME"), home.path());
+        // A launch on its own storage home starts no service and reaches no server.
+        env.insert(QStringLiteral("LUMARO_HOME"), home.path());
         env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.insert(QStringLiteral("ZARVO_INSTANCE"), QStringLiteral("signals"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
