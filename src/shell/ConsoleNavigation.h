@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/AppExperienceMode.h"
 #include "shell/ConsoleItem.h"
 
 #include <QObject>
@@ -23,6 +24,14 @@ public:
 
     std::optional<ConsoleItem> selection() const { return m_selection; }
     void setSelection(std::optional<ConsoleItem> item);
+
+    // The recap tool, the one tool of the recap-only edition.
+    static ConsoleItem recapTool() { return ConsoleItem::tool(QStringLiteral("chatterfold")); }
+    // The pane an edition shows for a requested one: in the full edition the item itself
+    // (Messages for none); in the recap-only edition Settings or the recap tool when asked for,
+    // else the recap tool.
+    [[nodiscard]] static ConsoleItem normalizedSelection(
+        const std::optional<ConsoleItem> &item, AppExperienceMode mode);
     QString selectionName() const { return m_selection ? m_selection->description() : QString(); }
 
 signals:

@@ -1,5 +1,6 @@
 #include "shell/LumaroMenuApp.h"
 
+#include "shell/AppComponents.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
 #include "shell/UnixSignalWatcher.h"
@@ -51,7 +52,8 @@ std::vector<WindowScene> LumaroMenuApp::scenes()
 LumaroMenuApp::LumaroMenuApp(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_delegate(std::make_unique<AppDelegate>())
+    , m_components(m_options.components ? m_options.components : std::make_shared<AppComponents>())
+    , m_delegate(std::make_unique<AppDelegate>(*m_components))
     , m_instance(std::make_unique<SingleInstance>(m_options.instanceName, m_options.runtimeDir))
 {
 }
@@ -95,7 +97,11 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
     // minimises it, so it stays in the task bar (a later launch also restores it).
     m_windows->setCloseMinimises(QStringLiteral("main"), !QSystemTrayIcon::isSystemTrayAvailable());
 
-    m_delegate->openWindowAction = [this](const QString &id) { m_windows->openWindow(id); };
+    // The console can be reopened by identifier once it has been shown in this run.
+    connect(m_windows.get(), &WindowRegistry::windowCreated, this, [this](const QString &id) {
+        if (id == QLatin1String("main"))
+            m_delegate->openWindowAction = [this](const QString &window) { m_windows->openWindow(window); };
+    });
     m_delegate->terminateApplication = [this] { quit(); };
     connect(m_instance.get(), &SingleInstance::reopenRequested, this,
         [this] { m_delegate->applicationShouldHandleReopen(m_windows->hasVisibleWindows()); });

@@ -11,6 +11,7 @@ class QQmlApplicationEngine;
 
 namespace zarvo {
 
+class AppComponents;
 class AppDelegate;
 class SingleInstance;
 class UnixSignalWatcher;
@@ -28,6 +29,8 @@ public:
         QString screenshotPath; // non-empty: save the console once drawn
         bool watchSignals = true;
         bool exitsEventLoop = true; // false in tests that share one QApplication
+        // The delegate's stores and services; none: the application's own.
+        std::shared_ptr<AppComponents> components;
 
         // ZARVO_INSTANCE and ZARVO_SCREENSHOT from the environment.
         static Options fromEnvironment();
@@ -57,6 +60,7 @@ private:
     void scheduleScreenshot();
 
     Options m_options;
+    std::shared_ptr<AppComponents> m_components;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<WindowRegistry> m_windows;

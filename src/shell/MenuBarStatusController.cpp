@@ -1,10 +1,13 @@
 #include "shell/MenuBarStatusController.h"
 
+#include "shell/AppCollaborators.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace zarvo {
 
@@ -120,8 +123,27 @@ void MenuBarStatusController::menuQuit()
         onQuit();
 }
 
+void MenuBarStatusController::observe(DraftCountSource &store)
+{
+    disconnect(m_badgeConnection);
+    m_observedCount.reset();
+    QPointer<DraftCountSource> source(&store);
+    const auto deliver = [this, source] {
+        if (!source)
+            return;
+        const int count = source->unsentDraftCount();
+        if (m_observedCount == count)
+            return;
+        m_observedCount = count;
+        renderBadge(count);
+    };
+    deliver();
+    m_badgeConnection = connect(&store, &DraftCountSource::draftsChanged, this, deliver);
+}
+
 void MenuBarStatusController::renderBadge(int pending)
 {
+    ++m_badgeRenders;
     m_badgeTitle = pending > 0 ? QStringLiteral(" %1").arg(pending) : QString();
     if (!m_statusItem)
         return;

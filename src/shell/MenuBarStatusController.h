@@ -6,10 +6,13 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 
 namespace zarvo {
+
+class DraftCountSource;
 
 // The status item: a tray icon with the application's glyph and the pending-draft count,
 // a left click that opens the console and a menu (right click, or Control with a left click).
@@ -39,6 +42,12 @@ public:
     // Redraws the icon; the count shows beside the glyph when greater than 0.
     void renderBadge(int pending);
     QString badgeTitle() const { return m_badgeTitle; }
+    // How often the badge has been drawn; a change that keeps the count draws nothing.
+    int badgeRenderCount() const { return m_badgeRenders; }
+
+    // Draws the store's current unsent count, then every change of it; replaces an earlier
+    // observation.
+    void observe(DraftCountSource &store);
 
     // The monochrome speech-bubble glyph, drawn once per process.
     static const QPixmap &glyph();
@@ -49,6 +58,9 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMenu> m_menu;
     QString m_badgeTitle;
+    int m_badgeRenders = 0;
+    std::optional<int> m_observedCount;
+    QMetaObject::Connection m_badgeConnection;
 };
 
 } // namespace zarvo

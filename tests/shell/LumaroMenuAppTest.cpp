@@ -225,9 +225,14 @@ TEST(LumaroMenuApp, ExecutableQuitsOnTerminationSignals)
     for (int sig : { SIGTERM, SIGINT }) {
         SCOPED_TRACE(sig);
         QTemporaryDir runtime;
+        QTemporaryDir home; // the application's stores stay out of the user's own folder
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        // A launch on its own storage home starts no service and reaches no server.
+        env.insert(QStringLiteral("LUMARO_HOME"), home.path());
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         env.insert(QStringLiteral("ZARVO_INSTANCE"), QStringLiteral("signals"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         app.setProcessEnvironment(env);

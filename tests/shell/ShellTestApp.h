@@ -3,6 +3,7 @@
 #include "shell/LumaroMenuApp.h"
 
 #include "support/Eventually.h"
+#include "support/TempHome.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -19,7 +20,9 @@ namespace zarvo::test {
 
 // A launched application with a private runtime folder and instance name, which neither
 // watches signals nor leaves the shared event loop when it quits.
+// Its stores live in a private home folder.
 struct ShellTestApp {
+    TempHome home;
     QTemporaryDir runtime;
     std::unique_ptr<LumaroMenuApp> app;
 

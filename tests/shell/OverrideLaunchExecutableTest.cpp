@@ -1,0 +1,86 @@
+#include "ShellTestApp.h"
+
+#include "shell/DiagnosticsStore.h"
+#include "shell/SingleInstance.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace zarvo {
+namespace {
+
+// The names of the events in a diagnostics log, in order.
+QStringList eventNames(const QString &path)
+{
+    QFile file(path);
+    QStringList names;
+    if (!file.open(QIODevice::ReadOnly))
+        return names;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (const auto event = DiagnosticsStore::decodeLine(line))
+            names << event->name;
+    }
+    return names;
+}
+
+// The process ids of a process's children, from /proc.
+QStringList childProcesses(qint64 pid)
+{
+    QStringList children;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile file(tasks.next() + QStringLiteral("/children"));
+        if (file.open(QIODevice::ReadOnly))
+            children << QString::fromLatin1(file.readAll()).split(u' ', Qt::SkipEmptyParts);
+    }
+    return children;
+}
+
+TEST(OverrideLaunchExecutable, LogsTheLaunchIntoTheRealHomeStartsNoChildAndRunsUntilQuit)
+{
+    QTemporaryDir runtime;
+    QTemporaryDir realHome;
+    QTemporaryDir storageHome;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("HOME"), realHome.path());
+    env.insert(QStringLiteral("LUMARO_HOME"), storageHome.path());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("ZARVO_INSTANCE"), QStringLiteral("override"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(ZARVO_APP_PATH), {});
+    ASSERT_TRUE(app.waitForStarted());
+
+    // The diagnostics log always lives below the real home folder, not the storage home.
+    const QString log
+        = QDir(realHome.path()).filePath(QStringLiteral(".orrin-mcp/logs/menubar-events.jsonl"));
+    const QStringList launched { QStringLiteral("app_launch"), QStringLiteral("demo_home_override_launch") };
+    ASSERT_TRUE(test::waitUntil([&] { return eventNames(log) == launched; }))
+        << eventNames(log).join(u' ').toStdString();
+    SingleInstance probe(QStringLiteral("override"), runtime.path());
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(probe.socketPath()); }));
+    EXPECT_FALSE(QFileInfo::exists(
+        QDir(storageHome.path()).filePath(QStringLiteral(".orrin-mcp/logs/menubar-events.jsonl"))));
+
+    // Still running, with no child process of its own.
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_EQ(childProcesses(app.processId()), QStringList {});
+
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(test::waitUntil([&] { return app.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(eventNames(log), launched + QStringList { QStringLiteral("app_terminate") });
+}
+
+} // namespace
+} // namespace zarvo
