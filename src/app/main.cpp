@@ -1,3 +1,4 @@
+#include "composition/ZarvoComponents.h"
 #include "shell/LumaroMenuApp.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@ int main(int argc, char *argv[])
 {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
-    zarvo::LumaroMenuApp app(zarvo::LumaroMenuApp::Options::fromEnvironment());
+    auto options = zarvo::LumaroMenuApp::Options::fromEnvironment();
+    options.components = std::make_shared<zarvo::ZarvoComponents>();
+    zarvo::LumaroMenuApp app(options);
     return app.run();
 }

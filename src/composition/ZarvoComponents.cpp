@@ -1,0 +1,68 @@
+#include "composition/ZarvoComponents.h"
+
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "platform/LibsecretSecretStore.h"
+#include "platform/ProcfsProcessInspector.h"
+#include "priorities/ThreadPriorityStore.h"
+
+#include <algorithm>
+
+namespace zarvo {
+
+namespace {
+
+// The draft store with what it needs, counting the drafts that have not been sent.
+class DraftStoreCount final : public DraftCountSource {
+public:
+    explicit DraftStoreCount(Scheduler &scheduler)
+        : m_approvals(m_secrets)
+        , m_store(scheduler, m_approvals, m_processes, std::nullopt)
+    {
+        QObject::connect(&m_store, &DraftStore::draftsChanged, this, &DraftCountSource::draftsChanged);
+    }
+
+    int unsentDraftCount() const override
+    {
+        const QList<Draft> &drafts = m_store.drafts();
+        return int(std::count_if(drafts.begin(), drafts.end(), [](const Draft &d) { return !d.sent_at; }));
+    }
+
+private:
+    LibsecretSecretStore m_secrets;
+    ProcfsProcessInspector m_processes;
+    ApprovalAuthenticator m_approvals;
+    DraftStore m_store;
+};
+
+class PriorityStoreAccess final : public ThreadPriorityAccess {
+public:
+    explicit PriorityStoreAccess(Scheduler &scheduler)
+        : m_store(scheduler)
+    {
+    }
+    void reload() override { m_store.reload(); }
+    // The store watches both files, and the folders above them, from the start.
+    void watchParentDirectories() override { }
+    void clearPriority(Platform platform, std::optional<qint64> threadId, const QString &handle) override
+    {
+        m_store.clearPriority(platform, threadId, handle);
+    }
+
+private:
+    ThreadPriorityStore m_store;
+};
+
+} // namespace
+
+std::unique_ptr<DraftCountSource> ZarvoComponents::makeDraftStore()
+{
+    return std::make_unique<DraftStoreCount>(scheduler());
+}
+
+std::unique_ptr<ThreadPriorityAccess> ZarvoComponents::makeThreadPriorities()
+{
+    return std::make_unique<PriorityStoreAccess>(scheduler());
+}
+
+} // namespace zarvo

@@ -1,0 +1,50 @@
+#include "composition/ZarvoComponents.h"
+
+#include "support/DraftFileBuilder.h"
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zarvo;
+
+TEST(ZarvoComponents, TheBadgeCountsTheUnsentDraftsOfBothFolders)
+{
+    TempHome home;
+    DraftFileBuilder drafts(home.path());
+    drafts.write(DraftFileBuilder::minimal(
+        "11111111-1111-4111-8111-111111111111", "+15550100", "one", "2026-12-01T10:00:00Z"));
+    auto sent = DraftFileBuilder::minimal(
+        "22222222-2222-4222-8222-222222222222", "+15550101", "two", "2026-12-01T10:01:00Z");
+    sent.sentAt = QStringLiteral("2026-12-01T10:02:00Z");
+    drafts.write(sent);
+    auto whatsapp = DraftFileBuilder::minimal(
+        "33333333-3333-4333-8333-333333333333", "15550102@s.whatsapp.net", "three", "2026-12-01T10:03:00Z");
+    whatsapp.platform = QStringLiteral("whatsapp");
+    drafts.write(whatsapp);
+
+    ZarvoComponents components;
+    const std::unique_ptr<DraftCountSource> store = components.makeDraftStore();
+    // The store publishes what it finds on disk; only the two pending drafts count.
+    EXPECT_TRUE(eventually([&] { return store->unsentDraftCount() == 2; }));
+}
+
+TEST(ZarvoComponents, PrioritiesAreClearedInTheSharedFile)
+{
+    TempHome home;
+    const QString folder = home.mkdir(".orrin-mcp");
+    QFile file(folder + "/thread-priorities.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"({"schema_version":1,"priorities":{"42":{"level":1,"set_at":"2026-12-01T10:00:00Z","set_by":"user"}}})");
+    file.close();
+
+    ZarvoComponents components;
+    const std::unique_ptr<ThreadPriorityAccess> priorities = components.makeThreadPriorities();
+    priorities->clearPriority(Platform::IMessage, 42, QStringLiteral("+15550100"));
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    EXPECT_FALSE(after.contains("\"42\"")) << after.constData();
+}
