@@ -5,6 +5,7 @@
 #include "platform/LibsecretSecretStore.h"
 #include "platform/ProcfsProcessInspector.h"
 #include "priorities/ThreadPriorityStore.h"
+#include "viewstate/MessagesViewState.h"
 
 #include <algorithm>
 
@@ -53,7 +54,45 @@ private:
     ThreadPriorityStore m_store;
 };
 
+// Until the message database readers are linked in, the pane's state reads no history: lists are
+// empty and transcript loads fail (a failed load is never cached).
+ConversationDataLoaders noDatabaseLoaders()
+{
+    ConversationDataLoaders loaders;
+    loaders.loadConsolidatedContext = [](const RecentComposeThread &, int, std::optional<qint64>) {
+        return std::optional<QList<ContextMessage>>();
+    };
+    loaders.loadPage = [](std::optional<QDateTime>, qsizetype, bool) { return ConversationPage {}; };
+    loaders.dataFingerprint = [](bool) { return QStringLiteral("none"); };
+    return loaders;
+}
+
+class ViewStateAccess final : public MessagesViewStateAccess {
+public:
+    explicit ViewStateAccess(Clock &clock)
+        : m_state(clock, noDatabaseLoaders())
+    {
+    }
+    void warmRecentThreadsCache(bool includeWhatsApp) override
+    {
+        m_state.warmRecentThreadsCache(includeWhatsApp);
+    }
+    void clearMessageCaches() override { m_state.clearMessageCaches(); }
+    void selectConversation(const QString &conversationId) override
+    {
+        m_state.setSelectedConversationID(conversationId);
+    }
+
+private:
+    MessagesViewState m_state;
+};
+
 } // namespace
+
+std::unique_ptr<MessagesViewStateAccess> ZarvoComponents::makeMessagesViewState()
+{
+    return std::make_unique<ViewStateAccess>(scheduler());
+}
 
 std::unique_ptr<DraftCountSource> ZarvoComponents::makeDraftStore()
 {

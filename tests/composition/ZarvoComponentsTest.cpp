@@ -5,6 +5,7 @@
 #include "support/TempHome.h"
 
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zarvo;
@@ -47,4 +48,15 @@ TEST(ZarvoComponents, PrioritiesAreClearedInTheSharedFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray after = file.readAll();
     EXPECT_FALSE(after.contains("\"42\"")) << after.constData();
+}
+
+TEST(ZarvoComponents, TheMessagesStateStartsWithoutHistoryAndSurvivesAWarmUp)
+{
+    TempHome home;
+    ZarvoComponents components;
+    const std::unique_ptr<MessagesViewStateAccess> state = components.makeMessagesViewState();
+    state->selectConversation(QStringLiteral("imessage|7"));
+    state->warmRecentThreadsCache(true);
+    QTest::qWait(50);
+    state->clearMessageCaches();
 }
