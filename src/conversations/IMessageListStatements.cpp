@@ -2,16 +2,6 @@
 
 namespace zarvo {
 
-namespace {
-
-// A chat's messages that exist, newest first by the join table's copy of the date.
-#define NEWEST_OF(chat)                                                                                      \
-    "FROM chat_message_join x\n"                                                                             \
-    "        JOIN message m ON m.ROWID = x.message_id\n"                                                     \
-    "        WHERE x.chat_id = " chat
-
-} // namespace
-
 QByteArray IMessageListStatements::adaptedTo(QByteArray sql, const Schema &schema)
 {
     if (!schema.attributedBody)
@@ -128,62 +118,66 @@ QByteArray IMessageListStatements::previewsReference(const Schema &schema)
         schema);
 }
 
-// Chats are ranked by the date of their newest message alone (one index step per chat); only
-// the rows inside the limit get their unread count and newest own message. Chats whose
-// newest messages share a time come in the order the reference statements give them on this
-// SQLite: ascending chat row id for one-to-one chats, descending for group chats.
+// Chats are ranked by the date of their newest message alone, one index step per chat through
+// chat_message_join(chat_id, message_date, message_id); only the rows inside the limit get their
+// newest own message. Unread messages from others are few and are counted once through the
+// message_idx_is_read index. Chats whose newest messages share a time come in the order the
+// reference statements give them on this SQLite: ascending chat row id for one-to-one chats,
+// descending for group chats.
 QByteArray IMessageListStatements::oneToOne(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return oneToOneReference(schema);
-    return adaptedTo(
-        QByteArrayLiteral(
-            "WITH ranked AS (\n"
-            "  SELECT c.ROWID AS chat_id,\n"
-            "         h.id AS handle_id_text,\n"
-            "         (SELECT m.date " NEWEST_OF(
-                "c.ROWID") "\n"
-                           "          ORDER BY x.message_date DESC LIMIT 1) AS last_date\n"
-                           "  FROM chat c\n"
-                           "  JOIN chat_handle_join chj ON chj.chat_id = c.ROWID\n"
-                           "  JOIN handle h ON h.ROWID = chj.handle_id\n"
-                           "  WHERE (\n"
-                           "    SELECT COUNT(*)\n"
-                           "    FROM chat_handle_join one_to_one\n"
-                           "    WHERE one_to_one.chat_id = c.ROWID\n"
-                           "  ) = 1\n"
-                           "),\n"
-                           "page AS (\n"
-                           "  SELECT chat_id, handle_id_text, last_date\n"
-                           "  FROM ranked\n"
-                           "  WHERE (last_date IS NOT NULL OR EXISTS (SELECT 1 " NEWEST_OF(
-                               "ranked.chat_id") "))\n"
-                                                 "    AND (?1 IS NULL OR last_date < ?2)\n"
-                                                 "  ORDER BY last_date DESC, chat_id\n"
-                                                 "  LIMIT ?3\n"
-                                                 ")\n"
-                                                 "SELECT p.chat_id,\n"
-                                                 "       c.display_name,\n"
-                                                 "       p.handle_id_text,\n"
-                                                 "       p.last_date,\n"
-                                                 "       (SELECT COUNT(*) " NEWEST_OF(
-                                                     "p.chat_id") "\n"
-                                                                  "          AND m.is_read = 0 AND "
-                                                                  "m.is_from_me = 0),\n"
-                                                                  "       (SELECT m.date " NEWEST_OF(
-                                                                      "p.chat_id") "\n"
-                                                                                   "          AND "
-                                                                                   "m.is_from_me = 1\n"
-                                                                                   "        ORDER BY "
-                                                                                   "x.message_date DESC "
-                                                                                   "LIMIT 1),\n"
-                                                                                   "       c.guid,\n"
-                                                                                   "       c.service_name\n"
-                                                                                   "FROM page p\n"
-                                                                                   "JOIN chat c ON c.ROWID = "
-                                                                                   "p.chat_id\n"
-                                                                                   "ORDER BY p.last_date "
-                                                                                   "DESC, p.chat_id"),
+    return adaptedTo(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+  SELECT c.ROWID AS chat_id,
+         h.id AS handle_text,
+         (SELECT m.date
+          FROM chat_message_join x
+          JOIN message m ON m.ROWID = x.message_id
+          WHERE x.chat_id = c.ROWID
+          ORDER BY x.message_date DESC LIMIT 1) AS last_date
+  FROM chat c
+  JOIN chat_handle_join chj ON chj.chat_id = c.ROWID
+  JOIN handle h ON h.ROWID = chj.handle_id
+  WHERE (
+    SELECT COUNT(*)
+    FROM chat_handle_join one_to_one
+    WHERE one_to_one.chat_id = c.ROWID
+  ) = 1
+),
+page AS MATERIALIZED (
+  SELECT chat_id, handle_text, last_date
+  FROM ranked
+  WHERE (last_date IS NOT NULL
+         OR EXISTS (SELECT 1 FROM chat_message_join x JOIN message m ON m.ROWID = x.message_id
+                    WHERE x.chat_id = ranked.chat_id))
+    AND (?1 IS NULL OR last_date < ?2)
+  ORDER BY last_date DESC, chat_id
+  LIMIT ?3
+),
+unread AS MATERIALIZED (
+  SELECT x.chat_id AS chat_id, COUNT(*) AS unread_count
+  FROM message m
+  JOIN chat_message_join x ON x.message_id = m.ROWID
+  WHERE m.is_read = 0 AND m.is_from_me = 0
+  GROUP BY x.chat_id
+)
+SELECT p.chat_id,
+       c.display_name,
+       p.handle_text,
+       p.last_date,
+       COALESCE(u.unread_count, 0),
+       (SELECT m.date
+        FROM chat_message_join x
+        JOIN message m ON m.ROWID = x.message_id
+        WHERE x.chat_id = p.chat_id AND m.is_from_me = 1
+        ORDER BY x.message_date DESC LIMIT 1),
+       c.guid,
+       c.service_name
+FROM page p
+JOIN chat c ON c.ROWID = p.chat_id
+LEFT JOIN unread u ON u.chat_id = p.chat_id
+ORDER BY p.last_date DESC, p.chat_id)sql"),
         schema);
 }
 
@@ -191,96 +185,104 @@ QByteArray IMessageListStatements::groups(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return groupsReference(schema);
-    return adaptedTo(
-        QByteArrayLiteral(
-            "WITH ranked AS (\n"
-            "  SELECT c.ROWID AS chat_id,\n"
-            "         (SELECT m.date " NEWEST_OF(
-                "c.ROWID") "\n"
-                           "          ORDER BY x.message_date DESC LIMIT 1) AS last_date\n"
-                           "  FROM chat c\n"
-                           "  WHERE (\n"
-                           "    SELECT COUNT(*)\n"
-                           "    FROM chat_handle_join members\n"
-                           "    WHERE members.chat_id = c.ROWID\n"
-                           "  ) > 1\n"
-                           "),\n"
-                           "page AS (\n"
-                           "  SELECT chat_id, last_date\n"
-                           "  FROM ranked\n"
-                           "  WHERE (last_date IS NOT NULL OR EXISTS (SELECT 1 " NEWEST_OF(
-                               "ranked.chat_id") "))\n"
-                                                 "    AND (?1 IS NULL OR last_date < ?2)\n"
-                                                 "  ORDER BY last_date DESC, chat_id DESC\n"
-                                                 "  LIMIT ?3\n"
-                                                 ")\n"
-                                                 "SELECT p.chat_id,\n"
-                                                 "       c.display_name,\n"
-                                                 "       c.chat_identifier,\n"
-                                                 "       p.last_date,\n"
-                                                 "       (SELECT COUNT(*) " NEWEST_OF(
-                                                     "p.chat_id") "\n"
-                                                                  "          AND m.is_read = 0 AND "
-                                                                  "m.is_from_me = 0),\n"
-                                                                  "       (SELECT GROUP_CONCAT(h2.id, ',')\n"
-                                                                  "        FROM chat_handle_join chj2\n"
-                                                                  "        JOIN handle h2 ON h2.ROWID = "
-                                                                  "chj2.handle_id\n"
-                                                                  "        WHERE chj2.chat_id = c.ROWID),\n"
-                                                                  "       c.guid\n"
-                                                                  "FROM page p\n"
-                                                                  "JOIN chat c ON c.ROWID = p.chat_id\n"
-                                                                  "ORDER BY p.last_date DESC, p.chat_id "
-                                                                  "DESC"),
+    return adaptedTo(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+  SELECT c.ROWID AS chat_id,
+         (SELECT m.date
+          FROM chat_message_join x
+          JOIN message m ON m.ROWID = x.message_id
+          WHERE x.chat_id = c.ROWID
+          ORDER BY x.message_date DESC LIMIT 1) AS last_date
+  FROM chat c
+  WHERE (
+    SELECT COUNT(*)
+    FROM chat_handle_join members
+    WHERE members.chat_id = c.ROWID
+  ) > 1
+),
+page AS MATERIALIZED (
+  SELECT chat_id, last_date
+  FROM ranked
+  WHERE (last_date IS NOT NULL
+         OR EXISTS (SELECT 1 FROM chat_message_join x JOIN message m ON m.ROWID = x.message_id
+                    WHERE x.chat_id = ranked.chat_id))
+    AND (?1 IS NULL OR last_date < ?2)
+  ORDER BY last_date DESC, chat_id DESC
+  LIMIT ?3
+),
+unread AS MATERIALIZED (
+  SELECT x.chat_id AS chat_id, COUNT(*) AS unread_count
+  FROM message m
+  JOIN chat_message_join x ON x.message_id = m.ROWID
+  WHERE m.is_read = 0 AND m.is_from_me = 0
+  GROUP BY x.chat_id
+)
+SELECT p.chat_id,
+       c.display_name,
+       c.chat_identifier,
+       p.last_date,
+       COALESCE(u.unread_count, 0),
+       (SELECT GROUP_CONCAT(h2.id, ',')
+        FROM chat_handle_join chj2
+        JOIN handle h2 ON h2.ROWID = chj2.handle_id
+        WHERE chj2.chat_id = c.ROWID),
+       c.guid
+FROM page p
+JOIN chat c ON c.ROWID = p.chat_id
+LEFT JOIN unread u ON u.chat_id = p.chat_id
+ORDER BY p.last_date DESC, p.chat_id DESC)sql"),
         schema);
 }
 
-// Each chat id in the join table is visited by one index step from the previous one; per chat,
-// the newest date among its messages with content, then the first such message of that date.
+// Each chat id in the join table is reached by one index step from the previous one; per chat,
+// the newest date among its messages with content, then the first such message of that date
+// (the row the reference aggregate keeps).
 QByteArray IMessageListStatements::previews(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return previewsReference(schema);
-#define HAS_CONTENT                                                                                          \
-    "(m.text IS NOT NULL AND length(trim(m.text)) > 0)\n"                                                    \
-    "               OR m.attributedBody IS NOT NULL\n"                                                       \
-    "               OR m.cache_has_attachments = 1\n"                                                        \
-    "               OR (m.associated_message_type >= 2000 AND m.associated_message_type <= 3999)"
-    return adaptedTo(QByteArrayLiteral(
-                         "WITH RECURSIVE chats(id) AS (\n"
-                         "  SELECT (SELECT MIN(chat_id) FROM chat_message_join)\n"
-                         "  UNION ALL\n"
-                         "  SELECT (SELECT MIN(chat_id) FROM chat_message_join WHERE chat_id > chats.id)\n"
-                         "  FROM chats WHERE chats.id IS NOT NULL\n"
-                         "),\n"
-                         "newest AS (\n"
-                         "  SELECT chats.id AS chat_id,\n"
-                         "         (SELECT x.message_date " NEWEST_OF(
-                             "chats.id") "\n"
-                                         "            AND (" HAS_CONTENT ")\n"
-                                         "          ORDER BY x.message_date DESC LIMIT 1) AS newest_date\n"
-                                         "  FROM chats\n"
-                                         "  WHERE chats.id IS NOT NULL\n"
-                                         "),\n"
-                                         "chosen AS (\n"
-                                         "  SELECT n.chat_id,\n"
-                                         "         (SELECT MIN(x.message_id) " NEWEST_OF(
-                                             "n.chat_id") "\n"
-                                                          "            AND x.message_date IS n.newest_date\n"
-                                                          "            AND (" HAS_CONTENT ")) AS message_id\n"
-                                                          "  FROM newest n\n"
-                                                          ")\n"
-                                                          "SELECT ch.chat_id,\n"
-                                                          "       m.date,\n"
-                                                          "       m.text,\n"
-                                                          "       m.attributedBody,\n"
-                                                          "       m.associated_message_type,\n"
-                                                          "       m.cache_has_attachments\n"
-                                                          "FROM chosen ch\n"
-                                                          "JOIN message m ON m.ROWID = ch.message_id\n"
-                                                          "ORDER BY ch.chat_id"),
+    return adaptedTo(QByteArrayLiteral(R"sql(WITH RECURSIVE chats(id) AS (
+  SELECT (SELECT MIN(chat_id) FROM chat_message_join)
+  UNION ALL
+  SELECT (SELECT MIN(chat_id) FROM chat_message_join WHERE chat_id > chats.id)
+  FROM chats WHERE chats.id IS NOT NULL
+),
+newest AS MATERIALIZED (
+  SELECT chats.id AS chat_id,
+         (SELECT x.message_date
+          FROM chat_message_join x
+          JOIN message m ON m.ROWID = x.message_id
+          WHERE x.chat_id = chats.id
+            AND ((m.text IS NOT NULL AND length(trim(m.text)) > 0)
+                 OR m.attributedBody IS NOT NULL
+                 OR m.cache_has_attachments = 1
+                 OR (m.associated_message_type >= 2000 AND m.associated_message_type <= 3999))
+          ORDER BY x.message_date DESC LIMIT 1) AS newest_date
+  FROM chats
+  WHERE chats.id IS NOT NULL
+),
+chosen AS MATERIALIZED (
+  SELECT n.chat_id,
+         (SELECT MIN(x.message_id)
+          FROM chat_message_join x
+          JOIN message m ON m.ROWID = x.message_id
+          WHERE x.chat_id = n.chat_id
+            AND x.message_date IS n.newest_date
+            AND ((m.text IS NOT NULL AND length(trim(m.text)) > 0)
+                 OR m.attributedBody IS NOT NULL
+                 OR m.cache_has_attachments = 1
+                 OR (m.associated_message_type >= 2000 AND m.associated_message_type <= 3999))) AS message_id
+  FROM newest n
+)
+SELECT ch.chat_id,
+       m.date,
+       m.text,
+       m.attributedBody,
+       m.associated_message_type,
+       m.cache_has_attachments
+FROM chosen ch
+JOIN message m ON m.ROWID = ch.message_id
+ORDER BY ch.chat_id)sql"),
         schema);
-#undef HAS_CONTENT
 }
 
 QByteArray IMessageListStatements::fingerprint()
@@ -289,7 +291,5 @@ QByteArray IMessageListStatements::fingerprint()
                              "       (SELECT COUNT(*) FROM message WHERE is_read = 0 AND is_from_me = 0)\n"
                              "FROM message");
 }
-
-#undef NEWEST_OF
 
 } // namespace zarvo
