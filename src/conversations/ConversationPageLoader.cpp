@@ -17,22 +17,32 @@ struct Loaded {
     ChatDbPreviewsRead previews;
 };
 
-// Runs the readers at the same time, each on its own thread and connection, and waits for all.
-Loaded loadSideBySide(int oneToOneLimit, int groupLimit, std::optional<qint64> beforeRaw, bool withPreviews)
+// Runs the two list readers at the same time, each on its own thread and connection, and
+// waits for both.
+Loaded loadSideBySide(int oneToOneLimit, int groupLimit, std::optional<qint64> beforeRaw)
 {
     auto oneToOne = std::async(
         std::launch::async, [=] { return IMessageListReader::loadIMessage(oneToOneLimit, beforeRaw); });
     auto groups = std::async(
         std::launch::async, [=] { return IMessageListReader::loadIMessageGroups(groupLimit, beforeRaw); });
-    std::future<ChatDbPreviewsRead> previews;
-    if (withPreviews)
-        previews = std::async(std::launch::async, [] { return IMessageListReader::loadIMessagePreviews(); });
     Loaded loaded;
     loaded.oneToOne = oneToOne.get();
     loaded.groups = groups.get();
-    if (withPreviews)
-        loaded.previews = previews.get();
     return loaded;
+}
+
+// The previews of the listed chats only: the same texts the whole-database preview read gives
+// them, at the cost of a few hundred index steps instead of one per chat in the database.
+void loadPreviews(Loaded &loaded)
+{
+    QList<qint64> chatIDs;
+    for (const ChatDbListRead *read : { &loaded.oneToOne, &loaded.groups }) {
+        for (const ChatDbThread &row : read->rows) {
+            if (row.thread.threadID)
+                chatIDs.append(*row.thread.threadID);
+        }
+    }
+    loaded.previews = IMessageListReader::loadIMessagePreviews(chatIDs);
 }
 
 QList<RecentComposeThread> withPreviews(const Loaded &loaded)
@@ -84,7 +94,7 @@ ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> befo
     // One row more than a page from each reader tells whether its limit fell among chats of
     // one instant.
     const int limit = pageSize < std::numeric_limits<int>::max() ? pageSize + 1 : pageSize;
-    Loaded loaded = loadSideBySide(limit, limit, beforeRaw, true);
+    Loaded loaded = loadSideBySide(limit, limit, beforeRaw);
     // Counted on the raw rows: a reader that dropped duplicate chats from a full page still has
     // older rows to give.
     const bool fullSource
@@ -123,7 +133,8 @@ ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> befo
         for (ChatDbListRead *read : { &above.oneToOne, &above.groups })
             read->rows.removeIf([&](const ChatDbThread &row) { return row.rawLastDate <= *floor; });
         if (!above.oneToOne.rows.isEmpty() || !above.groups.rows.isEmpty()) {
-            assembled = assemble(above, pageSize);
+            loaded.oneToOne.rows = above.oneToOne.rows;
+            loaded.groups.rows = above.groups.rows;
             break;
         }
         bool reloaded = false;
@@ -138,6 +149,9 @@ ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> befo
             break;
     }
 
+    loadPreviews(loaded);
+    assembled = assemble(loaded, pageSize);
+
     ConversationPageRead result;
     result.threads = assembled.page.page;
     result.nextCursorRaw = assembled.cursor;
@@ -150,12 +164,14 @@ ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> befo
 
 QList<RecentComposeThread> ConversationPageLoader::loadAll()
 {
-    return withPreviews(loadSideBySide(kAllOneToOneLimit, kAllGroupLimit, std::nullopt, true));
+    Loaded loaded = loadSideBySide(kAllOneToOneLimit, kAllGroupLimit, std::nullopt);
+    loadPreviews(loaded);
+    return withPreviews(loaded);
 }
 
 QList<RecentComposeThread> ConversationPageLoader::searchAllTime(int limit)
 {
-    const Loaded loaded = loadSideBySide(limit, limit, std::nullopt, false);
+    const Loaded loaded = loadSideBySide(limit, limit, std::nullopt);
     return loaded.oneToOne.threads() + loaded.groups.threads();
 }
 

@@ -26,8 +26,9 @@ struct ConversationPageRead {
     bool partial = false;
 };
 
-// The conversation list's loads over the Messages database: the one-to-one, group and preview
-// readers run side by side and their rows are joined into one list. Blocking; callers run them
+// The conversation list's loads over the Messages database: the one-to-one and group readers
+// run side by side, then the previews of the chats they listed are read, and the rows are
+// joined into one list. Blocking; callers run them
 // off the main thread.
 class ConversationPageLoader {
 public:

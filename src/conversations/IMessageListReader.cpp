@@ -311,19 +311,46 @@ QString IMessageListReader::previewText(const std::optional<QString> &text,
     return preview;
 }
 
-ChatDbPreviewsRead IMessageListReader::loadIMessagePreviews()
+namespace {
+
+ChatDbPreviewsRead readPreviews(const StatementFor &statementFor, const Binder &bind)
 {
     ChatDbPreviewsRead result;
     auto onRow = [&](const SqliteStatement &row) {
         const std::optional<qint64> type
             = row.isNull(4) ? std::nullopt : std::optional<qint64>(row.columnInt(4));
-        const QString preview = previewText(row.columnText(2), row.columnBlob(3), type, row.columnInt(5));
+        const QString preview
+            = IMessageListReader::previewText(row.columnText(2), row.columnBlob(3), type, row.columnInt(5));
         if (!preview.isEmpty())
             result.previews.insert(row.columnInt64(0), preview);
     };
-    result.status = runQuery([](const auto &schema) { return IMessageListStatements::previews(schema); }, {},
-        onRow, [&] { result.previews.clear(); });
+    result.status = runQuery(statementFor, bind, onRow, [&] { result.previews.clear(); });
     return result;
+}
+
+} // namespace
+
+ChatDbPreviewsRead IMessageListReader::loadIMessagePreviews()
+{
+    return readPreviews([](const auto &schema) { return IMessageListStatements::previews(schema); }, {});
+}
+
+ChatDbPreviewsRead IMessageListReader::loadIMessagePreviews(const QList<qint64> &chatIDs)
+{
+    if (chatIDs.isEmpty())
+        return {};
+    if (chatIDs.size() > 32766)
+        return loadIMessagePreviews();
+    const int count = int(chatIDs.size());
+    return readPreviews(
+        [count](const auto &schema) { return IMessageListStatements::previewsOf(count, schema); },
+        [&](SqliteStatement &statement) {
+            for (int i = 0; i < count; ++i) {
+                if (!statement.bindInt64(i + 1, chatIDs[i]))
+                    return false;
+            }
+            return true;
+        });
 }
 
 QString IMessageListReader::imessageFingerprint()

@@ -67,6 +67,8 @@ public:
     [[nodiscard]] static ChatDbListRead loadIMessageThreads(const QList<qint64> &chatIDs);
     // The preview text of the newest message with content of every chat.
     [[nodiscard]] static ChatDbPreviewsRead loadIMessagePreviews();
+    // The same for the given chats only (the previews a page of rows needs).
+    [[nodiscard]] static ChatDbPreviewsRead loadIMessagePreviews(const QList<qint64> &chatIDs);
 
     // "<highest message row id>:<unread messages from others>", "none" without a database,
     // "err" when it cannot be read.

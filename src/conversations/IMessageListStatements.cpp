@@ -285,6 +285,24 @@ ORDER BY ch.chat_id)sql"),
         schema);
 }
 
+QByteArray IMessageListStatements::previewsOf(int count, const Schema &schema)
+{
+    QByteArray chats = "WITH chats(id) AS (VALUES ";
+    for (int i = 0; i < count; ++i)
+        chats += i == 0 ? "(?)" : ",(?)";
+    chats += "),\n";
+    if (!schema.joinMessageDate) {
+        QByteArray sql = previewsReference(schema);
+        sql.replace(
+            "GROUP BY cmj.chat_id", "  AND cmj.chat_id IN (SELECT id FROM chats)\nGROUP BY cmj.chat_id");
+        sql.replace("WHERE (m.text", "WHERE ((m.text");
+        sql.replace("<= 3999)\n", "<= 3999))\n");
+        return chats.chopped(2) + "\n" + sql;
+    }
+    QByteArray sql = previews(schema);
+    return chats + sql.mid(sql.indexOf("newest AS MATERIALIZED ("));
+}
+
 QByteArray IMessageListStatements::fingerprint()
 {
     return QByteArrayLiteral("SELECT MAX(ROWID),\n"

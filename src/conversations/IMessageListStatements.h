@@ -48,6 +48,8 @@ struct Schema {
 // attributedBody, associated_message_type, cache_has_attachments. One row per chat.
 [[nodiscard]] QByteArray previews(const Schema &schema = {});
 [[nodiscard]] QByteArray previewsReference(const Schema &schema = {});
+// The same rows for the given chats only, `count` ids bound to parameters 1..count.
+[[nodiscard]] QByteArray previewsOf(int count, const Schema &schema = {});
 
 // The highest message row id and the number of unread messages from others.
 [[nodiscard]] QByteArray fingerprint();

@@ -191,5 +191,21 @@ TEST(IMessageListOracle, ReplacementsReturnExactlyTheReferenceRows)
                                                << describe(previews) << "--\n"
                                                << describe(previewsReference);
         ASSERT_FALSE(previews.isEmpty());
+
+        // The previews of some chats (and of ids without chats) are those chats' rows.
+        QList<std::optional<qint64>> some;
+        Rows expected;
+        for (qint64 id = 0; id < 40; id += 3)
+            some.append(id);
+        for (const QStringList &row : previewsReference) {
+            if (some.contains(row[0].mid(2).toLongLong()))
+                expected.append(row);
+        }
+        ASSERT_EQ(run(IMessageListStatements::previewsOf(int(some.size())), some), expected)
+            << "seed " << seed;
+        IMessageListStatements::Schema old;
+        old.joinMessageDate = false;
+        ASSERT_EQ(run(IMessageListStatements::previewsOf(int(some.size()), old), some), expected)
+            << "seed " << seed;
     }
 }
