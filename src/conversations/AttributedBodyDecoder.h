@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace zarvo {
+
+// The plain text of a message.attributedBody blob (an archived attributed string). The text is
+// the byte run right after the first 0x01 0x2B pair that follows the class name "NSString",
+// preceded by its byte length: one byte 0x01..0x7F, or 0x81 plus two bytes, or 0x82 plus four
+// bytes, little-endian. Any blob that does not hold a complete, valid UTF-8 text in that place
+// (truncated, odd prefix, zero length) gives nothing; no input can read past the blob.
+namespace AttributedBodyDecoder {
+
+// The text trimmed of control and format characters (line breaks and tabs included) at both
+// ends; may be the empty string when the text held only such characters.
+[[nodiscard]] std::optional<QString> decode(const std::optional<QByteArray> &blob);
+
+} // namespace AttributedBodyDecoder
+} // namespace zarvo

@@ -1,0 +1,167 @@
+#include "conversations/ConversationPageLoader.h"
+
+#include "conversations/ConversationPagingPolicy.h"
+
+#include <QHash>
+#include <algorithm>
+#include <future>
+#include <limits>
+
+namespace zarvo {
+
+namespace {
+
+struct Loaded {
+    ChatDbListRead oneToOne;
+    ChatDbListRead groups;
+    ChatDbPreviewsRead previews;
+};
+
+// Runs the readers at the same time, each on its own thread and connection, and waits for all.
+Loaded loadSideBySide(int oneToOneLimit, int groupLimit, std::optional<qint64> beforeRaw, bool withPreviews)
+{
+    auto oneToOne = std::async(
+        std::launch::async, [=] { return IMessageListReader::loadIMessage(oneToOneLimit, beforeRaw); });
+    auto groups = std::async(
+        std::launch::async, [=] { return IMessageListReader::loadIMessageGroups(groupLimit, beforeRaw); });
+    std::future<ChatDbPreviewsRead> previews;
+    if (withPreviews)
+        previews = std::async(std::launch::async, [] { return IMessageListReader::loadIMessagePreviews(); });
+    Loaded loaded;
+    loaded.oneToOne = oneToOne.get();
+    loaded.groups = groups.get();
+    if (withPreviews)
+        loaded.previews = previews.get();
+    return loaded;
+}
+
+QList<RecentComposeThread> withPreviews(const Loaded &loaded)
+{
+    QList<RecentComposeThread> rows = loaded.oneToOne.threads() + loaded.groups.threads();
+    for (RecentComposeThread &row : rows) {
+        if (!row.threadID)
+            continue;
+        const QString preview = loaded.previews.previews.value(*row.threadID);
+        if (!preview.isEmpty())
+            row.lastMessagePreview = preview;
+    }
+    return rows;
+}
+
+// The rows of both readers, with previews, cut into a page; the cursor of the page's oldest row.
+struct Assembled {
+    ConversationPage page;
+    std::optional<qint64> cursor;
+};
+
+Assembled assemble(const Loaded &loaded, int pageSize)
+{
+    Assembled result;
+    result.page = ConversationPagingPolicy::assemblePage(withPreviews(loaded), pageSize);
+    QHash<QString, qint64> rawDates;
+    for (const ChatDbListRead *read : { &loaded.oneToOne, &loaded.groups }) {
+        for (const ChatDbThread &row : read->rows)
+            rawDates.insert(row.thread.id, row.rawLastDate);
+    }
+    for (const RecentComposeThread &thread : result.page.page) {
+        const auto raw = rawDates.constFind(thread.id);
+        if (raw != rawDates.constEnd() && (!result.cursor || *raw < *result.cursor))
+            result.cursor = *raw;
+    }
+    return result;
+}
+
+bool isPartial(ChatDbReadStatus status)
+{
+    return status == ChatDbReadStatus::Partial;
+}
+
+} // namespace
+
+ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> beforeRaw, int pageSize)
+{
+    pageSize = std::max(pageSize, 0);
+    // One row more than a page from each reader tells whether its limit fell among chats of
+    // one instant.
+    const int limit = pageSize < std::numeric_limits<int>::max() ? pageSize + 1 : pageSize;
+    Loaded loaded = loadSideBySide(limit, limit, beforeRaw, true);
+    // Counted on the raw rows: a reader that dropped duplicate chats from a full page still has
+    // older rows to give.
+    const bool fullSource
+        = pageSize > 0 && (loaded.oneToOne.rawRowCount >= pageSize || loaded.groups.rawRowCount >= pageSize);
+
+    // A reader that filled its limit may have stopped among chats whose newest messages share
+    // the time of its last row, so the rows of every reader are only known to be complete above
+    // the latest such time (the floor). A page that would reach down to the floor is cut to the
+    // rows above it, and the rest is left to the next page; when no row lies above it, the
+    // readers that stopped at the floor are asked again with a larger limit.
+    struct Source {
+        ChatDbListRead *read;
+        ChatDbListRead (*reload)(int, std::optional<qint64>);
+        int limit;
+        [[nodiscard]] std::optional<qint64> boundary() const
+        {
+            if (limit <= 0 || read->rawRowCount < limit || read->status == ChatDbReadStatus::Partial)
+                return std::nullopt;
+            return read->lastRawDate;
+        }
+    };
+    Source sources[] = { { &loaded.oneToOne, &IMessageListReader::loadIMessage, limit },
+        { &loaded.groups, &IMessageListReader::loadIMessageGroups, limit } };
+    Assembled assembled;
+    for (;;) {
+        std::optional<qint64> floor;
+        for (const Source &source : sources) {
+            if (const std::optional<qint64> boundary = source.boundary();
+                boundary && (!floor || *boundary > *floor))
+                floor = boundary;
+        }
+        assembled = assemble(loaded, pageSize);
+        if (!floor || !assembled.cursor || *assembled.cursor > *floor)
+            break;
+        Loaded above = loaded;
+        for (ChatDbListRead *read : { &above.oneToOne, &above.groups })
+            read->rows.removeIf([&](const ChatDbThread &row) { return row.rawLastDate <= *floor; });
+        if (!above.oneToOne.rows.isEmpty() || !above.groups.rows.isEmpty()) {
+            assembled = assemble(above, pageSize);
+            break;
+        }
+        bool reloaded = false;
+        for (Source &source : sources) {
+            if (source.boundary() == floor && source.limit <= std::numeric_limits<int>::max() / 2) {
+                source.limit *= 2;
+                *source.read = source.reload(source.limit, beforeRaw);
+                reloaded = true;
+            }
+        }
+        if (!reloaded)
+            break;
+    }
+
+    ConversationPageRead result;
+    result.threads = assembled.page.page;
+    result.nextCursorRaw = assembled.cursor;
+    result.partial = isPartial(loaded.oneToOne.status) || isPartial(loaded.groups.status)
+        || isPartial(loaded.previews.status);
+    const bool partialLists = isPartial(loaded.oneToOne.status) || isPartial(loaded.groups.status);
+    result.hasMore = assembled.page.hasMore || fullSource || partialLists;
+    return result;
+}
+
+QList<RecentComposeThread> ConversationPageLoader::loadAll()
+{
+    return withPreviews(loadSideBySide(kAllOneToOneLimit, kAllGroupLimit, std::nullopt, true));
+}
+
+QList<RecentComposeThread> ConversationPageLoader::searchAllTime(int limit)
+{
+    const Loaded loaded = loadSideBySide(limit, limit, std::nullopt, false);
+    return loaded.oneToOne.threads() + loaded.groups.threads();
+}
+
+QString ConversationPageLoader::dataFingerprint()
+{
+    return QStringLiteral("im:") + IMessageListReader::imessageFingerprint();
+}
+
+} // namespace zarvo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "conversations/IMessageListReader.h"
+#include "conversations/RecentComposeThread.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace zarvo {
+
+// One page of the Messages conversation list.
+struct ConversationPageRead {
+    // Newest first: at least the page size when that many exist, more when threads share the
+    // oldest kept time. When a reader's limit fell among chats of one instant and the page would
+    // end at that instant, that reader's chats of the instant are left to the next page, so such
+    // a page holds fewer threads while more follow.
+    QList<RecentComposeThread> threads;
+    // More may follow: a reader returned a full page of raw rows (before its duplicates were
+    // dropped), the candidates filled the page, or a read ended early.
+    bool hasMore = false;
+    // The raw chat.db date of the oldest kept thread: pass it as the next page's cursor so the
+    // boundary is exact to the stored integer. None when the page is empty.
+    std::optional<qint64> nextCursorRaw;
+    // A reader met a busy or failing database and returned only part of its rows.
+    bool partial = false;
+};
+
+// The conversation list's loads over the Messages database: the one-to-one, group and preview
+// readers run side by side and their rows are joined into one list. Blocking; callers run them
+// off the main thread.
+class ConversationPageLoader {
+public:
+    // One page older than `beforeRaw` (a raw chat.db date, exclusive; none for the first page),
+    // with previews, cut by the paging policy.
+    [[nodiscard]] static ConversationPageRead loadPage(std::optional<qint64> beforeRaw, int pageSize);
+
+    // Up to 260 one-to-one and 80 group chats, the newest of each kind, with previews;
+    // one-to-one rows first, in reader order.
+    [[nodiscard]] static QList<RecentComposeThread> loadAll();
+
+    // Up to `limit` rows of each kind, without previews: one-to-one rows, then group rows.
+    [[nodiscard]] static QList<RecentComposeThread> searchAllTime(int limit);
+
+    // "im:" and the Messages database fingerprint.
+    [[nodiscard]] static QString dataFingerprint();
+
+    static constexpr int kAllOneToOneLimit = 260;
+    static constexpr int kAllGroupLimit = 80;
+};
+
+} // namespace zarvo

@@ -1,0 +1,362 @@
+#include "conversations/IMessageListReader.h"
+
+#include "conversations/AttributedBodyDecoder.h"
+#include "conversations/ConversationTitlePolicy.h"
+#include "conversations/IMessageListStatements.h"
+#include "conversations/TapbackText.h"
+#include "core/AppStoragePaths.h"
+#include "core/AppleDate.h"
+#include "core/SqliteDatabase.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <functional>
+#include <sqlite3.h>
+#include <thread>
+
+namespace zarvo {
+
+namespace {
+
+// A busy database (Messages writing) is retried a few times, briefly, before the read is
+// given up as partial; the waits add up to well under a tenth of a second.
+constexpr std::chrono::milliseconds kBusyRetryDelays[]
+    = { std::chrono::milliseconds(5), std::chrono::milliseconds(15), std::chrono::milliseconds(40) };
+
+bool isBusy(const SqliteError &error)
+{
+    return error.primaryCode() == SQLITE_BUSY || error.primaryCode() == SQLITE_LOCKED;
+}
+
+std::string_view toView(const QByteArray &sql)
+{
+    return std::string_view(sql.constData(), std::size_t(sql.size()));
+}
+
+using Binder = std::function<bool(SqliteStatement &)>;
+using StatementFor = std::function<QByteArray(const IMessageListStatements::Schema &)>;
+
+IMessageListStatements::Schema schemaOf(SqliteDatabase &db)
+{
+    IMessageListStatements::Schema schema;
+    const std::optional<QStringList> joinColumns = db.tableColumns(QStringLiteral("chat_message_join"));
+    const std::optional<QStringList> messageColumns = db.tableColumns(QStringLiteral("message"));
+    auto has = [](const std::optional<QStringList> &columns, const char *name) {
+        return columns && columns->contains(QLatin1String(name), Qt::CaseInsensitive);
+    };
+    schema.joinMessageDate = has(joinColumns, "message_date");
+    schema.attributedBody = has(messageColumns, "attributedBody");
+    schema.associatedMessageType = has(messageColumns, "associated_message_type");
+    schema.cacheHasAttachments = has(messageColumns, "cache_has_attachments");
+    return schema;
+}
+using RowHandler = std::function<void(const SqliteStatement &)>;
+
+// Opens the database, prepares and binds the statement, and hands every row to `onRow`.
+// A database that is busy (Messages writing, or changing its schema) is retried briefly; when it
+// stays busy the read ends as partial. `onRestart` is called before a retry so the caller can
+// drop the rows of the failed attempt. The statement for the current schema is prepared first;
+// only when that fails are the table's columns looked at, for an older database.
+ChatDbReadStatus runQuery(const StatementFor &statementFor, const Binder &bind, const RowHandler &onRow,
+    const std::function<void()> &onRestart)
+{
+    const QString path = AppStoragePaths::messagesDatabasePath();
+    if (!QFileInfo::exists(path))
+        return ChatDbReadStatus::NoDatabase;
+    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
+    if (!db)
+        return ChatDbReadStatus::Unreadable;
+
+    std::optional<QByteArray> sql;
+    for (std::size_t attempt = 0;; ++attempt) {
+        const bool canRetry = attempt < std::size(kBusyRetryDelays);
+        SqliteResult<SqliteStatement> statement = db->prepare(toView(sql ? *sql : statementFor({})));
+        if (!statement && !isBusy(statement.error()) && !sql) {
+            sql = statementFor(schemaOf(*db));
+            statement = db->prepare(toView(*sql));
+        }
+        if (!statement) {
+            if (!isBusy(statement.error()))
+                return ChatDbReadStatus::Unreadable;
+            if (!canRetry)
+                return ChatDbReadStatus::Partial;
+            std::this_thread::sleep_for(kBusyRetryDelays[attempt]);
+            continue;
+        }
+        if (bind && !bind(*statement))
+            return ChatDbReadStatus::Unreadable;
+        SqliteStatement::StepResult step;
+        while ((step = statement->step()) == SqliteStatement::StepResult::Row)
+            onRow(*statement);
+        if (step == SqliteStatement::StepResult::Done)
+            return ChatDbReadStatus::Complete;
+        if (!isBusy(statement->lastError()) || !canRetry)
+            return ChatDbReadStatus::Partial;
+        std::this_thread::sleep_for(kBusyRetryDelays[attempt]);
+        onRestart();
+    }
+}
+
+QString trimmed(const std::optional<QString> &text)
+{
+    return text ? text->trimmed() : QString();
+}
+
+std::optional<QString> trimmedOptional(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    return text->trimmed();
+}
+
+// Columns of the one-to-one statements, in order.
+enum OneToOneColumn { kChatId, kDisplayName, kHandle, kLastDate, kUnread, kLastFromMeDate, kGuid, kService };
+// Columns of the group statement.
+enum GroupColumn {
+    kGroupChatId,
+    kGroupName,
+    kGroupIdentifier,
+    kGroupLastDate,
+    kGroupUnread,
+    kGroupHandles,
+    kGroupGuid
+};
+
+ChatDbListRead readOneToOne(const StatementFor &sql, const Binder &bind)
+{
+    ChatDbListRead result;
+    ContactNameResolver resolver;
+    QSet<QString> seen;
+    bool resolverLoaded = false;
+    auto onRow = [&](const SqliteStatement &row) {
+        ++result.rawRowCount;
+        result.lastRawDate = row.columnInt64(kLastDate);
+        if (!resolverLoaded) {
+            resolver = ContactNameResolver::load();
+            resolverLoaded = true;
+        }
+        const std::optional<QString> rawHandle = row.columnText(kHandle);
+        if (!rawHandle)
+            return;
+        const QString handle = rawHandle->trimmed();
+        const QString key = handle.toLower();
+        if (handle.isEmpty() || seen.contains(key))
+            return;
+        seen.insert(key);
+
+        const qint64 chatId = row.columnInt64(kChatId);
+        const qint64 lastDate = row.columnInt64(kLastDate);
+        const std::optional<QString> resolved = resolver.name(handle);
+        RecentComposeThread thread;
+        thread.id = QStringLiteral("imessage-") + QString::number(chatId);
+        thread.platform = Platform::IMessage;
+        thread.handle = handle;
+        thread.title = ConversationTitlePolicy::preferredDisplayTitle(
+            trimmedOptional(row.columnText(kDisplayName)), resolved, handle);
+        thread.subtitle = resolved ? QString() : handle;
+        thread.threadID = chatId;
+        thread.lastMessageDate = AppleDate::toDateTime(lastDate);
+        thread.unreadCount
+            = int(qBound(qint64(0), row.columnInt64(kUnread), qint64(std::numeric_limits<int>::max())));
+        thread.isGroup = false;
+        thread.chatGUID = row.columnText(kGuid);
+        thread.serviceName = row.columnText(kService);
+        thread.lastMessageFromMe
+            = !row.isNull(kLastFromMeDate) && row.columnInt64(kLastFromMeDate) == lastDate;
+        result.rows.append({ thread, lastDate });
+    };
+    auto onRestart = [&] {
+        result.rows.clear();
+        result.rawRowCount = 0;
+        result.lastRawDate.reset();
+        seen.clear();
+    };
+    result.status = runQuery(sql, bind, onRow, onRestart);
+    return result;
+}
+
+Binder pageBinder(int limit, std::optional<qint64> beforeRaw)
+{
+    return [limit, beforeRaw](SqliteStatement &statement) {
+        if (beforeRaw)
+            return statement.bindInt64(1, *beforeRaw) && statement.bindInt64(2, *beforeRaw)
+                && statement.bindInt(3, limit);
+        return statement.bindNull(1) && statement.bindNull(2) && statement.bindInt(3, limit);
+    };
+}
+
+QStringList participantsOf(const std::optional<QString> &joined)
+{
+    QStringList participants;
+    for (const QString &piece : (joined ? *joined : QString()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString handle = piece.trimmed();
+        if (!handle.isEmpty())
+            participants.append(handle);
+    }
+    return participants;
+}
+
+} // namespace
+
+QList<RecentComposeThread> ChatDbListRead::threads() const
+{
+    QList<RecentComposeThread> threads;
+    threads.reserve(rows.size());
+    for (const ChatDbThread &row : rows)
+        threads.append(row.thread);
+    return threads;
+}
+
+qint64 IMessageListReader::cursorFor(const QDateTime &before)
+{
+    return AppleDate::chatDbCursor(double(before.toMSecsSinceEpoch()) / 1000.0);
+}
+
+ChatDbListRead IMessageListReader::loadIMessage(int limit, std::optional<qint64> beforeRaw)
+{
+    return readOneToOne([](const auto &schema) { return IMessageListStatements::oneToOne(schema); },
+        pageBinder(limit, beforeRaw));
+}
+
+ChatDbListRead IMessageListReader::loadIMessageThreads(const QList<qint64> &chatIDs)
+{
+    if (chatIDs.isEmpty())
+        return {};
+    // SQLite's default cap on parameters of one statement.
+    if (chatIDs.size() > 32766)
+        return { {}, 0, std::nullopt, ChatDbReadStatus::Unreadable };
+    const int count = int(chatIDs.size());
+    return readOneToOne(
+        [count](const auto &schema) { return IMessageListStatements::oneToOneByIds(count, schema); },
+        [&](SqliteStatement &s) {
+            for (qsizetype i = 0; i < chatIDs.size(); ++i) {
+                if (!s.bindInt64(int(i + 1), chatIDs[i]))
+                    return false;
+            }
+            return true;
+        });
+}
+
+ChatDbListRead IMessageListReader::loadIMessageGroups(int limit, std::optional<qint64> beforeRaw)
+{
+    ChatDbListRead result;
+    ContactNameResolver resolver;
+    bool resolverLoaded = false;
+    QSet<QString> seen;
+    auto onRow = [&](const SqliteStatement &row) {
+        ++result.rawRowCount;
+        result.lastRawDate = row.columnInt64(kGroupLastDate);
+        if (!resolverLoaded) {
+            resolver = ContactNameResolver::load();
+            resolverLoaded = true;
+        }
+        const QStringList participants = participantsOf(row.columnText(kGroupHandles));
+        if (participants.size() < 2)
+            return;
+        QStringList lowered;
+        for (const QString &p : participants)
+            lowered.append(p.toLower());
+        lowered.sort();
+        const QString key = lowered.join(QLatin1Char('|'));
+        if (seen.contains(key))
+            return;
+        seen.insert(key);
+
+        const qint64 chatId = row.columnInt64(kGroupChatId);
+        const qint64 lastDate = row.columnInt64(kGroupLastDate);
+        const QString name = trimmed(row.columnText(kGroupName));
+        RecentComposeThread thread;
+        thread.id = QStringLiteral("imessage-") + QString::number(chatId);
+        thread.platform = Platform::IMessage;
+        thread.handle
+            = row.columnText(kGroupIdentifier).value_or(QStringLiteral("group-") + QString::number(chatId));
+        thread.title = name.isEmpty() ? ConversationTitlePolicy::groupTitle(participants, resolver) : name;
+        thread.subtitle = QString::number(participants.size() + 1) + QStringLiteral(" people");
+        thread.threadID = chatId;
+        thread.lastMessageDate = AppleDate::toDateTime(lastDate);
+        thread.unreadCount
+            = int(qBound(qint64(0), row.columnInt64(kGroupUnread), qint64(std::numeric_limits<int>::max())));
+        thread.isGroup = true;
+        thread.chatGUID = row.columnText(kGroupGuid);
+        result.rows.append({ thread, lastDate });
+    };
+    auto onRestart = [&] {
+        result.rows.clear();
+        result.rawRowCount = 0;
+        result.lastRawDate.reset();
+        seen.clear();
+    };
+    result.status = runQuery([](const auto &schema) { return IMessageListStatements::groups(schema); },
+        pageBinder(limit, beforeRaw), onRow, onRestart);
+    return result;
+}
+
+QString IMessageListReader::previewText(const std::optional<QString> &text,
+    const std::optional<QByteArray> &attributedBody, std::optional<qint64> associatedMessageType,
+    int cacheHasAttachments)
+{
+    QString preview;
+    if (text && !text->isEmpty())
+        preview = *text;
+    else if (const std::optional<QString> decoded = AttributedBodyDecoder::decode(attributedBody))
+        preview = *decoded;
+    preview.remove(QChar(0xFFFC));
+    preview = preview.trimmed();
+    if (preview.isEmpty())
+        preview = TapbackText::fallback(associatedMessageType).value_or(QString());
+    preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    preview = preview.trimmed();
+    if (preview.isEmpty() && cacheHasAttachments == 1)
+        preview = QStringLiteral("Attachment");
+    return preview;
+}
+
+ChatDbPreviewsRead IMessageListReader::loadIMessagePreviews()
+{
+    ChatDbPreviewsRead result;
+    auto onRow = [&](const SqliteStatement &row) {
+        const std::optional<qint64> type
+            = row.isNull(4) ? std::nullopt : std::optional<qint64>(row.columnInt(4));
+        const QString preview = previewText(row.columnText(2), row.columnBlob(3), type, row.columnInt(5));
+        if (!preview.isEmpty())
+            result.previews.insert(row.columnInt64(0), preview);
+    };
+    result.status = runQuery([](const auto &schema) { return IMessageListStatements::previews(schema); }, {},
+        onRow, [&] { result.previews.clear(); });
+    return result;
+}
+
+QString IMessageListReader::imessageFingerprint()
+{
+    QString fingerprint;
+    auto onRow = [&](const SqliteStatement &row) {
+        if (fingerprint.isEmpty())
+            fingerprint = QString::number(row.columnInt64(0)) + QLatin1Char(':')
+                + QString::number(row.columnInt64(1));
+    };
+    const ChatDbReadStatus status
+        = runQuery([](const auto &) { return IMessageListStatements::fingerprint(); }, {}, onRow,
+            [&] { fingerprint.clear(); });
+    if (status == ChatDbReadStatus::NoDatabase)
+        return QStringLiteral("none");
+    if (fingerprint.isEmpty())
+        return QStringLiteral("err");
+    return fingerprint;
+}
+
+QString toString(ChatDbReadStatus status)
+{
+    switch (status) {
+    case ChatDbReadStatus::Complete:
+        return QStringLiteral("complete");
+    case ChatDbReadStatus::NoDatabase:
+        return QStringLiteral("noDatabase");
+    case ChatDbReadStatus::Unreadable:
+        return QStringLiteral("unreadable");
+    case ChatDbReadStatus::Partial:
+        return QStringLiteral("partial");
+    }
+    return QString();
+}
+
+} // namespace zarvo

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "conversations/ContactNameResolver.h"
+#include "conversations/RecentComposeThread.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace zarvo {
+
+// How a read of the Messages database ended.
+enum class ChatDbReadStatus {
+    Complete, // every row the statement had was read
+    NoDatabase, // no file at the path: an empty result, the file is not created
+    Unreadable, // the open or the preparation failed: an empty result
+    // The database stayed busy or a step failed after a few brief retries: the rows read by the
+    // last attempt are kept, but more may exist.
+    Partial,
+};
+
+// One listed chat with the raw chat.db value of its newest message date, so that paging can go
+// on from the exact integer rather than from a date rounded to the millisecond.
+struct ChatDbThread {
+    RecentComposeThread thread;
+    qint64 rawLastDate = 0;
+};
+
+struct ChatDbListRead {
+    QList<ChatDbThread> rows;
+    // Rows the statement returned, before rows without a usable handle or repeating a handle or
+    // a set of participants were dropped: a full page of raw rows means more may follow even
+    // when fewer records survived.
+    qsizetype rawRowCount = 0;
+    // The raw newest-message date of the last row the statement returned, dropped or not.
+    std::optional<qint64> lastRawDate;
+    ChatDbReadStatus status = ChatDbReadStatus::Complete;
+
+    [[nodiscard]] QList<RecentComposeThread> threads() const;
+};
+
+struct ChatDbPreviewsRead {
+    QHash<qint64, QString> previews; // chat row id -> preview text; no entry when none
+    ChatDbReadStatus status = ChatDbReadStatus::Complete;
+};
+
+// The Messages (chat.db) conversation list readers. Each call opens its own read-only
+// connection to <storage home>/Library/Messages/chat.db, runs one statement with bound
+// parameters and closes it before returning; contact names are loaded once per call. A missing
+// or unreadable database gives an empty result, never an error. Safe to call on any thread.
+class IMessageListReader {
+public:
+    // The exclusive paging cursor for chat.db: nanoseconds since 2001, truncated toward zero.
+    [[nodiscard]] static qint64 cursorFor(const QDateTime &before);
+
+    // At most `limit` one-to-one chats whose newest message is older than `beforeRaw` (a raw
+    // chat.db date; all when absent), newest first. Of several chats with the same handle
+    // (letter case aside) only the newest is listed.
+    [[nodiscard]] static ChatDbListRead loadIMessage(
+        int limit, std::optional<qint64> beforeRaw = std::nullopt);
+    // The same for group chats; of several chats with the same people only the newest.
+    [[nodiscard]] static ChatDbListRead loadIMessageGroups(
+        int limit, std::optional<qint64> beforeRaw = std::nullopt);
+    // The one-to-one chats among the given row ids, newest first, without a limit. Group
+    // chats and unknown ids give no row. An empty list does not touch the database.
+    [[nodiscard]] static ChatDbListRead loadIMessageThreads(const QList<qint64> &chatIDs);
+    // The preview text of the newest message with content of every chat.
+    [[nodiscard]] static ChatDbPreviewsRead loadIMessagePreviews();
+
+    // "<highest message row id>:<unread messages from others>", "none" without a database,
+    // "err" when it cannot be read.
+    [[nodiscard]] static QString imessageFingerprint();
+
+    // The preview text of one message row's values; empty when it has none.
+    [[nodiscard]] static QString previewText(const std::optional<QString> &text,
+        const std::optional<QByteArray> &attributedBody, std::optional<qint64> associatedMessageType,
+        int cacheHasAttachments);
+};
+
+[[nodiscard]] QString toString(ChatDbReadStatus status);
+
+} // namespace zarvo

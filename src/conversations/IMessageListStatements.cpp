@@ -1,0 +1,295 @@
+#include "conversations/IMessageListStatements.h"
+
+namespace zarvo {
+
+QByteArray IMessageListStatements::adaptedTo(QByteArray sql, const Schema &schema)
+{
+    if (!schema.attributedBody)
+        sql.replace("m.attributedBody", "NULL");
+    if (!schema.associatedMessageType)
+        sql.replace("m.associated_message_type", "NULL");
+    if (!schema.cacheHasAttachments)
+        sql.replace("m.cache_has_attachments", "0");
+    return sql;
+}
+
+QByteArray IMessageListStatements::oneToOneReference(const Schema &schema)
+{
+    return adaptedTo(
+        QByteArrayLiteral("SELECT c.ROWID,\n"
+                          "       c.display_name,\n"
+                          "       h.id,\n"
+                          "       MAX(m.date),\n"
+                          "       SUM(CASE WHEN m.is_read = 0 AND m.is_from_me = 0 THEN 1 ELSE 0 END),\n"
+                          "       MAX(CASE WHEN m.is_from_me = 1 THEN m.date END),\n"
+                          "       c.guid,\n"
+                          "       c.service_name\n"
+                          "FROM chat c\n"
+                          "JOIN chat_handle_join chj ON chj.chat_id = c.ROWID\n"
+                          "JOIN handle h ON h.ROWID = chj.handle_id\n"
+                          "JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID\n"
+                          "JOIN message m ON m.ROWID = cmj.message_id\n"
+                          "WHERE (\n"
+                          "  SELECT COUNT(*)\n"
+                          "  FROM chat_handle_join one_to_one\n"
+                          "  WHERE one_to_one.chat_id = c.ROWID\n"
+                          ") = 1\n"
+                          "GROUP BY c.ROWID, h.id, c.guid, c.service_name\n"
+                          "HAVING (? IS NULL OR MAX(m.date) < ?)\n"
+                          "ORDER BY MAX(m.date) DESC\n"
+                          "LIMIT ?"),
+        schema);
+}
+
+QByteArray IMessageListStatements::oneToOneByIds(int count, const Schema &schema)
+{
+    QByteArray sql
+        = QByteArrayLiteral("SELECT c.ROWID,\n"
+                            "       c.display_name,\n"
+                            "       h.id,\n"
+                            "       MAX(m.date),\n"
+                            "       SUM(CASE WHEN m.is_read = 0 AND m.is_from_me = 0 THEN 1 ELSE 0 END),\n"
+                            "       MAX(CASE WHEN m.is_from_me = 1 THEN m.date END),\n"
+                            "       c.guid,\n"
+                            "       c.service_name\n"
+                            "FROM chat c\n"
+                            "JOIN chat_handle_join chj ON chj.chat_id = c.ROWID\n"
+                            "JOIN handle h ON h.ROWID = chj.handle_id\n"
+                            "JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID\n"
+                            "JOIN message m ON m.ROWID = cmj.message_id\n"
+                            "WHERE c.ROWID IN (");
+    for (int i = 0; i < count; ++i)
+        sql += i == 0 ? "?" : ",?";
+    sql += QByteArrayLiteral(")\n"
+                             "  AND (\n"
+                             "    SELECT COUNT(*)\n"
+                             "    FROM chat_handle_join one_to_one\n"
+                             "    WHERE one_to_one.chat_id = c.ROWID\n"
+                             "  ) = 1\n"
+                             "GROUP BY c.ROWID, h.id, c.guid, c.service_name\n"
+                             "ORDER BY MAX(m.date) DESC");
+    return adaptedTo(sql, schema);
+}
+
+QByteArray IMessageListStatements::groupsReference(const Schema &schema)
+{
+    return adaptedTo(
+        QByteArrayLiteral("SELECT c.ROWID,\n"
+                          "       c.display_name,\n"
+                          "       c.chat_identifier,\n"
+                          "       MAX(m.date),\n"
+                          "       SUM(CASE WHEN m.is_read = 0 AND m.is_from_me = 0 THEN 1 ELSE 0 END),\n"
+                          "       (SELECT GROUP_CONCAT(h2.id, ',')\n"
+                          "        FROM chat_handle_join chj2\n"
+                          "        JOIN handle h2 ON h2.ROWID = chj2.handle_id\n"
+                          "        WHERE chj2.chat_id = c.ROWID),\n"
+                          "       c.guid\n"
+                          "FROM chat c\n"
+                          "JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID\n"
+                          "JOIN message m ON m.ROWID = cmj.message_id\n"
+                          "WHERE (\n"
+                          "  SELECT COUNT(*)\n"
+                          "  FROM chat_handle_join members\n"
+                          "  WHERE members.chat_id = c.ROWID\n"
+                          ") > 1\n"
+                          "GROUP BY c.ROWID\n"
+                          "HAVING (? IS NULL OR MAX(m.date) < ?)\n"
+                          "ORDER BY MAX(m.date) DESC\n"
+                          "LIMIT ?"),
+        schema);
+}
+
+QByteArray IMessageListStatements::previewsReference(const Schema &schema)
+{
+    return adaptedTo(
+        QByteArrayLiteral("SELECT cmj.chat_id,\n"
+                          "       MAX(m.date),\n"
+                          "       m.text,\n"
+                          "       m.attributedBody,\n"
+                          "       m.associated_message_type,\n"
+                          "       m.cache_has_attachments\n"
+                          "FROM message m\n"
+                          "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID\n"
+                          "WHERE (m.text IS NOT NULL AND length(trim(m.text)) > 0)\n"
+                          "   OR m.attributedBody IS NOT NULL\n"
+                          "   OR m.cache_has_attachments = 1\n"
+                          "   OR (m.associated_message_type >= 2000 AND m.associated_message_type <= 3999)\n"
+                          "GROUP BY cmj.chat_id"),
+        schema);
+}
+
+// Chats are ranked by the date of their newest message alone, one index step per chat through
+// chat_message_join(chat_id, message_date, message_id); only the rows inside the limit get their
+// newest own message. Unread messages from others are few and are counted once through the
+// message_idx_is_read index. Chats whose newest messages share a time come in the order the
+// reference statements give them on this SQLite: ascending chat row id for one-to-one chats,
+// descending for group chats.
+QByteArray IMessageListStatements::oneToOne(const Schema &schema)
+{
+    if (!schema.joinMessageDate)
+        return oneToOneReference(schema);
+    return adaptedTo(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+  SELECT c.ROWID AS chat_id,
+         h.id AS handle_text,
+         (SELECT m.date
+          FROM chat_message_join x
+          JOIN message m ON m.ROWID = x.message_id
+          WHERE x.chat_id = c.ROWID
+          ORDER BY x.message_date DESC LIMIT 1) AS last_date
+  FROM chat c
+  JOIN chat_handle_join chj ON chj.chat_id = c.ROWID
+  JOIN handle h ON h.ROWID = chj.handle_id
+  WHERE (
+    SELECT COUNT(*)
+    FROM chat_handle_join one_to_one
+    WHERE one_to_one.chat_id = c.ROWID
+  ) = 1
+),
+page AS MATERIALIZED (
+  SELECT chat_id, handle_text, last_date
+  FROM ranked
+  WHERE (last_date IS NOT NULL
+         OR EXISTS (SELECT 1 FROM chat_message_join x JOIN message m ON m.ROWID = x.message_id
+                    WHERE x.chat_id = ranked.chat_id))
+    AND (?1 IS NULL OR last_date < ?2)
+  ORDER BY last_date DESC, chat_id
+  LIMIT ?3
+),
+unread AS MATERIALIZED (
+  SELECT x.chat_id AS chat_id, COUNT(*) AS unread_count
+  FROM message m
+  JOIN chat_message_join x ON x.message_id = m.ROWID
+  WHERE m.is_read = 0 AND m.is_from_me = 0
+  GROUP BY x.chat_id
+)
+SELECT p.chat_id,
+       c.display_name,
+       p.handle_text,
+       p.last_date,
+       COALESCE(u.unread_count, 0),
+       (SELECT m.date
+        FROM chat_message_join x
+        JOIN message m ON m.ROWID = x.message_id
+        WHERE x.chat_id = p.chat_id AND m.is_from_me = 1
+        ORDER BY x.message_date DESC LIMIT 1),
+       c.guid,
+       c.service_name
+FROM page p
+JOIN chat c ON c.ROWID = p.chat_id
+LEFT JOIN unread u ON u.chat_id = p.chat_id
+ORDER BY p.last_date DESC, p.chat_id)sql"),
+        schema);
+}
+
+QByteArray IMessageListStatements::groups(const Schema &schema)
+{
+    if (!schema.joinMessageDate)
+        return groupsReference(schema);
+    return adaptedTo(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+  SELECT c.ROWID AS chat_id,
+         (SELECT m.date
+          FROM chat_message_join x
+          JOIN message m ON m.ROWID = x.message_id
+          WHERE x.chat_id = c.ROWID
+          ORDER BY x.message_date DESC LIMIT 1) AS last_date
+  FROM chat c
+  WHERE (
+    SELECT COUNT(*)
+    FROM chat_handle_join members
+    WHERE members.chat_id = c.ROWID
+  ) > 1
+),
+page AS MATERIALIZED (
+  SELECT chat_id, last_date
+  FROM ranked
+  WHERE (last_date IS NOT NULL
+         OR EXISTS (SELECT 1 FROM chat_message_join x JOIN message m ON m.ROWID = x.message_id
+                    WHERE x.chat_id = ranked.chat_id))
+    AND (?1 IS NULL OR last_date < ?2)
+  ORDER BY last_date DESC, chat_id DESC
+  LIMIT ?3
+),
+unread AS MATERIALIZED (
+  SELECT x.chat_id AS chat_id, COUNT(*) AS unread_count
+  FROM message m
+  JOIN chat_message_join x ON x.message_id = m.ROWID
+  WHERE m.is_read = 0 AND m.is_from_me = 0
+  GROUP BY x.chat_id
+)
+SELECT p.chat_id,
+       c.display_name,
+       c.chat_identifier,
+       p.last_date,
+       COALESCE(u.unread_count, 0),
+       (SELECT GROUP_CONCAT(h2.id, ',')
+        FROM chat_handle_join chj2
+        JOIN handle h2 ON h2.ROWID = chj2.handle_id
+        WHERE chj2.chat_id = c.ROWID),
+       c.guid
+FROM page p
+JOIN chat c ON c.ROWID = p.chat_id
+LEFT JOIN unread u ON u.chat_id = p.chat_id
+ORDER BY p.last_date DESC, p.chat_id DESC)sql"),
+        schema);
+}
+
+// Each chat id in the join table is reached by one index step from the previous one; per chat,
+// the newest date among its messages with content, then the first such message of that date
+// (the row the reference aggregate keeps).
+QByteArray IMessageListStatements::previews(const Schema &schema)
+{
+    if (!schema.joinMessageDate)
+        return previewsReference(schema);
+    return adaptedTo(QByteArrayLiteral(R"sql(WITH RECURSIVE chats(id) AS (
+  SELECT (SELECT MIN(chat_id) FROM chat_message_join)
+  UNION ALL
+  SELECT (SELECT MIN(chat_id) FROM chat_message_join WHERE chat_id > chats.id)
+  FROM chats WHERE chats.id IS NOT NULL
+),
+newest AS MATERIALIZED (
+  SELECT chats.id AS chat_id,
+         (SELECT x.message_date
+          FROM chat_message_join x
+          JOIN message m ON m.ROWID = x.message_id
+          WHERE x.chat_id = chats.id
+            AND ((m.text IS NOT NULL AND length(trim(m.text)) > 0)
+                 OR m.attributedBody IS NOT NULL
+                 OR m.cache_has_attachments = 1
+                 OR (m.associated_message_type >= 2000 AND m.associated_message_type <= 3999))
+          ORDER BY x.message_date DESC LIMIT 1) AS newest_date
+  FROM chats
+  WHERE chats.id IS NOT NULL
+),
+chosen AS MATERIALIZED (
+  SELECT n.chat_id,
+         (SELECT MIN(x.message_id)
+          FROM chat_message_join x
+          JOIN message m ON m.ROWID = x.message_id
+          WHERE x.chat_id = n.chat_id
+            AND x.message_date IS n.newest_date
+            AND ((m.text IS NOT NULL AND length(trim(m.text)) > 0)
+                 OR m.attributedBody IS NOT NULL
+                 OR m.cache_has_attachments = 1
+                 OR (m.associated_message_type >= 2000 AND m.associated_message_type <= 3999))) AS message_id
+  FROM newest n
+)
+SELECT ch.chat_id,
+       m.date,
+       m.text,
+       m.attributedBody,
+       m.associated_message_type,
+       m.cache_has_attachments
+FROM chosen ch
+JOIN message m ON m.ROWID = ch.message_id
+ORDER BY ch.chat_id)sql"),
+        schema);
+}
+
+QByteArray IMessageListStatements::fingerprint()
+{
+    return QByteArrayLiteral("SELECT MAX(ROWID),\n"
+                             "       (SELECT COUNT(*) FROM message WHERE is_read = 0 AND is_from_me = 0)\n"
+                             "FROM message");
+}
+
+} // namespace zarvo

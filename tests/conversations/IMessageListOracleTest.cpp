@@ -1,0 +1,195 @@
+// The statements the readers run against the reference statements they replace: on databases
+// of random chats and messages both must return exactly the same rows in the same order.
+#include "conversations/IMessageListStatements.h"
+#include "core/AppStoragePaths.h"
+#include "core/SqliteDatabase.h"
+#include "support/ChatDbBuilder.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace zarvo;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+// Every cell with its storage class, so NULL, 0 and "" stay apart.
+Rows run(const QByteArray &sql, const QList<std::optional<qint64>> &params)
+{
+    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(AppStoragePaths::messagesDatabasePath());
+    EXPECT_TRUE(db.ok());
+    if (!db)
+        return {};
+    SqliteResult<SqliteStatement> statement = db->prepare(std::string_view(sql.constData(), sql.size()));
+    EXPECT_TRUE(statement.ok()) << (statement.ok() ? "" : statement.error().message.toStdString());
+    if (!statement)
+        return {};
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const bool bound
+            = params[i] ? statement->bindInt64(int(i + 1), *params[i]) : statement->bindNull(int(i + 1));
+        EXPECT_TRUE(bound);
+    }
+    Rows rows;
+    while (statement->step() == SqliteStatement::StepResult::Row) {
+        QStringList row;
+        for (int c = 0; c < statement->columnCount(); ++c) {
+            switch (statement->columnType(c)) {
+            case SqliteStatement::ColumnType::Null:
+                row.append(QStringLiteral("null"));
+                break;
+            case SqliteStatement::ColumnType::Integer:
+                row.append(QStringLiteral("i:") + QString::number(statement->columnInt64(c)));
+                break;
+            case SqliteStatement::ColumnType::Blob:
+                row.append(QStringLiteral("b:")
+                    + QString::fromLatin1(statement->columnBlob(c).value_or(QByteArray()).toHex()));
+                break;
+            default:
+                row.append(QStringLiteral("t:") + statement->columnText(c).value_or(QString()));
+                break;
+            }
+        }
+        rows.append(row);
+    }
+    EXPECT_EQ(statement->lastError().code, 0);
+    return rows;
+}
+
+std::string describe(const Rows &rows)
+{
+    std::string out;
+    for (const QStringList &row : rows)
+        out += row.join(QLatin1Char('|')).left(160).toStdString() + "\n";
+    return out;
+}
+
+struct RandomChatDb {
+    QList<qint64> dates; // every stored message date, for cursors
+};
+
+// Chats of both kinds with twins, repeated groups, chats without messages and messages of every
+// content shape; dates drawn from a narrow range so that chats and messages share times.
+RandomChatDb buildRandom(quint32 seed)
+{
+    RandomChatDb result;
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    ChatDbBuilder::Options options;
+    options.seed = seed;
+    ChatDbBuilder db(AppStoragePaths::messagesDatabasePath(), options);
+    db.begin();
+    QList<ChatDbBuilder::ChatRef> chats;
+    const int people = pick(6, 14);
+    for (int i = 0; i < pick(8, 24); ++i) {
+        const QString handle = QStringLiteral("+1555000%1").arg(1000 + pick(0, people));
+        const QString service = pick(0, 2) == 0 ? QStringLiteral("SMS") : QStringLiteral("iMessage");
+        std::optional<QString> name;
+        if (pick(0, 3) == 0)
+            name = QStringLiteral(" Name %1 ").arg(i);
+        chats.append(db.addDirectChat(
+            pick(0, 5) == 0 ? QStringLiteral("Mail%1@X.com").arg(pick(0, 3)) : handle, service, name));
+    }
+    for (int i = 0; i < pick(3, 10); ++i) {
+        QStringList members;
+        for (int m = 0; m < pick(2, 4); ++m)
+            members.append(QStringLiteral("p%1@x.com").arg(pick(0, 6)));
+        members.removeDuplicates();
+        if (members.size() < 2)
+            members.append(QStringLiteral("extra@x.com"));
+        ChatDbBuilder::ChatSpec spec;
+        spec.identifier = QStringLiteral("chat%1").arg(seed * 100 + quint32(i));
+        spec.style = 43;
+        if (pick(0, 2) == 0)
+            spec.displayName = pick(0, 1) ? QStringLiteral("  ") : QStringLiteral("Group %1").arg(i);
+        for (const QString &member : members)
+            spec.handleRowIds.append(db.addHandle(member));
+        chats.append(db.addChat(spec));
+    }
+    const qint64 base = 790000000LL * 1000000000LL;
+    for (const ChatDbBuilder::ChatRef &chat : chats) {
+        const int count = pick(0, 4) == 0 ? 0 : pick(1, 25);
+        for (int i = 0; i < count; ++i) {
+            ChatDbBuilder::MessageSpec spec;
+            spec.rawDate = base + qint64(pick(0, 60)) * 1000000000LL + (pick(0, 3) == 0 ? pick(1, 999) : 0);
+            spec.fromMe = pick(0, 2) == 0;
+            spec.isRead = pick(0, 2) != 0;
+            switch (pick(0, 6)) {
+            case 0:
+                spec.text = QStringLiteral("text %1").arg(i);
+                break;
+            case 1:
+                spec.text = std::nullopt;
+                spec.bodyText = QStringLiteral("body %1").arg(i);
+                break;
+            case 2:
+                spec.text = QStringLiteral("  ");
+                spec.withAttributedBody = false;
+                break;
+            case 3:
+                spec.text = std::nullopt;
+                spec.withAttributedBody = false;
+                spec.associatedMessageType = pick(0, 1) ? 2000 + pick(0, 7) : 3000 + pick(0, 7);
+                break;
+            case 4:
+                spec.text = std::nullopt;
+                spec.withAttributedBody = false; // no content at all
+                break;
+            default:
+                spec.text = QString(QChar(0xFFFC));
+                spec.withAttributedBody = false;
+                break;
+            }
+            const auto ref = db.addMessage(chat, spec);
+            if (pick(0, 5) == 0) {
+                ChatDbBuilder::AttachmentSpec attachment;
+                attachment.filename = QStringLiteral("~/a%1.png").arg(ref.rowId);
+                db.addAttachment(ref, attachment);
+            }
+            result.dates.append(ref.storedDate);
+        }
+    }
+    db.commit();
+    db.close();
+    return result;
+}
+
+} // namespace
+
+TEST(IMessageListOracle, ReplacementsReturnExactlyTheReferenceRows)
+{
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        TempHome home;
+        const RandomChatDb fixture = buildRandom(seed);
+        std::mt19937 rng(seed);
+        QList<std::optional<qint64>> cursors = { std::nullopt };
+        for (int i = 0; i < 4 && !fixture.dates.isEmpty(); ++i) {
+            const qint64 date
+                = fixture.dates[std::uniform_int_distribution<qsizetype>(0, fixture.dates.size() - 1)(rng)];
+            cursors.append(date);
+            cursors.append(date + 1);
+        }
+        for (const std::optional<qint64> &cursor : cursors) {
+            for (qint64 limit : { 0, 1, 2, 5, 1000 }) {
+                const QList<std::optional<qint64>> params = { cursor, cursor, limit };
+                const Rows oneToOne = run(IMessageListStatements::oneToOne(), params);
+                const Rows oneToOneReference = run(IMessageListStatements::oneToOneReference(), params);
+                ASSERT_EQ(oneToOne, oneToOneReference) << "seed " << seed << " limit " << limit << "\n"
+                                                       << describe(oneToOne) << "--\n"
+                                                       << describe(oneToOneReference);
+                const Rows groups = run(IMessageListStatements::groups(), params);
+                const Rows groupsReference = run(IMessageListStatements::groupsReference(), params);
+                ASSERT_EQ(groups, groupsReference) << "seed " << seed << " limit " << limit << "\n"
+                                                   << describe(groups) << "--\n"
+                                                   << describe(groupsReference);
+            }
+        }
+        const Rows previews = run(IMessageListStatements::previews(), {});
+        const Rows previewsReference = run(IMessageListStatements::previewsReference(), {});
+        ASSERT_EQ(previews, previewsReference) << "seed " << seed << "\n"
+                                               << describe(previews) << "--\n"
+                                               << describe(previewsReference);
+        ASSERT_FALSE(previews.isEmpty());
+    }
+}
