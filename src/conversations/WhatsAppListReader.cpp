@@ -1,0 +1,285 @@
+#include "conversations/WhatsAppListReader.h"
+
+#include "conversations/ContactNameResolver.h"
+#include "conversations/ConversationTitlePolicy.h"
+#include "conversations/WhatsAppHandle.h"
+#include "core/AppStoragePaths.h"
+#include "core/SqliteDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <limits>
+#include <sqlite3.h>
+#include <thread>
+
+namespace zarvo {
+
+namespace {
+
+// The service writes the cache while we read it; a busy cache is retried a few times,
+// briefly, before the read is given up as partial. The waits add up to well under a tenth of
+// a second.
+constexpr std::chrono::milliseconds kBusyRetryDelays[]
+    = { std::chrono::milliseconds(5), std::chrono::milliseconds(15), std::chrono::milliseconds(40) };
+
+constexpr const char *kGroupSuffix = "@g.us";
+
+enum Column { kThreadJid, kDisplayName, kLastMessageTs, kUnread };
+
+bool isBusy(const SqliteError &error)
+{
+    return error.primaryCode() == SQLITE_BUSY || error.primaryCode() == SQLITE_LOCKED;
+}
+
+std::string_view toView(const QByteArray &sql)
+{
+    return std::string_view(sql.constData(), std::size_t(sql.size()));
+}
+
+WhatsAppListReader::Schema schemaOf(SqliteDatabase &db)
+{
+    WhatsAppListReader::Schema schema;
+    const std::optional<QStringList> threads = db.tableColumns(QStringLiteral("threads"));
+    const std::optional<QStringList> contacts = db.tableColumns(QStringLiteral("contacts"));
+    auto has = [](const std::optional<QStringList> &columns, const char *name) {
+        return columns && columns->contains(QLatin1String(name), Qt::CaseInsensitive);
+    };
+    schema.threadDisplayName = has(threads, "display_name");
+    schema.threadLastSeenAt = has(threads, "last_seen_at");
+    // The join needs the contact's id; without it the contacts table is of no use.
+    schema.contactsTable = has(contacts, "jid");
+    schema.contactDisplayName = has(contacts, "display_name");
+    schema.contactPushName = has(contacts, "push_name");
+    return schema;
+}
+
+// Numbers in the sense of Unicode (digits of any script, kept as written), code point by code
+// point so characters outside the basic plane count too.
+QString numberCharacters(QStringView text)
+{
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isNumber(c))
+            out.append(QString::fromUcs4(&c, 1));
+    }
+    return out;
+}
+
+} // namespace
+
+QString toString(WhatsAppCacheReadStatus status)
+{
+    switch (status) {
+    case WhatsAppCacheReadStatus::Complete:
+        return QStringLiteral("complete");
+    case WhatsAppCacheReadStatus::NoDatabase:
+        return QStringLiteral("noDatabase");
+    case WhatsAppCacheReadStatus::Unreadable:
+        return QStringLiteral("unreadable");
+    case WhatsAppCacheReadStatus::Partial:
+        return QStringLiteral("partial");
+    }
+    return QString();
+}
+
+QList<RecentComposeThread> WhatsAppListRead::threads() const
+{
+    QList<RecentComposeThread> out;
+    out.reserve(rows.size());
+    for (const WhatsAppThread &row : rows)
+        out.append(row.thread);
+    return out;
+}
+
+QString WhatsAppListReader::cachePath()
+{
+    return QDir(AppStoragePaths::peltaDataFolder()).filePath(QStringLiteral("messages.db"));
+}
+
+qint64 WhatsAppListReader::cursorFor(const QDateTime &before)
+{
+    const double seconds = double(before.toMSecsSinceEpoch()) / 1000.0;
+    return qint64(seconds * 1000.0);
+}
+
+QByteArray WhatsAppListReader::statement(const Schema &schema)
+{
+    QByteArrayList names;
+    if (schema.threadDisplayName)
+        names.append("threads.display_name");
+    if (schema.contactsTable && schema.contactDisplayName)
+        names.append("contacts.display_name");
+    if (schema.contactsTable && schema.contactPushName)
+        names.append("contacts.push_name");
+    QByteArray name;
+    if (names.isEmpty())
+        name = "NULL";
+    else if (names.size() == 1)
+        name = names.first();
+    else
+        name = "COALESCE(" + names.join(", ") + ")";
+
+    const QByteArray unread = schema.threadLastSeenAt
+        ? QByteArray("CASE WHEN threads.last_seen_at IS NULL THEN 0 ELSE (\n"
+                     "         SELECT COUNT(*) FROM messages mm\n"
+                     "         WHERE mm.thread_jid = threads.thread_jid\n"
+                     "           AND mm.from_me = 0\n"
+                     "           AND mm.ts > threads.last_seen_at\n"
+                     "       ) END")
+        : QByteArray("0");
+
+    QByteArray sql = "SELECT threads.thread_jid,\n       " + name
+        + " AS display_name,\n       threads.last_message_ts,\n       " + unread + "\nFROM threads\n";
+    if (schema.contactsTable)
+        sql += "LEFT JOIN contacts ON contacts.jid = threads.thread_jid\n";
+    sql += "WHERE EXISTS (\n"
+           "  SELECT 1 FROM messages WHERE messages.thread_jid = threads.thread_jid\n"
+           ")\n"
+           "  AND (? IS NULL OR threads.last_message_ts < ?)\n"
+           "ORDER BY threads.last_message_ts DESC\n"
+           "LIMIT ?";
+    return sql;
+}
+
+WhatsAppListRead WhatsAppListReader::loadWhatsAppBefore(int limit, const std::optional<QDateTime> &before)
+{
+    return loadWhatsApp(limit, before ? std::optional<qint64>(cursorFor(*before)) : std::nullopt);
+}
+
+WhatsAppListRead WhatsAppListReader::loadWhatsApp(int limit, std::optional<qint64> beforeRaw)
+{
+    WhatsAppListRead read;
+    const QString path = cachePath();
+    if (!QFileInfo::exists(path)) {
+        read.status = WhatsAppCacheReadStatus::NoDatabase;
+        return read;
+    }
+    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
+    if (!db) {
+        read.status = WhatsAppCacheReadStatus::Unreadable;
+        return read;
+    }
+
+    const ContactNameResolver resolver = ContactNameResolver::load();
+    QSet<QString> seen;
+
+    auto bind = [&](SqliteStatement &statement) {
+        const bool cursorBound = beforeRaw
+            ? statement.bindInt64(1, *beforeRaw) && statement.bindInt64(2, *beforeRaw)
+            : statement.bindNull(1) && statement.bindNull(2);
+        return cursorBound && statement.bindInt(3, limit);
+    };
+
+    auto onRow = [&](const SqliteStatement &statement) {
+        ++read.rawRowCount;
+        const qint64 ts = statement.columnInt64(kLastMessageTs);
+        read.lastRawTs = ts;
+        const std::optional<QString> rawId = statement.columnText(kThreadJid);
+        if (!rawId)
+            return;
+        const QString id = rawId->trimmed();
+        if (id.isEmpty())
+            return;
+        const QString folded = id.toLower();
+        if (seen.contains(folded))
+            return;
+        seen.insert(folded);
+
+        std::optional<QString> name = statement.columnText(kDisplayName);
+        if (name)
+            name = name->trimmed();
+        const QString shown = prettyWhatsAppHandle(id);
+        const std::optional<QString> resolved = resolver.name(id);
+
+        QString title;
+        bool named = false;
+        if (id.endsWith(QLatin1String(kGroupSuffix))) {
+            const bool hasName = name && !name->isEmpty();
+            title = hasName ? *name : resolved ? *resolved : shown;
+            named = hasName || resolved.has_value();
+        } else {
+            title = ConversationTitlePolicy::preferredDisplayTitle(name, resolved, shown);
+            named = resolved.has_value();
+        }
+
+        WhatsAppThread row;
+        RecentComposeThread &thread = row.thread;
+        thread.id = QStringLiteral("whatsapp-") + id;
+        thread.platform = Platform::WhatsApp;
+        thread.handle = id;
+        thread.title = title;
+        thread.subtitle = named ? QString() : shown;
+        thread.lastMessageDate = QDateTime::fromMSecsSinceEpoch(ts, Qt::UTC);
+        const qint64 unread = statement.columnInt64(kUnread);
+        thread.unreadCount = int(std::clamp<qint64>(unread, 0, std::numeric_limits<int>::max()));
+        row.rawLastMessageTs = ts;
+        read.rows.append(row);
+    };
+
+    auto restart = [&] {
+        read = WhatsAppListRead();
+        seen.clear();
+    };
+
+    // The statement for the current schema is prepared first; only when that fails are the
+    // tables' columns looked at, for a cache written by an older service.
+    std::optional<QByteArray> sql;
+    for (std::size_t attempt = 0;; ++attempt) {
+        const bool canRetry = attempt < std::size(kBusyRetryDelays);
+        SqliteResult<SqliteStatement> prepared = db->prepare(toView(sql ? *sql : statement(Schema {})));
+        if (!prepared && !isBusy(prepared.error()) && !sql) {
+            sql = statement(schemaOf(*db));
+            prepared = db->prepare(toView(*sql));
+        }
+        if (!prepared) {
+            if (!isBusy(prepared.error())) {
+                read.status = WhatsAppCacheReadStatus::Unreadable;
+                return read;
+            }
+            if (!canRetry) {
+                read.status = WhatsAppCacheReadStatus::Partial;
+                return read;
+            }
+            std::this_thread::sleep_for(kBusyRetryDelays[attempt]);
+            continue;
+        }
+        if (!bind(*prepared)) {
+            read.status = WhatsAppCacheReadStatus::Unreadable;
+            return read;
+        }
+        SqliteStatement::StepResult step;
+        while ((step = prepared->step()) == SqliteStatement::StepResult::Row)
+            onRow(*prepared);
+        if (step == SqliteStatement::StepResult::Done) {
+            read.status = WhatsAppCacheReadStatus::Complete;
+            return read;
+        }
+        if (!isBusy(prepared->lastError()) || !canRetry) {
+            read.status = WhatsAppCacheReadStatus::Partial;
+            return read;
+        }
+        std::this_thread::sleep_for(kBusyRetryDelays[attempt]);
+        restart();
+    }
+}
+
+QString WhatsAppListReader::prettyWhatsAppHandle(const QString &id)
+{
+    const qsizetype at = id.indexOf(QLatin1Char('@'));
+    if (at < 0)
+        return id;
+    if (QStringView(id).mid(at) == QLatin1String(kGroupSuffix))
+        return id;
+    const QString digits = numberCharacters(QStringView(id).left(at));
+    if (digits.isEmpty())
+        return id;
+    if (digits.size() == 11 && digits.startsWith(QLatin1Char('1'))) {
+        return QStringLiteral("+1 ") + digits.mid(1, 3) + QLatin1Char('-') + digits.mid(4, 3)
+            + QLatin1Char('-') + digits.mid(7, 4);
+    }
+    return QLatin1Char('+') + digits;
+}
+
+} // namespace zarvo

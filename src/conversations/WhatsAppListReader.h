@@ -1,0 +1,86 @@
+#pragma once
+
+#include "conversations/RecentComposeThread.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace zarvo {
+
+// How a read of the WhatsApp service's message cache ended.
+enum class WhatsAppCacheReadStatus {
+    Complete, // every row the statement had was read
+    NoDatabase, // no cache file (WhatsApp not set up): an empty result, the file is not created
+    Unreadable, // the open or the preparation failed: an empty result
+    // The cache stayed busy or a step failed after a few brief retries: the rows read by the
+    // last attempt are kept, but more may exist.
+    Partial,
+};
+
+[[nodiscard]] QString toString(WhatsAppCacheReadStatus status);
+
+// One listed WhatsApp thread with the stored integer time of its newest message (milliseconds
+// since 1970), so that paging goes on from the exact stored value.
+struct WhatsAppThread {
+    RecentComposeThread thread;
+    qint64 rawLastMessageTs = 0;
+};
+
+struct WhatsAppListRead {
+    QList<WhatsAppThread> rows;
+    // Rows the statement returned, before rows without a usable id or repeating an id (letter
+    // case aside) were dropped: a full page of raw rows means more may follow even when fewer
+    // records survived.
+    qsizetype rawRowCount = 0;
+    // The stored newest-message time of the last row the statement returned, dropped or not:
+    // the cursor for the next page.
+    std::optional<qint64> lastRawTs;
+    WhatsAppCacheReadStatus status = WhatsAppCacheReadStatus::Complete;
+
+    [[nodiscard]] QList<RecentComposeThread> threads() const;
+};
+
+// The WhatsApp conversation list, read from <storage home>/.pelta-mcp/messages.db. Each call
+// opens its own read-only connection (no busy timeout), runs one statement with bound
+// parameters and closes it before returning; contact names are loaded once per call. The cache
+// is never written. Safe to call on any thread.
+class WhatsAppListReader {
+public:
+    // <storage home>/.pelta-mcp/messages.db.
+    [[nodiscard]] static QString cachePath();
+
+    // The exclusive paging cursor for the cache: milliseconds since 1970, computed in double
+    // precision and truncated toward zero.
+    [[nodiscard]] static qint64 cursorFor(const QDateTime &before);
+
+    // At most `limit` threads that have at least one message and whose stored newest-message
+    // time is below `beforeRaw` (all when absent), newest first. Of several threads whose ids
+    // differ only in letter case only the first (newest) is listed. A cache written by an
+    // older service without thread names, seen times or contacts is read with those values
+    // absent (no names from the cache, no unread counts).
+    [[nodiscard]] static WhatsAppListRead loadWhatsApp(
+        int limit, std::optional<qint64> beforeRaw = std::nullopt);
+    // The same with a date cursor (see cursorFor).
+    [[nodiscard]] static WhatsAppListRead loadWhatsAppBefore(
+        int limit, const std::optional<QDateTime> &before);
+
+    // A WhatsApp id as shown to the user: a group id or a text without "@" unchanged; a user
+    // id whose number part has eleven digits starting with 1 as "+1 NNN-NNN-NNNN"; any other
+    // number part as "+" and its digits; an id with no number before its "@" unchanged.
+    [[nodiscard]] static QString prettyWhatsAppHandle(const QString &id);
+
+    // The statement for a cache with the given optional parts (all present: the current
+    // service's schema). Exposed so tests can hold it to the reference text.
+    struct Schema {
+        bool threadDisplayName = true;
+        bool threadLastSeenAt = true;
+        bool contactsTable = true;
+        bool contactDisplayName = true;
+        bool contactPushName = true;
+    };
+    [[nodiscard]] static QByteArray statement(const Schema &schema);
+};
+
+} // namespace zarvo
