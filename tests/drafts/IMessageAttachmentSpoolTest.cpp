@@ -168,6 +168,28 @@ TEST_F(IMessageAttachmentSpoolTest, DestroyingThePreparedRecordReleasesIt)
     expectNoResidue();
 }
 
+TEST_F(IMessageAttachmentSpoolTest, EachPreparationHasItsOwnEntry)
+{
+    const DraftAttachment a = stage("shared picture");
+    IMessageAttachmentSpool::Result first = prepare(a);
+    IMessageAttachmentSpool::Result second = prepare(a);
+    ASSERT_FALSE(errorOf(first).has_value());
+    ASSERT_FALSE(errorOf(second).has_value());
+    auto &one = std::get<PreparedIMessageAttachment>(first);
+    auto &two = std::get<PreparedIMessageAttachment>(second);
+    EXPECT_NE(one.directoryName(), two.directoryName());
+    EXPECT_NE(one.fileName(), two.fileName());
+    ASSERT_EQ(entries(spoolRoot()).size(), 2);
+
+    // Assigning over a record releases the entry it held; the other stays until its own release.
+    const QString kept = two.directoryName();
+    one = std::move(two);
+    EXPECT_EQ(entries(spoolRoot()), QStringList { kept });
+    EXPECT_EQ(readFile(one.fileURL().toLocalFile()), "shared picture");
+    one.release();
+    expectNoResidue();
+}
+
 TEST_F(IMessageAttachmentSpoolTest, RecordAndLocationRules)
 {
     const QByteArray content("snapshot bytes");
