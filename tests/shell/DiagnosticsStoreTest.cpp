@@ -268,7 +268,7 @@ TEST_F(DiagnosticsFixture, CrashReportsNewestFirst)
     for (const File &f : files) {
         writeFile(f.path, "report");
         setModified(f.path, kNow.addSecs(-60 * f.minutesAgo));
-        QTest::qWait(2); // distinct creation times
+        QTest::qWait(20); // distinct creation times: file times follow the kernel's coarse clock
     }
     ASSERT_TRUE(QFile::link(files[0].path, reports() + QStringLiteral("/Lumaro-link.ips")));
 
