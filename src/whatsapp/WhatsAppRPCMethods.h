@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/ContextMessage.h"
+#include "models/DecodeResult.h"
+#include "whatsapp/WhatsAppRPCClient.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <variant>
+
+namespace zarvo::WhatsAppRPCClient {
+
+// The service's answer to a send. `ok` false is a failed send, not an error of the call.
+struct SendResult {
+    bool ok = false;
+    std::optional<QString> draft_id;
+    std::optional<QString> message_id;
+    std::optional<QString> sent_at;
+
+    bool operator==(const SendResult &) const = default;
+    static DecodeResult<SendResult> fromJson(const nlohmann::json &json);
+};
+
+// An approval carries no result worth reading: any non-null value means it was accepted.
+using ApproveResult = std::monostate;
+
+inline constexpr const char *kDirectMessageSource = "first_party_inline_composer";
+
+// Parameter objects, as written on the wire.
+nlohmann::json approveDraftParams(const QString &draftId, const QString &expectedPayloadDigest);
+nlohmann::json draftIdParams(const QString &draftId);
+nlohmann::json directMessageParams(const QString &threadJID, const QString &body);
+// `before_ts` is left out entirely for the newest page.
+nlohmann::json getThreadParams(const QString &threadJID, int limit, std::optional<qint64> beforeMs);
+
+// Blocking forms, for worker threads. A result that does not decode is a ReadError.
+RPCOutcome<ApproveResult> approveDraftSync(
+    const QString &draftId, const QString &expectedPayloadDigest, const CallOptions &options = {});
+RPCOutcome<SendResult> sendDraftSync(const QString &draftId, const CallOptions &options = {});
+RPCOutcome<SendResult> sendDirectMessageSync(
+    const QString &threadJID, const QString &body, const CallOptions &options = {});
+RPCOutcome<QByteArray> getThreadSync(
+    const QString &threadJID, int limit, std::optional<qint64> beforeMs, const CallOptions &options = {});
+
+// Asynchronous forms: the outcome reaches `done` on the thread of `context`.
+void approveDraft(const QString &draftId, const QString &expectedPayloadDigest, QObject *context,
+    std::function<void(RPCOutcome<ApproveResult>)> done, const CallOptions &options = {});
+void sendDraft(const QString &draftId, QObject *context, std::function<void(RPCOutcome<SendResult>)> done,
+    const CallOptions &options = {});
+void sendDirectMessage(const QString &threadJID, const QString &body, QObject *context,
+    std::function<void(RPCOutcome<SendResult>)> done, const CallOptions &options = {});
+// The page's result bytes, for decodeThreadMessages.
+void getThread(const QString &threadJID, int limit, std::optional<qint64> beforeMs, QObject *context,
+    std::function<void(RPCOutcome<QByteArray>)> done, const CallOptions &options = {});
+
+// One "getThread" page as transcript records, newest service entry last in, first out: the
+// service's order reversed. Messages with neither text nor downloadable media are dropped; one
+// malformed message fails the page.
+DecodeResult<QList<ContextMessage>> decodeThreadMessages(const QByteArray &resultBytes);
+
+} // namespace zarvo::WhatsAppRPCClient
