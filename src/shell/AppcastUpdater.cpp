@@ -162,41 +162,7 @@ void AppcastUpdater::finish(std::optional<QString> found, QString error)
 
 void AppcastUpdater::fetch(const QUrl &url, std::function<void(FetchResult)> done)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Cache-Control", "no-cache");
-    request.setTransferTimeout(kRequestTimeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > kMaxFeedBytes || total > kMaxFeedBytes)) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, done = std::move(done)] {
-        reply->deleteLater();
-        if (*tooLarge) {
-            done({ std::nullopt, QStringLiteral("the response is larger than %1 bytes").arg(kMaxFeedBytes) });
-            return;
-        }
-        if (reply->error() != QNetworkReply::NoError) {
-            done({ std::nullopt, reply->errorString() });
-            return;
-        }
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299) {
-            done({ std::nullopt, QStringLiteral("the server returned a bad response") });
-            return;
-        }
-        QByteArray body = reply->read(kMaxFeedBytes + 1);
-        if (body.size() > kMaxFeedBytes) {
-            done({ std::nullopt, QStringLiteral("the response is larger than %1 bytes").arg(kMaxFeedBytes) });
-            return;
-        }
-        done({ std::move(body), {} });
-    });
+    CappedFetch::get(*m_network, url, kMaxFeedBytes, kRequestTimeoutMs, this, std::move(done));
 }
 
 std::optional<QString> AppcastUpdater::newestVersion(const QByteArray &feed)

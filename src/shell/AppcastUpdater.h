@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CappedFetch.h"
+
 #include "core/Scheduler.h"
 #include "shell/UpdateBackend.h"
 
@@ -58,10 +60,7 @@ public:
     [[nodiscard]] static std::optional<QString> newestVersion(const QByteArray &feed);
 
 private:
-    struct FetchResult {
-        std::optional<QByteArray> body;
-        QString error;
-    };
+    using FetchResult = CappedFetchResult;
     void fetch(const QUrl &url, std::function<void(FetchResult)> done);
     void finish(std::optional<QString> found, QString error);
     void scheduleAutomaticChecks();

@@ -135,41 +135,7 @@ std::optional<ControlManifest> ControlManifestController::loadCached()
 
 void ControlManifestController::fetch(const QUrl &url, FetchDone done)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Cache-Control", "no-cache");
-    request.setTransferTimeout(kRequestTimeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64 total) {
-        if (!*tooLarge && (received > kMaxBodyBytes || total > kMaxBodyBytes)) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, done = std::move(done)] {
-        reply->deleteLater();
-        if (*tooLarge) {
-            done({ std::nullopt, QStringLiteral("the response is larger than %1 bytes").arg(kMaxBodyBytes) });
-            return;
-        }
-        if (reply->error() != QNetworkReply::NoError) {
-            done({ std::nullopt, reply->errorString() });
-            return;
-        }
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299) {
-            done({ std::nullopt, QStringLiteral("the server returned a bad response") });
-            return;
-        }
-        QByteArray body = reply->read(kMaxBodyBytes + 1);
-        if (body.size() > kMaxBodyBytes) {
-            done({ std::nullopt, QStringLiteral("the response is larger than %1 bytes").arg(kMaxBodyBytes) });
-            return;
-        }
-        done({ std::move(body), {} });
-    });
+    CappedFetch::get(*m_network, url, kMaxBodyBytes, kRequestTimeoutMs, this, std::move(done));
 }
 
 void ControlManifestController::checkNow()

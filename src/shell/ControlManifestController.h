@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CappedFetch.h"
+
 #include "core/Scheduler.h"
 #include "models/Platform.h"
 #include "shell/ControlManifest.h"
@@ -138,10 +140,7 @@ signals:
     void checkFinished();
 
 private:
-    struct FetchResult {
-        std::optional<QByteArray> body;
-        QString error;
-    };
+    using FetchResult = CappedFetchResult;
     using FetchDone = std::function<void(FetchResult)>;
 
     std::optional<ControlManifest> loadCached();
