@@ -1,5 +1,7 @@
 #include "conversations/IMessageListReader.h"
 
+#include "core/SqliteRetryingRead.h"
+
 #include "conversations/AttributedBodyDecoder.h"
 #include "conversations/ConversationTitlePolicy.h"
 #include "conversations/IMessageListStatements.h"
@@ -17,21 +19,6 @@
 namespace zarvo {
 
 namespace {
-
-// A busy database (Messages writing) is retried a few times, briefly, before the read is
-// given up as partial; the waits add up to well under a tenth of a second.
-constexpr std::chrono::milliseconds kBusyRetryDelays[]
-    = { std::chrono::milliseconds(5), std::chrono::milliseconds(15), std::chrono::milliseconds(40) };
-
-bool isBusy(const SqliteError &error)
-{
-    return error.primaryCode() == SQLITE_BUSY || error.primaryCode() == SQLITE_LOCKED;
-}
-
-std::string_view toView(const QByteArray &sql)
-{
-    return std::string_view(sql.constData(), std::size_t(sql.size()));
-}
 
 using Binder = std::function<bool(SqliteStatement &)>;
 using StatementFor = std::function<QByteArray(const IMessageListStatements::Schema &)>;
@@ -53,10 +40,9 @@ IMessageListStatements::Schema schemaOf(SqliteDatabase &db)
 using RowHandler = std::function<void(const SqliteStatement &)>;
 
 // Opens the database, prepares and binds the statement, and hands every row to `onRow`.
-// A database that is busy (Messages writing, or changing its schema) is retried briefly; when it
-// stays busy the read ends as partial. `onRestart` is called before a retry so the caller can
-// drop the rows of the failed attempt. The statement for the current schema is prepared first;
-// only when that fails are the table's columns looked at, for an older database.
+// A busy database (Messages writing) is retried briefly; `onRestart` runs before a retry so the
+// caller can drop the rows of the failed attempt. An older database gets the statement built
+// from its actual columns.
 ChatDbReadStatus runQuery(const StatementFor &statementFor, const Binder &bind, const RowHandler &onRow,
     const std::function<void()> &onRestart)
 {
@@ -67,34 +53,16 @@ ChatDbReadStatus runQuery(const StatementFor &statementFor, const Binder &bind, 
     if (!db)
         return ChatDbReadStatus::Unreadable;
 
-    std::optional<QByteArray> sql;
-    for (std::size_t attempt = 0;; ++attempt) {
-        const bool canRetry = attempt < std::size(kBusyRetryDelays);
-        SqliteResult<SqliteStatement> statement = db->prepare(toView(sql ? *sql : statementFor({})));
-        if (!statement && !isBusy(statement.error()) && !sql) {
-            sql = statementFor(schemaOf(*db));
-            statement = db->prepare(toView(*sql));
-        }
-        if (!statement) {
-            if (!isBusy(statement.error()))
-                return ChatDbReadStatus::Unreadable;
-            if (!canRetry)
-                return ChatDbReadStatus::Partial;
-            std::this_thread::sleep_for(kBusyRetryDelays[attempt]);
-            continue;
-        }
-        if (bind && !bind(*statement))
-            return ChatDbReadStatus::Unreadable;
-        SqliteStatement::StepResult step;
-        while ((step = statement->step()) == SqliteStatement::StepResult::Row)
-            onRow(*statement);
-        if (step == SqliteStatement::StepResult::Done)
-            return ChatDbReadStatus::Complete;
-        if (!isBusy(statement->lastError()) || !canRetry)
-            return ChatDbReadStatus::Partial;
-        std::this_thread::sleep_for(kBusyRetryDelays[attempt]);
-        onRestart();
+    switch (SqliteRetryingRead::run(
+        *db, statementFor({}), [&] { return statementFor(schemaOf(*db)); }, bind, onRow, onRestart)) {
+    case SqliteRetryingRead::Outcome::Complete:
+        return ChatDbReadStatus::Complete;
+    case SqliteRetryingRead::Outcome::Unreadable:
+        return ChatDbReadStatus::Unreadable;
+    case SqliteRetryingRead::Outcome::Partial:
+        break;
     }
+    return ChatDbReadStatus::Partial;
 }
 
 QString trimmed(const std::optional<QString> &text)

@@ -1,5 +1,7 @@
 #include "conversations/WhatsAppListReader.h"
 
+#include "core/SqliteRetryingRead.h"
+
 #include "conversations/ContactNameResolver.h"
 #include "conversations/ConversationTitlePolicy.h"
 #include "conversations/WhatsAppHandle.h"
@@ -18,25 +20,9 @@ namespace zarvo {
 
 namespace {
 
-// The service writes the cache while we read it; a busy cache is retried a few times,
-// briefly, before the read is given up as partial. The waits add up to well under a tenth of
-// a second.
-constexpr std::chrono::milliseconds kBusyRetryDelays[]
-    = { std::chrono::milliseconds(5), std::chrono::milliseconds(15), std::chrono::milliseconds(40) };
-
 constexpr const char *kGroupSuffix = "@g.us";
 
 enum Column { kThreadJid, kDisplayName, kLastMessageTs, kUnread };
-
-bool isBusy(const SqliteError &error)
-{
-    return error.primaryCode() == SQLITE_BUSY || error.primaryCode() == SQLITE_LOCKED;
-}
-
-std::string_view toView(const QByteArray &sql)
-{
-    return std::string_view(sql.constData(), std::size_t(sql.size()));
-}
 
 WhatsAppListReader::Schema schemaOf(SqliteDatabase &db)
 {
@@ -223,46 +209,21 @@ WhatsAppListRead WhatsAppListReader::loadWhatsApp(int limit, std::optional<qint6
         seen.clear();
     };
 
-    // The statement for the current schema is prepared first; only when that fails are the
-    // tables' columns looked at, for a cache written by an older service.
-    std::optional<QByteArray> sql;
-    for (std::size_t attempt = 0;; ++attempt) {
-        const bool canRetry = attempt < std::size(kBusyRetryDelays);
-        SqliteResult<SqliteStatement> prepared = db->prepare(toView(sql ? *sql : statement(Schema {})));
-        if (!prepared && !isBusy(prepared.error()) && !sql) {
-            sql = statement(schemaOf(*db));
-            prepared = db->prepare(toView(*sql));
-        }
-        if (!prepared) {
-            if (!isBusy(prepared.error())) {
-                read.status = WhatsAppCacheReadStatus::Unreadable;
-                return read;
-            }
-            if (!canRetry) {
-                read.status = WhatsAppCacheReadStatus::Partial;
-                return read;
-            }
-            std::this_thread::sleep_for(kBusyRetryDelays[attempt]);
-            continue;
-        }
-        if (!bind(*prepared)) {
-            read.status = WhatsAppCacheReadStatus::Unreadable;
-            return read;
-        }
-        SqliteStatement::StepResult step;
-        while ((step = prepared->step()) == SqliteStatement::StepResult::Row)
-            onRow(*prepared);
-        if (step == SqliteStatement::StepResult::Done) {
-            read.status = WhatsAppCacheReadStatus::Complete;
-            return read;
-        }
-        if (!isBusy(prepared->lastError()) || !canRetry) {
-            read.status = WhatsAppCacheReadStatus::Partial;
-            return read;
-        }
-        std::this_thread::sleep_for(kBusyRetryDelays[attempt]);
-        restart();
+    // The service writes the cache while we read it: a busy cache is retried briefly, and a cache
+    // written by an older service gets the statement built from its actual columns.
+    switch (SqliteRetryingRead::run(
+        *db, statement(Schema {}), [&] { return statement(schemaOf(*db)); }, bind, onRow, restart)) {
+    case SqliteRetryingRead::Outcome::Complete:
+        read.status = WhatsAppCacheReadStatus::Complete;
+        break;
+    case SqliteRetryingRead::Outcome::Unreadable:
+        read.status = WhatsAppCacheReadStatus::Unreadable;
+        break;
+    case SqliteRetryingRead::Outcome::Partial:
+        read.status = WhatsAppCacheReadStatus::Partial;
+        break;
     }
+    return read;
 }
 
 QString WhatsAppListReader::prettyWhatsAppHandle(const QString &id)
