@@ -46,9 +46,9 @@ public:
 };
 
 // Product analytics: the client decides itself whether anything is sent.
-class AnalyticsClient {
+class AnalyticsAccess {
 public:
-    virtual ~AnalyticsClient() = default;
+    virtual ~AnalyticsAccess() = default;
     virtual void configure(const AnalyticsClientConfig &config, bool userEnabled) = 0;
     virtual void safeCapture(const QString &event) = 0;
     virtual void observeFDAGranted(bool granted) = 0;

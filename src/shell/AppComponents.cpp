@@ -44,7 +44,7 @@ public:
     void bootstrap() override { }
 };
 
-class SilentAnalytics final : public AnalyticsClient {
+class SilentAnalytics final : public AnalyticsAccess {
 public:
     void configure(const AnalyticsClientConfig &, bool) override { }
     void safeCapture(const QString &) override { }
@@ -226,7 +226,7 @@ std::unique_ptr<StartableController> AppComponents::makeMessageNotifications(
 
 void AppComponents::didCreate(const QString &) { }
 
-AnalyticsClient &AppComponents::analytics()
+AnalyticsAccess &AppComponents::analytics()
 {
     return pieces().analytics;
 }

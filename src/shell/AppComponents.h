@@ -65,7 +65,7 @@ public:
     virtual void didCreate(const QString &field);
 
     // Process-wide services.
-    virtual AnalyticsClient &analytics();
+    virtual AnalyticsAccess &analytics();
     virtual AnalyticsClientConfig analyticsConfig();
     virtual RemoteHosting &remoteHosting();
     virtual AttachmentSpoolCleaner &spoolCleaner();

@@ -263,7 +263,7 @@ public:
 
     void didCreate(const QString &field) override { journal.add(QStringLiteral("new:") + field); }
 
-    struct Analytics final : AnalyticsClient {
+    struct Analytics final : AnalyticsAccess {
         Journal &j;
         explicit Analytics(Journal &journal)
             : j(journal)
@@ -286,7 +286,7 @@ public:
             j.add(QStringLiteral("analytics.mcp:") + toString(platform));
         }
     } analyticsClient { journal };
-    AnalyticsClient &analytics() override { return analyticsClient; }
+    AnalyticsAccess &analytics() override { return analyticsClient; }
     AnalyticsClientConfig analyticsConfig() override { return {}; }
 
     struct Hosting final : RemoteHosting {
