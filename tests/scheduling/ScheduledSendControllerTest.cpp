@@ -452,3 +452,18 @@ TEST_F(ScheduledSendControllerTest, WakingFromSleepRunsAPass)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SystemResumeWatcherTest, ReportsOnlyTheWakingEdgeAndNeedsABus)
+{
+    SystemResumeWatcher watcher;
+    int resumes = 0;
+    QObject::connect(&watcher, &SystemResumeWatcher::resumed, [&] { ++resumes; });
+    watcher.handlePrepareForSleep(true);
+    watcher.handlePrepareForSleep(false);
+    EXPECT_EQ(resumes, 1);
+    EXPECT_FALSE(watcher.watchLogind(QDBusConnection(QStringLiteral("zarvo-no-such-connection"))));
+}
+
+} // namespace
