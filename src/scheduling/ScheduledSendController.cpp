@@ -1,0 +1,193 @@
+#include "scheduling/ScheduledSendController.h"
+
+#include "drafts/DraftStore.h"
+#include "platform/DesktopNotifier.h"
+#include "scheduling/ScheduledSendPolicy.h"
+#include "shell/SettingsStore.h"
+
+#include <QFutureWatcher>
+
+namespace zarvo {
+
+namespace {
+
+constexpr const char *kHoldTitle = "Scheduled message held";
+constexpr const char *kSentTitle = "Scheduled message sent";
+
+SendResult resultOf(const QFuture<SendResult> &future)
+{
+    try {
+        if (future.isValid() && !future.isCanceled() && future.resultCount() > 0)
+            return future.result();
+    } catch (...) {
+    }
+    return SendResult::failure(QStringLiteral("The send ended without a result."), 0);
+}
+
+} // namespace
+
+ScheduledSendController::ScheduledSendController(DraftStore &store, SettingsStore &settings,
+    const ApprovalVerifier &approvals, DesktopNotifier &notifier, Scheduler &scheduler, SendFunction send,
+    ScheduledSendOptions options, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_settings(settings)
+    , m_approvals(approvals)
+    , m_notifier(notifier)
+    , m_scheduler(scheduler)
+    , m_send(std::move(send))
+    , m_options(std::move(options))
+    , m_sentMarkers(ScheduledSentMarkers::read(m_options.markersPath))
+{
+    connect(&m_resume, &SystemResumeWatcher::resumed, this, [this] { checkDue(m_scheduler.now()); });
+}
+
+ScheduledSendController::~ScheduledSendController()
+{
+    if (m_timer.isValid())
+        m_scheduler.cancel(m_timer);
+}
+
+void ScheduledSendController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_notifier.requestAuthorization();
+    if (m_options.watchSystemResume)
+        m_resume.watchLogind();
+    m_timer = m_scheduler.scheduleRepeating(kCheckIntervalMs, this, [this] { checkDue(m_scheduler.now()); });
+    checkDue(m_scheduler.now());
+}
+
+void ScheduledSendController::checkDue(const QDateTime &now)
+{
+    const QuietHours quietHours = m_settings.quietHours();
+    // A copy: holds and sends reload the store while the pass goes on.
+    const QList<Draft> drafts = m_store.drafts();
+    for (const Draft &draft : drafts) {
+        const ScheduledSendDecision decision = ScheduledSendPolicy::decide(draft, now, quietHours,
+            m_approvals, m_inFlight.contains(draft.id), m_sentMarkers.contains(draft.id));
+        switch (decision.action) {
+        case ScheduledSendDecision::Action::Skip:
+            break;
+        case ScheduledSendDecision::Action::Hold:
+            hold(draft, *decision.reason);
+            break;
+        case ScheduledSendDecision::Action::Fire:
+            m_inFlight.insert(draft.id);
+            fire(draft);
+            break;
+        }
+    }
+}
+
+void ScheduledSendController::fire(const Draft &draft)
+{
+    if (!m_send) {
+        // Reported on the next turn of the event loop, as a real send would be.
+        QMetaObject::invokeMethod(
+            this,
+            [this, draft] {
+                finishSend(draft, SendResult::failure(QStringLiteral("Sending is unavailable."), 0));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto *watcher = new QFutureWatcher<SendResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, draft] {
+        const SendResult result = resultOf(watcher->future());
+        watcher->deleteLater();
+        finishSend(draft, result);
+    });
+    watcher->setFuture(m_send(draft));
+}
+
+void ScheduledSendController::finishSend(const Draft &draft, const SendResult &result)
+{
+    const QString &id = draft.id;
+    if (result.ok) {
+        recordSent(id);
+        if (draft.effectivePlatform() == Platform::WhatsApp) {
+            // The WhatsApp service marks its own draft file.
+            m_store.reload();
+        } else {
+            const QString service = result.service.value_or(QStringLiteral("iMessage"));
+            if (m_store.markSent(id, m_scheduler.now(), service)) {
+                (void)m_store.updateScheduling(
+                    id, std::nullopt, std::nullopt, std::optional<bool>(false), std::nullopt);
+            } else {
+                (void)m_store.markSent(id, m_scheduler.now(), service);
+            }
+        }
+        m_failureCounts.remove(id);
+        m_inFlight.remove(id);
+        notifySent(draft);
+    } else {
+        m_inFlight.remove(id);
+        const int failures = ++m_failureCounts[id];
+        const QString failed = toString(ScheduleHoldReason::SendFailed);
+        if (failures >= kMaxFailuresBeforeHold && draft.schedule_hold_reason != failed) {
+            (void)m_store.updateScheduling(
+                id, std::nullopt, std::optional<QString>(failed), std::nullopt, std::nullopt);
+            notifyHold(draft, ScheduleHoldReason::SendFailed);
+        }
+    }
+    emit sendFinished(id, result.ok);
+}
+
+void ScheduledSendController::hold(const Draft &draft, ScheduleHoldReason reason)
+{
+    const QString raw = toString(reason);
+    if (draft.schedule_hold_reason == raw)
+        return;
+    (void)m_store.updateScheduling(
+        draft.id, std::nullopt, std::optional<QString>(raw), std::nullopt, std::nullopt);
+    notifyHold(draft, reason);
+}
+
+void ScheduledSendController::recordSent(const QString &draftId)
+{
+    m_sentMarkers.insert(draftId);
+    QSet<QString> existing { draftId };
+    for (const Draft &draft : m_store.drafts())
+        existing.insert(draft.id);
+    m_sentMarkers.intersect(existing);
+    // A failed write leaves the in-memory set in force for the rest of the run.
+    ScheduledSentMarkers::write(m_options.markersPath, m_sentMarkers);
+}
+
+QString ScheduledSendController::holdBody(const Draft &draft, ScheduleHoldReason reason)
+{
+    return draft.recipientDisplayName() + QStringLiteral(": ") + holdSentence(reason)
+        + QStringLiteral(" Open Zarvo to send it now or reschedule.");
+}
+
+QString ScheduledSendController::sentBody(const Draft &draft)
+{
+    return QStringLiteral("Sent to ") + draft.recipientDisplayName() + QLatin1Char('.');
+}
+
+void ScheduledSendController::notifyHold(const Draft &draft, ScheduleHoldReason reason)
+{
+    post(QString::fromLatin1(kHoldTitle), holdBody(draft, reason),
+        QStringLiteral("hold-") + draft.id + QLatin1Char('-') + toString(reason));
+}
+
+void ScheduledSendController::notifySent(const Draft &draft)
+{
+    post(QString::fromLatin1(kSentTitle), sentBody(draft), QStringLiteral("sent-") + draft.id);
+}
+
+void ScheduledSendController::post(const QString &title, const QString &body, const QString &id)
+{
+    NotificationRequest request;
+    request.id = id;
+    request.title = title;
+    request.body = body;
+    request.sound = false;
+    // A refusal by the desktop is dropped: the hold is in the draft file all the same.
+    (void)m_notifier.post(request);
+}
+
+} // namespace zarvo

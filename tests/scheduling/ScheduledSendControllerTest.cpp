@@ -1,0 +1,469 @@
+#include "scheduling/ScheduledSendController.h"
+
+#include "core/IsoDate.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "platform/FakeDesktopNotifier.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
+#include "shell/SettingsStore.h"
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zarvo;
+
+namespace {
+
+// A local time, so that quiet-hour minutes are the ones written here whatever the time zone.
+QDateTime local(int day, int hour, int minute)
+{
+    return QDateTime(QDate(2026, 6, day), QTime(hour, minute), Qt::LocalTime);
+}
+
+const QDateTime kNoon = local(10, 12, 0);
+
+// The send pipeline as the controller sees it: records each draft it is given and answers from
+// a script (success when the script is empty), or leaves the send running when asked to.
+struct FakeSends {
+    QList<Draft> calls;
+    QList<SendResult> script;
+    bool holdOpen = false;
+    std::vector<std::unique_ptr<QPromise<SendResult>>> open;
+
+    ScheduledSendController::SendFunction function()
+    {
+        return [this](const Draft &draft) {
+            calls.append(draft);
+            if (holdOpen) {
+                open.push_back(std::make_unique<QPromise<SendResult>>());
+                open.back()->start();
+                return open.back()->future();
+            }
+            const SendResult result = script.isEmpty()
+                ? SendResult::success(draft.effectivePlatform() == Platform::WhatsApp
+                        ? QStringLiteral("WhatsApp")
+                        : QStringLiteral("SMS"),
+                    12)
+                : script.takeFirst();
+            return QtFuture::makeReadyFuture(result);
+        };
+    }
+};
+
+class ScheduledSendControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        processes.add(::getpid(), {});
+        store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        settings = std::make_unique<SettingsStore>(home.path());
+        settings->setQuietHoursEnabled(false);
+        options.markersPath = home.file(QStringLiteral(".orrin-mcp/scheduled-sent.json"));
+        options.watchSystemResume = false;
+    }
+
+    std::unique_ptr<ScheduledSendController> makeController()
+    {
+        auto controller = std::make_unique<ScheduledSendController>(
+            *store, *settings, approvals, notifier, scheduler, sends.function(), options);
+        QObject::connect(controller.get(), &ScheduledSendController::sendFinished, [this] { ++finished; });
+        return controller;
+    }
+
+    // An approved iMessage draft due at `at`.
+    Draft stage(const QDateTime &at, bool approve = true, const QString &name = QStringLiteral("Ana"))
+    {
+        auto created = store->createIMessageDraft(QStringLiteral("+12125550143"), name, std::nullopt,
+            QStringLiteral("Happy birthday!"), at, approve);
+        EXPECT_TRUE(created);
+        return *created.value;
+    }
+
+    Draft onDisk(const QString &id) const { return *store->readDraft(id); }
+
+    // Runs one pass and lets the sends it started come back.
+    void pass(ScheduledSendController &controller, const QDateTime &now)
+    {
+        scheduler.setNow(now);
+        const qsizetype before = finished;
+        const qsizetype started = sends.calls.size();
+        controller.checkDue(now);
+        const qsizetype expected = before + (sends.calls.size() - started);
+        if (!sends.holdOpen) {
+            ASSERT_TRUE(eventually([&] { return finished >= expected; }));
+        }
+    }
+
+    QList<NotificationRequest> postsWithPrefix(const QString &prefix) const
+    {
+        QList<NotificationRequest> out;
+        for (const NotificationRequest &request : notifier.posts()) {
+            if (request.id.startsWith(prefix))
+                out.append(request);
+        }
+        return out;
+    }
+
+    QByteArray markerBytes() const
+    {
+        QFile file(options.markersPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TempHome home;
+    VirtualScheduler scheduler { kNoon };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    FakeDesktopNotifier notifier;
+    FakeSends sends;
+    ScheduledSendOptions options;
+    std::unique_ptr<DraftStore> store;
+    std::unique_ptr<SettingsStore> settings;
+    qsizetype finished = 0;
+};
+
+TEST_F(ScheduledSendControllerTest, StartSendsWhatIsDueMarksItSentAndRemembersIt)
+{
+    const Draft due = stage(kNoon.addSecs(-5 * 60));
+    const Draft later = stage(kNoon.addSecs(1));
+    auto controller = makeController();
+    controller->start();
+    EXPECT_EQ(notifier.requestCount(), 1);
+    ASSERT_TRUE(eventually([&] { return finished == 1; }));
+
+    ASSERT_EQ(sends.calls.size(), 1);
+    EXPECT_EQ(sends.calls[0].id, due.id);
+    const Draft sent = onDisk(due.id);
+    ASSERT_TRUE(sent.sent_at);
+    EXPECT_EQ(Draft::parseISO(*sent.sent_at), kNoon.toUTC());
+    EXPECT_EQ(sent.send_service, QStringLiteral("SMS"));
+    EXPECT_EQ(sent.override_send, false);
+    EXPECT_EQ(markerBytes(), QByteArray("[\"") + due.id.toUtf8() + "\"]");
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(options.markersPath).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(controller->inFlight().isEmpty());
+
+    ASSERT_EQ(notifier.posts().size(), 1);
+    const NotificationRequest &notice = notifier.posts()[0];
+    EXPECT_EQ(notice.id, QStringLiteral("sent-") + due.id);
+    EXPECT_EQ(notice.title, QStringLiteral("Scheduled message sent"));
+    EXPECT_EQ(notice.body, QStringLiteral("Sent to Ana."));
+    EXPECT_FALSE(notice.sound);
+    EXPECT_TRUE(notice.userInfo.isEmpty());
+
+    // The minute timer: the second draft falls due, the first is not sent again.
+    scheduler.advance(ScheduledSendController::kCheckIntervalMs);
+    ASSERT_TRUE(eventually([&] { return finished == 2; }));
+    ASSERT_EQ(sends.calls.size(), 2);
+    EXPECT_EQ(sends.calls[1].id, later.id);
+    scheduler.advance(ScheduledSendController::kCheckIntervalMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sends.calls.size(), 2);
+}
+
+TEST_F(ScheduledSendControllerTest, UnapprovedDraftIsHeldOnceWhetherDueOrNot)
+{
+    const Draft nextWeek = stage(kNoon.addDays(7), /*approve=*/false, QStringLiteral("Bo"));
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    EXPECT_EQ(onDisk(nextWeek.id).schedule_hold_reason, QStringLiteral("needs_approval"));
+    ASSERT_EQ(notifier.posts().size(), 1);
+    const NotificationRequest &notice = notifier.posts()[0];
+    EXPECT_EQ(notice.id, QStringLiteral("hold-") + nextWeek.id + QStringLiteral("-needs_approval"));
+    EXPECT_EQ(notice.title, QStringLiteral("Scheduled message held"));
+    EXPECT_EQ(notice.body,
+        QStringLiteral(
+            "Bo: It needs your approval before sending. Open Zarvo to send it now or reschedule."));
+    EXPECT_FALSE(notice.sound);
+
+    pass(*controller, kNoon.addSecs(60));
+    pass(*controller, kNoon.addDays(8));
+    EXPECT_EQ(notifier.posts().size(), 1);
+    EXPECT_TRUE(sends.calls.isEmpty());
+}
+
+TEST_F(ScheduledSendControllerTest, ABodyChangedAfterApprovalNeedsApprovalAgain)
+{
+    const Draft draft = stage(kNoon.addSecs(-60));
+    Draft changed = onDisk(draft.id);
+    changed.body = QStringLiteral("Happy birthday!!! Call me");
+    ASSERT_TRUE(store->writeDraft(changed)); // as another process would: flag and tag kept
+    store->reload();
+    ASSERT_EQ(onDisk(draft.id).schedule_approved, true);
+
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    EXPECT_TRUE(sends.calls.isEmpty());
+    EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("needs_approval"));
+    EXPECT_EQ(postsWithPrefix(QStringLiteral("hold-")).size(), 1);
+}
+
+TEST_F(ScheduledSendControllerTest, AnApprovedOverrideSendsAtOnceAndIsResetAfterwards)
+{
+    settings->setQuietHoursEnabled(true);
+    settings->setQuietStartMinute(0);
+    settings->setQuietEndMinute(23 * 60 + 59); // nearly the whole day is quiet
+    const Draft draft = stage(kNoon.addDays(3));
+    ASSERT_TRUE(store->updateScheduling(
+        draft.id, std::nullopt, std::nullopt, std::optional<bool>(true), std::nullopt));
+
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    ASSERT_EQ(sends.calls.size(), 1);
+    EXPECT_EQ(sends.calls[0].override_send, true);
+    const Draft after = onDisk(draft.id);
+    EXPECT_TRUE(after.sent_at);
+    EXPECT_EQ(after.override_send, false);
+}
+
+TEST_F(ScheduledSendControllerTest, QuietHoursHoldUntilTheWindowEnds)
+{
+    settings->setQuietHoursEnabled(true);
+    settings->setQuietStartMinute(1320);
+    settings->setQuietEndMinute(420);
+    const Draft draft = stage(local(10, 23, 0));
+    auto controller = makeController();
+
+    pass(*controller, local(10, 23, 30));
+    pass(*controller, local(11, 6, 59));
+    EXPECT_TRUE(sends.calls.isEmpty());
+    EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("quiet_hours"));
+    ASSERT_EQ(notifier.posts().size(), 1);
+    EXPECT_EQ(notifier.posts()[0].id, QStringLiteral("hold-") + draft.id + QStringLiteral("-quiet_hours"));
+
+    pass(*controller, local(11, 7, 0));
+    ASSERT_EQ(sends.calls.size(), 1);
+    EXPECT_TRUE(onDisk(draft.id).sent_at);
+    // The hold reason stays in the file; the user is told it went out.
+    EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("quiet_hours"));
+    ASSERT_EQ(notifier.posts().size(), 2);
+    EXPECT_EQ(notifier.posts()[1].id, QStringLiteral("sent-") + draft.id);
+}
+
+TEST_F(ScheduledSendControllerTest, StaleDraftIsHeldNotSent)
+{
+    const Draft draft = stage(kNoon.addSecs(-36 * 3600 - 1));
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    EXPECT_TRUE(sends.calls.isEmpty());
+    EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("stale"));
+    ASSERT_EQ(notifier.posts().size(), 1);
+    EXPECT_EQ(notifier.posts()[0].body,
+        QStringLiteral(
+            "Ana: The scheduled time is too far in the past \u2014 it wasn't sent. Open Zarvo to send it "
+            "now or reschedule."));
+}
+
+TEST_F(ScheduledSendControllerTest, TheThirdFailureHoldsAndNotifiesOnceAndTheDraftIsStillTried)
+{
+    const Draft draft = stage(kNoon.addSecs(-60));
+    for (int i = 0; i < 4; ++i)
+        sends.script.append(SendResult::failure(QStringLiteral("Messages got an error"), 30));
+    auto controller = makeController();
+
+    pass(*controller, kNoon);
+    pass(*controller, kNoon.addSecs(60));
+    EXPECT_EQ(controller->failureCount(draft.id), 2);
+    EXPECT_TRUE(notifier.posts().isEmpty());
+    EXPECT_FALSE(onDisk(draft.id).schedule_hold_reason);
+
+    pass(*controller, kNoon.addSecs(120));
+    EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("send_failed"));
+    ASSERT_EQ(notifier.posts().size(), 1);
+    EXPECT_EQ(notifier.posts()[0].id, QStringLiteral("hold-") + draft.id + QStringLiteral("-send_failed"));
+    EXPECT_EQ(notifier.posts()[0].body,
+        QStringLiteral("Ana: Sending kept failing. Open Zarvo to send it now or reschedule."));
+
+    pass(*controller, kNoon.addSecs(180)); // fourth failure: no second notice
+    EXPECT_EQ(sends.calls.size(), 4);
+    EXPECT_EQ(notifier.posts().size(), 1);
+
+    pass(*controller, kNoon.addSecs(240)); // then it goes through
+    EXPECT_EQ(sends.calls.size(), 5);
+    EXPECT_TRUE(onDisk(draft.id).sent_at);
+    EXPECT_EQ(controller->failureCount(draft.id), 0);
+    EXPECT_EQ(postsWithPrefix(QStringLiteral("sent-")).size(), 1);
+}
+
+TEST_F(ScheduledSendControllerTest, FailureCountsStartAfreshAtEachLaunch)
+{
+    const Draft draft = stage(kNoon.addSecs(-60));
+    for (int i = 0; i < 4; ++i)
+        sends.script.append(SendResult::failure(QStringLiteral("timeout"), 20000));
+    {
+        auto first = makeController();
+        pass(*first, kNoon);
+        pass(*first, kNoon.addSecs(60));
+    }
+    auto second = makeController();
+    pass(*second, kNoon.addSecs(120));
+    pass(*second, kNoon.addSecs(180));
+    EXPECT_EQ(second->failureCount(draft.id), 2);
+    EXPECT_TRUE(notifier.posts().isEmpty());
+}
+
+TEST_F(ScheduledSendControllerTest, TheMarkerStopsASecondSendAfterARestart)
+{
+    const Draft draft = stage(kNoon.addSecs(-60));
+    const Draft pendingCopy = onDisk(draft.id);
+    {
+        auto first = makeController();
+        pass(*first, kNoon);
+        ASSERT_EQ(sends.calls.size(), 1);
+    }
+    // The file still shows the draft unsent (say both mark-sent writes were lost).
+    ASSERT_TRUE(store->writeDraft(pendingCopy));
+    store->reload();
+    ASSERT_FALSE(onDisk(draft.id).sent_at);
+
+    auto second = makeController();
+    EXPECT_TRUE(second->sentMarkers().contains(draft.id));
+    pass(*second, kNoon.addSecs(60));
+    pass(*second, kNoon.addSecs(3600));
+    EXPECT_EQ(sends.calls.size(), 1);
+}
+
+TEST_F(ScheduledSendControllerTest, AnUnreadableMarkerFileCountsAsEmptyAndIsReplaced)
+{
+    const QList<QByteArray> contents { QByteArray("[\"half"), QByteArray("{\"ids\": [\"x\"]}"),
+        QByteArray("[\"a\", 7]"), QByteArray("") };
+    for (const QByteArray &bytes : contents) {
+        SCOPED_TRACE(bytes.toStdString());
+        QDir().mkpath(QFileInfo(options.markersPath).path());
+        {
+            QFile file(options.markersPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        const Draft draft = stage(kNoon.addSecs(-60));
+        auto controller = makeController();
+        EXPECT_TRUE(controller->sentMarkers().isEmpty());
+        const qsizetype before = sends.calls.size();
+        pass(*controller, kNoon);
+        EXPECT_EQ(sends.calls.size(), before + 1);
+        EXPECT_EQ(markerBytes(), QByteArray("[\"") + draft.id.toUtf8() + "\"]");
+    }
+}
+
+TEST_F(ScheduledSendControllerTest, MarkersOfDraftsThatAreGoneAreDropped)
+{
+    QDir().mkpath(QFileInfo(options.markersPath).path());
+    {
+        QFile file(options.markersPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[\"gone-1\",\"gone-2\"]");
+    }
+    const Draft a = stage(kNoon.addSecs(-120));
+    const Draft b = stage(kNoon.addSecs(-60));
+    auto controller = makeController();
+    EXPECT_EQ(controller->sentMarkers().size(), 2);
+    pass(*controller, kNoon);
+    EXPECT_EQ(controller->sentMarkers(), (QSet<QString> { a.id, b.id }));
+    EXPECT_EQ(ScheduledSentMarkers::read(options.markersPath), (QSet<QString> { a.id, b.id }));
+}
+
+TEST_F(ScheduledSendControllerTest, TheMarkerFolderIsNeverCreated)
+{
+    options.markersPath = home.file(QStringLiteral("no-such-folder/scheduled-sent.json"));
+    const Draft draft = stage(kNoon.addSecs(-60));
+    const Draft pendingCopy = onDisk(draft.id);
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    ASSERT_EQ(sends.calls.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("no-such-folder"))));
+
+    // The marker still holds for the rest of the run.
+    ASSERT_TRUE(store->writeDraft(pendingCopy));
+    store->reload();
+    pass(*controller, kNoon.addSecs(60));
+    EXPECT_EQ(sends.calls.size(), 1);
+}
+
+TEST_F(ScheduledSendControllerTest, ASentWhatsAppDraftIsNotMarkedByTheControllerButReloaded)
+{
+    auto created = store->createWhatsAppDraft(QStringLiteral("4915112345678@s.whatsapp.net"),
+        QStringLiteral("Lena"), QStringLiteral("Running late"), kNoon.addSecs(-60), true);
+    ASSERT_TRUE(created);
+    const Draft draft = *created.value;
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    ASSERT_EQ(sends.calls.size(), 1);
+    EXPECT_FALSE(onDisk(draft.id).sent_at);
+    EXPECT_TRUE(controller->sentMarkers().contains(draft.id));
+    EXPECT_EQ(postsWithPrefix(QStringLiteral("sent-")).size(), 1);
+    pass(*controller, kNoon.addSecs(60));
+    EXPECT_EQ(sends.calls.size(), 1);
+}
+
+TEST_F(ScheduledSendControllerTest, ADraftWhoseSendIsRunningIsNotPickedUpAgain)
+{
+    const Draft draft = stage(kNoon.addSecs(-60));
+    sends.holdOpen = true;
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    pass(*controller, kNoon.addSecs(60));
+    EXPECT_EQ(sends.calls.size(), 1);
+    EXPECT_TRUE(controller->inFlight().contains(draft.id));
+
+    sends.open[0]->addResult(SendResult::success(QStringLiteral("iMessage"), 40));
+    sends.open[0]->finish();
+    ASSERT_TRUE(eventually([&] { return finished == 1; }));
+    EXPECT_TRUE(controller->inFlight().isEmpty());
+    EXPECT_EQ(onDisk(draft.id).send_service, QStringLiteral("iMessage"));
+}
+
+TEST_F(ScheduledSendControllerTest, ASendThatEndsWithoutAResultCountsAsAFailure)
+{
+    const Draft draft = stage(kNoon.addSecs(-60));
+    sends.holdOpen = true;
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    sends.open[0]->future().cancel();
+    sends.open[0]->finish();
+    ASSERT_TRUE(eventually([&] { return finished == 1; }));
+    EXPECT_EQ(controller->failureCount(draft.id), 1);
+    EXPECT_FALSE(onDisk(draft.id).sent_at);
+    EXPECT_TRUE(controller->inFlight().isEmpty());
+}
+
+TEST_F(ScheduledSendControllerTest, WakingFromSleepRunsAPass)
+{
+    auto controller = makeController();
+    controller->start();
+    const Draft draft = stage(kNoon.addSecs(-1));
+    controller->resumeWatcher().handlePrepareForSleep(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sends.calls.isEmpty());
+    controller->resumeWatcher().handlePrepareForSleep(false);
+    ASSERT_TRUE(eventually([&] { return finished == 1; }));
+    EXPECT_EQ(sends.calls.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SystemResumeWatcherTest, ReportsOnlyTheWakingEdgeAndNeedsABus)
+{
+    SystemResumeWatcher watcher;
+    int resumes = 0;
+    QObject::connect(&watcher, &SystemResumeWatcher::resumed, [&] { ++resumes; });
+    watcher.handlePrepareForSleep(true);
+    watcher.handlePrepareForSleep(false);
+    EXPECT_EQ(resumes, 1);
+    EXPECT_FALSE(watcher.watchLogind(QDBusConnection(QStringLiteral("zarvo-no-such-connection"))));
+}
+
+} // namespace
