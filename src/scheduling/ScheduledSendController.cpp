@@ -149,10 +149,15 @@ void ScheduledSendController::hold(const Draft &draft, ScheduleHoldReason reason
 void ScheduledSendController::recordSent(const QString &draftId)
 {
     m_sentMarkers.insert(draftId);
-    QSet<QString> existing { draftId };
-    for (const Draft &draft : m_store.drafts())
-        existing.insert(draft.id);
-    m_sentMarkers.intersect(existing);
+    // Markers of drafts that are gone are dropped, but only from a complete listing: after a
+    // failed load a folder's drafts may be missing from the list while their files still say
+    // unsent, and dropping their markers would let them go out a second time.
+    if (!m_store.lastRefreshError()) {
+        QSet<QString> existing { draftId };
+        for (const Draft &draft : m_store.drafts())
+            existing.insert(draft.id);
+        m_sentMarkers.intersect(existing);
+    }
     // A failed write leaves the in-memory set in force for the rest of the run.
     ScheduledSentMarkers::write(m_options.markersPath, m_sentMarkers);
 }

@@ -374,6 +374,34 @@ TEST_F(ScheduledSendControllerTest, MarkersOfDraftsThatAreGoneAreDropped)
     EXPECT_EQ(ScheduledSentMarkers::read(options.markersPath), (QSet<QString> { a.id, b.id }));
 }
 
+TEST_F(ScheduledSendControllerTest, MarkersAreKeptWhileTheDraftListingIsIncomplete)
+{
+    QDir().mkpath(QFileInfo(options.markersPath).path());
+    {
+        QFile file(options.markersPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[\"elsewhere-1\"]");
+    }
+    // Once the WhatsApp folder is read, make it unlistable: the next load reports an error and
+    // lists only the iMessage drafts.
+    ASSERT_TRUE(store->createWhatsAppDraft(QStringLiteral("15550100@s.whatsapp.net"), QStringLiteral("Bo"),
+        QStringLiteral("hi")));
+    const QString whatsappDir = home.file(QStringLiteral(".pelta-mcp/drafts"));
+    ASSERT_TRUE(QDir(whatsappDir).removeRecursively());
+    {
+        QFile blocker(whatsappDir);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const Draft a = stage(kNoon.addSecs(-60));
+    store->reload();
+    ASSERT_TRUE(store->lastRefreshError());
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    EXPECT_EQ(controller->sentMarkers(), (QSet<QString> { QStringLiteral("elsewhere-1"), a.id }));
+    EXPECT_EQ(ScheduledSentMarkers::read(options.markersPath),
+        (QSet<QString> { QStringLiteral("elsewhere-1"), a.id }));
+}
+
 TEST_F(ScheduledSendControllerTest, TheMarkerFolderIsNeverCreated)
 {
     options.markersPath = home.file(QStringLiteral("no-such-folder/scheduled-sent.json"));
