@@ -1,8 +1,10 @@
 #pragma once
 
+#include "models/ContextMessage.h"
 #include "models/Draft.h"
 #include "models/Platform.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -26,6 +28,54 @@ struct DraftThread {
     // and the chat row id it replies into when it has one, else its recipient handle in lower
     // case (nothing trimmed or removed).
     [[nodiscard]] static QString threadKey(const Draft &draft);
+
+    // --- Queries (DraftThreadQueries.cpp). Pure; worked out anew on every call. ---
+
+    // Which drafts count as still waiting for queueDrafts().
+    enum class QueueScope {
+        IncludingScheduled, // every draft without `sent_at`
+        ExcludingScheduled, // every draft without `sent_at` and without `scheduled_send_at`
+    };
+
+    // The date every ordering of drafts uses: the parsed `sent_at`, else the parsed
+    // `staged_at`, else the distant past (earlier than any real date).
+    [[nodiscard]] static QDateTime draftSortDate(const Draft &draft);
+    // draftSortDate() as milliseconds since 1970, the distant past as the smallest value.
+    [[nodiscard]] static qint64 draftSortKey(const Draft &draft);
+
+    // The draft with the latest sort date; of drafts sharing it, the first in `drafts`.
+    // Requires at least one draft.
+    [[nodiscard]] const Draft &newestDraft() const;
+    // The drafts without `sent_at`, oldest first (stable).
+    [[nodiscard]] QList<Draft> pendingDrafts() const;
+    // The drafts with `sent_at` (even an empty one), oldest first (stable).
+    [[nodiscard]] QList<Draft> sentDrafts() const;
+    // Pending drafts without, and with, `scheduled_send_at`; together all pending drafts.
+    [[nodiscard]] int draftCount() const;
+    [[nodiscard]] int scheduledCount() const;
+    // A WhatsApp thread whose newest draft is addressed to a WhatsApp group id. An iMessage
+    // thread never is, even when addressed to an iMessage group.
+    [[nodiscard]] bool isGroupConversation() const;
+    // The context messages of all drafts without repeats (direction, sender handle and name,
+    // time text and body make a message; the first occurrence wins), dated ones first in
+    // time order, then the undated ones in their order of appearance.
+    [[nodiscard]] QList<ContextMessage> contextMessages() const;
+
+    // The drafts a queue of waiting work shows: every waiting draft, plus each draft sent
+    // within the seven days before `now` (strictly later than the cutoff) into a conversation
+    // that has a waiting draft. Empty when nothing waits. Keeps the given order.
+    [[nodiscard]] static QList<Draft> queueDrafts(
+        const QList<Draft> &drafts, const QDateTime &now, QueueScope scope);
+    static constexpr qint64 kQueueSentWindowSeconds = 604800;
+
+    // --- Grouping (DraftThreadGrouping.cpp). ---
+
+    // One thread per thread key, each with its drafts oldest first (stable) and its name,
+    // subtitle and platform from its last draft; newest thread first, equal dates by display
+    // name ignoring letter case in the current locale.
+    [[nodiscard]] static QList<DraftThread> group(const QList<Draft> &drafts);
+
+    bool operator==(const DraftThread &) const = default;
 };
 
 } // namespace zarvo

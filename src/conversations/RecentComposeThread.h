@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -37,6 +38,11 @@ struct RecentComposeThread {
     // The other chats of the same person folded into this row, newest first; empty on rows
     // that were not folded. Siblings always share the row's platform.
     QList<RecentComposeThread> consolidatedSiblings;
+
+    // The contact keys (ContactAvatarStore::canonicalKey) of the handle and of each
+    // consolidated sibling's handle; handles without a key are left out.
+    // (ConversationHandleMatcher.cpp)
+    [[nodiscard]] QSet<QString> canonicalHandleKeys() const;
 
     // A group chat: a Messages group, or a WhatsApp thread whose handle is a group id.
     [[nodiscard]] bool isGroupConversation() const;

@@ -1,0 +1,156 @@
+// The draft store's reload over a large drafts folder, beside the bare work underneath it:
+// listing the folder, reading each file and parsing it as JSON, with no decoding into drafts.
+//
+// Size: ZARVO_BENCH_DRAFTS (default 2000) drafts of ZARVO_BENCH_CONTEXT (default 50) context
+// messages each, written into a fresh temporary storage home for the run.
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
+#include "support/DraftFileBuilder.h"
+#include "support/VirtualScheduler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+using namespace zarvo;
+
+namespace {
+
+qint64 envNumber(const char *name, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 number = qgetenv(name).toLongLong(&ok);
+    return ok && number > 0 ? number : fallback;
+}
+
+// The storage home with the staged drafts, written once per run.
+class DraftsHome {
+public:
+    static DraftsHome &instance()
+    {
+        static DraftsHome home;
+        return home;
+    }
+
+    QString path() const { return m_dir.path(); }
+    QString imessageDir() const { return m_dir.path() + QStringLiteral("/.orrin-mcp/drafts"); }
+    QString whatsappDir() const { return m_dir.path() + QStringLiteral("/.pelta-mcp/drafts"); }
+    int drafts() const { return m_drafts; }
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    DraftsHome()
+        : m_drafts(int(envNumber("ZARVO_BENCH_DRAFTS", 2000)))
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        const int contextCount = int(envNumber("ZARVO_BENCH_CONTEXT", 50));
+        const DraftFileBuilder builder(m_dir.path());
+        for (int i = 0; i < m_drafts; ++i) {
+            const QString handle = QStringLiteral("+1555%1").arg(1000000 + i % 400);
+            DraftFileFields fields = DraftFileBuilder::minimal(QStringLiteral("draft-%1").arg(i), handle,
+                QStringLiteral("Sounds good, see you at %1. Bring the notes from Tuesday's meeting.")
+                    .arg(i % 12 + 1),
+                QStringLiteral("2026-03-01T09:%1:00.250Z").arg(i % 60, 2, 10, QLatin1Char('0')));
+            fields.toHandleName = QStringLiteral("Contact %1").arg(i % 400);
+            fields.inReplyToThreadId = 100 + i % 400;
+            fields.source = QStringLiteral("mcp");
+            nlohmann::ordered_json context = nlohmann::ordered_json::array();
+            for (int m = 0; m < contextCount; ++m) {
+                const bool fromMe = m % 3 == 0;
+                context.push_back(DraftFileBuilder::contextMessage(fromMe,
+                    QStringLiteral(
+                        "Message %1 of the conversation, with a sentence or two of ordinary text in it.")
+                        .arg(m),
+                    QStringLiteral("2026-02-28T%1:%2:00Z")
+                        .arg(m / 60 + 10, 2, 10, QLatin1Char('0'))
+                        .arg(m % 60, 2, 10, QLatin1Char('0')),
+                    QStringLiteral("p:0/%1-%2").arg(i).arg(m), fromMe ? std::nullopt : std::optional(handle),
+                    fromMe ? std::nullopt : std::optional(QStringLiteral("Contact %1").arg(i % 400))));
+            }
+            fields.contextMessages = context;
+            m_bytes += QFileInfo(builder.write(fields)).size();
+        }
+    }
+
+    QTemporaryDir m_dir;
+    int m_drafts = 0;
+    qint64 m_bytes = 0;
+};
+
+void DraftStoreReload(benchmark::State &state)
+{
+    DraftsHome &home = DraftsHome::instance();
+    VirtualScheduler scheduler;
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals(secrets);
+    FakeProcessInspector processes;
+    DraftStore store(scheduler, approvals, processes, home.path());
+    for (auto _ : state) {
+        store.reload();
+        benchmark::DoNotOptimize(store.drafts().size());
+    }
+    if (store.drafts().size() != home.drafts())
+        state.SkipWithError("the store did not load every draft");
+    state.counters["drafts"] = double(store.drafts().size());
+    state.SetBytesProcessed(state.iterations() * home.bytes());
+}
+
+void LoadDraftDirs(benchmark::State &state)
+{
+    DraftsHome &home = DraftsHome::instance();
+    for (auto _ : state) {
+        DraftStore::LoadResult result
+            = DraftStore::loadDraftDirs(home.imessageDir(), home.whatsappDir(), false);
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(state.iterations() * home.bytes());
+}
+
+// The floor under a reload: list, read and parse every file, and nothing more.
+void RawReadAndParse(benchmark::State &state)
+{
+    DraftsHome &home = DraftsHome::instance();
+    qsizetype parsed = 0;
+    for (auto _ : state) {
+        parsed = 0;
+        const QDir dir(home.imessageDir());
+        for (const QString &name : dir.entryList({ QStringLiteral("*.json") }, QDir::Files)) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            nlohmann::json value = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+            if (!value.is_discarded())
+                ++parsed;
+            benchmark::DoNotOptimize(value);
+        }
+    }
+    if (parsed != home.drafts())
+        state.SkipWithError("not every file parsed");
+    state.SetBytesProcessed(state.iterations() * home.bytes());
+}
+
+} // namespace
+
+BENCHMARK(DraftStoreReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadDraftDirs)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawReadAndParse)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "conversations/ConversationSearchPolicy.h"
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace zarvo::ConversationSearchPolicy {
+
+namespace {
+
+// Accents and letter case folded away: decompose, drop the combining marks, recompose, and
+// fold the case.
+QString folded(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString stripped;
+    stripped.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            stripped.append(c);
+    }
+    return stripped.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+bool keepsCharacter(QStringView cluster)
+{
+    const char32_t first = cluster.at(0).isHighSurrogate() && cluster.size() > 1
+        ? QChar::surrogateToUcs4(cluster.at(0), cluster.at(1))
+        : cluster.at(0).unicode();
+    return QChar::isLetter(first) || QChar::isNumber(first) || QChar::isSpace(first);
+}
+
+QString haystackOf(const MessageConversation &conversation)
+{
+    const RecentComposeThread &recent = conversation.recent;
+    QStringList texts = { recent.title, recent.subtitle, recent.handle, recent.id,
+        recent.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp") : QStringLiteral("iMessage") };
+    for (const RecentComposeThread &sibling : recent.consolidatedSiblings) {
+        texts.append(sibling.handle);
+        texts.append(sibling.id);
+    }
+    return searchableText(texts.join(QLatin1Char(' ')));
+}
+
+QString withoutSpaces(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
+QString searchableText(const QString &text)
+{
+    const QString source = folded(text);
+    QString out;
+    out.reserve(source.size());
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, source);
+    qsizetype start = 0;
+    for (qsizetype end = clusters.toNextBoundary(); end != -1 && end > start;
+         end = clusters.toNextBoundary()) {
+        const QStringView cluster = QStringView(source).mid(start, end - start);
+        if (keepsCharacter(cluster))
+            out.append(cluster);
+        else
+            out.append(QLatin1Char(' '));
+        start = end;
+    }
+    return out;
+}
+
+QStringList searchTokens(const QString &query)
+{
+    QStringList tokens;
+    QString current;
+    for (const QChar c : searchableText(query)) {
+        if (!c.isSpace()) {
+            current.append(c);
+        } else if (!current.isEmpty()) {
+            tokens.append(current);
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        tokens.append(current);
+    return tokens;
+}
+
+QList<MessageConversation> filtered(const QList<MessageConversation> &conversations, const QString &query)
+{
+    const QStringList tokens = searchTokens(query);
+    if (tokens.isEmpty())
+        return conversations;
+    QList<MessageConversation> kept;
+    for (const MessageConversation &conversation : conversations) {
+        const QString haystack = haystackOf(conversation);
+        const QString compact = withoutSpaces(haystack);
+        const bool all = std::all_of(tokens.cbegin(), tokens.cend(),
+            [&](const QString &token) { return haystack.contains(token) || compact.contains(token); });
+        if (all)
+            kept.append(conversation);
+    }
+    return kept;
+}
+
+} // namespace zarvo::ConversationSearchPolicy

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "conversations/MessageConversation.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zarvo {
+
+// The filter of the conversation list's search field and of the compose picker. Pure.
+namespace ConversationSearchPolicy {
+
+// The conversations, in their given order, whose searched texts hold every token of the
+// query: the title, subtitle, handle and id of the row's conversation, "WhatsApp" or
+// "iMessage", and the handle and id of each consolidated sibling (never the drafts). A token
+// may match the texts as written or with all white space taken out, so "5551234567" finds
+// "+1 (555) 123-4567". A query without tokens keeps every conversation.
+[[nodiscard]] QList<MessageConversation> filtered(
+    const QList<MessageConversation> &conversations, const QString &query);
+
+// The text as searched: letters in lower case without accents, and every character (as the
+// reader sees one) that is not a letter, number or white space turned into one space. Nothing
+// is trimmed or collapsed.
+[[nodiscard]] QString searchableText(const QString &text);
+
+// The searchable query split at white space, without empty pieces.
+[[nodiscard]] QStringList searchTokens(const QString &query);
+
+} // namespace ConversationSearchPolicy
+} // namespace zarvo

@@ -1,0 +1,188 @@
+#include "conversations/DraftThread.h"
+
+#include "conversations/DirectSendTranscriptReconciler.h"
+#include "conversations/WhatsAppHandle.h"
+
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+#include <limits>
+
+namespace zarvo {
+
+namespace {
+
+constexpr qint64 kDistantPast = std::numeric_limits<qint64>::min();
+
+// Sorts a copy of the drafts stably by their sort dates, oldest first.
+QList<Draft> sortedOldestFirst(QList<Draft> drafts)
+{
+    QList<std::pair<qint64, Draft>> keyed;
+    keyed.reserve(drafts.size());
+    for (Draft &draft : drafts) {
+        const qint64 key = DraftThread::draftSortKey(draft);
+        keyed.append({ key, std::move(draft) });
+    }
+    std::stable_sort(
+        keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Draft> out;
+    out.reserve(keyed.size());
+    for (auto &entry : keyed)
+        out.append(std::move(entry.second));
+    return out;
+}
+
+QString contextIdentity(const ContextMessage &message)
+{
+    const QStringList parts = {
+        message.from_me ? QStringLiteral("me") : QStringLiteral("them"),
+        message.sender_handle.value_or(QString()),
+        message.sender_name.value_or(QString()),
+        message.sent_at.value_or(QString()),
+        message.body.value_or(QString()),
+    };
+    return parts.join(QChar(0x1F));
+}
+
+bool isWaiting(const Draft &draft, DraftThread::QueueScope scope)
+{
+    if (draft.sent_at)
+        return false;
+    return scope == DraftThread::QueueScope::IncludingScheduled || !draft.scheduled_send_at;
+}
+
+} // namespace
+
+qint64 DraftThread::draftSortKey(const Draft &draft)
+{
+    if (draft.sent_at) {
+        if (const std::optional<QDateTime> sent = Draft::parseISO(*draft.sent_at))
+            return sent->toMSecsSinceEpoch();
+    }
+    if (const std::optional<QDateTime> staged = Draft::parseISO(draft.staged_at))
+        return staged->toMSecsSinceEpoch();
+    return kDistantPast;
+}
+
+QDateTime DraftThread::draftSortDate(const Draft &draft)
+{
+    const qint64 key = draftSortKey(draft);
+    if (key == kDistantPast)
+        return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(key, Qt::UTC);
+}
+
+const Draft &DraftThread::newestDraft() const
+{
+    Q_ASSERT(!drafts.isEmpty());
+    qsizetype best = 0;
+    qint64 bestKey = draftSortKey(drafts.at(0));
+    for (qsizetype i = 1; i < drafts.size(); ++i) {
+        const qint64 key = draftSortKey(drafts.at(i));
+        if (key > bestKey) {
+            best = i;
+            bestKey = key;
+        }
+    }
+    return drafts.at(best);
+}
+
+QList<Draft> DraftThread::pendingDrafts() const
+{
+    QList<Draft> pending;
+    for (const Draft &draft : drafts) {
+        if (!draft.sent_at)
+            pending.append(draft);
+    }
+    return sortedOldestFirst(std::move(pending));
+}
+
+QList<Draft> DraftThread::sentDrafts() const
+{
+    QList<Draft> sent;
+    for (const Draft &draft : drafts) {
+        if (draft.sent_at)
+            sent.append(draft);
+    }
+    return sortedOldestFirst(std::move(sent));
+}
+
+int DraftThread::draftCount() const
+{
+    return int(std::count_if(
+        drafts.cbegin(), drafts.cend(), [](const Draft &d) { return !d.sent_at && !d.scheduled_send_at; }));
+}
+
+int DraftThread::scheduledCount() const
+{
+    return int(std::count_if(
+        drafts.cbegin(), drafts.cend(), [](const Draft &d) { return !d.sent_at && d.scheduled_send_at; }));
+}
+
+bool DraftThread::isGroupConversation() const
+{
+    return platform == Platform::WhatsApp && WhatsAppHandle::isGroupId(newestDraft().to_handle);
+}
+
+QList<ContextMessage> DraftThread::contextMessages() const
+{
+    QList<ContextMessage> kept;
+    QSet<QString> seen;
+    for (const Draft &draft : drafts) {
+        if (!draft.context_messages)
+            continue;
+        for (const ContextMessage &message : *draft.context_messages) {
+            const QString identity = contextIdentity(message);
+            if (seen.contains(identity))
+                continue;
+            seen.insert(identity);
+            kept.append(message);
+        }
+    }
+
+    QList<std::pair<std::optional<qint64>, qsizetype>> order;
+    order.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const std::optional<QDateTime> date = DirectSendTranscriptReconciler::messageDate(kept.at(i));
+        order.append({ date ? std::optional(date->toMSecsSinceEpoch()) : std::nullopt, i });
+    }
+    // Dated before undated; dated by time; undated keep their order.
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+        if (a.first && b.first)
+            return *a.first < *b.first;
+        return a.first.has_value() && !b.first.has_value();
+    });
+    QList<ContextMessage> out;
+    out.reserve(kept.size());
+    for (const auto &entry : order)
+        out.append(kept.at(entry.second));
+    return out;
+}
+
+QList<Draft> DraftThread::queueDrafts(const QList<Draft> &drafts, const QDateTime &now, QueueScope scope)
+{
+    QSet<QString> waitingKeys;
+    for (const Draft &draft : drafts) {
+        if (isWaiting(draft, scope))
+            waitingKeys.insert(threadKey(draft));
+    }
+    if (waitingKeys.isEmpty())
+        return {};
+
+    const qint64 cutoff = now.toMSecsSinceEpoch() - kQueueSentWindowSeconds * 1000;
+    QList<Draft> out;
+    for (const Draft &draft : drafts) {
+        if (isWaiting(draft, scope)) {
+            out.append(draft);
+            continue;
+        }
+        if (!draft.sent_at || !waitingKeys.contains(threadKey(draft)))
+            continue;
+        const std::optional<QDateTime> sent = Draft::parseISO(*draft.sent_at);
+        if (sent && sent->toMSecsSinceEpoch() > cutoff)
+            out.append(draft);
+    }
+    return out;
+}
+
+} // namespace zarvo

@@ -1,0 +1,366 @@
+#include "DraftFixtures.h"
+#include "conversations/MessageConversation.h"
+
+#include <gtest/gtest.h>
+
+#include <QCollator>
+#include <QSet>
+#include <random>
+
+using namespace zarvo;
+using namespace zarvo::testing;
+
+namespace {
+
+QStringList rowIds(const QList<MessageConversation> &rows)
+{
+    QStringList out;
+    for (const MessageConversation &row : rows)
+        out.append(row.id() + (row.draftThread ? QStringLiteral(" +") + row.draftThread->id : QString()));
+    return out;
+}
+
+RecentComposeThread recent(const QString &id, const QString &handle, std::optional<int> minutes,
+    std::optional<qint64> threadID = std::nullopt, Platform platform = Platform::IMessage)
+{
+    RecentComposeThread t = thread(id, minutes, platform, handle);
+    t.threadID = threadID;
+    return t;
+}
+
+QList<MessageConversation> mergeAllTime(
+    const QList<DraftThread> &threads, const QList<RecentComposeThread> &recents)
+{
+    return MessageConversation::merge(MessageLookback::AllTime, threads, recents);
+}
+
+} // namespace
+
+TEST(DraftThreadGroup, PartitionsByKeyAndOrdersNewestFirst)
+{
+    Draft named = draft("named", "dana@x.com", 3);
+    named.to_handle_name = QStringLiteral("Dana");
+    const QList<Draft> drafts = {
+        draft("lower", "ann@x.com", 5),
+        draft("chat", "ann@x.com", 9, Platform::IMessage, 42),
+        draft("upper", "ANN@x.com", 7),
+        draft("wa", "ann@x.com", 1, Platform::WhatsApp),
+        named,
+        draft("undated", "zed@x.com", std::nullopt),
+    };
+    const QList<DraftThread> threads = DraftThread::group(drafts);
+    QStringList keys;
+    for (const DraftThread &t : threads)
+        keys.append(t.id);
+    EXPECT_EQ(keys,
+        (QStringList { "imessage|42", "imessage|ann@x.com", "imessage|dana@x.com", "whatsapp|ann@x.com",
+            "imessage|zed@x.com" }));
+
+    const DraftThread &ann = threads.at(1);
+    EXPECT_EQ(draftIds(ann.drafts), (QStringList { "lower", "upper" }));
+    EXPECT_EQ(ann.displayName, "ANN@x.com"); // from the last draft
+    EXPECT_EQ(ann.subtitle, "ANN@x.com");
+    EXPECT_EQ(threads.at(2).displayName, "Dana");
+    EXPECT_EQ(threads.at(2).subtitle, "");
+    EXPECT_EQ(threads.at(3).platform, Platform::WhatsApp);
+}
+
+TEST(DraftThreadGroup, SubtitleRepeatsOnlyABareHandle)
+{
+    IMessageGroupDraftTarget group;
+    group.participant_handles = { "+15550000001", "+15550000002" };
+    const struct {
+        const char *name;
+        std::function<void(Draft &)> apply;
+        const char *subtitle;
+    } cases[] = {
+        { "bare handle", [](Draft &) {}, "+15551234567" },
+        { "named", [](Draft &d) { d.to_handle_name = QStringLiteral("Eve"); }, "" },
+        { "empty name", [](Draft &d) { d.to_handle_name = QString(); }, "" },
+        { "group target", [&](Draft &d) { d.imessage_group = group; }, "" },
+        { "group key", [](Draft &d) { d.to_handle = QStringLiteral("imessage-group-pending:1|2"); }, "" },
+    };
+    for (const auto &c : cases) {
+        Draft d = draft("d", "+15551234567", 1);
+        c.apply(d);
+        EXPECT_EQ(DraftThread::group({ d }).constFirst().subtitle, QString::fromUtf8(c.subtitle)) << c.name;
+    }
+}
+
+TEST(DraftThreadGroup, EqualDatesOrderByNameIgnoringCase)
+{
+    Draft bob = draft("b", "b@x.com", 4);
+    bob.to_handle_name = QStringLiteral("Bob");
+    Draft alice = draft("a", "a@x.com", 4);
+    alice.to_handle_name = QStringLiteral("alice");
+    Draft newer = draft("n", "n@x.com", 5);
+    newer.to_handle_name = QStringLiteral("Zed");
+    const QList<DraftThread> threads = DraftThread::group({ bob, alice, newer });
+    EXPECT_EQ(threads.at(0).displayName, "Zed");
+    EXPECT_EQ(threads.at(1).displayName, "alice");
+    EXPECT_EQ(threads.at(2).displayName, "Bob");
+}
+
+TEST(ConversationDraftMerge, CutoffDropsOldRecentsAndTheirThreadsGetRows)
+{
+    const QDateTime cutoff = at(100);
+    Draft old = draft("old", "old@x.com", 30, Platform::IMessage, 7);
+    const QList<DraftThread> threads = DraftThread::group({ old });
+    const QList<RecentComposeThread> recents = {
+        recent("imessage-7", "old@x.com", 99, 7), // one minute too old
+        recent("edge", "edge@x.com", 100), // exactly at the cutoff
+        recent("undated", "u@x.com", std::nullopt),
+    };
+    const QList<MessageConversation> rows
+        = MessageConversation::merge(MessageLookback::AllTime, threads, recents, cutoff);
+    EXPECT_EQ(rowIds(rows), (QStringList { "edge", "draft-imessage|7 +imessage|7" }));
+    EXPECT_EQ(rows.at(1).recent.lastMessageDate, at(30));
+
+    // Without a cutoff the undated recent stays, last; the old one carries its thread.
+    EXPECT_EQ(rowIds(mergeAllTime(threads, recents)),
+        (QStringList { "edge", "imessage-7 +imessage|7", "undated" }));
+
+    // A lookback measures from the clock: 8 days old is out of seven days, 6 days old is in.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    RecentComposeThread eight = recent("eight", "e@x.com", 0);
+    eight.lastMessageDate = now.addDays(-8);
+    RecentComposeThread six = recent("six", "s@x.com", 0);
+    six.lastMessageDate = now.addDays(-6);
+    EXPECT_EQ(rowIds(MessageConversation::merge(MessageLookback::SevenDays, {}, { eight, six })),
+        (QStringList { "six" }));
+    EXPECT_EQ(MessageConversation::lookbackCutoff(MessageLookback::ThirtyDays, now), now.addSecs(-2592000));
+    EXPECT_EQ(MessageConversation::lookbackCutoff(MessageLookback::AllTime, now), std::nullopt);
+}
+
+TEST(ConversationDraftMerge, AttachesByThreadKeyThenHandleThenSibling)
+{
+    // Table: recents and drafts in, rows out (row id, "+" and the carried thread).
+    RecentComposeThread folded = recent("imessage-1", "lead@x.com", 50, 1);
+    folded.consolidatedSiblings
+        = { recent("imessage-2", "second@x.com", 40, 2), recent("imessage-3", "third@x.com", 30, 3) };
+    const struct {
+        const char *name;
+        QList<Draft> drafts;
+        QList<RecentComposeThread> recents;
+        QStringList rows;
+    } cases[] = {
+        { "chat id wins over handle", { draft("d", "someone@else.com", 1, Platform::IMessage, 42) },
+            { recent("imessage-42", "ann@x.com", 10, 42) }, { "imessage-42 +imessage|42" } },
+        { "handle index ignores case and chat id", { draft("d", "ANN@x.com", 1) },
+            { recent("imessage-42", "ann@x.com", 10, 42) }, { "imessage-42 +imessage|ann@x.com" } },
+        { "thread key before handle; the other thread gets its row",
+            { draft("byChat", "ann@x.com", 1, Platform::IMessage, 7), draft("byHandle", "ann@x.com", 5) },
+            { recent("imessage-7", "ann@x.com", 10, 7) },
+            { "imessage-7 +imessage|7", "draft-imessage|ann@x.com +imessage|ann@x.com" } },
+        { "latest thread on one handle key is attached",
+            { draft("early", "ann@x.com", 1, Platform::IMessage, 8),
+                draft("late", "ann@x.com", 2, Platform::IMessage, 9) },
+            { recent("imessage-7", "ann@x.com", 10, 7) },
+            { "imessage-7 +imessage|9", "draft-imessage|8 +imessage|8" } },
+        { "duplicate message keys: first recent wins", { draft("d", "ann@x.com", 1) },
+            { recent("first", "Ann@x.com", 10), recent("second", "ann@x.com", 20) },
+            { "first +imessage|ann@x.com" } },
+        { "platforms never match", { draft("d", "ann@x.com", 1, Platform::WhatsApp) },
+            { recent("imessage-5", "ann@x.com", 10, 5) },
+            { "imessage-5", "draft-whatsapp|ann@x.com +whatsapp|ann@x.com" } },
+        { "sibling key", { draft("d", "x@y.com", 1, Platform::IMessage, 3) }, { folded },
+            { "imessage-1 +imessage|3" } },
+        { "sibling handle", { draft("d", "SECOND@x.com", 1) }, { folded },
+            { "imessage-1 +imessage|second@x.com" } },
+        { "two recents share a handle key and both carry the thread", { draft("d", "ann@x.com", 1) },
+            { recent("imessage-1", "ann@x.com", 20, 1), recent("imessage-2", "ann@x.com", 10, 2) },
+            { "imessage-1 +imessage|ann@x.com", "imessage-2 +imessage|ann@x.com" } },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rowIds(mergeAllTime(DraftThread::group(c.drafts), c.recents)), c.rows) << c.name;
+}
+
+// A folded row carries one thread. A second thread keyed to another of its siblings must
+// still be listed, on a row of its own, rather than disappear behind the covered key.
+TEST(ConversationDraftMerge, ThreadOfASecondSiblingIsNeverLost)
+{
+    RecentComposeThread folded = recent("imessage-1", "lead@x.com", 50, 1);
+    folded.consolidatedSiblings
+        = { recent("imessage-2", "second@x.com", 40, 2), recent("imessage-3", "third@x.com", 30, 3) };
+    const QList<Draft> drafts = { draft("toSecond", "second@x.com", 10, Platform::IMessage, 2),
+        draft("toThird", "third@x.com", 20, Platform::IMessage, 3) };
+
+    const QList<MessageConversation> rows = mergeAllTime(DraftThread::group(drafts), { folded });
+    EXPECT_EQ(rowIds(rows), (QStringList { "imessage-1 +imessage|2", "draft-imessage|3 +imessage|3" }));
+
+    // The lead's own thread takes the row; both sibling threads are listed.
+    const QList<Draft> three
+        = drafts + QList<Draft> { draft("toLead", "lead@x.com", 5, Platform::IMessage, 1) };
+    EXPECT_EQ(rowIds(mergeAllTime(DraftThread::group(three), { folded })),
+        (QStringList {
+            "imessage-1 +imessage|1", "draft-imessage|3 +imessage|3", "draft-imessage|2 +imessage|2" }));
+}
+
+TEST(ConversationDraftMerge, DraftOnlyRowFieldsAndSortOrder)
+{
+    Draft group = draft("g", "120363@g.us", 5, Platform::WhatsApp, 77);
+    group.to_handle_name = QStringLiteral("Team");
+    group.sent_at = stamp(500); // not consulted for the row's date
+    const MessageConversation row
+        = MessageConversation::draftOnlyRow(DraftThread::group({ group }).constFirst());
+    EXPECT_EQ(row.recent.id, "draft-whatsapp|77");
+    EXPECT_EQ(row.recent.platform, Platform::WhatsApp);
+    EXPECT_EQ(row.recent.handle, "120363@g.us");
+    EXPECT_EQ(row.recent.title, "Team");
+    EXPECT_EQ(row.recent.subtitle, "");
+    EXPECT_EQ(row.recent.threadID, 77);
+    EXPECT_EQ(row.recent.lastMessageDate, at(5));
+    EXPECT_EQ(row.recent.unreadCount, 0);
+    EXPECT_FALSE(row.recent.isGroup);
+    EXPECT_FALSE(row.recent.chatGUID);
+    EXPECT_FALSE(row.recent.serviceName);
+    EXPECT_EQ(row.recent.lastMessagePreview, "");
+    EXPECT_FALSE(row.recent.lastMessageFromMe);
+    EXPECT_TRUE(row.recent.consolidatedSiblings.isEmpty());
+
+    // Newest first; equal dates by title ignoring case; an undated draft row sorts last.
+    RecentComposeThread bob = recent("bob", "b@x.com", 10);
+    bob.title = "Bob";
+    RecentComposeThread alice = recent("alice", "a@x.com", 10);
+    alice.title = "alice";
+    RecentComposeThread alice2 = recent("ALICE", "a2@x.com", 10);
+    alice2.title = "ALICE";
+    const QList<MessageConversation> rows = mergeAllTime(
+        DraftThread::group({ draft("undated", "u@x.com", std::nullopt), draft("n", "n@x.com", 11) }),
+        { bob, alice, alice2 });
+    EXPECT_EQ(rowIds(rows),
+        (QStringList { "draft-imessage|n@x.com +imessage|n@x.com", "alice", "ALICE", "bob",
+            "draft-imessage|u@x.com +imessage|u@x.com" }));
+}
+
+namespace {
+
+// The merge written the plain way: linear scans in place of indexes, an insertion sort.
+QList<MessageConversation> referenceMerge(const QList<DraftThread> &threads,
+    const QList<RecentComposeThread> &recents, const std::optional<QDateTime> &cutoff)
+{
+    const auto handleKeyOf = [](const DraftThread &t) {
+        return toString(t.platform) + "|" + t.newestDraft().to_handle.toLower();
+    };
+    const auto find = [&](const RecentComposeThread &r) -> std::optional<qsizetype> {
+        for (qsizetype i = 0; i < threads.size(); ++i) {
+            if (DraftThread::threadKey(threads.at(i).newestDraft()) == MessageConversation::messageKey(r))
+                return i;
+        }
+        std::optional<qsizetype> best;
+        for (qsizetype i = 0; i < threads.size(); ++i) {
+            if (handleKeyOf(threads.at(i)) != MessageConversation::handleKey(r))
+                continue;
+            if (!best
+                || DraftThread::draftSortDate(threads.at(i).newestDraft())
+                    > DraftThread::draftSortDate(threads.at(*best).newestDraft()))
+                best = i;
+        }
+        return best;
+    };
+
+    QList<MessageConversation> rows;
+    QStringList keys;
+    QList<qsizetype> attached;
+    for (const RecentComposeThread &r : recents) {
+        if (cutoff && (!r.lastMessageDate || *r.lastMessageDate < *cutoff))
+            continue;
+        if (keys.contains(MessageConversation::messageKey(r)))
+            continue;
+        keys.append(MessageConversation::messageKey(r));
+        std::optional<qsizetype> hit = find(r);
+        for (const RecentComposeThread &s : r.consolidatedSiblings) {
+            if (hit)
+                break;
+            hit = find(s);
+        }
+        if (hit)
+            attached.append(*hit);
+        rows.append({ r, hit ? std::optional(threads.at(*hit)) : std::nullopt });
+    }
+    for (qsizetype i = 0; i < threads.size(); ++i) {
+        if (!attached.contains(i))
+            rows.append(MessageConversation::draftOnlyRow(threads.at(i)));
+    }
+
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto before = [&](const MessageConversation &a, const MessageConversation &b) {
+        if (lastMessageSortKey(a.recent) != lastMessageSortKey(b.recent))
+            return lastMessageSortKey(a.recent) > lastMessageSortKey(b.recent);
+        return collator.compare(a.recent.title, b.recent.title) < 0;
+    };
+    QList<MessageConversation> sorted;
+    for (const MessageConversation &row : rows) {
+        qsizetype at = sorted.size();
+        while (at > 0 && before(row, sorted.at(at - 1)))
+            --at;
+        sorted.insert(at, row);
+    }
+    return sorted;
+}
+
+} // namespace
+
+TEST(ConversationDraftMerge, RandomInputsMatchTheReferenceAndListEveryThread)
+{
+    std::mt19937 random(20260301);
+    const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    const QStringList handles
+        = { "ann@x.com", "ANN@x.com", "bob@x.com", "+15551230001", "carl@x.com", "Dee@X.com" };
+    const QStringList titles = { "alice", "Alice", "bob", "Carl", "dee" };
+    const auto maybeMinute
+        = [&]() -> std::optional<int> { return pick(6) == 0 ? std::nullopt : std::optional(pick(8)); };
+    const auto maybeChat
+        = [&]() -> std::optional<qint64> { return pick(2) ? std::nullopt : std::optional<qint64>(pick(5)); };
+    const auto platform = [&] { return pick(4) == 0 ? Platform::WhatsApp : Platform::IMessage; };
+
+    for (int round = 0; round < 400; ++round) {
+        QList<Draft> drafts;
+        for (int i = 0, n = pick(8); i < n; ++i)
+            drafts.append(draft(QString::number(i), handles.at(pick(handles.size())), maybeMinute(),
+                platform(), maybeChat()));
+        QList<RecentComposeThread> recents;
+        for (int i = 0, n = pick(7); i < n; ++i) {
+            const Platform p = platform();
+            RecentComposeThread r = recent(QStringLiteral("r%1").arg(i), handles.at(pick(handles.size())),
+                maybeMinute(), p == Platform::IMessage ? maybeChat() : std::nullopt, p);
+            r.title = titles.at(pick(titles.size()));
+            for (int s = 0, m = pick(3); s < m; ++s)
+                r.consolidatedSiblings.append(
+                    recent(QStringLiteral("r%1s%2").arg(i).arg(s), handles.at(pick(handles.size())),
+                        maybeMinute(), p == Platform::IMessage ? maybeChat() : std::nullopt, p));
+            recents.append(r);
+        }
+        const std::optional<QDateTime> cutoff = pick(2) ? std::nullopt : std::optional(at(pick(8)));
+        const QList<DraftThread> threads = DraftThread::group(drafts);
+        const QList<MessageConversation> rows
+            = MessageConversation::merge(MessageLookback::AllTime, threads, recents, cutoff);
+
+        ASSERT_EQ(rows, referenceMerge(threads, recents, cutoff)) << "round " << round;
+
+        // Every thread rides on a conversation row, or has exactly one row of its own (and then
+        // rides on nothing else).
+        for (const DraftThread &t : threads) {
+            int carriers = 0;
+            int ownRows = 0;
+            for (const MessageConversation &row : rows) {
+                if (row.draftThread && row.draftThread->id == t.id)
+                    ++(row.id().startsWith("draft-") ? ownRows : carriers);
+            }
+            EXPECT_TRUE((carriers > 0 && ownRows == 0) || (carriers == 0 && ownRows == 1))
+                << "round " << round << " thread " << qPrintable(t.id);
+        }
+        // Sorted: dates never rise; within a date, titles never fall (ignoring case).
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const qint64 a = lastMessageSortKey(rows.at(i - 1).recent);
+            const qint64 b = lastMessageSortKey(rows.at(i).recent);
+            ASSERT_GE(a, b);
+            if (a == b) {
+                ASSERT_LE(collator.compare(rows.at(i - 1).recent.title, rows.at(i).recent.title), 0);
+            }
+        }
+    }
+}
