@@ -1,0 +1,78 @@
+#include "imessage/IMessageGroupResolver.h"
+
+#include "imessage/IMessageChatDatabase.h"
+#include "services/ContactAvatarStore.h"
+
+#include <QList>
+#include <QSet>
+
+namespace zarvo {
+
+namespace {
+
+constexpr const char *kGroupChatsSql = R"SQL(SELECT c.ROWID,
+       c.guid,
+       GROUP_CONCAT(h.id, char(31))
+FROM chat c
+JOIN chat_handle_join chj ON chj.chat_id = c.ROWID
+JOIN handle h ON h.ROWID = chj.handle_id
+GROUP BY c.ROWID
+HAVING COUNT(DISTINCT h.ROWID) = ?)SQL";
+
+constexpr int kParticipants = 2;
+
+QSet<QString> keysOf(const QStringList &handles)
+{
+    QSet<QString> keys;
+    for (const QString &handle : handles) {
+        if (const std::optional<QString> key = ContactAvatarStore::canonicalKey(handle))
+            keys.insert(*key);
+    }
+    return keys;
+}
+
+} // namespace
+
+IMessageGroupResolver::IMessageGroupResolver(QString dbPath)
+    : m_dbPath(std::move(dbPath))
+{
+}
+
+std::optional<IMessageResolvedGroup> IMessageGroupResolver::resolveExactGroup(
+    const QStringList &participantHandles) const
+{
+    const QSet<QString> wanted = keysOf(participantHandles);
+    if (participantHandles.size() != kParticipants || wanted.size() != kParticipants)
+        return std::nullopt;
+    std::optional<SqliteDatabase> db = IMessageChatDatabase::open(m_dbPath);
+    if (!db)
+        return std::nullopt;
+    QList<IMessageChatDatabase::Candidate> candidates;
+    {
+        SqliteResult<SqliteStatement> statement = db->prepare(kGroupChatsSql);
+        if (!statement || !statement->bindInt(1, int(wanted.size())))
+            return std::nullopt;
+        for (;;) {
+            const SqliteStatement::StepResult step = statement->step();
+            if (step == SqliteStatement::StepResult::Done)
+                break;
+            // A read cut short (a busy database) could hide the chat that should win: no answer.
+            if (step == SqliteStatement::StepResult::Error)
+                return std::nullopt;
+            const std::optional<QString> guid = statement->columnText(1);
+            if (!guid)
+                continue;
+            const QStringList ids
+                = statement->columnText(2).value_or(QString()).split(QChar(0x1F), Qt::SkipEmptyParts);
+            if (keysOf(ids) == wanted)
+                candidates.append({ statement->columnInt64(0), *guid });
+        }
+    }
+    const std::optional<IMessageChatDatabase::Candidate> chosen
+        = IMessageChatDatabase::mostRecent(*db, candidates);
+    if (!chosen)
+        return std::nullopt;
+    return IMessageResolvedGroup { chosen->chatID, chosen->chatGUID };
+}
+
+} // namespace zarvo
