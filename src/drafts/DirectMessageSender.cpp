@@ -1,10 +1,13 @@
 #include "drafts/DirectMessageSender.h"
 
+#include "analytics/AnalyticsClient.h"
 #include "conversations/MessageSendTarget.h"
 #include "core/AppleDate.h"
 #include "core/SystemClock.h"
 #include "drafts/SendAuditLog.h"
 #include "drafts/SendFailureLog.h"
+#include "imessage/IDSCapability.h"
+#include "imessage/IMessageDirectChatResolver.h"
 #include "platform/ProcfsProcessInspector.h"
 #include "whatsapp/WhatsAppRPCMethods.h"
 
@@ -120,18 +123,35 @@ SendResult DirectMessageSender::sendIMessageText(const MessageSendTarget &target
     if (const std::optional<QString> guid = addressableGuid(target.imessageChatGUID))
         return AppleScriptSender::withChatService(m_appleScript.sendChatText(*guid, text), *guid);
     // No usable chat on the target: its one-to-one chat in the database, else by address.
-    const std::optional<QString> directChat = addressableGuid(
-        m_env.resolveDirectChatGUID ? m_env.resolveDirectChatGUID(target.handle) : std::nullopt);
-    const bool knownNotIMessage
-        = !directChat && m_env.isKnownNotIMessage && m_env.isKnownNotIMessage(target.handle);
+    std::optional<QString> found;
+    if (m_env.resolveDirectChatGUID) {
+        found = m_env.resolveDirectChatGUID(target.handle);
+    } else if (const auto chat = IMessageDirectChatResolver().resolveDirectChat(target.handle)) {
+        found = chat->chatGUID;
+    }
+    const std::optional<QString> directChat = addressableGuid(found);
+    bool knownNotIMessage = false;
+    if (!directChat) {
+        if (m_env.isKnownNotIMessage) {
+            knownNotIMessage = m_env.isKnownNotIMessage(target.handle);
+        } else {
+            const auto verdicts = IDSCapability().status({ target.handle });
+            const auto it = verdicts.find(target.handle);
+            knownNotIMessage = it != verdicts.end() && it->second == IDSVerdict::notIMessage;
+        }
+    }
     return m_appleScript.sendIMessageDirect(target.handle, text, directChat, knownNotIMessage);
 }
 
 void DirectMessageSender::recordSent(Platform platform, bool success, const char *source) const
 {
-    if (m_env.sent)
-        m_env.sent({ platformWord(platform), success ? QStringLiteral("success") : QStringLiteral("failure"),
-            QString::fromLatin1(source) });
+    if (!m_env.analytics)
+        return;
+    m_env.analytics->safeCapture(AnalyticsEvent::draftSent,
+        { { AnalyticsProperty::transport, AnalyticsValue::string(platformWord(platform)) },
+            { AnalyticsProperty::result,
+                AnalyticsValue::string(success ? QStringLiteral("success") : QStringLiteral("failure")) },
+            { AnalyticsProperty::source, AnalyticsValue::string(QString::fromLatin1(source)) } });
 }
 
 SendResult DirectMessageSender::sendDirect(const MessageSendTarget &target, const QString &body) const
@@ -227,7 +247,7 @@ QFuture<SendResult> DirectMessageSender::sendDirectAttachmentAsync(
 
 void DirectMessageSender::confirmDeliveryInBackground(const QString &handle, const QDateTime &sentAt) const
 {
-    if (!m_env.scheduler || !m_env.latestOutbound)
+    if (!m_env.scheduler)
         return;
     const qint64 sinceNanos = AppleDate::chatDbCursor(double(sentAt.toMSecsSinceEpoch()) / 1000.0);
     auto *self = const_cast<DirectMessageSender *>(this);
@@ -242,7 +262,9 @@ void DirectMessageSender::confirmDeliveryInBackground(const QString &handle, con
 
 void DirectMessageSender::confirmStep(const QString &handle, qint64 sinceNanos, int readsDone) const
 {
-    const std::optional<DeliveryOutcome> outcome = m_env.latestOutbound(handle, sinceNanos);
+    const std::optional<DeliveryOutcome> outcome = m_env.latestOutbound
+        ? m_env.latestOutbound(handle, sinceNanos)
+        : IMessageDeliveryConfirmer().latestOutbound(handle, sinceNanos);
     if (!outcome) {
         if (readsDone + 1 >= kConfirmReads)
             return;

@@ -5,6 +5,7 @@
 #include "drafts/AppleScriptSender.h"
 #include "drafts/SendLock.h"
 #include "drafts/SendResult.h"
+#include "imessage/IMessageDeliveryConfirmer.h"
 #include "models/Platform.h"
 #include "whatsapp/WhatsAppRPCClient.h"
 
@@ -20,6 +21,7 @@ class QThreadPool;
 
 namespace zarvo {
 
+class AnalyticsClient;
 class ProcessInspector;
 struct MessageSendTarget;
 
@@ -42,7 +44,8 @@ struct MessageSendTarget;
 // Construct and destroy on the scheduler's thread (the main thread). sendDirect() and
 // sendDirectAttachment() block their thread and never throw; they are safe on worker threads
 // (on the main thread they spin a nested event loop while osascript runs). The async forms run
-// them on the pool. Delivery checks still pending when the sender goes away are dropped.
+// them on the pool. The sender must outlive the sends it started; delivery checks still pending
+// when it goes away are dropped.
 class DirectMessageSender : public QObject {
     Q_OBJECT
 public:
@@ -64,20 +67,7 @@ public:
     static constexpr qint64 kConfirmIntervalMs = 500;
 
     // The newest message sent from this Mac to a handle, as the Messages database has it.
-    struct DeliveryOutcome {
-        std::optional<QString> service;
-        qint64 errorCode = 0;
-        bool delivered = false;
-        bool sent = false;
-    };
-
-    // One finished send, as product analytics count it ("draft_sent").
-    struct SentEvent {
-        QString transport; // "imessage" or "whatsapp"
-        QString result; // "success" or "failure"
-        QString source; // kTextAnalyticsSource or kFileAnalyticsSource
-        bool operator==(const SentEvent &) const = default;
-    };
+    using DeliveryOutcome = IMessageDeliveryConfirmer::Outcome;
 
     // Everything the sender works with. Members left empty take the default named beside them.
     struct Environment {
@@ -111,8 +101,9 @@ public:
         // Told after every successful send, on the sending thread: "platform", "handle" and
         // "threadID" (only when the target has one).
         std::function<void(const QVariantMap &)> didSend;
-        // Told once for every send that got past the refusals.
-        std::function<void(const SentEvent &)> sent;
+        // Counts every send that got past the refusals ("draft_sent"); none when null. Must
+        // outlive the sender.
+        AnalyticsClient *analytics = nullptr;
         // The pool of the async forms; the global pool when unset.
         QThreadPool *pool = nullptr;
     };
@@ -143,6 +134,7 @@ private:
     [[nodiscard]] const Clock &clock() const;
     [[nodiscard]] SendLock::Environment lockEnvironment() const;
     [[nodiscard]] std::optional<QString> gateRefusal(Platform platform) const;
+    [[nodiscard]] bool isAddressable(const QString &chatGuid) const;
     [[nodiscard]] std::optional<QString> addressableGuid(const std::optional<QString> &chatGuid) const;
     [[nodiscard]] SendResult sendWhatsAppDirect(const QString &threadJID, const QString &body) const;
     [[nodiscard]] SendResult sendIMessageText(const MessageSendTarget &target, const QString &text) const;

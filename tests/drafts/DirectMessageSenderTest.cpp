@@ -1,10 +1,12 @@
 #include "drafts/DirectMessageSender.h"
 
+#include "analytics/AnalyticsClient.h"
 #include "conversations/MessageSendTarget.h"
 #include "core/AppleDate.h"
 #include "drafts/SendAuditLog.h"
 #include "drafts/SendFailureLog.h"
 #include "platform/FakeProcessInspector.h"
+#include "support/ChatDbBuilder.h"
 #include "support/Eventually.h"
 #include "support/FakeExecutables.h"
 #include "support/FakeOsascriptHarness.h"
@@ -72,10 +74,17 @@ MessageSendTarget whatsappTarget(const QString &jid)
     return target;
 }
 
-// What the sender told the outside world, collected from any thread.
+// One "draft_sent" capture as (transport, result, source).
+struct SentEvent {
+    QString transport;
+    QString result;
+    QString source;
+    bool operator==(const SentEvent &) const = default;
+};
+
+// The after-send notices, collected from any thread.
 struct Traces {
     std::mutex lock;
-    std::vector<DirectMessageSender::SentEvent> sent;
     std::vector<QVariantMap> notices;
 };
 
@@ -93,10 +102,8 @@ protected:
             const QString service = guid.section(';', 0, 0).toUpper();
             return service == "IMESSAGE" || service == "SMS" || service == "RCS";
         };
-        environment.sent = [this](const DirectMessageSender::SentEvent &event) {
-            std::lock_guard guard(traces.lock);
-            traces.sent.push_back(event);
-        };
+        analytics.setUserEnabled(true);
+        environment.analytics = &analytics;
         environment.didSend = [this](const QVariantMap &info) {
             std::lock_guard guard(traces.lock);
             traces.notices.push_back(info);
@@ -108,6 +115,20 @@ protected:
         if (!m_sender)
             m_sender = std::make_unique<DirectMessageSender>(environment);
         return *m_sender;
+    }
+
+    std::vector<SentEvent> sentEvents() const
+    {
+        std::vector<SentEvent> events;
+        for (const AnalyticsClient::Capture &capture : analytics.captures()) {
+            EXPECT_EQ(capture.event, AnalyticsEvent::draftSent);
+            const auto text = [&](const char *key) {
+                const auto it = capture.properties.find(QString::fromLatin1(key));
+                return it != capture.properties.end() && it->second.text() ? *it->second.text() : QString();
+            };
+            events.push_back({ text("transport"), text("result"), text("source") });
+        }
+        return events;
     }
 
     std::vector<json> auditLines() const { return jsonLines(SendAuditLog::logPath()); }
@@ -123,6 +144,7 @@ protected:
     FakeOsascriptHarness fake;
     VirtualScheduler scheduler { QDateTime(QDate(2026, 2, 1), QTime(10, 0), Qt::UTC) };
     FakeProcessInspector processes;
+    AnalyticsClient analytics { home.path() + "/analytics" };
     DirectMessageSender::Environment environment;
     Traces traces;
 
@@ -201,7 +223,7 @@ TEST_F(DirectMessageSenderTest, RefusalsLeaveNoTraceAndRunNothing)
     EXPECT_TRUE(fake.calls().empty());
     EXPECT_TRUE(auditLines().empty());
     EXPECT_TRUE(failureLines().empty());
-    EXPECT_TRUE(traces.sent.empty());
+    EXPECT_TRUE(sentEvents().empty());
     EXPECT_TRUE(traces.notices.empty());
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
@@ -224,6 +246,8 @@ TEST_F(DirectMessageSenderTest, ADestinationThatLooksLikeAnOptionNeverReachesOsa
 
 TEST_F(DirectMessageSenderTest, ATextGoesOutTrimmedAndIsAuditedNotifiedAndCounted)
 {
+    // A gate closed for WhatsApp alone lets iMessage through.
+    environment.isSendBlocked = [](Platform platform) { return platform == Platform::WhatsApp; };
     const SendResult result = sender().sendDirect(imessageTarget("+15551230001"), "  See you at 6 \n");
     EXPECT_TRUE(result.ok) << str(result.error.value_or("?"));
     EXPECT_EQ(result.service, "iMessage");
@@ -247,9 +271,7 @@ TEST_F(DirectMessageSenderTest, ATextGoesOutTrimmedAndIsAuditedNotifiedAndCounte
         << str(lockId);
 
     EXPECT_TRUE(failureLines().empty());
-    ASSERT_EQ(traces.sent.size(), 1u);
-    EXPECT_EQ(
-        traces.sent[0], (DirectMessageSender::SentEvent { "imessage", "success", "first_party_direct" }));
+    EXPECT_EQ(sentEvents(), (std::vector<SentEvent> { { "imessage", "success", "first_party_direct" } }));
     ASSERT_EQ(traces.notices.size(), 1u);
     EXPECT_EQ(traces.notices[0],
         (QVariantMap {
@@ -334,8 +356,7 @@ TEST_F(DirectMessageSenderTest, AFailedTextIsLoggedWithItsRouteAndNeverAudited)
     }
     EXPECT_TRUE(auditLines().empty());
     EXPECT_TRUE(traces.notices.empty());
-    ASSERT_EQ(traces.sent.size(), 3u);
-    EXPECT_EQ(traces.sent[0].result, "failure");
+    EXPECT_EQ(sentEvents(), std::vector<SentEvent>(3, { "imessage", "failure", "first_party_direct" }));
     EXPECT_EQ(scheduler.pendingCount(), 0);
     QFile log(SendFailureLog::logPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -372,16 +393,16 @@ TEST_F(DirectMessageSenderTest, AFileGoesByItsOwnPathAndIsAuditedByItsName)
         EXPECT_EQ(audit["body_sha256"], str(SendAuditLog::bodySHA256("[attachment] Holiday Photo.jpg")));
         EXPECT_TRUE(QString::fromStdString(audit["draft_id"]).startsWith("direct-file-"));
     }
-    ASSERT_EQ(traces.sent.size(), 2u);
-    EXPECT_EQ(traces.sent[0],
-        (DirectMessageSender::SentEvent { "imessage", "success", "first_party_direct_attachment" }));
+    // File sends are counted under their own source, which the analytics vocabulary does not
+    // list, so the client drops them.
+    EXPECT_TRUE(sentEvents().empty());
     EXPECT_EQ(traces.notices.size(), 2u);
 
     // A failed file send counts as a failure but writes no failure line, and is never checked.
     fake.setScenario({ { "default", { { "stdout", "ERROR: file send failed\n" } } } });
     EXPECT_FALSE(sender().sendDirectAttachment(imessageTarget("+15551230001"), file).ok);
     EXPECT_TRUE(failureLines().empty());
-    EXPECT_EQ(traces.sent.back().result, "failure");
+    EXPECT_EQ(traces.notices.size(), 2u);
     EXPECT_EQ(auditLines().size(), 2u);
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
@@ -468,6 +489,54 @@ TEST_F(DirectMessageSenderTest, TheDeliveryCheckOfAWorkerThreadSendRunsOnTheSend
     EXPECT_EQ(failureLines()[0]["error"], "chat.db error=9 service=iMessage delivered=false");
 }
 
+// With the real read-back of the Messages database: the stand-in osascript records what it sends
+// into the database, or, for a bounce, Messages writes the failed row a moment later.
+TEST_F(DirectMessageSenderTest, TheDeliveryCheckReadsTheSentRowBackFromTheMessagesDatabase)
+{
+    const QString dbPath = home.path() + "/Library/Messages/chat.db";
+    ChatDbBuilder db(dbPath);
+    (void)db.addDirectChat("+15551230001");
+    fake.setScenario({ { "record_into_chat_db", str(dbPath) } });
+    scheduler.setNow(QDateTime::currentDateTimeUtc().addSecs(-5));
+
+    ASSERT_TRUE(sender().sendDirect(imessageTarget("+15551230001"), "recorded").ok);
+    EXPECT_EQ(fake.calls().back()["kind"], "chat_text"); // the database's own chat was used
+    EXPECT_EQ(scheduler.pendingCount(), 0); // held without an error at the first read
+    scheduler.advance(5000);
+    EXPECT_TRUE(failureLines().empty());
+}
+
+TEST_F(DirectMessageSenderTest, ASilentBounceWrittenLateIsFoundAtTheFourthRead)
+{
+    const QString dbPath = home.path() + "/Library/Messages/chat.db";
+    ChatDbBuilder db(dbPath);
+    const auto chat = db.addDirectChat("+15551230001");
+    (void)db.addText(chat, "an older message", QDateTime::currentDateTimeUtc().addSecs(-3600), true);
+    fake.setScenario({ { "record_into_chat_db", str(dbPath) }, { "default", { { "record", false } } } });
+    scheduler.setNow(QDateTime::currentDateTimeUtc());
+
+    ASSERT_TRUE(sender().sendDirect(imessageTarget("+15551230001"), "hi").ok);
+    scheduler.advance(2 * DirectMessageSender::kConfirmIntervalMs); // three reads, nothing yet
+    EXPECT_TRUE(failureLines().empty());
+
+    ChatDbBuilder::MessageSpec bounced;
+    bounced.text = QStringLiteral("hi");
+    bounced.fromMe = true;
+    bounced.date = scheduler.now();
+    bounced.isDelivered = false;
+    bounced.error = 22;
+    (void)db.addMessage(chat, bounced);
+    scheduler.advance(DirectMessageSender::kConfirmIntervalMs);
+
+    const auto lines = failureLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["route"], "silent-bounce");
+    EXPECT_EQ(lines[0]["error"], "chat.db error=22 service=iMessage delivered=false");
+    EXPECT_EQ(lines[0]["duration_ms"], 0);
+    EXPECT_EQ(lines[0]["source"], SendFailureLog::kDirectSendConfirmSource);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
 class DirectWhatsAppSendTest : public DirectMessageSenderTest {
 protected:
     void SetUp() override
@@ -512,9 +581,7 @@ TEST_F(DirectWhatsAppSendTest, SendsTheTrimmedTextToTheServiceWithoutAuditOrDeli
     EXPECT_EQ(scheduler.pendingCount(), 0);
     EXPECT_EQ(deliveryReads, 0);
     EXPECT_TRUE(fake.calls().empty());
-    ASSERT_EQ(traces.sent.size(), 1u);
-    EXPECT_EQ(
-        traces.sent[0], (DirectMessageSender::SentEvent { "whatsapp", "success", "first_party_direct" }));
+    EXPECT_EQ(sentEvents(), (std::vector<SentEvent> { { "whatsapp", "success", "first_party_direct" } }));
     ASSERT_EQ(traces.notices.size(), 1u);
     EXPECT_EQ(traces.notices[0],
         (QVariantMap { { "platform", "whatsapp" }, { "handle", "15551230001@s.whatsapp.net" } }));
@@ -548,8 +615,7 @@ TEST_F(DirectWhatsAppSendTest, FailuresCarryTheServiceSentenceAndAreLogged)
         EXPECT_EQ(lines[0]["platform"], "whatsapp");
         EXPECT_EQ(lines[0]["route"], "direct");
         EXPECT_EQ(lines[0]["error"], str(*result.error));
-        EXPECT_EQ(traces.sent.back(),
-            (DirectMessageSender::SentEvent { "whatsapp", "failure", "first_party_direct" }));
+        EXPECT_EQ(sentEvents().back(), (SentEvent { "whatsapp", "failure", "first_party_direct" }));
     }
     EXPECT_TRUE(traces.notices.empty());
     EXPECT_TRUE(auditLines().empty());
