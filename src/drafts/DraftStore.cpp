@@ -1,10 +1,12 @@
 #include "drafts/DraftStore.h"
 
+#include "analytics/AnalyticsClient.h"
 #include "core/AppStoragePaths.h"
 #include "core/AtomicFile.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
 #include "drafts/ApprovalAuthenticator.h"
+#include "imessage/IMessageGroupTargetPolicy.h"
 #include "platform/ProcessInspector.h"
 
 #include <QCoreApplication>
@@ -419,14 +421,49 @@ Draft DraftStore::authenticatingScheduleApproval(const Draft &draft, ApprovalAut
     return draft.replacingScheduleApprovalTag(approvals.tag(message));
 }
 
-DraftStoreResult<Draft> DraftStore::writeCreated(Draft draft, bool approve)
+DraftStoreResult<Draft> DraftStore::writeCreated(
+    Draft draft, bool approve, const std::optional<QDateTime> &scheduledAt)
 {
     if (approve)
         draft = authenticatingScheduleApproval(draft, m_approvals);
     if (auto status = writeDraft(draft); !status)
         return *status.error;
+    trackDraftStaged(draft, scheduledAt);
     reload();
     return draft;
+}
+
+namespace {
+
+AnalyticsValue transportValue(const Draft &draft)
+{
+    return AnalyticsValue::string(draft.effectivePlatform() == Platform::WhatsApp
+            ? QStringLiteral("whatsapp")
+            : QStringLiteral("imessage"));
+}
+
+AnalyticsValue sourceValue(const Draft &draft)
+{
+    return AnalyticsValue::string(toString(AnalyticsClient::draftSource(draft.source)));
+}
+
+} // namespace
+
+void DraftStore::trackDraftStaged(const Draft &draft, const std::optional<QDateTime> &scheduledAt)
+{
+    if (!m_analytics)
+        return;
+    m_analytics->rememberStagedDraft(draft.id, draft.body);
+    m_analytics->safeCapture(AnalyticsEvent::draftStaged,
+        { { AnalyticsProperty::transport, transportValue(draft) },
+            { AnalyticsProperty::source, sourceValue(draft) } });
+    if (scheduledAt) {
+        m_analytics->safeCapture(AnalyticsEvent::scheduledMessageCreated,
+            { { AnalyticsProperty::cadence, AnalyticsValue::string(QStringLiteral("one_time")) },
+                { AnalyticsProperty::scheduledDelayBucket,
+                    AnalyticsValue::string(
+                        AnalyticsClient::scheduledDelayBucket(m_scheduler.now(), *scheduledAt)) } });
+    }
 }
 
 DraftStoreResult<Draft> DraftStore::createWhatsAppDraft(const QString &toHandle,
@@ -466,7 +503,7 @@ DraftStoreResult<Draft> DraftStore::createWhatsAppDraft(const QString &toHandle,
     draft.platform = Platform::WhatsApp;
     draft.approval_state = ApprovalState::Pending;
     draft.induced_by_unknown_contact = false;
-    return writeCreated(std::move(draft), approve);
+    return writeCreated(std::move(draft), approve, scheduledAt);
 }
 
 DraftStoreResult<Draft> DraftStore::createIMessageDraft(const QString &toHandle,
@@ -502,7 +539,42 @@ DraftStoreResult<Draft> DraftStore::createIMessageDraft(const QString &toHandle,
         draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
     if (approve)
         draft.schedule_approved = true;
-    return writeCreated(std::move(draft), approve);
+    return writeCreated(std::move(draft), approve, scheduledAt);
+}
+
+DraftStoreResult<Draft> DraftStore::createIMessageGroupDraft(const IMessageGroupDraftTarget &group,
+    const QString &body, const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft,
+    const std::optional<QList<ContextMessage>> &contextMessages, const std::optional<QString> &source)
+{
+    if (const auto invalid
+        = IMessageGroupTargetPolicy::validateTwoParticipantTarget(group.participant_handles))
+        return DraftStoreError::invalidGroupTarget(*invalid);
+    const QString text = body.trimmed();
+    if (text.isEmpty())
+        return DraftStoreError::emptyBody(QStringLiteral("new"));
+
+    const QString recipient = group.canonicalRecipient();
+    Draft draft;
+    draft.staged_at = isoNow(m_scheduler);
+    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    draft.to_handle = recipient;
+    draft.to_handle_name = group.displayName();
+    draft.imessage_group = group;
+    draft.body = text;
+    draft.send_service = QStringLiteral("iMessage");
+    draft.source = source;
+    draft.context_messages = contextMessages;
+    ContextDiagnostic diagnostic;
+    diagnostic.status = QStringLiteral("ok");
+    diagnostic.canonical_recipient = recipient;
+    diagnostic.message_count = contextMessages ? contextMessages->size() : 0;
+    draft.context_diagnostic = diagnostic;
+    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
+    if (scheduledAt)
+        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
+    if (approve)
+        draft.schedule_approved = true;
+    return writeCreated(std::move(draft), approve, scheduledAt);
 }
 
 DraftStoreResult<Draft> DraftStore::updateBody(const QString &id, const QString &body)
@@ -588,7 +660,7 @@ DraftStoreStatus DraftStore::markSent(const QString &id, const QDateTime &sentAt
     return {};
 }
 
-DraftStoreStatus DraftStore::discard(const QString &id)
+DraftStoreStatus DraftStore::discard(const QString &id, bool trackUserDiscard)
 {
     if (!isSafeDraftID(id))
         return DraftStoreError::invalidDraftID(id);
@@ -608,6 +680,14 @@ DraftStoreStatus DraftStore::discard(const QString &id)
             error);
     }
     removeAttachmentSnapshot(id, platform);
+    if (m_analytics) {
+        m_analytics->forgetStagedDraft(id);
+        if (trackUserDiscard) {
+            m_analytics->safeCapture(AnalyticsEvent::draftDiscarded,
+                { { AnalyticsProperty::transport, transportValue(*stored) },
+                    { AnalyticsProperty::source, sourceValue(*stored) } });
+        }
+    }
     reload();
     return {};
 }

@@ -6,6 +6,7 @@
 #include "drafts/DraftStoreError.h"
 #include "drafts/SendLock.h"
 #include "models/Draft.h"
+#include "models/IMessageGroupDraftTarget.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,6 +18,7 @@
 
 namespace zarvo {
 
+class AnalyticsClient;
 class ApprovalAuthenticator;
 class ProcessInspector;
 
@@ -60,6 +62,10 @@ public:
         std::optional<QString> homeOverride = std::nullopt, QObject *parent = nullptr);
     ~DraftStore() override;
 
+    // Where staged and discarded drafts are counted for product analytics; none (the default)
+    // counts nothing. The client must outlive the store.
+    void setAnalyticsClient(AnalyticsClient *client) { m_analytics = client; }
+
     [[nodiscard]] const QList<Draft> &drafts() const { return m_drafts; }
     // The folder-listing failures of the last load ("drafts: <reason>", joined by "; ").
     [[nodiscard]] const std::optional<QString> &lastRefreshError() const { return m_lastRefreshError; }
@@ -102,13 +108,28 @@ public:
         bool approveScheduledDraft = false,
         const std::optional<QList<ContextMessage>> &contextMessages = std::nullopt,
         const std::optional<QString> &source = std::nullopt);
+    // A draft to a two-person iMessage group: addressed to the group's canonical recipient and
+    // named by its participants. Refused (InvalidGroupTarget) unless the participants are two
+    // different people with a contact key each.
+    DraftStoreResult<Draft> createIMessageGroupDraft(const IMessageGroupDraftTarget &group,
+        const QString &body, const std::optional<QDateTime> &scheduledAt = std::nullopt,
+        bool approveScheduledDraft = false,
+        const std::optional<QList<ContextMessage>> &contextMessages = std::nullopt,
+        const std::optional<QString> &source = std::nullopt);
 
     DraftStoreResult<Draft> updateBody(const QString &id, const QString &body);
     DraftStoreResult<Draft> updateScheduling(const QString &id, const FieldChange<QString> &scheduledSendAt,
         const FieldChange<QString> &holdReason, const FieldChange<bool> &overrideSend,
         const FieldChange<bool> &scheduleApproved);
     DraftStoreStatus markSent(const QString &id, const QDateTime &sentAt, const QString &service);
-    DraftStoreStatus discard(const QString &id);
+    // trackUserDiscard: the user threw the draft away (counted for analytics); an autosave
+    // clearing its own draft passes false.
+    DraftStoreStatus discard(const QString &id, bool trackUserDiscard = false);
+
+    // Counts a newly written draft for analytics: remembers its body's fingerprint (so a send can
+    // tell how much it was edited), records "draft_staged" and, with a schedule time, a one-time
+    // "scheduled_message_created". Every creation calls it after the write.
+    void trackDraftStaged(const Draft &draft, const std::optional<QDateTime> &scheduledAt);
 
     // The draft with a freshly minted schedule approval tag over its current content (none
     // when no approval key can be had); also remembered as approved in this run.
@@ -137,11 +158,13 @@ private:
     void startBackgroundLoad();
     [[nodiscard]] std::optional<SendLock> lockDraft(const QString &id) const;
     [[nodiscard]] QString folderFor(Platform platform) const;
-    DraftStoreResult<Draft> writeCreated(Draft draft, bool approve);
+    DraftStoreResult<Draft> writeCreated(
+        Draft draft, bool approve, const std::optional<QDateTime> &scheduledAt);
 
     Scheduler &m_scheduler;
     ApprovalAuthenticator &m_approvals;
     const ProcessInspector &m_processes;
+    AnalyticsClient *m_analytics = nullptr;
     QList<Draft> m_drafts;
     std::optional<QString> m_lastRefreshError;
     QString m_storageHome;

@@ -20,6 +20,8 @@ QString DraftStoreError::description() const
         return QStringLiteral("Recipient cannot be empty");
     case Kind::FileSystem:
         return detail;
+    case Kind::InvalidGroupTarget:
+        return groupTarget.description();
     }
     return detail;
 }

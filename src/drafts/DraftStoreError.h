@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imessage/IMessageGroupTargetError.h"
 #include "models/Platform.h"
 
 #include <QString>
@@ -18,6 +19,7 @@ struct DraftStoreError {
         InvalidDraftID, // "Draft has an invalid identifier and cannot be changed"
         EmptyRecipient, // "Recipient cannot be empty"
         FileSystem, // a write, folder creation or removal failed; the system's sentence
+        InvalidGroupTarget, // the group's participants are not a usable pair; the rule's sentence
     };
 
     Kind kind = Kind::FileSystem;
@@ -26,6 +28,7 @@ struct DraftStoreError {
     QString operation; // PlatformMismatch
     QString detail; // FileSystem: the failure as reported by the file operation
     int errorCode = 0; // FileSystem: errno, when known
+    IMessageGroupTargetError groupTarget; // InvalidGroupTarget
 
     static DraftStoreError make(Kind kind, const QString &id = {})
     {
@@ -46,6 +49,12 @@ struct DraftStoreError {
     static DraftStoreError draftBusy(const QString &id) { return make(Kind::DraftBusy, id); }
     static DraftStoreError invalidDraftID(const QString &id) { return make(Kind::InvalidDraftID, id); }
     static DraftStoreError emptyRecipient() { return make(Kind::EmptyRecipient); }
+    static DraftStoreError invalidGroupTarget(IMessageGroupTargetError error)
+    {
+        DraftStoreError e = make(Kind::InvalidGroupTarget);
+        e.groupTarget = error;
+        return e;
+    }
     static DraftStoreError fileSystem(const QString &detail, int errorCode = 0)
     {
         DraftStoreError e = make(Kind::FileSystem);
