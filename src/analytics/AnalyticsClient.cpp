@@ -13,7 +13,7 @@
 #include <QTextBoundaryFinder>
 #include <cstdlib>
 
-namespace zarvo::analytics {
+namespace zarvo {
 
 namespace {
 
@@ -252,4 +252,4 @@ QString AnalyticsClient::scheduledDelayBucket(const QDateTime &from, const QDate
     return QStringLiteral("gt_7d");
 }
 
-} // namespace zarvo::analytics
+} // namespace zarvo

@@ -20,10 +20,6 @@ namespace zarvo {
 
 class Clock;
 
-// The client lives in its own namespace because the application shell declares a collaborator
-// interface named zarvo::AnalyticsClient; two classes of one name in one program would collide.
-namespace analytics {
-
 // The one product-analytics client, used through shared(). Analytics are opt-in: until
 // setUserEnabled(true), and while the kill switch is on (the environment variable
 // LUMARO_ANALYTICS_DISABLED set to exactly "1", or anything named "analytics.disabled" in the
@@ -140,5 +136,9 @@ private:
     QList<Capture> m_captures;
 };
 
+// Older spelling, kept for callers that name the client through its area.
+namespace analytics {
+using AnalyticsClient = zarvo::AnalyticsClient;
 } // namespace analytics
+
 } // namespace zarvo

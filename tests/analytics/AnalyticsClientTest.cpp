@@ -15,7 +15,6 @@
 #include <vector>
 
 using namespace zarvo;
-using zarvo::analytics::AnalyticsClient;
 
 namespace {
 

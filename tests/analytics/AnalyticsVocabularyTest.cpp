@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 using namespace zarvo;
-using zarvo::analytics::AnalyticsClient;
 
 namespace {
 
