@@ -1,25 +1,71 @@
 #include "composition/ZarvoComponents.h"
 
+#include "analytics/AnalyticsClient.h"
+#include "analytics/AnalyticsEvent.h"
+#include "core/SystemClock.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
+#include "drafts/SendSpoolCleaner.h"
+#include "platform/FreedesktopNotifier.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/ProcfsProcessInspector.h"
 #include "priorities/ThreadPriorityStore.h"
+#include "scheduling/MessageNotificationController.h"
+#include "scheduling/MessageNotificationSources.h"
+#include "scheduling/NotificationPresentationGate.h"
+#include "shell/AnalyticsOptInSink.h"
+#include "shell/SettingsStore.h"
 #include "viewstate/MessagesViewState.h"
+#include "workpersonal/WorkPersonalStore.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 
 namespace zarvo {
 
 namespace {
 
+// The shell's two faces of product analytics over the one analytics client: the delegate's
+// configuration and events, and the settings store's opt-in.
+class AnalyticsBridge final : public AnalyticsAccess, public AnalyticsOptInSink {
+public:
+    void configure(const AnalyticsClientConfig &, bool userEnabled) override { client().setUserEnabled(userEnabled); }
+    void safeCapture(const QString &event) override
+    {
+        if (const auto known = analyticsEventFromString(event))
+            client().safeCapture(*known);
+    }
+    // Activation signals are not recorded yet.
+    void observeFDAGranted(bool) override { }
+    void observeMCPVerified(Platform) override { }
+
+    void setUserEnabled(bool enabled) override { client().setUserEnabled(enabled); }
+    void captureTelemetryEnabled() override { client().safeCapture(AnalyticsEvent::telemetryEnabled); }
+
+private:
+    static AnalyticsClient &client() { return AnalyticsClient::shared(); }
+};
+
+// The delegate's launch and half-hourly cleanups of the attachment spools.
+class SpoolCleanup final : public AttachmentSpoolCleaner {
+public:
+    explicit SpoolCleanup(Scheduler &scheduler)
+        : m_cleaner(scheduler)
+    {
+    }
+    void cleanupStaleSpools(const QDateTime &now) override { (void)m_cleaner.cleanupNow(now); }
+
+private:
+    SendSpoolCleaner m_cleaner;
+};
+
 // The draft store with what it needs, counting the drafts that have not been sent.
 class DraftStoreCount final : public DraftCountSource {
 public:
-    explicit DraftStoreCount(Scheduler &scheduler)
-        : m_approvals(m_secrets)
-        , m_store(scheduler, m_approvals, m_processes, std::nullopt)
+    DraftStoreCount(Scheduler &scheduler, ApprovalAuthenticator &approvals, const ProcessInspector &processes)
+        : m_store(scheduler, approvals, processes, std::nullopt)
     {
+        m_store.setAnalyticsClient(&AnalyticsClient::shared());
         QObject::connect(&m_store, &DraftStore::draftsChanged, this, &DraftCountSource::draftsChanged);
     }
 
@@ -29,10 +75,9 @@ public:
         return int(std::count_if(drafts.begin(), drafts.end(), [](const Draft &d) { return !d.sent_at; }));
     }
 
+    DraftStore &store() { return m_store; }
+
 private:
-    LibsecretSecretStore m_secrets;
-    ProcfsProcessInspector m_processes;
-    ApprovalAuthenticator m_approvals;
     DraftStore m_store;
 };
 
@@ -69,8 +114,8 @@ ConversationDataLoaders noDatabaseLoaders()
 
 class ViewStateAccess final : public MessagesViewStateAccess {
 public:
-    explicit ViewStateAccess(Clock &clock)
-        : m_state(clock, noDatabaseLoaders())
+    ViewStateAccess(Clock &clock, ConversationDataLoaders loaders)
+        : m_state(clock, std::move(loaders))
     {
     }
     void warmRecentThreadsCache(bool includeWhatsApp) override
@@ -83,25 +128,101 @@ public:
         m_state.setSelectedConversationID(conversationId);
     }
 
+    MessagesViewState &state() { return m_state; }
+
 private:
     MessagesViewState m_state;
 };
 
+class IdleController final : public StartableController {
+public:
+    void start() override { }
+};
+
 } // namespace
+
+// What the components share for the whole run. Made on first use, on the main thread, and kept
+// until the components go, after everything made from them.
+struct ZarvoComponents::Shared {
+    explicit Shared(Scheduler &scheduler)
+        : approvals(secrets)
+        , presentation(notifier, [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
+        , spools(scheduler)
+    {
+    }
+
+    LibsecretSecretStore secrets;
+    ProcfsProcessInspector processes;
+    ApprovalAuthenticator approvals;
+    SystemClock clock;
+    FreedesktopNotifier notifier;
+    // Every notification the application posts goes through this: none shows while it is in front.
+    NotificationPresentationGate presentation;
+    AnalyticsBridge analytics;
+    SpoolCleanup spools;
+    ConversationDataLoaders loaders = noDatabaseLoaders();
+};
+
+ZarvoComponents::ZarvoComponents() = default;
+ZarvoComponents::~ZarvoComponents() = default;
+
+ZarvoComponents::Shared &ZarvoComponents::shared()
+{
+    if (!m_shared)
+        m_shared = std::make_unique<Shared>(scheduler());
+    return *m_shared;
+}
 
 std::unique_ptr<MessagesViewStateAccess> ZarvoComponents::makeMessagesViewState()
 {
-    return std::make_unique<ViewStateAccess>(scheduler());
+    return std::make_unique<ViewStateAccess>(scheduler(), shared().loaders);
 }
 
 std::unique_ptr<DraftCountSource> ZarvoComponents::makeDraftStore()
 {
-    return std::make_unique<DraftStoreCount>(scheduler());
+    return std::make_unique<DraftStoreCount>(scheduler(), shared().approvals, shared().processes);
+}
+
+std::unique_ptr<SettingsStore> ZarvoComponents::makeSettings()
+{
+    SettingsStore::Dependencies dependencies;
+    dependencies.analytics = &shared().analytics;
+    return std::make_unique<SettingsStore>(std::nullopt, dependencies);
 }
 
 std::unique_ptr<ThreadPriorityAccess> ZarvoComponents::makeThreadPriorities()
 {
     return std::make_unique<PriorityStoreAccess>(scheduler());
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)
+{
+    auto store = std::make_unique<WorkPersonalStore>();
+    store->setObjectName(QStringLiteral("workPersonal"));
+    return store;
+}
+
+std::unique_ptr<StartableController> ZarvoComponents::makeMessageNotifications(SettingsStore &settings,
+    MessagesViewStateAccess &viewState, QObject &workPersonal,
+    std::function<void(const QString &conversationId)> openConversation)
+{
+    auto *state = dynamic_cast<ViewStateAccess *>(&viewState);
+    auto *labels = qobject_cast<WorkPersonalStore *>(&workPersonal);
+    if (!state || !labels)
+        return std::make_unique<IdleController>();
+    return std::make_unique<MessageNotificationController>(settings, state->state(), *labels,
+        shared().presentation, scheduler(),
+        MessageNotificationSources::fromDataLoaders(shared().loaders, shared().clock), std::move(openConversation));
+}
+
+AnalyticsAccess &ZarvoComponents::analytics()
+{
+    return shared().analytics;
+}
+
+AttachmentSpoolCleaner &ZarvoComponents::spoolCleaner()
+{
+    return shared().spools;
 }
 
 } // namespace zarvo

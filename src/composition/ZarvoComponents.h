@@ -2,16 +2,35 @@
 
 #include "shell/AppComponents.h"
 
+#include <memory>
+
 namespace zarvo {
 
-// The components the application runs with: the shell's own, plus the stores of the areas that
-// the shell library does not link (the draft store behind the status badge, the thread
-// priorities cleared after each send, the shared state of the Messages pane).
+// The components the application runs with: the shell's own, plus the stores and controllers
+// of the areas that the shell library does not link (the draft store, the send roads, the
+// scheduled sends, the new-message notifications, the thread priorities cleared after each send,
+// the shared state of the Messages pane, the Work/Personal labels and product analytics).
 class ZarvoComponents final : public AppComponents {
 public:
+    ZarvoComponents();
+    ~ZarvoComponents() override;
+
     std::unique_ptr<DraftCountSource> makeDraftStore() override;
+    std::unique_ptr<SettingsStore> makeSettings() override;
     std::unique_ptr<ThreadPriorityAccess> makeThreadPriorities() override;
     std::unique_ptr<MessagesViewStateAccess> makeMessagesViewState() override;
+    std::unique_ptr<QObject> makeWorkPersonal(QObject &usageLedger) override;
+    std::unique_ptr<StartableController> makeMessageNotifications(SettingsStore &settings,
+        MessagesViewStateAccess &viewState, QObject &workPersonal,
+        std::function<void(const QString &conversationId)> openConversation) override;
+
+    AnalyticsAccess &analytics() override;
+    AttachmentSpoolCleaner &spoolCleaner() override;
+
+private:
+    struct Shared;
+    Shared &shared();
+    std::unique_ptr<Shared> m_shared;
 };
 
 } // namespace zarvo

@@ -1,10 +1,16 @@
 #include "composition/ZarvoComponents.h"
 
+#include "analytics/AnalyticsClient.h"
+#include "scheduling/MessageNotificationController.h"
+#include "shell/SettingsStore.h"
+#include "workpersonal/WorkPersonalStore.h"
+
 #include "support/DraftFileBuilder.h"
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,4 +65,41 @@ TEST(ZarvoComponents, TheMessagesStateStartsWithoutHistoryAndSurvivesAWarmUp)
     state->warmRecentThreadsCache(true);
     QTest::qWait(50);
     state->clearMessageCaches();
+}
+
+TEST(ZarvoComponents, NotificationsAndLabelsAreTheRealControllerAndStore)
+{
+    TempHome home;
+    ZarvoComponents components;
+    auto ledger = std::make_unique<QObject>();
+    const std::unique_ptr<QObject> labels = components.makeWorkPersonal(*ledger);
+    EXPECT_NE(qobject_cast<WorkPersonalStore *>(labels.get()), nullptr);
+
+    const std::unique_ptr<SettingsStore> settings = components.makeSettings();
+    const std::unique_ptr<MessagesViewStateAccess> state = components.makeMessagesViewState();
+    const std::unique_ptr<StartableController> notifications
+        = components.makeMessageNotifications(*settings, *state, *labels, [](const QString &) { });
+    EXPECT_NE(dynamic_cast<MessageNotificationController *>(notifications.get()), nullptr);
+}
+
+TEST(ZarvoComponents, TheAnalyticsChoiceOfTheSettingsReachesTheClient)
+{
+    TempHome home;
+    ZarvoComponents components;
+    AnalyticsClient::shared().setUserEnabled(false);
+    components.analytics().configure(components.analyticsConfig(), true);
+    EXPECT_TRUE(AnalyticsClient::shared().userEnabled());
+    const std::unique_ptr<SettingsStore> settings = components.makeSettings();
+    settings->setProductAnalyticsEnabled(true);
+    settings->setProductAnalyticsEnabled(false);
+    EXPECT_FALSE(AnalyticsClient::shared().userEnabled());
+}
+
+TEST(ZarvoComponents, TheSpoolCleanupRemovesAnHourOldEntry)
+{
+    TempHome home;
+    const QString stale = home.mkdir("Library/Messages/ZarvoSendSpool/old-entry");
+    ZarvoComponents components;
+    components.spoolCleaner().cleanupStaleSpools(QDateTime::currentDateTimeUtc().addSecs(2 * 3600));
+    EXPECT_FALSE(QFileInfo::exists(stale));
 }
