@@ -1,0 +1,139 @@
+#pragma once
+
+#include "analytics/AnalyticsDraftSource.h"
+#include "analytics/AnalyticsEditMagnitude.h"
+#include "analytics/AnalyticsEvent.h"
+#include "analytics/AnalyticsProperty.h"
+#include "analytics/AnalyticsValue.h"
+#include "analytics/AnalyticsVocabulary.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zarvo {
+
+class Clock;
+
+// The one product-analytics client, used through shared(). Analytics are opt-in: until
+// setUserEnabled(true), and while the kill switch is on (the environment variable
+// LUMARO_ANALYTICS_DISABLED set to exactly "1", or anything named "analytics.disabled" in the
+// analytics folder), every capture is dropped on the spot.
+//
+// For now the client records: an accepted capture is kept in memory (the newest kRecordLimit,
+// readable through captures()) and handed to the sink, if one is set. Nothing is written to a
+// queue file and nothing is uploaded yet.
+//
+// The draft-edit signal remembers a staged draft's body only as a fingerprint (its length in
+// user-perceived characters and its SHA-256), one small file per draft under
+// "<analytics folder>/analytics-draft-fingerprints", so that the send can tell how much the user
+// changed the text without any text being kept. The fingerprint operations work whatever the
+// opt-in, on the caller's thread.
+//
+// No operation fails towards the caller, and every one is safe to call from any thread.
+class AnalyticsClient {
+public:
+    using Properties = std::map<AnalyticsProperty, AnalyticsValue>;
+
+    // One accepted capture: the event, its checked properties (key as recorded) and the time.
+    struct Capture {
+        AnalyticsEvent event = AnalyticsEvent::appLaunched;
+        AnalyticsVocabulary::Properties properties;
+        QDateTime timestamp;
+
+        friend bool operator==(const Capture &, const Capture &) = default;
+    };
+
+    // Called on the capturing thread, outside the client's lock, once per accepted capture.
+    using Sink = std::function<void(const Capture &)>;
+
+    static constexpr int kRecordLimit = 50;
+    static constexpr const char *kKillSwitchVariable = "LUMARO_ANALYTICS_DISABLED";
+    static constexpr const char *kKillSwitchName = "analytics.disabled";
+    static constexpr const char *kFingerprintFolder = "analytics-draft-fingerprints";
+    static constexpr int kMaxFingerprintIDLength = 64;
+
+    // The analytics folder is "<storage home>/.orrin-mcp", taken as it is at each call.
+    AnalyticsClient();
+    // A client over a fixed analytics folder, reading the time from `clock` (the system clock
+    // when none).
+    explicit AnalyticsClient(QString rootDirectory, std::shared_ptr<const Clock> clock = nullptr);
+    AnalyticsClient(const AnalyticsClient &) = delete;
+    AnalyticsClient &operator=(const AnalyticsClient &) = delete;
+    ~AnalyticsClient();
+
+    [[nodiscard]] static AnalyticsClient &shared();
+
+    [[nodiscard]] QString rootDirectory() const;
+
+    // The user's opt-in; off until set.
+    void setUserEnabled(bool enabled);
+    [[nodiscard]] bool userEnabled() const;
+
+    void setSink(Sink sink);
+
+    // Records the event when the opt-in holds and the capture passes the vocabulary's checks;
+    // drops it silently otherwise. Returns at once.
+    void safeCapture(AnalyticsEvent event, const Properties &properties = {});
+
+    // The recorded captures, oldest first.
+    [[nodiscard]] QList<Capture> captures() const;
+    void clearCaptures();
+
+    // Stores the fingerprint of a staged draft's body, replacing an earlier one of the same id.
+    // Nothing happens for an id that is not safe as a file name (isSafeFingerprintID).
+    void rememberStagedDraft(const QString &id, const QString &body) const;
+    // Deletes that fingerprint; failures are ignored.
+    void forgetStagedDraft(const QString &id) const;
+
+    // Compares the body being sent with the fingerprint remembered for the id, deletes the
+    // fingerprint (consumed whatever follows) and tells how much the body changed. Nothing when
+    // no usable fingerprint was remembered or the id is not safe. The first form uses the
+    // analytics folder of the storage home as it is now.
+    [[nodiscard]] static std::optional<AnalyticsEditMagnitude> consumeEditMagnitude(
+        const QString &id, const QString &currentBody);
+    [[nodiscard]] static std::optional<AnalyticsEditMagnitude> consumeEditMagnitude(
+        const QString &id, const QString &currentBody, const QString &rootDirectory);
+
+    // Not empty, at most 64 characters, only "0123456789abcdefABCDEF-" (a UUID in either case).
+    [[nodiscard]] static bool isSafeFingerprintID(const QString &id);
+
+    struct BodyFingerprint {
+        qint64 length = 0; // grapheme clusters
+        QString hash; // SHA-256 of the UTF-8 bytes, 64 lower-case hexadecimal digits
+    };
+    [[nodiscard]] static BodyFingerprint bodyFingerprint(const QString &body);
+
+    // "none" when unchanged; otherwise "heavy" when the lengths differ by more than 20 (for an
+    // original under 100 characters) or by more than a fifth of the original (whole-number
+    // division), else "light".
+    [[nodiscard]] static AnalyticsEditMagnitude editMagnitude(
+        qint64 originalLength, qint64 currentLength, bool unchanged);
+
+    // A draft's source text (none counts as empty), classified by case-insensitive substring
+    // tests: the application's own drafts are "ui"; the labs "lab"; assistants "assistant";
+    // anything else "unknown".
+    [[nodiscard]] static AnalyticsDraftSource draftSource(const std::optional<QString> &source);
+
+    // How far ahead a message is scheduled: "past" when `to` is before `from`, "lt_1h" under an
+    // hour, "1h_24h" under a day, "1d_7d" under a week, else (also for invalid dates) "gt_7d".
+    [[nodiscard]] static QString scheduledDelayBucket(const QDateTime &from, const QDateTime &to);
+
+private:
+    [[nodiscard]] bool captureAllowedLocked() const;
+    [[nodiscard]] static QString fingerprintPath(const QString &rootDirectory, const QString &id);
+
+    mutable std::mutex m_lock;
+    std::optional<QString> m_rootDirectory;
+    std::shared_ptr<const Clock> m_clock;
+    bool m_userEnabled = false;
+    Sink m_sink;
+    QList<Capture> m_captures;
+};
+
+} // namespace zarvo
