@@ -1,5 +1,7 @@
 #include "drafts/DraftSender.h"
 
+#include "analytics/AnalyticsClient.h"
+#include "analytics/AnalyticsResult.h"
 #include "core/AppStoragePaths.h"
 #include "core/AtomicFile.h"
 #include "core/DeviceIdentity.h"
@@ -221,6 +223,18 @@ QFuture<SendResult> DraftSender::sendAsync(const Draft &reviewed) const
 
 SendResult DraftSender::send(const Draft &reviewed) const
 {
+    try {
+        return sendChecked(reviewed);
+    } catch (...) {
+        // Nothing on this road throws by design; should something still do so, the send ends as a
+        // failure (the lock is released on the way out), and a part in flight stays marked as
+        // unclear in the draft file.
+        return SendResult::failure(QString::fromLatin1(kUnexpectedFailure), 0);
+    }
+}
+
+SendResult DraftSender::sendChecked(const Draft &reviewed) const
+{
     // 1. An id that could leave the drafts folder never becomes a path.
     if (!isSafeDraftID(reviewed.id))
         return SendResult::refusal(QString::fromLatin1(kInvalidIdentifier));
@@ -240,62 +254,54 @@ SendResult DraftSender::send(const Draft &reviewed) const
         return SendResult::refusal(QString::fromLatin1(kAlreadyInProgress));
     HeldLock lock(std::move(*acquired), m_env.lockRefreshIntervalMs);
 
-    try {
-        // 5. Attachment limits of the reviewed draft.
-        if (auto issue = reviewed.attachmentReviewIssue())
-            return SendResult::refusal(*issue);
+    // 5. Attachment limits of the reviewed draft.
+    if (auto issue = reviewed.attachmentReviewIssue())
+        return SendResult::refusal(*issue);
 
-        // 6. A fresh copy from disk.
-        const QString path = platform == Platform::WhatsApp ? whatsAppDraftURL(reviewed.id, m_env.home)
-                                                            : iMessageDraftURL(reviewed.id, m_env.home);
-        const auto fresh = DraftStore::readDraftFile(path);
-        if (!fresh)
-            return SendResult::refusal(QString::fromLatin1(kNoLongerAvailable));
+    // 6. A fresh copy from disk.
+    const QString path = platform == Platform::WhatsApp ? whatsAppDraftURL(reviewed.id, m_env.home)
+                                                        : iMessageDraftURL(reviewed.id, m_env.home);
+    const auto fresh = DraftStore::readDraftFile(path);
+    if (!fresh)
+        return SendResult::refusal(QString::fromLatin1(kNoLongerAvailable));
 
-        SendResult result;
-        if (platform == Platform::WhatsApp) {
-            // 7. The service gets the reviewed draft and approves exactly its digest.
-            if (auto refusal = fresh->executorRefusal(localDeviceID()))
-                return SendResult::refusal(*refusal);
-            if (hasNonEmptySentAt(*fresh))
-                return SendResult::refusal(QString::fromLatin1(kAlreadySent));
-            if (hasNothingToSend(reviewed))
-                return SendResult::refusal(QString::fromLatin1(kNothingToSend));
-            result = sendWhatsApp(reviewed);
-        } else {
-            // 8. The fresh copy goes out, if it is still what the user reviewed.
-            if (fresh->deliveryPayloadDigest() != reviewed.deliveryPayloadDigest())
-                return SendResult::refusal(QString::fromLatin1(kChangedAfterReview));
-            if (auto refusal = fresh->executorRefusal(localDeviceID()))
-                return SendResult::refusal(*refusal);
-            // Sent once already: a second run would go out twice.
-            if (hasNonEmptySentAt(*fresh))
-                return SendResult::refusal(QString::fromLatin1(kAlreadySent));
-            if (fresh->delivery_progress && fresh->delivery_progress->ambiguous_part)
-                return SendResult::refusal(
-                    IMessageDeliveryPlan::cannotSafelyRetry(*fresh->delivery_progress->ambiguous_part));
-            // Nothing at all to send must never read as sent.
-            if (hasNothingToSend(*fresh))
-                return SendResult::refusal(QString::fromLatin1(kNothingToSend));
-            // osascript takes the text as a C string: everything after a NUL would be lost.
-            if (fresh->body.contains(QChar(u'\0')))
-                return SendResult::refusal(QString::fromLatin1(kTextHoldsNul));
-            result = sendIMessageDraft(*fresh, lock);
-            // 9. The sent time, once.
-            if (result.ok)
-                (void)persistIMessageSentAt(reviewed.id, result.service.value_or(QStringLiteral("iMessage")),
-                    clock().now(), m_env.home);
-        }
-
-        recordOutcome(reviewed, result);
-        return result;
-    } catch (...) {
-        // Nothing on this road throws by design; should something still do so, the send ends as a
-        // failure, and any part in flight stays marked as unclear in the draft file.
-        SendResult failed = SendResult::failure(QString::fromLatin1(kUnexpectedFailure), 0);
-        recordOutcome(reviewed, failed);
-        return failed;
+    SendResult result;
+    if (platform == Platform::WhatsApp) {
+        // 7. The service gets the reviewed draft and approves exactly its digest.
+        if (auto refusal = fresh->executorRefusal(localDeviceID()))
+            return SendResult::refusal(*refusal);
+        if (hasNonEmptySentAt(*fresh))
+            return SendResult::refusal(QString::fromLatin1(kAlreadySent));
+        if (hasNothingToSend(reviewed))
+            return SendResult::refusal(QString::fromLatin1(kNothingToSend));
+        result = sendWhatsApp(reviewed);
+    } else {
+        // 8. The fresh copy goes out, if it is still what the user reviewed.
+        if (fresh->deliveryPayloadDigest() != reviewed.deliveryPayloadDigest())
+            return SendResult::refusal(QString::fromLatin1(kChangedAfterReview));
+        if (auto refusal = fresh->executorRefusal(localDeviceID()))
+            return SendResult::refusal(*refusal);
+        // Sent once already: a second run would go out twice.
+        if (hasNonEmptySentAt(*fresh))
+            return SendResult::refusal(QString::fromLatin1(kAlreadySent));
+        if (fresh->delivery_progress && fresh->delivery_progress->ambiguous_part)
+            return SendResult::refusal(
+                IMessageDeliveryPlan::cannotSafelyRetry(*fresh->delivery_progress->ambiguous_part));
+        // Nothing at all to send must never read as sent.
+        if (hasNothingToSend(*fresh))
+            return SendResult::refusal(QString::fromLatin1(kNothingToSend));
+        // osascript takes the text as a C string: everything after a NUL would be lost.
+        if (fresh->body.contains(QChar(u'\0')))
+            return SendResult::refusal(QString::fromLatin1(kTextHoldsNul));
+        result = sendIMessageDraft(*fresh, lock);
+        // 9. The sent time, once.
+        if (result.ok)
+            (void)persistIMessageSentAt(
+                reviewed.id, result.service.value_or(QStringLiteral("iMessage")), clock().now(), m_env.home);
     }
+
+    recordOutcome(reviewed, result);
+    return result;
 }
 
 void DraftSender::recordOutcome(const Draft &reviewed, const SendResult &result) const
@@ -305,9 +311,19 @@ void DraftSender::recordOutcome(const Draft &reviewed, const SendResult &result)
     if (!result.ok)
         SendFailureLog::record(clock().now(), toString(platform), reviewed.to_handle, failureRoute(reviewed),
             result.error, result.durationMs, QString::fromLatin1(SendFailureLog::kDraftPipelineSource));
-    // 11. Analytics.
-    if (m_env.sendOutcome)
-        m_env.sendOutcome(SendOutcomeEvent { reviewed.id, reviewed.body, platform, result.ok });
+    // 11. Analytics: the transport, the result and, when the staged text was remembered, how much
+    // the user changed it.
+    AnalyticsClient &analytics = m_env.analytics ? *m_env.analytics : AnalyticsClient::shared();
+    AnalyticsClient::Properties properties {
+        { AnalyticsProperty::transport, AnalyticsValue::string(toString(platform)) },
+        { AnalyticsProperty::result,
+            AnalyticsValue::string(
+                toString(result.ok ? AnalyticsResult::success : AnalyticsResult::failure)) },
+    };
+    if (const auto magnitude
+        = AnalyticsClient::consumeEditMagnitude(reviewed.id, reviewed.body, analytics.rootDirectory()))
+        properties.emplace(AnalyticsProperty::editMagnitude, AnalyticsValue::string(toString(*magnitude)));
+    analytics.safeCapture(AnalyticsEvent::draftSent, properties);
     // 12. The after-send notice.
     if (result.ok && m_env.didSend)
         m_env.didSend(didSendUserInfo(platform, reviewed.in_reply_to_thread_id, reviewed.to_handle));

@@ -28,6 +28,7 @@ class QThreadPool;
 
 namespace zarvo {
 
+class AnalyticsClient;
 class ProcessInspector;
 
 // The only road by which a staged draft the user reviewed leaves the application.
@@ -64,14 +65,6 @@ class DraftSender {
 public:
     static constexpr qint64 kDefaultLockRefreshIntervalMs = 15000;
 
-    // The outcome of a send, as product analytics count it.
-    struct SendOutcomeEvent {
-        QString draftId;
-        QString reviewedBody;
-        Platform platform = Platform::IMessage;
-        bool success = false;
-    };
-
     // Everything the sender works with. Members left empty take the default named beside them.
     struct Environment {
         // The storage home; AppStoragePaths::storageRoot() (read at every send) when unset.
@@ -99,8 +92,9 @@ public:
         // Told after each delivery record the send wrote into a draft file (before and after every
         // part), on the sending thread, with the draft's id.
         std::function<void(const QString &draftId)> deliveryRecordWritten;
-        // Told after every send that got past the checks (success or failure).
-        std::function<void(const SendOutcomeEvent &)> sendOutcome;
+        // Counts every send that got past the checks ("draft_sent" with its transport, result and
+        // how much the user edited the text); AnalyticsClient::shared() when unset.
+        AnalyticsClient *analytics = nullptr;
         // The chat.db lookups and the reachability probe. Unset: IMessageGroupResolver and
         // IMessageDirectChatResolver over <home>/Library/Messages/chat.db, and IDSCapability with
         // its 2-second timeout. Called on the sending thread.
@@ -193,6 +187,7 @@ private:
     [[nodiscard]] std::optional<QString> gateRefusal(Platform platform) const;
     [[nodiscard]] std::optional<QString> localDeviceID() const;
 
+    [[nodiscard]] SendResult sendChecked(const Draft &reviewed) const;
     [[nodiscard]] SendResult sendWhatsApp(const Draft &reviewed) const;
     [[nodiscard]] SendResult sendIMessageDraft(const Draft &fresh, HeldLock &lock) const;
     [[nodiscard]] SendResult sendIMessageGroup(const Draft &fresh, HeldLock &lock) const;

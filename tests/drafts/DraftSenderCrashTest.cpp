@@ -3,8 +3,10 @@
 #include "drafts/IMessageDeliveryPlan.h"
 #include "support/Eventually.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <csignal>
-#include <sys/wait.h>
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace zarvo;
@@ -13,39 +15,39 @@ using nlohmann::json;
 
 namespace {
 
+// Set in the environment of the helper process: the draft file it sends, and the storage home.
+constexpr const char *kChildDraftVariable = "ZARVO_TEST_SENDER_CHILD_DRAFT";
+constexpr const char *kChildHomeVariable = "ZARVO_TEST_SENDER_CHILD_HOME";
+
 using DraftSenderCrashTest = DraftSenderFixture;
 
 // A process that dies while its osascript run is out leaves the part named in the draft file and
 // its lock file behind. The next send takes the dead owner's lock over, finds the mark and refuses,
-// without running anything.
+// without running anything. The dying sender is this test program started again as a helper (see
+// the end of this file), killed while osascript hangs.
 TEST_F(DraftSenderCrashTest, SendKilledMidRunLeavesTheMarkAndTheNextSendRefuses)
 {
     const Draft reviewed = stage(fields("killed"));
     fake.setScenario({ { "steps", json::array({ { { "hang", true } } }) } });
-    env.appleScript.watchdogMs = 15000; // leftovers of a failed test end by themselves
-    DraftSender killedSender(env);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        (void)killedSender.send(reviewed);
-        ::_exit(0);
-    }
-    pid_t osascript = 0;
-    const auto cleanUp = [&] {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        if (osascript > 0)
-            ::kill(-osascript, SIGKILL);
-    };
+    QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kChildDraftVariable, draftPath("killed"));
+    environment.insert(kChildHomeVariable, home.path());
+    helper.setProcessEnvironment(environment);
+    helper.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(helper.waitForStarted());
+    const pid_t child = pid_t(helper.processId());
 
     const bool started = eventually([&] { return fake.calls().size() == 1; }, 10000);
-    if (started)
-        osascript = pid_t(fake.calls()[0].value("pid", 0));
+    const pid_t osascript = started ? pid_t(fake.calls()[0].value("pid", 0)) : 0;
     const nlohmann::ordered_json markWhileOut
         = readJson(draftPath("killed")).value("delivery_progress", nlohmann::ordered_json());
-    cleanUp();
-    ASSERT_TRUE(started);
+    helper.kill();
+    helper.waitForFinished();
+    if (osascript > 0)
+        ::kill(-osascript, SIGKILL); // its own process group, orphaned by the helper's death
+    ASSERT_TRUE(started) << helper.readAllStandardError().toStdString();
     EXPECT_EQ(markWhileOut, progress(0, false, "body"));
     ASSERT_TRUE(lockExists("killed")) << "the dead process never released its lock";
     const auto deadOwner = SendLock::readMeta(lockPath("killed"));
@@ -91,5 +93,29 @@ TEST_F(DraftSenderCrashTest, SendThatLostItsLockStopsBeforeTheNextPart)
     EXPECT_EQ(readJson(draftPath("taken"))["delivery_progress"], progress(1, false));
     EXPECT_EQ(readBytes(lockPath("taken")), other) << "the other taker's lock is left alone";
 }
+
+// The helper process: the test program started with the variables above sends that draft as soon
+// as it is loaded, before any test runs, and ends when the send does (it is killed first).
+int runSenderChildIfAsked()
+{
+    const QByteArray draft = qgetenv(kChildDraftVariable);
+    if (draft.isEmpty())
+        return 0;
+    static int argc = 1;
+    static char name[] = "draft-sender-child";
+    static char *argv[] = { name, nullptr };
+    QCoreApplication app(argc, argv);
+    const auto reviewed = DraftStore::readDraftFile(QFile::decodeName(draft));
+    if (!reviewed)
+        ::_exit(2);
+    DraftSender::Environment env;
+    env.home = QFile::decodeName(qgetenv(kChildHomeVariable));
+    env.appleScript = AppleScriptSender::Options { fakeOsascriptPath(), 15000 };
+    env.localDeviceID = [] { return std::optional<QString>(); };
+    (void)DraftSender(env).send(*reviewed);
+    ::_exit(0);
+}
+
+const int senderChild = runSenderChildIfAsked();
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analytics/AnalyticsClient.h"
 #include "core/Crypto.h"
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
@@ -52,7 +53,8 @@ inline nlohmann::ordered_json progress(
 }
 
 // A storage home with drafts, the osascript stand-in and a sender wired to both. Everything the
-// sender reports (after-send notices, outcomes, delivery-record writes) is kept for the test.
+// sender reports (after-send notices, analytics captures, delivery-record writes) is kept for the
+// test.
 class DraftSenderFixture : public ::testing::Test {
 public:
     DraftSenderFixture()
@@ -74,10 +76,8 @@ public:
             std::lock_guard guard(mutex);
             notices.push_back(info);
         };
-        env.sendOutcome = [this](const DraftSender::SendOutcomeEvent &event) {
-            std::lock_guard guard(mutex);
-            outcomes.push_back(event);
-        };
+        analytics.setUserEnabled(true);
+        env.analytics = &analytics;
         return env;
     }
 
@@ -159,10 +159,27 @@ public:
     FakeOsascriptHarness fake;
     DraftFileBuilder files;
     VirtualClock clock { QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC) };
-    DraftSender::Environment env = baseEnvironment();
+    AnalyticsClient analytics { home.file(QStringLiteral(".orrin-mcp")) };
     std::mutex mutex;
     std::vector<QVariantMap> notices;
-    std::vector<DraftSender::SendOutcomeEvent> outcomes;
+    // Built from the members above, so it comes after them.
+    DraftSender::Environment env = baseEnvironment();
+
+    // The "draft_sent" captures as (transport, result, edit magnitude or "-").
+    std::vector<std::array<QString, 3>> sentCaptures() const
+    {
+        std::vector<std::array<QString, 3>> out;
+        for (const auto &capture : analytics.captures()) {
+            EXPECT_EQ(capture.event, AnalyticsEvent::draftSent);
+            const auto text = [&](const char *key) {
+                const auto found = capture.properties.find(QString::fromLatin1(key));
+                return found != capture.properties.end() && found->second.text() ? *found->second.text()
+                                                                                 : QStringLiteral("-");
+            };
+            out.push_back({ text("transport"), text("result"), text("edit_magnitude") });
+        }
+        return out;
+    }
 
 private:
     std::unique_ptr<DraftSender> m_sender;

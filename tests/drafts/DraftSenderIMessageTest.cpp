@@ -96,9 +96,7 @@ TEST_F(DraftSenderIMessageTest, MultiPartSendKeepsTheWriteAheadRecordAroundEvery
     EXPECT_EQ(notices[0],
         (QVariantMap {
             { "platform", "imessage" }, { "handle", "+15551230001" }, { "threadID", qlonglong(42) } }));
-    ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_TRUE(outcomes[0].success);
-    EXPECT_EQ(outcomes[0].platform, Platform::IMessage);
+    EXPECT_EQ(sentCaptures(), (std::vector<std::array<QString, 3>> { { "imessage", "success", "-" } }));
 }
 
 // A record from an earlier send decides which parts still go out and where the count starts.
@@ -193,7 +191,8 @@ TEST_F(DraftSenderIMessageTest, FailedSecondPartLeavesItsMarkAndBlocksEveryLater
     EXPECT_EQ(fake.calls().size(), 2u) << "no new osascript run";
     EXPECT_EQ(readBytes(draftPath("second")), fileBefore);
     EXPECT_EQ(failureLines().size(), 1u) << "a refusal is not logged";
-    EXPECT_EQ(outcomes.size(), 1u) << "a refusal is not counted";
+    EXPECT_EQ(sentCaptures(), (std::vector<std::array<QString, 3>> { { "imessage", "failure", "-" } }))
+        << "a refusal is not counted";
     EXPECT_FALSE(lockExists("second"));
 }
 
@@ -315,7 +314,7 @@ TEST_F(DraftSenderIMessageTest, RefusalsInTheirOrderSendNothing)
         }
     }
     EXPECT_TRUE(failureLines().empty());
-    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(analytics.captures().isEmpty());
     EXPECT_TRUE(notices.empty());
 }
 
@@ -695,6 +694,21 @@ TEST_F(DraftSenderIMessageTest, FindsTheChatsOfTheStorageHomesMessagesDatabase)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(QString::fromStdString(calls[0]["args"][0].get<std::string>()).startsWith("SMS;"));
     EXPECT_TRUE(QString::fromStdString(calls[1]["args"][0].get<std::string>()).contains(";+;"));
+}
+
+// How much the user changed a staged text is counted once, from the fingerprint remembered when it
+// was staged.
+TEST_F(DraftSenderIMessageTest, CountsHowMuchTheStagedTextWasEdited)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    analytics.rememberStagedDraft(id, "Hi");
+    const Draft edited = stage(fields(id));
+
+    EXPECT_TRUE(sender().send(edited).ok);
+
+    EXPECT_EQ(sentCaptures(), (std::vector<std::array<QString, 3>> { { "imessage", "success", "light" } }));
+    EXPECT_FALSE(AnalyticsClient::consumeEditMagnitude(id, edited.body, analytics.rootDirectory()))
+        << "the fingerprint was consumed";
 }
 
 TEST(DraftSenderRules, SafeIdsAndDraftLocations)

@@ -37,7 +37,8 @@ protected:
     {
         QFuture<SendResult> future = s.sendAsync(draft);
         EXPECT_TRUE(eventually([&] { return future.isFinished(); }, 15000));
-        return future.isFinished() ? future.result() : SendResult::failure("unfinished", 0);
+        future.waitForFinished(); // bounded by the calls' own deadline
+        return future.result();
     }
 
     QStringList methods() const
@@ -149,11 +150,8 @@ TEST_F(DraftSenderWhatsAppTest, FailuresOfTheServiceAndItsTransport)
         EXPECT_FALSE(lockExists(reviewed.id));
     }
     EXPECT_TRUE(notices.empty());
-    ASSERT_EQ(outcomes.size(), cases.size());
-    for (const auto &outcome : outcomes) {
-        EXPECT_FALSE(outcome.success);
-        EXPECT_EQ(outcome.platform, Platform::WhatsApp);
-    }
+    const std::vector<std::array<QString, 3>> failures(cases.size(), { "whatsapp", "failure", "-" });
+    EXPECT_EQ(sentCaptures(), failures);
 }
 
 // The checks of the fresh copy for WhatsApp: refused without asking the service anything.
@@ -197,7 +195,7 @@ TEST_F(DraftSenderWhatsAppTest, FreshCopyRefusals)
     }
     EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_TRUE(failureLines().empty());
-    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(analytics.captures().isEmpty());
 }
 
 } // namespace
