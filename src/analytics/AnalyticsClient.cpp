@@ -13,7 +13,7 @@
 #include <QTextBoundaryFinder>
 #include <cstdlib>
 
-namespace zarvo {
+namespace zarvo::analytics {
 
 namespace {
 
@@ -113,8 +113,13 @@ void AnalyticsClient::safeCapture(AnalyticsEvent event, const Properties &proper
             m_captures.removeFirst();
         sink = m_sink;
     }
-    if (sink)
+    if (!sink)
+        return;
+    // Whatever the sink does, the capturing caller (often the send road) never sees it fail.
+    try {
         sink(capture);
+    } catch (...) {
+    }
 }
 
 QList<AnalyticsClient::Capture> AnalyticsClient::captures() const
@@ -247,4 +252,4 @@ QString AnalyticsClient::scheduledDelayBucket(const QDateTime &from, const QDate
     return QStringLiteral("gt_7d");
 }
 
-} // namespace zarvo
+} // namespace zarvo::analytics

@@ -20,6 +20,10 @@ namespace zarvo {
 
 class Clock;
 
+// The client lives in its own namespace because the application shell declares a collaborator
+// interface named zarvo::AnalyticsClient; two classes of one name in one program would collide.
+namespace analytics {
+
 // The one product-analytics client, used through shared(). Analytics are opt-in: until
 // setUserEnabled(true), and while the kill switch is on (the environment variable
 // LUMARO_ANALYTICS_DISABLED set to exactly "1", or anything named "analytics.disabled" in the
@@ -136,4 +140,5 @@ private:
     QList<Capture> m_captures;
 };
 
+} // namespace analytics
 } // namespace zarvo

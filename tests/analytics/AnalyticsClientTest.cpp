@@ -10,10 +10,12 @@
 #include <QFileInfo>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 using namespace zarvo;
+using zarvo::analytics::AnalyticsClient;
 
 namespace {
 
@@ -76,6 +78,12 @@ TEST(AnalyticsClientTest, RecordsAllowedCapturesOnlyWhileTheUserOptedIn)
     client.setUserEnabled(false);
     client.safeCapture(AnalyticsEvent::appLaunched);
     EXPECT_EQ(client.captures().size(), 2);
+
+    // A failing sink never reaches the caller; the capture stays recorded.
+    client.setUserEnabled(true);
+    client.setSink([](const AnalyticsClient::Capture &) { throw std::runtime_error("sink down"); });
+    EXPECT_NO_THROW(client.safeCapture(AnalyticsEvent::settingsOpened));
+    EXPECT_EQ(client.captures().size(), 3);
 }
 
 TEST(AnalyticsClientTest, TheKillSwitchesStopCapture)

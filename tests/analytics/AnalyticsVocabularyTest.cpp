@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace zarvo;
+using zarvo::analytics::AnalyticsClient;
 
 namespace {
 

@@ -15,6 +15,7 @@ class ScriptedLookup : public IDSLookup {
 public:
     bool available = true;
     std::optional<StatusMap> answerAtOnce;
+    std::optional<StatusMap> secondAnswer; // called right after the first
 
     bool start(const QStringList &destinations, Completion completion) override
     {
@@ -25,6 +26,8 @@ public:
         pending = completion;
         if (answerAtOnce)
             completion(*answerAtOnce);
+        if (secondAnswer)
+            completion(*secondAnswer);
         return true;
     }
 
@@ -161,13 +164,14 @@ TEST(IDSCapabilityTest, OnlyTheFirstAnswerBeforeTheDeadlineCounts)
     // Two answers: the first wins.
     auto twice = std::make_shared<ScriptedLookup>();
     twice->answerAtOnce = no;
+    twice->secondAnswer = yes;
     IDSCapability capability;
     capability.lookup = twice;
     EXPECT_EQ(capability.status(handles), (Verdicts { { handles.at(0), IDSVerdict::notIMessage } }));
-    twice->takePending()(yes);
 
     // An empty answer (the service replied without data): unknown.
     twice->answerAtOnce = IDSCapability::StatusMap {};
+    twice->secondAnswer.reset();
     EXPECT_EQ(capability.status(handles), (Verdicts { { handles.at(0), IDSVerdict::unknown } }));
 }
 
