@@ -313,7 +313,8 @@ void DraftSender::recordOutcome(const Draft &reviewed, const SendResult &result)
             result.error, result.durationMs, QString::fromLatin1(SendFailureLog::kDraftPipelineSource));
     // 11. Analytics: the transport, the result and, when the staged text was remembered, how much
     // the user changed it.
-    AnalyticsClient &analytics = m_env.analytics ? *m_env.analytics : AnalyticsClient::shared();
+    using analytics::AnalyticsClient;
+    AnalyticsClient &client = m_env.analytics ? *m_env.analytics : AnalyticsClient::shared();
     AnalyticsClient::Properties properties {
         { AnalyticsProperty::transport, AnalyticsValue::string(toString(platform)) },
         { AnalyticsProperty::result,
@@ -321,9 +322,9 @@ void DraftSender::recordOutcome(const Draft &reviewed, const SendResult &result)
                 toString(result.ok ? AnalyticsResult::success : AnalyticsResult::failure)) },
     };
     if (const auto magnitude
-        = AnalyticsClient::consumeEditMagnitude(reviewed.id, reviewed.body, analytics.rootDirectory()))
+        = AnalyticsClient::consumeEditMagnitude(reviewed.id, reviewed.body, client.rootDirectory()))
         properties.emplace(AnalyticsProperty::editMagnitude, AnalyticsValue::string(toString(*magnitude)));
-    analytics.safeCapture(AnalyticsEvent::draftSent, properties);
+    client.safeCapture(AnalyticsEvent::draftSent, properties);
     // 12. The after-send notice.
     if (result.ok && m_env.didSend)
         m_env.didSend(didSendUserInfo(platform, reviewed.in_reply_to_thread_id, reviewed.to_handle));

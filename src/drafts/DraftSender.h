@@ -28,7 +28,9 @@ class QThreadPool;
 
 namespace zarvo {
 
+namespace analytics {
 class AnalyticsClient;
+}
 class ProcessInspector;
 
 // The only road by which a staged draft the user reviewed leaves the application.
@@ -94,7 +96,7 @@ public:
         std::function<void(const QString &draftId)> deliveryRecordWritten;
         // Counts every send that got past the checks ("draft_sent" with its transport, result and
         // how much the user edited the text); AnalyticsClient::shared() when unset.
-        AnalyticsClient *analytics = nullptr;
+        analytics::AnalyticsClient *analytics = nullptr;
         // The chat.db lookups and the reachability probe. Unset: IMessageGroupResolver and
         // IMessageDirectChatResolver over <home>/Library/Messages/chat.db, and IDSCapability with
         // its 2-second timeout. Called on the sending thread.

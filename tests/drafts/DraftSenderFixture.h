@@ -76,8 +76,8 @@ public:
             std::lock_guard guard(mutex);
             notices.push_back(info);
         };
-        analytics.setUserEnabled(true);
-        env.analytics = &analytics;
+        analyticsClient.setUserEnabled(true);
+        env.analytics = &analyticsClient;
         return env;
     }
 
@@ -159,7 +159,7 @@ public:
     FakeOsascriptHarness fake;
     DraftFileBuilder files;
     VirtualClock clock { QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC) };
-    AnalyticsClient analytics { home.file(QStringLiteral(".orrin-mcp")) };
+    analytics::AnalyticsClient analyticsClient { home.file(QStringLiteral(".orrin-mcp")) };
     std::mutex mutex;
     std::vector<QVariantMap> notices;
     // Built from the members above, so it comes after them.
@@ -169,7 +169,7 @@ public:
     std::vector<std::array<QString, 3>> sentCaptures() const
     {
         std::vector<std::array<QString, 3>> out;
-        for (const auto &capture : analytics.captures()) {
+        for (const auto &capture : analyticsClient.captures()) {
             EXPECT_EQ(capture.event, AnalyticsEvent::draftSent);
             const auto text = [&](const char *key) {
                 const auto found = capture.properties.find(QString::fromLatin1(key));

@@ -314,7 +314,7 @@ TEST_F(DraftSenderIMessageTest, RefusalsInTheirOrderSendNothing)
         }
     }
     EXPECT_TRUE(failureLines().empty());
-    EXPECT_TRUE(analytics.captures().isEmpty());
+    EXPECT_TRUE(analyticsClient.captures().isEmpty());
     EXPECT_TRUE(notices.empty());
 }
 
@@ -701,13 +701,14 @@ TEST_F(DraftSenderIMessageTest, FindsTheChatsOfTheStorageHomesMessagesDatabase)
 TEST_F(DraftSenderIMessageTest, CountsHowMuchTheStagedTextWasEdited)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    analytics.rememberStagedDraft(id, "Hi");
+    analyticsClient.rememberStagedDraft(id, "Hi");
     const Draft edited = stage(fields(id));
 
     EXPECT_TRUE(sender().send(edited).ok);
 
     EXPECT_EQ(sentCaptures(), (std::vector<std::array<QString, 3>> { { "imessage", "success", "light" } }));
-    EXPECT_FALSE(AnalyticsClient::consumeEditMagnitude(id, edited.body, analytics.rootDirectory()))
+    EXPECT_FALSE(
+        analytics::AnalyticsClient::consumeEditMagnitude(id, edited.body, analyticsClient.rootDirectory()))
         << "the fingerprint was consumed";
 }
 

@@ -195,7 +195,7 @@ TEST_F(DraftSenderWhatsAppTest, FreshCopyRefusals)
     }
     EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_TRUE(failureLines().empty());
-    EXPECT_TRUE(analytics.captures().isEmpty());
+    EXPECT_TRUE(analyticsClient.captures().isEmpty());
 }
 
 } // namespace
