@@ -136,9 +136,4 @@ private:
     QList<Capture> m_captures;
 };
 
-// Older spelling, kept for callers that name the client through its area.
-namespace analytics {
-using AnalyticsClient = zarvo::AnalyticsClient;
-} // namespace analytics
-
 } // namespace zarvo

@@ -74,7 +74,12 @@ nlohmann::ordered_json progressJson(const DraftDeliveryProgress &progress)
 
 QString cannotSafelyRetry(const IMessageDraftPart &part)
 {
-    return QStringLiteral("Zarvo cannot safely retry ") + part.name()
+    return cannotSafelyRetry(part.name());
+}
+
+QString cannotSafelyRetry(const QString &partName)
+{
+    return QStringLiteral("Zarvo cannot safely retry ") + partName
         + QStringLiteral(
             " because its delivery status is unclear. Check the conversation, then discard this draft "
             "and restage only what is missing.");

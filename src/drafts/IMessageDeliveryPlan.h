@@ -40,6 +40,8 @@ namespace IMessageDeliveryPlan {
 inline constexpr const char *kMarkNotWritten
     = "Zarvo could not record duplicate-send protection, so nothing was sent.";
 [[nodiscard]] QString cannotSafelyRetry(const IMessageDraftPart &part);
+// The same sentence for a part named as the delivery record names it.
+[[nodiscard]] QString cannotSafelyRetry(const QString &partName);
 // A part whose run failed: its error (or "The send failed."), a space, and the retry sentence.
 [[nodiscard]] QString partFailed(const IMessageDraftPart &part, const std::optional<QString> &error);
 

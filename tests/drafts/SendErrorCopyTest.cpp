@@ -70,4 +70,30 @@ TEST(SendErrorCopy, PicksTheFirstMatchingRule)
     }
 }
 
+// A failure whose delivery is unclear keeps its warning not to send again, also when the transport
+// text before it is rewritten; the rewritten sentence then drops its advice to try again.
+TEST(SendErrorCopy, KeepsTheUnclearDeliveryWarningWhenItRewritesTheTransportText)
+{
+    const QString warning
+        = "Zarvo cannot safely retry attachment:1 because its delivery status is unclear. "
+          "Check the conversation, then discard this draft and restage only what is missing.";
+    const Case cases[] = {
+        { "ERROR: chat send=Request timed out (errNum=-1712) " + warning, Platform::IMessage,
+            "Network problem reaching iMessage. " + warning },
+        { "execution error: Not authorized to send Apple events to Messages. (-1743) " + warning,
+            Platform::IMessage, "Zarvo doesn't have permission to send iMessage. " + warning },
+        { "osascript spawn failed: No such file or directory " + warning, Platform::IMessage,
+            "The iMessage sender isn't running. " + warning },
+        // Nothing to rewrite: the text comes back whole, trimmed.
+        { "  ERROR: chat send=Can't get chat id (errNum=-1728) " + warning + "\n", Platform::IMessage,
+            "ERROR: chat send=Can't get chat id (errNum=-1728) " + warning },
+        { "The send failed. " + warning, Platform::IMessage, "The send failed. " + warning },
+        { warning, Platform::IMessage, warning },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error.value_or("<none>").toStdString());
+        EXPECT_EQ(SendErrorCopy::user(c.error, c.platform), c.sentence);
+    }
+}
+
 } // namespace
