@@ -28,9 +28,7 @@ class QThreadPool;
 
 namespace zarvo {
 
-namespace analytics {
 class AnalyticsClient;
-}
 class ProcessInspector;
 
 // The only road by which a staged draft the user reviewed leaves the application.
