@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls.Basic as Controls
+import Zarvo.Design
+
+// One attachment of a transcript message: a photo thumbnail, a video poster, a card for WhatsApp
+// media fetched on a tap, or a pill for any other file. Both sides of a conversation draw alike.
+Item {
+    id: root
+    property var attachment
+    property bool fromMe: false
+    readonly property alias controller: ctl
+    readonly property var palette: Appearance.palette
+    readonly property string kind: ctl.kind
+
+    implicitWidth: kind === "filePill" ? pill.width : ctl.frameSize.width
+    implicitHeight: kind === "filePill" ? pill.height : ctl.frameSize.height
+    width: implicitWidth
+    height: implicitHeight
+
+    Accessible.role: Accessible.Button
+    Accessible.name: ctl.accessibleName
+    Accessible.onPressAction: ctl.activate()
+
+    AttachmentBubbleController {
+        id: ctl
+        attachment: root.attachment
+        onStateChanged: ctl.load()
+        onAttachmentChanged: ctl.load()
+    }
+    Component.onCompleted: ctl.load()
+
+    // Photos, videos and WhatsApp media share one frame: 18 pt corners, a hairline inside the edge.
+    Item {
+        id: media
+        objectName: "attachmentMedia"
+        visible: root.kind !== "filePill"
+        anchors.fill: parent
+
+        Rectangle {
+            objectName: "attachmentPlaceholder"
+            anchors.fill: parent
+            radius: 18
+            color: root.palette.g160
+        }
+        Controls.BusyIndicator {
+            objectName: "attachmentProgress"
+            anchors.centerIn: parent
+            width: 22
+            height: 22
+            running: visible
+            visible: (root.kind === "image" && !thumb.hasImage) || (root.kind === "video" && !poster.hasImage)
+        }
+        TranscriptImage {
+            id: thumb
+            objectName: "attachmentThumbnail"
+            anchors.fill: parent
+            visible: root.kind === "image"
+            image: ctl.thumbnail
+            radius: 18
+        }
+        TranscriptImage {
+            id: poster
+            objectName: "attachmentPoster"
+            anchors.fill: parent
+            visible: root.kind === "video"
+            image: ctl.poster
+            radius: 18
+        }
+        DSSymbol {
+            objectName: "attachmentPlay"
+            anchors.centerIn: parent
+            visible: root.kind === "video"
+            name: "play.circle.fill"
+            size: 38
+            weight: Font.Normal
+            color: Qt.rgba(1, 1, 1, 0.92)
+        }
+        Rectangle {
+            objectName: "attachmentDuration"
+            visible: root.kind === "video" && ctl.hasDuration
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 6
+            width: durationText.implicitWidth + 10
+            height: durationText.implicitHeight + 4
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.55)
+            Text {
+                id: durationText
+                anchors.centerIn: parent
+                text: ctl.durationText
+                font: DS.font.monoMicro
+                color: "white"
+            }
+        }
+
+        // The WhatsApp card: a symbol (or progress while loading) over one line of text.
+        Column {
+            objectName: "attachmentCard"
+            visible: root.kind === "whatsappCard"
+            anchors.centerIn: parent
+            width: parent.width - 16
+            spacing: 6
+            Item {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 36
+                height: 36
+                Controls.BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    visible: ctl.downloading
+                    running: visible
+                }
+                DSSymbol {
+                    objectName: "attachmentCardSymbol"
+                    anchors.centerIn: parent
+                    visible: !ctl.downloading
+                    name: ctl.cardSymbol
+                    size: 30
+                    weight: Font.Normal
+                    color: root.palette.ink3
+                }
+            }
+            Text {
+                objectName: "attachmentCardText"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: ctl.cardText
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                font: DS.font.settingsCaption
+                color: root.palette.ink3
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 18
+            color: "transparent"
+            border.width: 0.5
+            border.color: root.palette.line
+        }
+        MouseArea {
+            objectName: "attachmentTapTarget"
+            anchors.fill: parent
+            enabled: media.visible
+            cursorShape: Qt.PointingHandCursor
+            onClicked: ctl.activate()
+        }
+    }
+
+    // Any other file: a pill with the name and size, opening the file while it exists.
+    Rectangle {
+        id: pill
+        objectName: "attachmentPill"
+        visible: root.kind === "filePill"
+        readonly property bool enabled: ctl.pillEnabled
+        width: Math.min(240, pillRow.implicitWidth + 24)
+        height: pillRow.implicitHeight + 16
+        radius: 18
+        color: root.palette.g160
+        border.width: 0.5
+        border.color: root.palette.line
+        opacity: enabled ? 1 : 0.45
+
+        Row {
+            id: pillRow
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            DSSymbol {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "doc.fill"
+                size: 14
+                weight: Font.Medium
+                color: root.palette.ink3
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 1
+                Text {
+                    objectName: "attachmentPillName"
+                    width: Math.min(implicitWidth, 240 - 24 - 8 - 17)
+                    text: ctl.displayName
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    font: DS.font.settingsCaption
+                    color: root.palette.ink
+                }
+                Text {
+                    objectName: "attachmentPillSize"
+                    visible: text.length > 0
+                    text: ctl.sizeText
+                    font: DS.font.monoMicro
+                    color: root.palette.ink3
+                }
+            }
+        }
+        MouseArea {
+            objectName: "attachmentPillTapTarget"
+            anchors.fill: parent
+            enabled: pill.visible && pill.enabled
+            cursorShape: Qt.PointingHandCursor
+            onClicked: ctl.activate()
+        }
+    }
+}
