@@ -18,6 +18,11 @@ void TranscriptImage::setImage(const QImage &image)
     update();
 }
 
+void TranscriptImage::setPicture(const QVariant &picture)
+{
+    setImage(picture.typeId() == QMetaType::QImage ? picture.value<QImage>() : QImage());
+}
+
 void TranscriptImage::setRadius(double radius)
 {
     if (qFuzzyCompare(radius, m_radius))

@@ -12,6 +12,8 @@ class TranscriptImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    // The same image given as any value: a QImage, or anything else (null, undefined) for none.
+    Q_PROPERTY(QVariant picture READ picture WRITE setPicture NOTIFY imageChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY imageChanged)
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(bool crop READ crop WRITE setCrop NOTIFY cropChanged)
@@ -21,6 +23,8 @@ public:
 
     [[nodiscard]] QImage image() const { return m_image; }
     void setImage(const QImage &image);
+    [[nodiscard]] QVariant picture() const { return m_image.isNull() ? QVariant() : QVariant(m_image); }
+    void setPicture(const QVariant &picture);
     [[nodiscard]] bool hasImage() const { return !m_image.isNull(); }
     [[nodiscard]] double radius() const { return m_radius; }
     void setRadius(double radius);

@@ -57,7 +57,7 @@ Item {
         objectName: "avatarPhoto"
         anchors.fill: parent
         visible: root.showsPhoto
-        image: root.photo && !root.isGroup ? root.photo : null
+        picture: root.isGroup ? undefined : root.photo
         radius: width / 2
         crop: true
     }
