@@ -34,7 +34,9 @@ QString writePicture(const TempHome &home, const QString &name, QSize size, QCol
 
 class AttachmentHost {
 public:
-    explicit AttachmentHost(const MessageAttachmentRef &attachment, const char *appearance = "light")
+    explicit AttachmentHost(
+        const MessageAttachmentRef &attachment, const char *appearance = "light", bool inlineVideo = false)
+        : services(inlineVideo)
     {
         AttachmentThumbnailLoader::clearCaches();
         VideoPosterLoader::clearCaches();
@@ -147,6 +149,41 @@ TEST(AttachmentBubbleView, VideoPosterWithDurationAndTheTapWithoutAnInlinePlayer
 
     host.tap();
     ASSERT_EQ(host.services.opener.opened().size(), 1) << "no inline player: the video opens outside";
+    EXPECT_EQ(host.services.opener.opened()[0].url, QUrl::fromLocalFile(*clip.path));
+}
+
+TEST(AttachmentBubbleView, VideoPlaysInlineWhereThePlayerRunsAndOpensOutsideWhenItFails)
+{
+    TempHome home;
+    MessageAttachmentRef clip;
+    clip.path = home.file("clip.mp4");
+    QFile file(*clip.path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("video");
+    file.close();
+    QImage frame(160, 90, QImage::Format_RGB32);
+    frame.fill(Qt::darkGray);
+
+    AttachmentHost host(MessageAttachmentRef {}, "light", true);
+    ASSERT_TRUE(host.loaded);
+    host.services.probe->addVideo(*clip.path, { 12.0, frame });
+    host.view->setProperty("attachment", TranscriptVariants::toVariant(clip));
+    ASSERT_TRUE(eventually([&] { return !host.controller->poster().isNull(); }));
+    host.harness.show();
+
+    host.tap();
+    EXPECT_TRUE(host.controller->playing());
+    // Either the media module made a player, or the video went to the default application.
+    ASSERT_TRUE(eventually([&] {
+        return !itemsNamed(host.view, QStringLiteral("attachmentPlayer")).isEmpty()
+            || !host.services.opener.opened().isEmpty();
+    }));
+    if (host.controller->playing()) {
+        EXPECT_TRUE(host.services.opener.opened().isEmpty());
+        host.controller->playerFailed();
+        EXPECT_FALSE(host.controller->playing());
+    }
+    ASSERT_EQ(host.services.opener.opened().size(), 1);
     EXPECT_EQ(host.services.opener.opened()[0].url, QUrl::fromLocalFile(*clip.path));
 }
 

@@ -145,11 +145,77 @@ Item {
         MouseArea {
             objectName: "attachmentTapTarget"
             anchors.fill: parent
-            enabled: media.visible
+            enabled: media.visible && !ctl.playing
             cursorShape: Qt.PointingHandCursor
             onClicked: ctl.activate()
         }
+
+        // The inline player, made when a tap starts the video. It is built at run time so that a
+        // system without the media module still shows posters; there, and when the player
+        // reports an error, the video opens in the default application instead.
+        Item {
+            id: playerHost
+            objectName: "attachmentPlayerHost"
+            anchors.fill: parent
+            visible: ctl.playing
+            property var player: null
+        }
     }
+
+    Connections {
+        target: ctl
+        function onStateChanged() {
+            if (ctl.playing && playerHost.player === null)
+                root.startPlayer()
+        }
+    }
+
+    function startPlayer() {
+        try {
+            const player = Qt.createQmlObject(root.playerSource, playerHost, "InlineVideoPlayer")
+            player.failed.connect(ctl.playerFailed)
+            player.source = ctl.mediaUrl
+            playerHost.player = player
+        } catch (error) {
+            ctl.playerFailed()
+        }
+    }
+
+    readonly property string playerSource: "
+import QtQuick
+import QtMultimedia
+Item {
+    id: player
+    objectName: 'attachmentPlayer'
+    anchors.fill: parent
+    property alias source: media.source
+    signal failed()
+    clip: true
+    Rectangle { anchors.fill: parent; radius: 18; color: 'black' }
+    MediaPlayer {
+        id: media
+        videoOutput: output
+        audioOutput: AudioOutput {}
+        onErrorOccurred: player.failed()
+        onSourceChanged: play()
+    }
+    VideoOutput { id: output; anchors.fill: parent; fillMode: VideoOutput.PreserveAspectFit }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: media.playbackState === MediaPlayer.PlayingState ? media.pause() : media.play()
+    }
+    Rectangle {
+        anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom
+        anchors.margins: 10
+        height: 3; radius: 1.5
+        color: Qt.rgba(1, 1, 1, 0.3)
+        Rectangle {
+            height: parent.height; radius: parent.radius; color: 'white'
+            width: media.duration > 0 ? parent.width * media.position / media.duration : 0
+        }
+    }
+}
+"
 
     // Any other file: a pill with the name and size, opening the file while it exists.
     Rectangle {
