@@ -11,7 +11,8 @@ namespace zarvo {
 // The type scale for bindings in QML: `font: DS.font.bubbleBody`.
 class DSFonts : public QObject {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(DSFonts)
+    QML_UNCREATABLE("The type scale is DS.font")
     Q_PROPERTY(QFont displayTitle READ displayTitle CONSTANT)
     Q_PROPERTY(QFont paneTitle READ paneTitle CONSTANT)
     Q_PROPERTY(QFont threadListTitle READ threadListTitle CONSTANT)

@@ -12,7 +12,8 @@ namespace zarvo {
 // The fixed colours are present too, so a view needs one object for all its colours.
 class DSPalette : public QObject {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(DSPalette)
+    QML_UNCREATABLE("Palettes come from Appearance.palette or DS.palette(dark)")
     Q_PROPERTY(QColor g050 READ g050 CONSTANT)
     Q_PROPERTY(QColor g080 READ g080 CONSTANT)
     Q_PROPERTY(QColor g100 READ g100 CONSTANT)

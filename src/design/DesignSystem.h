@@ -6,9 +6,11 @@
 #include "design/FontTokens.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QObject>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -33,6 +35,7 @@ class DesignSystem : public QObject {
     Q_PROPERTY(QColor imsgOutText READ imsgOutText CONSTANT)
     Q_PROPERTY(zarvo::DSFonts *font READ font CONSTANT)
     Q_PROPERTY(QString emojiFamily READ emojiFamily CONSTANT)
+    Q_PROPERTY(QStringList symbolNames READ symbolNames CONSTANT)
 
 public:
     explicit DesignSystem(QObject *parent = nullptr);
@@ -48,6 +51,25 @@ public:
     // "image://symbol/<name>?color=<#aarrggbb>"; the symbol provider draws it in that colour.
     Q_INVOKABLE QUrl symbol(const QString &name, const QColor &color, int weight = 600) const;
 
+    // Button style: the look of a variant in one state, and the measures of a size (see ButtonStyle).
+    // Keys of the look: fill, label, border, opacity, lift. Keys of the measures: horizontalPadding,
+    // verticalPadding, minHeight, iconOnlySide, cornerRadius, labelFont, labelIconSize, glyphPoints,
+    // glyphWeight, labelSpacing.
+    Q_INVOKABLE QVariantMap buttonLook(
+        const QString &variant, bool dark, bool enabled, bool hovered, bool pressed) const;
+    Q_INVOKABLE QVariantMap buttonMetrics(const QString &size) const;
+
+    // Stepper field rules (see StepperRules); the value travels as a double in QML and is exact up
+    // to 2^53.
+    Q_INVOKABLE QString stepperValueText(double value, const QVariant &suffix) const;
+    Q_INVOKABLE double stepperDecremented(double value, double lower) const;
+    Q_INVOKABLE double stepperIncremented(double value, double upper) const;
+
+    // Texts of the shared formatters.
+    Q_INVOKABLE QString dateTimeFieldText(const QDateTime &date, bool showsDate, bool showsTime) const;
+    Q_INVOKABLE QString byteCount(double bytes) const;
+    Q_INVOKABLE QString relativeTime(const QDateTime &date) const;
+
     [[nodiscard]] QColor blue() const { return ColorTokens::color(FixedColor::blue); }
     [[nodiscard]] QColor red() const { return ColorTokens::color(FixedColor::red); }
     [[nodiscard]] QColor imsgBlueTop() const { return ColorTokens::color(FixedColor::imsgBlueTop); }
@@ -55,6 +77,7 @@ public:
     [[nodiscard]] QColor imsgOutText() const { return ColorTokens::color(FixedColor::imsgOutText); }
     [[nodiscard]] DSFonts *font() const { return m_fonts; }
     [[nodiscard]] QString emojiFamily() const;
+    [[nodiscard]] QStringList symbolNames() const;
 
 private:
     DSFonts *m_fonts;

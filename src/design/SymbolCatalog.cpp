@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QUrlQuery>
 
@@ -103,21 +104,45 @@ QImage render(const QString &name, QSize pixels, const QColor &color, int weight
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray svg = file.readAll();
-    // The drawings are made with stroke-width="2"; the weight picks the width actually drawn.
-    svg.replace("stroke-width=\"2\"", "stroke-width=\"" + QByteArray::number(strokeWidthFor(weight)) + "\"");
-    QSvgRenderer renderer(svg);
+    // The drawings use stroke width 2 for the regular line; the weight scales every stroke.
+    static const QRegularExpression strokeWidth(QStringLiteral("stroke-width=\"([0-9.]+)\""));
+    const double factor = strokeWidthFor(weight) / 2.0;
+    QString text = QString::fromUtf8(svg);
+    QString scaled;
+    qsizetype last = 0;
+    for (auto it = strokeWidth.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        scaled += QStringView(text).mid(last, m.capturedStart() - last);
+        scaled += QStringLiteral("stroke-width=\"%1\"").arg(m.captured(1).toDouble() * factor, 0, 'g', 4);
+        last = m.capturedEnd();
+    }
+    scaled += QStringView(text).mid(last);
+    QSvgRenderer renderer(scaled.toUtf8());
     if (!renderer.isValid())
         return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int side = qMin(pixels.width(), pixels.height());
-    const QRectF square((pixels.width() - side) / 2.0, (pixels.height() - side) / 2.0, side, side);
-    renderer.render(&painter, square);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), color);
-    painter.end();
+    QImage drawing(pixels, QImage::Format_ARGB32);
+    drawing.fill(Qt::transparent);
+    {
+        QPainter painter(&drawing);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int side = qMin(pixels.width(), pixels.height());
+        const QRectF square((pixels.width() - side) / 2.0, (pixels.height() - side) / 2.0, side, side);
+        renderer.render(&painter, square);
+    }
+    // Black is ink, white is a hole: the coverage of a pixel is its opacity times its darkness.
+    QImage image(pixels, QImage::Format_ARGB32);
+    const QRgb ink = color.rgb();
+    const int inkAlpha = color.alpha();
+    for (int y = 0; y < pixels.height(); ++y) {
+        const QRgb *in = reinterpret_cast<const QRgb *>(drawing.constScanLine(y));
+        QRgb *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const int a = qAlpha(in[x]);
+            const int darkness = 255 - qGray(in[x]);
+            const int coverage = a * darkness / 255;
+            out[x] = qRgba(qRed(ink), qGreen(ink), qBlue(ink), coverage * inkAlpha / 255);
+        }
+    }
     return image;
 }
 

@@ -5,7 +5,7 @@ import Zarvo.Design
 // larger than the point size, as a glyph's box is larger than its em.
 Item {
     id: root
-    property string name
+    property string symbol
     property real size: 13
     property int weight: Font.DemiBold
     property color color: Appearance.palette.ink
@@ -15,8 +15,8 @@ Item {
 
     Image {
         anchors.fill: parent
-        visible: root.name.length > 0
-        source: root.name.length > 0 ? DS.symbol(root.name, root.color, root.weight) : ""
+        visible: root.symbol.length > 0
+        source: root.symbol.length > 0 ? DS.symbol(root.symbol, root.color, root.weight) : ""
         sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), Math.ceil(root.height * Screen.devicePixelRatio))
         smooth: true
         cache: true
