@@ -34,6 +34,10 @@ QVariantMap BubbleContextMenuItem::toVariant() const
         { QStringLiteral("id"), id },
         { QStringLiteral("title"), menuTitle() },
         { QStringLiteral("symbol"), menuSymbol() },
+        // The menu view draws the emoji in the emoji font beside the plain title.
+        { QStringLiteral("emoji"),
+            !isSeparator && icon && icon->kind == Icon::Kind::Emoji ? icon->value : QString() },
+        { QStringLiteral("label"), isSeparator ? QString() : title },
         { QStringLiteral("enabled"), isSeparator ? false : isEnabled },
         { QStringLiteral("separator"), isSeparator },
     };

@@ -35,7 +35,8 @@ struct BubbleContextMenuItem {
     // The symbol drawn beside the title; empty for emoji icons and for none.
     [[nodiscard]] QString menuSymbol() const;
 
-    // What the view needs of the entry: id, title, symbol, enabled, separator.
+    // What the view needs of the entry: id, title (as menuTitle), symbol, emoji, label (the plain
+    // title), enabled, separator.
     [[nodiscard]] QVariantMap toVariant() const;
 
     // Runs the first entry with the id when it is enabled; true when an action ran. An unknown

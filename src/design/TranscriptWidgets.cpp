@@ -72,15 +72,16 @@ QVariantList TranscriptWidgets::videoLinks(const QVariant &message) const
     return out;
 }
 
-QString TranscriptWidgets::timestampText(const QVariant &message) const
+QString TranscriptWidgets::timestampText(const QVariant &message, const QDateTime &now) const
 {
     const auto date = TranscriptSeparatorPolicy::messageDate(TranscriptVariants::messageFromVariant(message));
-    return date ? ContextBubblePolicy::timestamp(*date, now()) : QString();
+    return date ? ContextBubblePolicy::timestamp(*date, nowOr(now)) : QString();
 }
 
-QString TranscriptWidgets::accessibilityLabel(const QVariant &message) const
+QString TranscriptWidgets::accessibilityLabel(const QVariant &message, const QDateTime &now) const
 {
-    return ContextBubblePolicy::accessibilityLabel(TranscriptVariants::messageFromVariant(message), now());
+    return ContextBubblePolicy::accessibilityLabel(
+        TranscriptVariants::messageFromVariant(message), nowOr(now));
 }
 
 QString TranscriptWidgets::bubbleStyle(bool fromMe, const QString &platform) const
@@ -120,9 +121,9 @@ QString TranscriptWidgets::reactionLabel(const QVariant &reactions) const
     return ReactionBadgePolicy::accessibilityLabel(TranscriptVariants::reactionsFromVariant(reactions));
 }
 
-QVariantMap TranscriptWidgets::separatorLabel(const QDateTime &date) const
+QVariantMap TranscriptWidgets::separatorLabel(const QDateTime &date, const QDateTime &now) const
 {
-    const auto label = TranscriptSeparatorPolicy::label(date, now());
+    const auto label = TranscriptSeparatorPolicy::label(date, nowOr(now));
     return { { QStringLiteral("day"), label.day }, { QStringLiteral("time"), label.time } };
 }
 

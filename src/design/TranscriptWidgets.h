@@ -13,7 +13,8 @@ namespace zarvo {
 
 // The transcript rules as the QML widgets call them, over the map forms of TranscriptVariants.
 // Times are relative to `now`, which follows the clock unless a fixed moment is set (tests and
-// the gallery do), in the system time zone and locale.
+// the gallery do), in the system time zone and locale. Views pass `fixedNow` as the `now` argument
+// of the time functions (an invalid moment means the clock), so their bindings follow it.
 class TranscriptWidgets : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,22 +22,24 @@ class TranscriptWidgets : public QObject {
     Q_PROPERTY(QDateTime fixedNow READ fixedNow WRITE setFixedNow NOTIFY fixedNowChanged)
 
 public:
-    explicit TranscriptWidgets(QObject *parent = nullptr);
-
+    // The one shared object; QML gets it too (the constructor is private so that the engine uses
+    // create() rather than making its own).
     static TranscriptWidgets *instance();
     static TranscriptWidgets *create(QQmlEngine *, QJSEngine *);
 
     [[nodiscard]] QDateTime fixedNow() const { return m_fixedNow; }
     void setFixedNow(const QDateTime &now);
     [[nodiscard]] QDateTime now() const;
+    // The given moment when valid, else now().
+    [[nodiscard]] QDateTime nowOr(const QDateTime &given) const { return given.isValid() ? given : now(); }
 
     // Bubble.
     Q_INVOKABLE QString senderLabel(const QVariant &message) const;
     Q_INVOKABLE bool hasTextBubble(const QVariant &message) const;
     Q_INVOKABLE QVariantList videoLinks(const QVariant &message) const;
     // The time text, empty for a message without a readable time.
-    Q_INVOKABLE QString timestampText(const QVariant &message) const;
-    Q_INVOKABLE QString accessibilityLabel(const QVariant &message) const;
+    Q_INVOKABLE QString timestampText(const QVariant &message, const QDateTime &now = {}) const;
+    Q_INVOKABLE QString accessibilityLabel(const QVariant &message, const QDateTime &now = {}) const;
     // "outgoingIMessage", "outgoingWhatsApp", "incomingIMessage", "incomingWhatsApp".
     Q_INVOKABLE QString bubbleStyle(bool fromMe, const QString &platform) const;
     Q_INVOKABLE bool timeLineHasTicks(bool fromMe, const QString &platform) const;
@@ -48,7 +51,7 @@ public:
     Q_INVOKABLE QString reactionLabel(const QVariant &reactions) const;
 
     // Separator: {day, time}.
-    Q_INVOKABLE QVariantMap separatorLabel(const QDateTime &date) const;
+    Q_INVOKABLE QVariantMap separatorLabel(const QDateTime &date, const QDateTime &now = {}) const;
 
     // Avatar and badges.
     Q_INVOKABLE QString monogram(const QString &title) const;
@@ -64,6 +67,8 @@ signals:
     void fixedNowChanged();
 
 private:
+    explicit TranscriptWidgets(QObject *parent = nullptr);
+
     QDateTime m_fixedNow;
 };
 

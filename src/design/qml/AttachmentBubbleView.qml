@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Controls
 import Zarvo.Design
 
 // One attachment of a transcript message: a photo thumbnail, a video poster, a card for WhatsApp
@@ -9,7 +8,7 @@ Item {
     property var attachment
     property bool fromMe: false
     readonly property alias controller: ctl
-    readonly property var palette: Appearance.palette
+    readonly property var tokens: Appearance.palette
     readonly property string kind: ctl.kind
 
     implicitWidth: kind === "filePill" ? pill.width : ctl.frameSize.width
@@ -40,14 +39,11 @@ Item {
             objectName: "attachmentPlaceholder"
             anchors.fill: parent
             radius: 18
-            color: root.palette.g160
+            color: root.tokens.g160
         }
-        Controls.BusyIndicator {
+        TranscriptSpinner {
             objectName: "attachmentProgress"
             anchors.centerIn: parent
-            width: 22
-            height: 22
-            running: visible
             visible: (root.kind === "image" && !thumb.hasImage) || (root.kind === "video" && !poster.hasImage)
         }
         TranscriptImage {
@@ -70,7 +66,7 @@ Item {
             objectName: "attachmentPlay"
             anchors.centerIn: parent
             visible: root.kind === "video"
-            name: "play.circle.fill"
+            symbol: "play.circle.fill"
             size: 38
             weight: Font.Normal
             color: Qt.rgba(1, 1, 1, 0.92)
@@ -105,21 +101,19 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 36
                 height: 36
-                Controls.BusyIndicator {
+                TranscriptSpinner {
                     anchors.centerIn: parent
-                    width: 22
-                    height: 22
+                    size: 22
                     visible: ctl.downloading
-                    running: visible
                 }
                 DSSymbol {
                     objectName: "attachmentCardSymbol"
                     anchors.centerIn: parent
                     visible: !ctl.downloading
-                    name: ctl.cardSymbol
+                    symbol: ctl.cardSymbol
                     size: 30
                     weight: Font.Normal
-                    color: root.palette.ink3
+                    color: root.tokens.ink3
                 }
             }
             Text {
@@ -131,7 +125,7 @@ Item {
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font: DS.font.settingsCaption
-                color: root.palette.ink3
+                color: root.tokens.ink3
             }
         }
 
@@ -140,7 +134,7 @@ Item {
             radius: 18
             color: "transparent"
             border.width: 0.5
-            border.color: root.palette.line
+            border.color: root.tokens.line
         }
         MouseArea {
             objectName: "attachmentTapTarget"
@@ -226,9 +220,9 @@ Item {
         width: Math.min(240, pillRow.implicitWidth + 24)
         height: pillRow.implicitHeight + 16
         radius: 18
-        color: root.palette.g160
+        color: root.tokens.g160
         border.width: 0.5
-        border.color: root.palette.line
+        border.color: root.tokens.line
         opacity: enabled ? 1 : 0.45
 
         Row {
@@ -238,10 +232,10 @@ Item {
             spacing: 8
             DSSymbol {
                 anchors.verticalCenter: parent.verticalCenter
-                name: "doc.fill"
+                symbol: "doc.fill"
                 size: 14
                 weight: Font.Medium
-                color: root.palette.ink3
+                color: root.tokens.ink3
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
@@ -254,14 +248,14 @@ Item {
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
                     font: DS.font.settingsCaption
-                    color: root.palette.ink
+                    color: root.tokens.ink
                 }
                 Text {
                     objectName: "attachmentPillSize"
                     visible: text.length > 0
                     text: ctl.sizeText
                     font: DS.font.monoMicro
-                    color: root.palette.ink3
+                    color: root.tokens.ink3
                 }
             }
         }

@@ -36,7 +36,7 @@ Item {
         DSSymbol {
             anchors.centerIn: parent
             visible: root.isGroup
-            name: "person.2.fill"
+            symbol: "person.2.fill"
             size: root.size * 0.38
             weight: Font.Medium
             color: "white"
@@ -83,7 +83,7 @@ Item {
         border.color: Appearance.palette.g080
         DSSymbol {
             anchors.centerIn: parent
-            name: "phone.fill"
+            symbol: "phone.fill"
             size: root.size * 0.17
             weight: Font.Bold
             color: "white"

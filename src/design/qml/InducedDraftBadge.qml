@@ -23,7 +23,7 @@ Rectangle {
         spacing: 6
         DSSymbol {
             Layout.alignment: Qt.AlignVCenter
-            name: "exclamationmark.triangle.fill"
+            symbol: "exclamationmark.triangle.fill"
             size: 13
             color: Appearance.palette.amber
         }

@@ -22,7 +22,7 @@ Rectangle {
         spacing: 4
         DSSymbol {
             anchors.verticalCenter: parent.verticalCenter
-            name: root.whatsapp ? "circle.fill" : "message.fill"
+            symbol: root.whatsapp ? "circle.fill" : "message.fill"
             size: 8.5
             weight: Font.DemiBold
             color: root.tint

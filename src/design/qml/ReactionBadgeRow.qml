@@ -7,7 +7,7 @@ Item {
     id: root
     property var reactions: []
     readonly property var groups: TranscriptWidgets.reactionGroups(reactions)
-    readonly property var palette: Appearance.palette
+    readonly property var tokens: Appearance.palette
 
     implicitWidth: capsule.width
     implicitHeight: capsule.height
@@ -26,7 +26,7 @@ Item {
             height: capsule.height + 2 * index
             radius: height / 2
             color: "black"
-            opacity: (root.palette.dark ? 0.28 : 0.1) / (index + 1.6)
+            opacity: (root.tokens.dark ? 0.28 : 0.1) / (index + 1.6)
         }
     }
 
@@ -35,9 +35,9 @@ Item {
         width: badges.implicitWidth + 10
         height: badges.implicitHeight + 6
         radius: height / 2
-        color: root.palette.g050
+        color: root.tokens.g050
         border.width: 1
-        border.color: root.palette.line
+        border.color: root.tokens.line
 
         Row {
             id: badges
@@ -55,7 +55,7 @@ Item {
                         text: badge.modelData.glyph
                         textFormat: Text.PlainText
                         font: DS.emojiFont(13)
-                        color: root.palette.ink
+                        color: root.tokens.ink
                     }
                     Text {
                         objectName: "reactionCount"
@@ -64,7 +64,7 @@ Item {
                         text: badge.modelData.count
                         textFormat: Text.PlainText
                         font: DS.systemFont(9, Font.Bold)
-                        color: root.palette.ink2
+                        color: root.tokens.ink2
                     }
                 }
             }

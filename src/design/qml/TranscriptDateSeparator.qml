@@ -5,7 +5,7 @@ import Zarvo.Design
 Item {
     id: root
     property date date
-    readonly property var label: TranscriptWidgets.separatorLabel(date)
+    readonly property var label: TranscriptWidgets.separatorLabel(date, TranscriptWidgets.fixedNow)
 
     implicitWidth: line.implicitWidth
     implicitHeight: line.implicitHeight + 16 + 4
@@ -20,7 +20,7 @@ Item {
             objectName: "separatorDay"
             text: root.label.day
             textFormat: Text.PlainText
-            font: DS.systemFont(DS.font.settingsCaption.pointSize, Font.DemiBold)
+            font: DS.systemFont(11, Font.DemiBold)
             color: Appearance.palette.ink3
         }
         Text {

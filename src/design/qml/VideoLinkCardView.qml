@@ -10,7 +10,7 @@ Rectangle {
     property var link
     property bool embeddedPreviews: false
     readonly property alias controller: card
-    readonly property var palette: Appearance.palette
+    readonly property var tokens: Appearance.palette
     readonly property color providerColor: TranscriptWidgets.providerColor(card.provider, Appearance.dark)
 
     width: 240
@@ -18,7 +18,7 @@ Rectangle {
     implicitHeight: poster.height + footer.height
     height: implicitHeight
     radius: 18
-    color: palette.g160
+    color: root.tokens.g160
     clip: true
 
     VideoLinkCardController {
@@ -53,7 +53,7 @@ Rectangle {
         }
         DSSymbol {
             anchors.centerIn: parent
-                        name: "play.circle.fill"
+                        symbol: "play.circle.fill"
             size: 38
             weight: Font.Normal
             color: Qt.rgba(1, 1, 1, 0.92)
@@ -84,7 +84,7 @@ Rectangle {
         spacing: 6
         DSSymbol {
             anchors.verticalCenter: parent.verticalCenter
-            name: "play.rectangle.fill"
+            symbol: "play.rectangle.fill"
             size: 12
             weight: Font.DemiBold
             color: root.providerColor
@@ -95,7 +95,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: card.providerName
             font: DS.font.settingsCaption
-            color: root.palette.ink
+            color: root.tokens.ink
         }
         Item {
             width: Math.max(4, footer.width - footer.leftPadding - footer.rightPadding - 12 * 1.2 - footerName.implicitWidth
@@ -107,10 +107,10 @@ Rectangle {
             objectName: "videoCardExternalMark"
             anchors.verticalCenter: parent.verticalCenter
             visible: card.showsExternalMark
-            name: "arrow.up.forward.app"
+            symbol: "arrow.up.forward.app"
             size: 11
             weight: Font.Medium
-            color: root.palette.ink3
+            color: root.tokens.ink3
         }
     }
 
@@ -120,6 +120,6 @@ Rectangle {
         radius: root.radius
         color: "transparent"
         border.width: 0.5
-        border.color: root.palette.line
+        border.color: root.tokens.line
     }
 }

@@ -18,7 +18,7 @@ Item {
             required property int modelData
             anchors.centerIn: parent
             anchors.horizontalCenterOffset: modelData
-            name: "checkmark"
+            symbol: "checkmark"
             size: 8.5
             weight: Font.Bold
             color: root.color
