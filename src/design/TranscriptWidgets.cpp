@@ -1,6 +1,6 @@
 #include "design/TranscriptWidgets.h"
 
-#include "design/BubbleReceipt.h"
+#include "design/BubbleReceiptLine.h"
 #include "design/ContactAvatarPolicy.h"
 #include "design/ContextBubblePolicy.h"
 #include "design/ReactionBadgePolicy.h"
@@ -98,7 +98,7 @@ QVariantMap TranscriptWidgets::receipt(const QVariant &value) const
 {
     const QVariant plain
         = value.typeId() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
-    const auto parsed = BubbleReceipt::fromVariant(plain);
+    const auto parsed = BubbleReceiptLine::fromVariant(plain);
     return parsed ? parsed->toVariant() : QVariantMap();
 }
 

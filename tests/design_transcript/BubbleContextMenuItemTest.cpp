@@ -1,5 +1,5 @@
 #include "design/BubbleContextMenuItem.h"
-#include "design/BubbleReceipt.h"
+#include "design/BubbleReceiptLine.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +45,24 @@ TEST(BubbleContextMenuItem, PerformRunsTheFirstEnabledEntryOnce)
     EXPECT_EQ(ran, QStringList { QStringLiteral("first a") });
 }
 
-TEST(BubbleReceipt, RoundTripsThroughTheViewForm)
+TEST(BubbleReceiptLine, RoundTripsThroughTheViewFormAndTakesAnyReceiptRecord)
 {
-    for (const BubbleReceipt &r :
-        { BubbleReceipt::caption(QStringLiteral("Read 9:41 AM")), BubbleReceipt::whatsappTicks() })
-        EXPECT_EQ(BubbleReceipt::fromVariant(r.toVariant()), r);
-    EXPECT_EQ(BubbleReceipt::fromVariant(QVariant()), std::nullopt);
-    EXPECT_EQ(BubbleReceipt::fromVariant(QVariantMap { { QStringLiteral("kind"), QStringLiteral("fax") } }),
+    for (const BubbleReceiptLine &r :
+        { BubbleReceiptLine::caption(QStringLiteral("Read 9:41 AM")), BubbleReceiptLine::whatsappTicks() })
+        EXPECT_EQ(BubbleReceiptLine::fromVariant(r.toVariant()), r);
+    EXPECT_EQ(BubbleReceiptLine::fromVariant(QVariant()), std::nullopt);
+
+    // Any receipt record of the same shape converts.
+    struct Record {
+        enum class Kind { Text, WhatsAppTicks };
+        Kind kind;
+        QString text;
+    };
+    EXPECT_EQ(BubbleReceiptLine::fromRecord(Record { Record::Kind::Text, QStringLiteral("Delivered") }),
+        BubbleReceiptLine::caption(QStringLiteral("Delivered")));
+    EXPECT_EQ(BubbleReceiptLine::fromRecord(Record { Record::Kind::WhatsAppTicks, QString() }),
+        BubbleReceiptLine::whatsappTicks());
+    EXPECT_EQ(
+        BubbleReceiptLine::fromVariant(QVariantMap { { QStringLiteral("kind"), QStringLiteral("fax") } }),
         std::nullopt);
 }

@@ -58,6 +58,9 @@ Item {
 
     Accessible.role: Accessible.StaticText
     Accessible.name: TranscriptWidgets.accessibilityLabel(message, TranscriptWidgets.fixedNow)
+    // The receipt line, which the spoken label leaves out, is read as the description.
+    Accessible.description: receiptLine.kind === "text" ? receiptLine.text
+                          : receiptLine.kind === "whatsappTicks" ? "Read" : ""
 
     ColumnLayout {
         id: column

@@ -66,6 +66,7 @@ Rectangle {
         }
         Accessible.role: Accessible.Button
         Accessible.name: card.accessibleName
+        Accessible.description: card.showsExternalMark ? "Opens in your browser" : ""
         Accessible.onPressAction: card.activate()
         Component.onCompleted: card.loadThumbnailIfAllowed()
         Connections {

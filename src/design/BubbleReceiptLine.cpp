@@ -1,13 +1,13 @@
-#include "design/BubbleReceipt.h"
+#include "design/BubbleReceiptLine.h"
 
 namespace zarvo {
 
-QString toString(BubbleReceipt::Kind kind)
+QString toString(BubbleReceiptLine::Kind kind)
 {
-    return kind == BubbleReceipt::Kind::Text ? QStringLiteral("text") : QStringLiteral("whatsappTicks");
+    return kind == BubbleReceiptLine::Kind::Text ? QStringLiteral("text") : QStringLiteral("whatsappTicks");
 }
 
-QVariantMap BubbleReceipt::toVariant() const
+QVariantMap BubbleReceiptLine::toVariant() const
 {
     QVariantMap out;
     out.insert(QStringLiteral("kind"), toString(kind));
@@ -16,7 +16,7 @@ QVariantMap BubbleReceipt::toVariant() const
     return out;
 }
 
-std::optional<BubbleReceipt> BubbleReceipt::fromVariant(const QVariant &value)
+std::optional<BubbleReceiptLine> BubbleReceiptLine::fromVariant(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
