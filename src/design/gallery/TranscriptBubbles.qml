@@ -12,7 +12,7 @@ GalleryPage {
         State { name: "default" },
         State {
             name: "menu"
-            StateChangeScript { script: menuBubble.openMenu(menuBubble.width - 120, 10) }
+            StateChangeScript { script: menuBubble.openMenu(menuBubble.width - 330, 34) }
         }
     ]
 
