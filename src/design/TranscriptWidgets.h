@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace zarvo {
+
+// The transcript rules as the QML widgets call them, over the map forms of TranscriptVariants.
+// Times are relative to `now`, which follows the clock unless a fixed moment is set (tests and
+// the gallery do), in the system time zone and locale. Views pass `fixedNow` as the `now` argument
+// of the time functions (an invalid moment means the clock), so their bindings follow it.
+class TranscriptWidgets : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QDateTime fixedNow READ fixedNow WRITE setFixedNow NOTIFY fixedNowChanged)
+
+public:
+    // The one shared object; QML gets it too (the constructor is private so that the engine uses
+    // create() rather than making its own).
+    static TranscriptWidgets *instance();
+    static TranscriptWidgets *create(QQmlEngine *, QJSEngine *);
+
+    [[nodiscard]] QDateTime fixedNow() const { return m_fixedNow; }
+    void setFixedNow(const QDateTime &now);
+    [[nodiscard]] QDateTime now() const;
+    // The given moment when valid, else now().
+    [[nodiscard]] QDateTime nowOr(const QDateTime &given) const { return given.isValid() ? given : now(); }
+
+    // Bubble.
+    Q_INVOKABLE QString senderLabel(const QVariant &message) const;
+    Q_INVOKABLE bool hasTextBubble(const QVariant &message) const;
+    Q_INVOKABLE QVariantList videoLinks(const QVariant &message) const;
+    // The time text, empty for a message without a readable time.
+    Q_INVOKABLE QString timestampText(const QVariant &message, const QDateTime &now = {}) const;
+    Q_INVOKABLE QString accessibilityLabel(const QVariant &message, const QDateTime &now = {}) const;
+    // "outgoingIMessage", "outgoingWhatsApp", "incomingIMessage", "incomingWhatsApp".
+    Q_INVOKABLE QString bubbleStyle(bool fromMe, const QString &platform) const;
+    Q_INVOKABLE bool timeLineHasTicks(bool fromMe, const QString &platform) const;
+    // {kind: "text" | "whatsappTicks", text}, or an empty map for no receipt.
+    Q_INVOKABLE QVariantMap receipt(const QVariant &value) const;
+
+    // Reactions: [{id, glyph, count}], and the spoken label.
+    Q_INVOKABLE QVariantList reactionGroups(const QVariant &reactions) const;
+    Q_INVOKABLE QString reactionLabel(const QVariant &reactions) const;
+
+    // Separator: {day, time}.
+    Q_INVOKABLE QVariantMap separatorLabel(const QDateTime &date, const QDateTime &now = {}) const;
+
+    // Avatar and badges.
+    Q_INVOKABLE QString monogram(const QString &title) const;
+    Q_INVOKABLE QString serviceLabel(const QVariant &serviceName) const;
+    Q_INVOKABLE QColor monogramTop(bool dark) const;
+    Q_INVOKABLE QColor monogramBottom(bool dark) const;
+    Q_INVOKABLE QString platformName(const QString &platform) const;
+
+    // Video cards.
+    Q_INVOKABLE QColor providerColor(const QString &provider, bool dark) const;
+
+signals:
+    void fixedNowChanged();
+
+private:
+    explicit TranscriptWidgets(QObject *parent = nullptr);
+
+    QDateTime m_fixedNow;
+};
+
+} // namespace zarvo
