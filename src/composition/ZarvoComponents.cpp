@@ -4,6 +4,8 @@
 #include "analytics/AnalyticsEvent.h"
 #include "core/SystemClock.h"
 #include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DirectMessageSender.h"
+#include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
 #include "platform/FreedesktopNotifier.h"
@@ -13,12 +15,16 @@
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/MessageNotificationSources.h"
 #include "scheduling/NotificationPresentationGate.h"
+#include "scheduling/ScheduledSendController.h"
 #include "shell/AnalyticsOptInSink.h"
+#include "shell/SendGate.h"
+#include "shell/SendNotifications.h"
 #include "shell/SettingsStore.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
 
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <algorithm>
 
 namespace zarvo {
@@ -134,6 +140,38 @@ private:
     MessagesViewState m_state;
 };
 
+// The after-send notice is posted from the sending thread; its observers live on the main
+// thread, so it is handed over there.
+void postDidSendOnMainThread(const QVariantMap &userInfo)
+{
+    QMetaObject::invokeMethod(
+        &SendNotifications::shared(), [userInfo] { SendNotifications::shared().postDidSendMessage(userInfo); },
+        Qt::QueuedConnection);
+}
+
+DraftSender::Environment draftSenderEnvironment(const ProcessInspector &processes)
+{
+    DraftSender::Environment env;
+    env.isSendBlocked = [](Platform platform) { return SendGate::shared().isBlocked(platform); };
+    env.sendBlockedReason = [] { return SendGate::shared().reason(); };
+    env.lock.processes = &processes;
+    env.didSend = postDidSendOnMainThread;
+    env.analytics = &AnalyticsClient::shared();
+    return env;
+}
+
+DirectMessageSender::Environment directSenderEnvironment(const ProcessInspector &processes, Scheduler &scheduler)
+{
+    DirectMessageSender::Environment env;
+    env.isSendBlocked = [](Platform platform) { return SendGate::shared().isBlocked(platform); };
+    env.sendBlockedReason = [] { return SendGate::shared().reason(); };
+    env.lock.processes = &processes;
+    env.scheduler = &scheduler;
+    env.didSend = postDidSendOnMainThread;
+    env.analytics = &AnalyticsClient::shared();
+    return env;
+}
+
 class IdleController final : public StartableController {
 public:
     void start() override { }
@@ -148,6 +186,8 @@ struct ZarvoComponents::Shared {
         : approvals(secrets)
         , presentation(notifier, [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
         , spools(scheduler)
+        , draftSender(draftSenderEnvironment(processes))
+        , directSender(directSenderEnvironment(processes, scheduler))
     {
     }
 
@@ -161,6 +201,9 @@ struct ZarvoComponents::Shared {
     AnalyticsBridge analytics;
     SpoolCleanup spools;
     ConversationDataLoaders loaders = noDatabaseLoaders();
+    // The two send roads, kept for the whole run: sends running on worker threads use them.
+    DraftSender draftSender;
+    DirectMessageSender directSender;
 };
 
 ZarvoComponents::ZarvoComponents() = default;
@@ -200,6 +243,26 @@ std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)
     auto store = std::make_unique<WorkPersonalStore>();
     store->setObjectName(QStringLiteral("workPersonal"));
     return store;
+}
+
+std::unique_ptr<StartableController> ZarvoComponents::makeScheduledSend(DraftCountSource &store, SettingsStore &settings)
+{
+    auto *drafts = dynamic_cast<DraftStoreCount *>(&store);
+    if (!drafts)
+        return AppComponents::makeScheduledSend(store, settings);
+    const DraftSender &sender = shared().draftSender;
+    return std::make_unique<ScheduledSendController>(drafts->store(), settings, shared().approvals,
+        shared().presentation, scheduler(), [&sender](const Draft &draft) { return sender.sendAsync(draft); });
+}
+
+const DraftSender &ZarvoComponents::draftSender()
+{
+    return shared().draftSender;
+}
+
+DirectMessageSender &ZarvoComponents::directSender()
+{
+    return shared().directSender;
 }
 
 std::unique_ptr<StartableController> ZarvoComponents::makeMessageNotifications(SettingsStore &settings,

@@ -6,6 +6,9 @@
 
 namespace zarvo {
 
+class DirectMessageSender;
+class DraftSender;
+
 // The components the application runs with: the shell's own, plus the stores and controllers
 // of the areas that the shell library does not link (the draft store, the send roads, the
 // scheduled sends, the new-message notifications, the thread priorities cleared after each send,
@@ -20,12 +23,17 @@ public:
     std::unique_ptr<ThreadPriorityAccess> makeThreadPriorities() override;
     std::unique_ptr<MessagesViewStateAccess> makeMessagesViewState() override;
     std::unique_ptr<QObject> makeWorkPersonal(QObject &usageLedger) override;
+    std::unique_ptr<StartableController> makeScheduledSend(DraftCountSource &store, SettingsStore &settings) override;
     std::unique_ptr<StartableController> makeMessageNotifications(SettingsStore &settings,
         MessagesViewStateAccess &viewState, QObject &workPersonal,
         std::function<void(const QString &conversationId)> openConversation) override;
 
     AnalyticsAccess &analytics() override;
     AttachmentSpoolCleaner &spoolCleaner() override;
+
+    // The send roads: staged drafts the user reviewed, and what the composer sends directly.
+    const DraftSender &draftSender();
+    DirectMessageSender &directSender();
 
 private:
     struct Shared;

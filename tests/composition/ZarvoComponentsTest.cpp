@@ -1,7 +1,10 @@
 #include "composition/ZarvoComponents.h"
 
 #include "analytics/AnalyticsClient.h"
+#include "drafts/DraftSender.h"
 #include "scheduling/MessageNotificationController.h"
+#include "scheduling/ScheduledSendController.h"
+#include "shell/SendGate.h"
 #include "shell/SettingsStore.h"
 #include "workpersonal/WorkPersonalStore.h"
 
@@ -102,4 +105,24 @@ TEST(ZarvoComponents, TheSpoolCleanupRemovesAnHourOldEntry)
     ZarvoComponents components;
     components.spoolCleaner().cleanupStaleSpools(QDateTime::currentDateTimeUtc().addSecs(2 * 3600));
     EXPECT_FALSE(QFileInfo::exists(stale));
+}
+
+TEST(ZarvoComponents, ScheduledSendsRunThroughTheSendPipelineUnderTheSendGate)
+{
+    TempHome home;
+    ZarvoComponents components;
+    const std::unique_ptr<DraftCountSource> store = components.makeDraftStore();
+    const std::unique_ptr<SettingsStore> settings = components.makeSettings();
+    const std::unique_ptr<StartableController> scheduled = components.makeScheduledSend(*store, *settings);
+    EXPECT_NE(dynamic_cast<ScheduledSendController *>(scheduled.get()), nullptr);
+
+    Draft draft;
+    draft.id = QStringLiteral("11111111-1111-4111-8111-111111111111");
+    draft.to_handle = QStringLiteral("+15550100");
+    draft.body = QStringLiteral("hello");
+    SendGate::shared().update(true, {}, QStringLiteral("Sending is paused for maintenance."));
+    const SendResult refused = components.draftSender().sendAsync(draft).result();
+    SendGate::shared().update(false, {}, std::nullopt);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, QStringLiteral("Sending is paused for maintenance."));
 }
