@@ -6,6 +6,7 @@
 #include "core/AppleDate.h"
 
 #include <QMutexLocker>
+#include <QSet>
 #include <future>
 #include <limits>
 
@@ -101,11 +102,12 @@ ConversationPage ConversationListLoader::loadPage(
     const std::optional<QDateTime> next = ConversationPagingPolicy::nextCursor(page.page);
     if (memo && next && imessage.nextCursorRaw) {
         const qint64 nextMsecs = next->toMSecsSinceEpoch();
+        QSet<QString> kept;
+        for (const RecentComposeThread &thread : page.page)
+            kept.insert(thread.id);
         bool imessageCut = false;
-        for (const RecentComposeThread &thread : imessage.threads) {
-            if (!page.page.contains(thread))
-                imessageCut = true;
-        }
+        for (const RecentComposeThread &thread : imessage.threads)
+            imessageCut = imessageCut || !kept.contains(thread.id);
         if (!imessageCut && AppleDate::toDateTime(*imessage.nextCursorRaw).toMSecsSinceEpoch() == nextMsecs)
             memo->remember(nextMsecs, *imessage.nextCursorRaw);
     }

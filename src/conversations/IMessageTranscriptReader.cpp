@@ -253,6 +253,8 @@ IMessageTranscriptRead IMessageTranscriptReader::loadIMessageContext(
     qint64 chatID, int limit, std::optional<qint64> before)
 {
     IMessageTranscriptRead read;
+    // SQLite reads a negative limit as none at all.
+    limit = std::max(limit, 0);
     const QString path = AppStoragePaths::messagesDatabasePath();
     if (!QFileInfo::exists(path)) {
         read.status = ChatDbReadStatus::NoDatabase;
