@@ -1,6 +1,7 @@
 #include "conversations/ConversationPageLoader.h"
 
 #include "conversations/ConversationPagingPolicy.h"
+#include "conversations/WhatsAppListReader.h"
 
 #include <QHash>
 #include <algorithm>
@@ -178,6 +179,14 @@ QList<RecentComposeThread> ConversationPageLoader::searchAllTime(int limit)
 QString ConversationPageLoader::dataFingerprint()
 {
     return QStringLiteral("im:") + IMessageListReader::imessageFingerprint();
+}
+
+QString ConversationPageLoader::dataFingerprint(bool includeWhatsApp)
+{
+    QString fingerprint = dataFingerprint();
+    if (includeWhatsApp)
+        fingerprint += QStringLiteral("|wa:") + WhatsAppListReader::whatsappFingerprint();
+    return fingerprint;
 }
 
 } // namespace zarvo

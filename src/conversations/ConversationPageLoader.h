@@ -45,6 +45,9 @@ public:
 
     // "im:" and the Messages database fingerprint.
     [[nodiscard]] static QString dataFingerprint();
+    // The same, followed by "|wa:" and the WhatsApp cache fingerprint when `includeWhatsApp`;
+    // the two are read one after the other on the calling thread.
+    [[nodiscard]] static QString dataFingerprint(bool includeWhatsApp);
 
     static constexpr int kAllOneToOneLimit = 260;
     static constexpr int kAllGroupLimit = 80;

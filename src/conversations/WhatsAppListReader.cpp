@@ -226,6 +226,39 @@ WhatsAppListRead WhatsAppListReader::loadWhatsApp(int limit, std::optional<qint6
     return read;
 }
 
+QByteArray WhatsAppListReader::fingerprintStatement(bool lastSeenAtColumn)
+{
+    return lastSeenAtColumn
+        ? QByteArrayLiteral("SELECT MAX(last_message_ts), MAX(COALESCE(last_seen_at, 0)) FROM threads")
+        : QByteArrayLiteral("SELECT MAX(last_message_ts), 0 FROM threads");
+}
+
+QString WhatsAppListReader::whatsappFingerprint()
+{
+    const QString path = cachePath();
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("none");
+    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
+    if (!db)
+        return QStringLiteral("err");
+    QString fingerprint;
+    auto onRow = [&](const SqliteStatement &row) {
+        if (fingerprint.isEmpty())
+            fingerprint = QString::number(row.columnInt64(0)) + QLatin1Char(':')
+                + QString::number(row.columnInt64(1));
+    };
+    const SqliteRetryingRead::Outcome outcome = SqliteRetryingRead::run(
+        *db, fingerprintStatement(true),
+        [&] {
+            return fingerprintStatement(
+                db->tableHasColumn(QStringLiteral("threads"), QStringLiteral("last_seen_at")));
+        },
+        {}, onRow, [&] { fingerprint.clear(); });
+    if (outcome != SqliteRetryingRead::Outcome::Complete || fingerprint.isEmpty())
+        return QStringLiteral("err");
+    return fingerprint;
+}
+
 QString WhatsAppListReader::prettyWhatsAppHandle(const QString &id)
 {
     const qsizetype at = id.indexOf(QLatin1Char('@'));

@@ -66,6 +66,11 @@ public:
     [[nodiscard]] static WhatsAppListRead loadWhatsAppBefore(
         int limit, const std::optional<QDateTime> &before);
 
+    // "<newest message time>:<latest seen time>" over all threads, in milliseconds; "none" without
+    // a cache file, "err" when it cannot be read. A cache without seen times reads them as 0.
+    [[nodiscard]] static QString whatsappFingerprint();
+    [[nodiscard]] static QByteArray fingerprintStatement(bool lastSeenAtColumn = true);
+
     // A WhatsApp id as shown to the user: a group id or a text without "@" unchanged; a user
     // id whose number part has eleven digits starting with 1 as "+1 NNN-NNN-NNNN"; any other
     // number part as "+" and its digits; an id with no number before its "@" unchanged.

@@ -1,0 +1,33 @@
+#include "conversationdata/ConversationDataLoadersFactory.h"
+
+#include "conversationdata/ConversationListLoader.h"
+#include "conversationdata/TranscriptLoader.h"
+#include "conversations/ConversationPageLoader.h"
+
+#include <memory>
+
+namespace zarvo {
+
+ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoadersOptions &options)
+{
+    ConversationDataLoaders loaders;
+    const WhatsAppRPCClient::CallOptions whatsapp = options.whatsapp;
+    loaders.loadConsolidatedContext
+        = [whatsapp](const RecentComposeThread &thread, int limit,
+              std::optional<qint64> before) -> std::optional<QList<ContextMessage>> {
+        TranscriptOutcome outcome
+            = TranscriptLoader::loadConsolidatedContext(thread, limit, before, whatsapp);
+        if (!outcome.value)
+            return std::nullopt;
+        return outcome.value->messages;
+    };
+    auto memo = std::make_shared<ConversationListLoader::CursorMemo>();
+    loaders.loadPage = [memo](std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
+        return ConversationListLoader::loadPage(before, pageSize, includeWhatsApp, memo.get());
+    };
+    loaders.dataFingerprint
+        = [](bool includeWhatsApp) { return ConversationPageLoader::dataFingerprint(includeWhatsApp); };
+    return loaders;
+}
+
+} // namespace zarvo
