@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
+#include "conversationdata/ConversationDataLoadersFactory.h"
 #include "core/SystemClock.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DirectMessageSender.h"
@@ -105,19 +106,6 @@ private:
     ThreadPriorityStore m_store;
 };
 
-// Until the message database readers are linked in, the pane's state reads no history: lists are
-// empty and transcript loads fail (a failed load is never cached).
-ConversationDataLoaders noDatabaseLoaders()
-{
-    ConversationDataLoaders loaders;
-    loaders.loadConsolidatedContext = [](const RecentComposeThread &, int, std::optional<qint64>) {
-        return std::optional<QList<ContextMessage>>();
-    };
-    loaders.loadPage = [](std::optional<QDateTime>, qsizetype, bool) { return ConversationPage {}; };
-    loaders.dataFingerprint = [](bool) { return QStringLiteral("none"); };
-    return loaders;
-}
-
 class ViewStateAccess final : public MessagesViewStateAccess {
 public:
     ViewStateAccess(Clock &clock, ConversationDataLoaders loaders)
@@ -200,7 +188,7 @@ struct ZarvoComponents::Shared {
     NotificationPresentationGate presentation;
     AnalyticsBridge analytics;
     SpoolCleanup spools;
-    ConversationDataLoaders loaders = noDatabaseLoaders();
+    ConversationDataLoaders loaders = makeConversationDataLoaders();
     // The two send roads, kept for the whole run: sends running on worker threads use them.
     DraftSender draftSender;
     DirectMessageSender directSender;

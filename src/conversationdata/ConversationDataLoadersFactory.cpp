@@ -14,12 +14,12 @@ ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoader
     const WhatsAppRPCClient::CallOptions whatsapp = options.whatsapp;
     loaders.loadConsolidatedContext
         = [whatsapp](const RecentComposeThread &thread, int limit,
-              std::optional<qint64> before) -> std::optional<QList<ContextMessage>> {
+              std::optional<qint64> before) -> std::optional<TranscriptContextPage> {
         TranscriptOutcome outcome
             = TranscriptLoader::loadConsolidatedContext(thread, limit, before, whatsapp);
         if (!outcome.value)
             return std::nullopt;
-        return outcome.value->messages;
+        return TranscriptContextPage { std::move(outcome.value->messages), outcome.value->hasMore };
     };
     auto memo = std::make_shared<ConversationListLoader::CursorMemo>();
     loaders.loadPage = [memo](std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {

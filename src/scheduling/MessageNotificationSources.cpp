@@ -24,7 +24,11 @@ MessageNotificationSources MessageNotificationSources::fromDataLoaders(
           };
     sources.loadLatestMessages
         = [load = loaders.loadConsolidatedContext](const RecentComposeThread &thread, int limit) {
-              return load ? load(thread, limit, std::nullopt) : std::optional<QList<ContextMessage>>();
+              if (!load)
+                  return std::optional<QList<ContextMessage>>();
+              std::optional<TranscriptContextPage> page = load(thread, limit, std::nullopt);
+              return page ? std::optional<QList<ContextMessage>>(std::move(page->messages))
+                          : std::optional<QList<ContextMessage>>();
           };
     return sources;
 }

@@ -12,6 +12,14 @@
 
 namespace zarvo {
 
+// One page of a conversation's transcript. hasMore comes from the rows the database returned,
+// before repeats were dropped and reactions folded into their messages, so a page made shorter by
+// that folding is not mistaken for the start of the history.
+struct TranscriptContextPage {
+    QList<ContextMessage> messages;
+    bool hasMore = false;
+};
+
 // The database reads the Messages view state relies on. Each is synchronous and blocks its
 // caller, so the view state calls them on worker threads only; they must not touch the view
 // state or any other main-thread object. An unset function reads as nothing (no rows, no
@@ -20,7 +28,7 @@ struct ConversationDataLoaders {
     // At most `limit` transcript messages of a conversation row and of the rows folded into it,
     // merged into one page, older than the paging cursor `before` when given (none: the newest).
     // None when the transcript could not be read.
-    std::function<std::optional<QList<ContextMessage>>(
+    std::function<std::optional<TranscriptContextPage>(
         const RecentComposeThread &thread, int limit, std::optional<qint64> before)>
         loadConsolidatedContext;
 

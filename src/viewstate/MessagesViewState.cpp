@@ -226,7 +226,7 @@ void MessagesViewState::preloadBatch(QList<MessageConversation> remaining, quint
     runInBackground(BackgroundPriority::Default,
         [self, load, conversation = std::move(conversation), remaining = std::move(remaining),
             generation]() mutable {
-            std::optional<QList<ContextMessage>> messages;
+            std::optional<TranscriptContextPage> messages;
             if (load)
                 messages
                     = load(conversation.recent, ThreadPreloadPolicy::kMessagesPerConversation, std::nullopt);
@@ -243,10 +243,8 @@ void MessagesViewState::preloadBatch(QList<MessageConversation> remaining, quint
                 // A read that failed says nothing about the transcript: caching it as an empty,
                 // complete history would show an empty conversation for ten minutes. The cache is
                 // left as it was, so the next preload tries again.
-                if (messages) {
-                    const bool loadedAll = messages->size() < ThreadPreloadPolicy::kMessagesPerConversation;
-                    self->storeMessages(*messages, conversation, loadedAll);
-                }
+                if (messages)
+                    self->storeMessages(messages->messages, conversation, !messages->hasMore);
                 self->preloadBatch(std::move(remaining), generation);
             });
         });

@@ -242,10 +242,11 @@ TEST(TranscriptLoader, FactoryLoadersReadTheDatabases)
     const ConversationDataLoaders loaders = makeConversationDataLoaders(options);
     ASSERT_TRUE(loaders.loadConsolidatedContext && loaders.loadPage && loaders.dataFingerprint);
 
-    const std::optional<QList<ContextMessage>> messages
+    const std::optional<TranscriptContextPage> messages
         = loaders.loadConsolidatedContext(imThread(chatID, QStringLiteral("+15550000001")), 60, std::nullopt);
     ASSERT_TRUE(messages);
-    EXPECT_EQ(bodies(*messages), (QStringList { "hello" }));
+    EXPECT_EQ(bodies(messages->messages), (QStringList { "hello" }));
+    EXPECT_FALSE(messages->hasMore);
     EXPECT_FALSE(
         loaders.loadConsolidatedContext(waThread(QStringLiteral("1@s.whatsapp.net")), 60, std::nullopt))
         << "a failed WhatsApp load reads as none";

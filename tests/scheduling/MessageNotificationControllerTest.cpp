@@ -543,8 +543,8 @@ TEST(MessageNotificationSourcesTest, TheLoadersAdapterCutsTheListAtTheLookback)
         = [&](const RecentComposeThread &, int limit, std::optional<qint64> before) {
               limits.append(limit);
               EXPECT_FALSE(before);
-              return std::optional<QList<ContextMessage>>(
-                  QList<ContextMessage> { message(false, QStringLiteral("x"), kNow) });
+              return std::optional<TranscriptContextPage>(
+                  TranscriptContextPage { { message(false, QStringLiteral("x"), kNow) }, false });
           };
     const MessageNotificationSources sources = MessageNotificationSources::fromDataLoaders(loaders, clock);
 

@@ -191,6 +191,21 @@ TEST_F(MessagesViewStateTest, EmptyTranscriptRemovesAWhatsAppEntryButIsKeptForIM
     EXPECT_EQ(state->property("cachedConversationIDs").toStringList(), QStringList { "imessage-1" });
 }
 
+TEST_F(MessagesViewStateTest, AShortPageWithOlderRowsIsNotTheEndOfTheHistory)
+{
+    // Reactions folded into their messages and repeats dropped leave fewer than a page of
+    // messages, but the database still had older rows.
+    transcripts->answers = { { "folded", messages(41) }, { "start", messages(41) } };
+    transcripts->hasMore = { { "folded", true }, { "start", false } };
+    auto state = makeState();
+    state->preload({ conversation("folded"), conversation("start") });
+    QCoreApplication::processEvents();
+    runner.drain();
+    ASSERT_TRUE(state->cachedMessages("folded"));
+    EXPECT_FALSE(state->cachedMessages("folded")->hasLoadedAllAvailableHistory);
+    EXPECT_TRUE(state->cachedMessages("start")->hasLoadedAllAvailableHistory);
+}
+
 TEST_F(MessagesViewStateTest, PreloadLoadsStaleConversationsOneAtATimeInListOrder)
 {
     transcripts->answers = { { "a", messages(60) }, { "b", messages(59) }, { "c", messages(5) } };
@@ -476,7 +491,7 @@ TEST(MessagesViewStateThreads, ReadsRunOffTheMainThreadAndResultsComeBackOnIt)
     loaders.loadConsolidatedContext
         = [loaderThread](const RecentComposeThread &, int, std::optional<qint64>) {
               loaderThread->store(QThread::currentThread());
-              return std::optional<QList<ContextMessage>>(messages(2));
+              return std::optional<TranscriptContextPage>(TranscriptContextPage { messages(2), false });
           };
     MessagesViewState state(clock, loaders, home.file(".orrin-mcp/messages-read-state.json"));
     QThread *storedOn = nullptr;

@@ -88,6 +88,8 @@ struct FakeTranscripts {
         std::optional<qint64> before;
     };
     std::map<QString, QList<ContextMessage>> answers;
+    // Whether the database had older rows; without an entry, a full page says so.
+    std::map<QString, bool> hasMore;
     std::vector<Call> calls;
 
     QStringList calledIDs() const
@@ -104,12 +106,14 @@ inline ConversationDataLoaders transcriptLoaders(const std::shared_ptr<FakeTrans
     ConversationDataLoaders loaders;
     loaders.loadConsolidatedContext
         = [fake](const RecentComposeThread &thread, int limit,
-              std::optional<qint64> before) -> std::optional<QList<ContextMessage>> {
+              std::optional<qint64> before) -> std::optional<TranscriptContextPage> {
         fake->calls.push_back({ thread.id, limit, before });
         const auto found = fake->answers.find(thread.id);
         if (found == fake->answers.end())
             return std::nullopt;
-        return found->second;
+        const auto more = fake->hasMore.find(thread.id);
+        return TranscriptContextPage { found->second,
+            more != fake->hasMore.end() ? more->second : found->second.size() >= limit };
     };
     return loaders;
 }
