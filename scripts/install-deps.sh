@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev libqrencode-dev libicu-dev zip unzip
-  xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core python3 ffmpeg
+  xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core fonts-inter fonts-noto-color-emoji python3 ffmpeg
 )
 
 missing=()

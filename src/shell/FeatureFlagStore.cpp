@@ -7,7 +7,7 @@
 #include "core/JsonReader.h"
 #include "core/SystemClock.h"
 #include "shell/AnalyticsInstallationId.h"
-#include "shell/RelativeDatePhrase.h"
+#include "core/RelativeDatePhrase.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>

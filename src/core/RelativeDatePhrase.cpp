@@ -1,4 +1,4 @@
-#include "shell/RelativeDatePhrase.h"
+#include "core/RelativeDatePhrase.h"
 
 namespace zarvo::RelativeDatePhrase {
 

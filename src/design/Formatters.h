@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+#include <memory>
+
+namespace zarvo {
+
+class Clock;
+
+// The date, time, relative-time and size texts the views show, for one locale and time zone and
+// read against one clock. `shared()` is the application's (system clock, locale and zone); tests
+// build their own.
+class Formatters {
+public:
+    Formatters(const Clock &clock, const QLocale &locale, const QTimeZone &zone);
+    ~Formatters();
+    Formatters(const Formatters &) = delete;
+    Formatters &operator=(const Formatters &) = delete;
+
+    static Formatters &shared();
+
+    // "Mar 5, 3:07 PM": abbreviated month, day, 12-hour clock with minutes and the AM/PM marker.
+    [[nodiscard]] QString monthDayTime(const QDateTime &date) const;
+    // The locale's medium date ("Mar 5, 2026" in US English).
+    [[nodiscard]] QString mediumDate(const QDateTime &date) const;
+    // The locale's short time ("3:07 PM" in US English).
+    [[nodiscard]] QString shortTime(const QDateTime &date) const;
+    // "5 min. ago", "in 2 hr." against the clock's now.
+    [[nodiscard]] QString relative(const QDateTime &date) const;
+    // A file size in decimal units: "512 bytes", "1 byte", "12 KB", "1.2 MB", "1.25 GB".
+    [[nodiscard]] QString byteCount(qint64 bytes) const;
+
+    // The text of a date-and-time field: both parts give monthDayTime, the date alone the medium
+    // date, the time alone (or neither) the short time.
+    [[nodiscard]] QString dateTimeField(const QDateTime &date, bool showsDate, bool showsTime) const;
+
+    [[nodiscard]] const QLocale &locale() const { return m_locale; }
+    [[nodiscard]] const QTimeZone &zone() const { return m_zone; }
+
+private:
+    struct Icu;
+    const Clock &m_clock;
+    QLocale m_locale;
+    QTimeZone m_zone;
+    std::unique_ptr<Icu> m_icu;
+};
+
+} // namespace zarvo

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Templates as T
+import Zarvo.Design
+
+// A bare on/off switch of 38 × 22 that a caller places beside its own text; `label` is its
+// accessible name. Bind `isOn` and store the new value in `onEdited`. Every change of `isOn`
+// slides the knob, whoever made it.
+T.AbstractButton {
+    id: root
+
+    property string label
+    property bool isOn: false
+    signal edited(bool value)
+
+    readonly property DSPalette pal: Appearance.palette
+
+    implicitWidth: 38
+    implicitHeight: 22
+    width: 38
+    height: 22
+    padding: 0
+    focusPolicy: Qt.StrongFocus
+    opacity: enabled ? 1 : 0.55
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    // Value and hint folded into one description: "on; Toggles <label>" or "off; Disabled".
+    Accessible.description: (isOn ? "on" : "off") + "; " + (enabled ? "Toggles " + label : "Disabled")
+    Accessible.selected: isOn
+    Accessible.checkable: true
+    Accessible.checked: isOn
+
+    onClicked: edited(!isOn)
+
+    background: Rectangle {
+        objectName: "switchTrack"
+        radius: 11
+        antialiasing: true
+        color: root.isOn ? root.pal.g260 : root.pal.g200
+        border.width: 1
+        border.color: root.isOn ? root.pal.lineStrong : root.pal.line2
+        Behavior on color {
+            enabled: !Appearance.reduceMotion
+            ColorAnimation { duration: 150; easing.type: Easing.InOutQuad }
+        }
+        Behavior on border.color {
+            enabled: !Appearance.reduceMotion
+            ColorAnimation { duration: 150; easing.type: Easing.InOutQuad }
+        }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: knob
+            objectName: "switchKnob"
+            width: 16
+            height: 16
+            radius: 8
+            antialiasing: true
+            y: 3
+            x: root.isOn ? 38 - 22 + 3 : 3
+            color: root.isOn ? root.pal.ink : root.pal.ink2
+            Behavior on x {
+                enabled: !Appearance.reduceMotion
+                NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+            }
+            Behavior on color {
+                enabled: !Appearance.reduceMotion
+                ColorAnimation { duration: 150; easing.type: Easing.InOutQuad }
+            }
+        }
+    }
+}
