@@ -1,10 +1,19 @@
 #include "composition/ZarvoComponents.h"
 
+#include "console/ConsoleController.h"
+#include "console/ConsoleDrafts.h"
+#include "core/AppStoragePaths.h"
+#include "design/Theme.h"
+#include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
+#include "platform/BuildInfo.h"
+#include "platform/DesktopUrlOpener.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/ProcfsProcessInspector.h"
+#include "platform/QSettingsDefaults.h"
 #include "priorities/ThreadPriorityStore.h"
+#include "shell/AppDelegate.h"
 #include "viewstate/MessagesViewState.h"
 
 #include <algorithm>
@@ -22,6 +31,8 @@ public:
     {
         QObject::connect(&m_store, &DraftStore::draftsChanged, this, &DraftCountSource::draftsChanged);
     }
+
+    DraftStore &store() { return m_store; }
 
     int unsentDraftCount() const override
     {
@@ -87,7 +98,57 @@ private:
     MessagesViewState m_state;
 };
 
+// Keeps a value that is no QObject alive as long as the QObject it is parented to.
+template <typename T> class Owned final : public QObject {
+public:
+    Owned(QObject *parent, std::unique_ptr<T> value)
+        : QObject(parent)
+        , m_value(std::move(value))
+    {
+    }
+    T &get() { return *m_value; }
+
+private:
+    std::unique_ptr<T> m_value;
+};
+
 } // namespace
+
+std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQmlEngine &engine)
+{
+    auto *drafts = dynamic_cast<DraftStoreCount *>(&delegate.store());
+    if (!drafts)
+        return nullptr;
+    ViewHarness::prepareEngine(engine);
+    Theme::instance()->followDesktop();
+
+    auto holder = std::make_unique<QObject>();
+    auto *consoleDrafts = new DraftStoreConsoleDrafts(drafts->store(), holder.get());
+    auto *defaults = new Owned<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
+    auto *opener = new Owned<UrlOpener>(holder.get(), std::make_unique<DesktopUrlOpener>());
+
+    ConsoleController::Options options;
+    options.nav = delegate.nav();
+    options.settings = delegate.settings();
+    options.featureFlags = delegate.featureFlags();
+    options.drafts = consoleDrafts;
+    options.defaults = &defaults->get();
+    options.scheduler = &scheduler();
+    options.urlOpener = &opener->get();
+    options.home = AppStoragePaths::storageRoot();
+    options.appVersion
+        = QString::fromLatin1(BuildInfo::shortVersion().data(), qsizetype(BuildInfo::shortVersion().size()));
+    options.openWindow = [&delegate](const QString &window) {
+        if (delegate.openWindowAction)
+            delegate.openWindowAction(window);
+    };
+    options.automationStore = delegate.automationStore();
+    // Until the send pipeline is linked in, "Send now" reports that sending is unavailable.
+    auto controller = std::make_unique<ConsoleController>(std::move(options));
+    holder->setParent(controller.get());
+    holder.release();
+    return controller;
+}
 
 std::unique_ptr<MessagesViewStateAccess> ZarvoComponents::makeMessagesViewState()
 {

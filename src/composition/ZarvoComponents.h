@@ -12,6 +12,7 @@ public:
     std::unique_ptr<DraftCountSource> makeDraftStore() override;
     std::unique_ptr<ThreadPriorityAccess> makeThreadPriorities() override;
     std::unique_ptr<MessagesViewStateAccess> makeMessagesViewState() override;
+    std::unique_ptr<QObject> makeConsole(AppDelegate &delegate, QQmlEngine &engine) override;
 };
 
 } // namespace zarvo
