@@ -116,32 +116,49 @@ Item {
             height: sendButton.implicitHeight
             Row {
                 spacing: 10
-                DSButton {
-                    id: sendButton
-                    objectName: "scheduleSendNow"
-                    variant: "primary"
-                    size: "regular"
-                    symbol: "paperplane"
-                    text: "Send now"
-                    enabled: !card.sending
-                    Accessible.name: "Send now"
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "Send immediately, overriding quiet hours"
-                    onClicked: card.sendNow()
-                    // While the send is in flight a spinner takes the label's place.
+                Item {
+                    width: sendButton.implicitWidth
+                    height: sendButton.implicitHeight
+                    DSButton {
+                        id: sendButton
+                        objectName: "scheduleSendNow"
+                        variant: "primary"
+                        size: "regular"
+                        symbol: "paperplane"
+                        text: "Send now"
+                        enabled: !card.sending
+                        Accessible.name: "Send now"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: "Send immediately, overriding quiet hours"
+                        onClicked: card.sendNow()
+                    }
+                    // While the send is in flight a turning ring takes the label's place, dimmed like the
+                    // disabled button under it.
                     Rectangle {
-                        anchors.fill: parent
-                        z: 10
+                        objectName: "scheduleSending"
+                        anchors.fill: sendButton
                         visible: card.sending
                         radius: sendButton.metrics.cornerRadius
-                        color: sendButton.look.fill
-                        BusyIndicator {
-                            objectName: "scheduleSending"
+                        color: card.palette.zarvoShellCardStrong
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            color: Qt.rgba(sendButton.look.fill.r, sendButton.look.fill.g, sendButton.look.fill.b, 0.45)
+                        }
+                        DSSymbol {
                             anchors.centerIn: parent
-                            running: card.sending
-                            width: 18
-                            height: 18
+                            symbol: "circle.dotted"
+                            size: 14
+                            weight: Font.Bold
+                            color: sendButton.look.label
+                            RotationAnimation on rotation {
+                                running: card.sending && !Appearance.reduceMotion
+                                from: 0
+                                to: 360
+                                duration: 1200
+                                loops: Animation.Infinite
+                            }
                         }
                     }
                 }
