@@ -87,7 +87,7 @@ Formatters::~Formatters() = default;
 Formatters &Formatters::shared()
 {
     static SystemClock clock;
-    static Formatters formatters(clock, QLocale::system(), QTimeZone::systemTimeZone());
+    static Formatters formatters(clock, QLocale(), QTimeZone::systemTimeZone());
     return formatters;
 }
 

@@ -12,8 +12,8 @@ namespace zarvo {
 class Clock;
 
 // The date, time, relative-time and size texts the views show, for one locale and time zone and
-// read against one clock. `shared()` is the application's (system clock, locale and zone); tests
-// build their own.
+// read against one clock. `shared()` is the application's (system clock, the default locale as it
+// is when first used, the system time zone); tests build their own.
 class Formatters {
 public:
     Formatters(const Clock &clock, const QLocale &locale, const QTimeZone &zone);

@@ -98,14 +98,31 @@ QQuickItem *ViewHarness::root() const
     return m_view->rootObject();
 }
 
+namespace {
+
+QQuickItem *findInTree(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findInTree(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QQuickItem *ViewHarness::find(const QString &objectName) const
 {
+    // The visual tree of the whole window: items made by repeaters and popups shown in the
+    // window's overlay are found as well as plain children.
+    if (QQuickItem *found = findInTree(m_view->contentItem(), objectName))
+        return found;
     QQuickItem *r = root();
-    if (!r)
-        return nullptr;
-    if (r->objectName() == objectName)
-        return r;
-    return r->findChild<QQuickItem *>(objectName);
+    return r ? r->findChild<QQuickItem *>(objectName) : nullptr;
 }
 
 QImage ViewHarness::grab()

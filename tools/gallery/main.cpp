@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QTextStream>
 
 // zarvo-gallery --output DIR [--filter NAME] [--list]
@@ -13,6 +14,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
     QGuiApplication app(argc, argv);
+    // Fixed texts for review: US English dates and times whatever the machine's locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders the design gallery to PNG files."));
     parser.addHelpOption();

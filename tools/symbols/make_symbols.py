@@ -71,6 +71,11 @@ def m_excl(ink=B, w=2):
     return st("M12 5.5v8", ink, w) + fl(circ(12, 18, 1.4 * w / 2), ink)
 
 
+def m_excl_small(ink=B, w=2):
+    # For heavy strokes in small badges: a shorter bar, so that it stays apart from the dot.
+    return st("M12 4.5v6.5", ink, w) + fl(circ(12, 18.8, w * 0.55), ink)
+
+
 def m_question(ink=B, w=2):
     return st("M8.8 8.6a3.3 3.3 0 1 1 4.9 2.9c-1.1.6-1.7 1.3-1.7 2.6v.6", ink, w) + fl(circ(12, 18.2, 1.4 * w / 2), ink)
 
@@ -714,7 +719,7 @@ SYMBOLS = {
     "person.crop.circle": person_crop_circle(),
     "person.crop.circle.badge.plus": badge(person_crop_circle(), m_plus),
     "person.crop.circle.badge.questionmark": badge(person_crop_circle(), m_question),
-    "person.crop.circle.badge.exclamationmark": badge(person_crop_circle(), m_excl),
+    "person.crop.circle.badge.exclamationmark": badge(person_crop_circle(), m_excl_small),
     "person.text.rectangle": person_text_rect(),
     "figure.and.child.holdinghands": figure_child(),
     "message": bubble(),

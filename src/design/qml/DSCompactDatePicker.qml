@@ -92,34 +92,46 @@ FocusScope {
         spacing: 2
         Repeater {
             model: root.segments
-            delegate: Rectangle {
+            delegate: Row {
                 id: seg
                 required property int index
                 required property string modelData
                 readonly property bool active: root.activeFocus && root.current === index
-                objectName: "dateSegment_" + modelData
-                width: label.implicitWidth + 6
-                height: label.implicitHeight + 4
-                radius: 3
-                color: active ? Qt.alpha(root.pal.accentTeal, 0.22) : "transparent"
+                readonly property string separator: modelData === "day" ? "," : modelData === "hour" ? ":" : ""
+                spacing: 0
+                Rectangle {
+                    objectName: "dateSegment_" + seg.modelData
+                    width: label.implicitWidth + 6
+                    height: label.implicitHeight + 4
+                    radius: 3
+                    color: seg.active ? Qt.alpha(root.pal.accentTeal, 0.22) : "transparent"
+                    Text {
+                        id: label
+                        anchors.centerIn: parent
+                        text: root.textOf(seg.modelData)
+                        textFormat: Text.PlainText
+                        font: DS.font.settingsLabel
+                        color: root.pal.ink
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            root.current = seg.index
+                            root.forceActiveFocus()
+                        }
+                        onWheel: wheel => {
+                            root.current = seg.index
+                            root.step(wheel.angleDelta.y > 0 ? 1 : -1)
+                        }
+                    }
+                }
                 Text {
-                    id: label
-                    anchors.centerIn: parent
-                    text: root.textOf(seg.modelData) + (seg.modelData === "day" && root.showsDate ? "," : "")
+                    visible: seg.separator.length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: seg.separator
                     textFormat: Text.PlainText
                     font: DS.font.settingsLabel
-                    color: root.pal.ink
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: {
-                        root.current = seg.index
-                        root.forceActiveFocus()
-                    }
-                    onWheel: wheel => {
-                        root.current = seg.index
-                        root.step(wheel.angleDelta.y > 0 ? 1 : -1)
-                    }
+                    color: root.pal.ink3
                 }
             }
         }
