@@ -7,6 +7,7 @@
 #include "shell/ConsoleNavigation.h"
 #include "shell/SettingsStore.h"
 
+#include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
@@ -33,7 +34,7 @@ struct ConsoleViewFixture {
     std::unique_ptr<ConsoleController> controller;
     ViewHarness harness;
 
-    ConsoleViewFixture()
+    explicit ConsoleViewFixture(const QByteArray &extra = {})
     {
         Theme::instance()->setReduceMotion(true);
         drafts.list = { draft("a"), draft("b", std::nullopt, QString("2026-03-05T15:07:00Z")) };
@@ -48,7 +49,8 @@ struct ConsoleViewFixture {
         harness.view().rootContext()->setContextProperty("testController", controller.get());
         QString error;
         const bool loaded = harness.loadInline("import QtQuick\nimport Zarvo.Console\nConsoleView { width: "
-                                               "1240; height: 820; controller: testController }",
+                                               "1240; height: 820; controller: testController\n"
+                + extra + "}",
             &error);
         EXPECT_TRUE(loaded) << error.toStdString();
         harness.view().resize(1240, 820);
@@ -140,6 +142,22 @@ TEST(ConsoleView, EditModeShowsEditRowsThatToggleTools)
     eq = f.item("labEditRow:eq");
     ASSERT_NE(eq, nullptr);
     EXPECT_DOUBLE_EQ(eq->opacity(), 0.5);
+}
+
+TEST(ConsoleView, APaneCanRepaintTheWholeConsole)
+{
+    ConsoleViewFixture f("paneComponents: ({ \"history\": tinted })\n"
+                         "Component { id: tinted; Rectangle { objectName: \"tintedPane\"; "
+                         "property color detailBackground: \"#336699\" } }\n");
+    QQuickItem *console = f.harness.root();
+    const QColor shell = console->property("color").value<QColor>();
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::history));
+    ASSERT_TRUE(eventually([&] { return f.item("tintedPane") != nullptr; }));
+    EXPECT_EQ(console->property("color").value<QColor>(), QColor("#336699"));
+    EXPECT_EQ(f.item("iconRail")->property("background").value<QColor>(), QColor("#336699"));
+    f.nav.setSelection(ConsoleItem::messages());
+    ASSERT_TRUE(eventually([&] { return f.item("tintedPane") == nullptr; }));
+    EXPECT_EQ(console->property("color").value<QColor>(), shell);
 }
 
 } // namespace

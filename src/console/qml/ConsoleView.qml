@@ -12,8 +12,11 @@ Rectangle {
     objectName: "consoleView"
 
     property var controller
-    // A colour a pane asks the whole console to take (the window background and the rail).
-    property color detailBackground: "transparent"
+    // A colour a pane asks the whole console to take (the window background and the rail): the
+    // pane on show publishes it as its own `detailBackground` property; none returns to the
+    // shell's content colour.
+    readonly property color detailBackground: detail.item && detail.item.detailBackground !== undefined
+                                              ? detail.item.detailBackground : "transparent"
     // Optional slots: the control-manifest banner and the cover shown while an update is required.
     property Component banner: null
     property Component updateRequiredCover: null
