@@ -16,6 +16,8 @@
 #include "shell/AppDelegate.h"
 #include "viewstate/MessagesViewState.h"
 
+#include <QMessageBox>
+
 #include <algorithm>
 
 namespace zarvo {
@@ -143,6 +145,10 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             delegate.openWindowAction(window);
     };
     options.automationStore = delegate.automationStore();
+    options.showAbout = [version = options.appVersion] {
+        QMessageBox::about(nullptr, QStringLiteral("About Zarvo"),
+            QStringLiteral("Zarvo %1\n\nAI proposes, you approve.").arg(version));
+    };
     // Until the send pipeline is linked in, "Send now" reports that sending is unavailable.
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     holder->setParent(controller.get());

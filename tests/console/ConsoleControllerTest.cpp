@@ -1,9 +1,11 @@
 #include "console/ConsoleController.h"
 
 #include "console/RailHoverMachine.h"
+#include "platform/FakeUrlOpener.h"
 #include "platform/InMemoryDefaults.h"
 #include "shell/ConsoleNavigation.h"
 #include "shell/SettingsStore.h"
+#include "shell/SiteURLs.h"
 
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
@@ -40,6 +42,8 @@ struct ConsoleFixture {
     QStringList features;
     QStringList windows;
     bool imessageDown = false;
+    FakeUrlOpener opener;
+    int aboutShown = 0;
     std::unique_ptr<ConsoleController> controller;
 
     explicit ConsoleFixture(bool startWithoutSelection = false)
@@ -56,6 +60,9 @@ struct ConsoleFixture {
         options.openWindow = [this](const QString &w) { windows << w; };
         options.imessageServiceDown = [this] { return imessageDown; };
         options.automationStore = &automations;
+        options.urlOpener = &opener;
+        options.appVersion = "1.4.2";
+        options.showAbout = [this] { ++aboutShown; };
         controller = std::make_unique<ConsoleController>(std::move(options));
     }
 
@@ -185,6 +192,18 @@ TEST(ConsoleController, AppearanceChoiceAndSupportLinks)
     EXPECT_EQ(f.controller->operatorAppearance(), "system");
     f.controller->setOperatorAppearance("dark");
     EXPECT_EQ(f.controller->operatorAppearance(), "dark");
+
+    f.controller->openHelpAndSupport();
+    f.controller->sendFeedback();
+    f.controller->reportBug();
+    f.controller->showAbout();
+    ASSERT_EQ(f.opener.opened().size(), 3);
+    EXPECT_EQ(f.opener.opened()[0].url, SiteURLs::withPath(SiteURLs::base(), "support.html"));
+    EXPECT_EQ(
+        QUrlQuery(f.opener.opened()[1].url).queryItemValue("subject", QUrl::FullyDecoded), "Zarvo feedback");
+    EXPECT_EQ(QUrlQuery(f.opener.opened()[2].url).queryItemValue("subject", QUrl::FullyDecoded),
+        "Zarvo bug report (1.4.2)");
+    EXPECT_EQ(f.aboutShown, 1);
 
     const QUrl mail = ConsoleController::supportEmailURL("Zarvo bug report (1.2 & more)");
     EXPECT_EQ(mail.scheme(), "mailto");
