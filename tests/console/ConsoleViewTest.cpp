@@ -144,6 +144,31 @@ TEST(ConsoleView, EditModeShowsEditRowsThatToggleTools)
     EXPECT_DOUBLE_EQ(eq->opacity(), 0.5);
 }
 
+TEST(ConsoleView, DraggingAnEditRowReordersTheToolsAsThePointerPasses)
+{
+    ConsoleViewFixture f;
+    f.controller->rail()->setEditing(true);
+    QCoreApplication::processEvents();
+    QQuickItem *dragged = f.item("labEditRow:dontGhost");
+    QQuickItem *target = f.item("labEditRow:birthdays");
+    ASSERT_NE(dragged, nullptr);
+    ASSERT_NE(target, nullptr);
+    const QPoint from = ViewHarness::centreOf(dragged);
+    const QPoint to = ViewHarness::centreOf(target);
+    QTest::mousePress(f.window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(f.window(), from + (to - from) * step / 8);
+    EXPECT_EQ(f.controller->draggingToolID(), "dontGhost");
+    EXPECT_TRUE(f.defaults.value("labToolOrder").has_value()) << "the order changes before the drop";
+    QTest::mouseRelease(f.window(), Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.controller->draggingToolID().isEmpty());
+    const QStringList order = f.defaults.value("labToolOrder")->toString().split(',');
+    ASSERT_GE(order.size(), 3);
+    EXPECT_EQ(order.mid(0, 3), QStringList({ "eq", "birthdays", "dontGhost" }));
+    EXPECT_TRUE(f.settings.isToolEnabled("dontGhost")) << "a drag is no click";
+}
+
 TEST(ConsoleView, APaneCanRepaintTheWholeConsole)
 {
     ConsoleViewFixture f("paneComponents: ({ \"history\": tinted })\n"

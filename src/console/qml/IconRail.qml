@@ -134,10 +134,55 @@ Item {
                         shown: modelData.shown
                         dragging: rail.controller.draggingToolID === modelData.id
                         onToggled: rail.controller.setToolEnabled(toolId, !shown)
-                        onDragStarted: rail.controller.draggingToolID = toolId
-                        onDragMoved: function (sceneX, sceneY) { rail.dragOver(sceneX, sceneY) }
-                        onDragFinished: rail.controller.dropped()
                     }
+                }
+            }
+
+            // The edit rows' clicks and drags. A click shows or hides the row's tool; pressing and
+            // moving drags it, and the list reorders as the pointer passes over other rows. It
+            // lives beside the rows, so it keeps the pointer while the rows are rebuilt.
+            MouseArea {
+                id: editPointer
+                objectName: "railEditPointer"
+                x: rows.x
+                width: rows.width
+                height: rows.height
+                enabled: rail.editing
+                preventStealing: true
+                property point pressPoint
+                property string pressedTool: ""
+                property bool moving: false
+                onPressed: function (mouse) {
+                    pressPoint = Qt.point(mouse.x, mouse.y)
+                    pressedTool = rail.editToolAt(mapToItem(null, mouse.x, mouse.y))
+                    moving = false
+                }
+                onPositionChanged: function (mouse) {
+                    if (pressedTool.length === 0)
+                        return
+                    if (!moving && Math.abs(mouse.x - pressPoint.x) + Math.abs(mouse.y - pressPoint.y) > 4) {
+                        moving = true
+                        rail.controller.draggingToolID = pressedTool
+                    }
+                    if (moving) {
+                        const over = rail.editToolAt(mapToItem(null, mouse.x, mouse.y))
+                        if (over.length > 0)
+                            rail.controller.dragEntered(over)
+                    }
+                }
+                onReleased: {
+                    if (moving)
+                        rail.controller.dropped()
+                    else if (pressedTool.length > 0)
+                        rail.controller.setToolEnabled(pressedTool, !rail.editToolShown(pressedTool))
+                    moving = false
+                    pressedTool = ""
+                }
+                onCanceled: {
+                    if (moving)
+                        rail.controller.dropped()
+                    moving = false
+                    pressedTool = ""
                 }
             }
         }
@@ -220,17 +265,24 @@ Item {
         }
     }
 
-    // A drag over the edit rows moves the dragged tool onto the row under the pointer.
-    function dragOver(sceneX, sceneY) {
+    // The tool of the edit row under a point of the window, or "".
+    function editToolAt(scenePoint) {
         for (let i = 0; i < editRows.count; ++i) {
-            const target = editRows.itemAt(i)
-            if (!target)
+            const row = editRows.itemAt(i)
+            if (!row)
                 continue
-            const p = target.mapFromItem(null, sceneX, sceneY)
-            if (p.y >= 0 && p.y < target.height) {
-                controller.dragEntered(target.toolId)
-                return
-            }
+            const p = row.mapFromItem(null, scenePoint.x, scenePoint.y)
+            if (p.y >= 0 && p.y < row.height)
+                return row.toolId
         }
+        return ""
+    }
+    function editToolShown(toolId) {
+        for (let i = 0; i < editRows.count; ++i) {
+            const row = editRows.itemAt(i)
+            if (row && row.toolId === toolId)
+                return row.shown
+        }
+        return false
     }
 }

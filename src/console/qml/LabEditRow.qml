@@ -13,10 +13,8 @@ Item {
     property bool shown: true
     property bool dragging: false
 
+    // Clicks and drags are handled by the rail, whose handler outlives the rows it reorders.
     signal toggled()
-    signal dragStarted()
-    signal dragMoved(real sceneX, real sceneY)
-    signal dragFinished()
 
     readonly property var palette: Appearance.palette
 
@@ -29,41 +27,6 @@ Item {
         radius: 6
         color: row.dragging ? row.palette.zarvoShellHover : "transparent"
         antialiasing: true
-    }
-
-    // A click shows or hides the tool; pressing and moving drags it to a new place.
-    MouseArea {
-        id: area
-        property point pressPoint
-        property bool moving: false
-        anchors.fill: parent
-        preventStealing: true
-        onPressed: function (mouse) {
-            pressPoint = Qt.point(mouse.x, mouse.y)
-            moving = false
-        }
-        onPositionChanged: function (mouse) {
-            if (!moving && Math.abs(mouse.y - pressPoint.y) + Math.abs(mouse.x - pressPoint.x) > 4) {
-                moving = true
-                row.dragStarted()
-            }
-            if (moving) {
-                const p = mapToItem(null, mouse.x, mouse.y)
-                row.dragMoved(p.x, p.y)
-            }
-        }
-        onReleased: {
-            if (moving)
-                row.dragFinished()
-            else
-                row.toggled()
-            moving = false
-        }
-        onCanceled: {
-            if (moving)
-                row.dragFinished()
-            moving = false
-        }
     }
 
     Row {

@@ -150,7 +150,7 @@ Item {
         onClicked: row.chosen()
     }
 
-    ToolTip.visible: area.containsMouse && row.help.length > 0 && !row.expanded
+    ToolTip.visible: area.containsMouse && row.help.length > 0
     ToolTip.delay: 600
     ToolTip.text: row.help
 }
