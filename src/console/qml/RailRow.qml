@@ -47,17 +47,25 @@ Item {
         color: row.palette.zarvoShellSelectionShadow
         antialiasing: true
     }
+    // The hover tint fades in and out (also with reduced motion); colours follow the scheme at once.
     Rectangle {
         anchors.fill: parent
         radius: 6
         antialiasing: true
-        color: row.selected ? row.palette.zarvoShellSelectedStrong
-                            : row.tinted ? row.palette.zarvoShellHover : "transparent"
-        border.width: row.selected ? 1 : 0
-        border.color: row.palette.zarvoShellSelectionStroke
-        Behavior on color {
-            ColorAnimation { duration: 120; easing.type: Easing.InOutQuad }
+        color: row.palette.zarvoShellHover
+        opacity: !row.selected && row.tinted ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }
         }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 6
+        antialiasing: true
+        visible: row.selected
+        color: row.palette.zarvoShellSelectedStrong
+        border.width: 1
+        border.color: row.palette.zarvoShellSelectionStroke
     }
 
     Item {
