@@ -267,6 +267,8 @@ Item {
 
     // The tool of the edit row under a point of the window, or "".
     function editToolAt(scenePoint) {
+        // The rows may have just been rebuilt in the new order: place them before looking.
+        rows.forceLayout()
         for (let i = 0; i < editRows.count; ++i) {
             const row = editRows.itemAt(i)
             if (!row)
