@@ -2,22 +2,31 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
+#include "console/ConsoleController.h"
+#include "console/ConsoleDrafts.h"
 #include "conversationdata/ConversationDataLoadersFactory.h"
+#include "core/AppStoragePaths.h"
+#include "design/Theme.h"
+#include "design/ViewHarness.h"
 #include "core/SystemClock.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DirectMessageSender.h"
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
+#include "platform/BuildInfo.h"
+#include "platform/DesktopUrlOpener.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/ProcfsProcessInspector.h"
+#include "platform/QSettingsDefaults.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/MessageNotificationSources.h"
 #include "scheduling/NotificationPresentationGate.h"
 #include "scheduling/ScheduledSendController.h"
 #include "shell/AnalyticsOptInSink.h"
+#include "shell/AppDelegate.h"
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
 #include "shell/SettingsStore.h"
@@ -25,6 +34,7 @@
 #include "workpersonal/WorkPersonalStore.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <algorithm>
 
@@ -165,6 +175,20 @@ public:
     void start() override { }
 };
 
+// Keeps a value that is no QObject alive as long as the QObject it is parented to.
+template <typename T> class Owned final : public QObject {
+public:
+    Owned(QObject *parent, std::unique_ptr<T> value)
+        : QObject(parent)
+        , m_value(std::move(value))
+    {
+    }
+    T &get() { return *m_value; }
+
+private:
+    std::unique_ptr<T> m_value;
+};
+
 } // namespace
 
 // What the components share for the whole run. Made on first use, on the main thread, and kept
@@ -202,6 +226,48 @@ ZarvoComponents::Shared &ZarvoComponents::shared()
     if (!m_shared)
         m_shared = std::make_unique<Shared>(scheduler());
     return *m_shared;
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQmlEngine &engine)
+{
+    auto *drafts = dynamic_cast<DraftStoreCount *>(&delegate.store());
+    if (!drafts)
+        return nullptr;
+    ViewHarness::prepareEngine(engine);
+    Theme::instance()->followDesktop();
+
+    auto holder = std::make_unique<QObject>();
+    auto *consoleDrafts = new DraftStoreConsoleDrafts(drafts->store(), holder.get());
+    auto *defaults = new Owned<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
+    auto *opener = new Owned<UrlOpener>(holder.get(), std::make_unique<DesktopUrlOpener>());
+
+    ConsoleController::Options options;
+    options.nav = delegate.nav();
+    options.settings = delegate.settings();
+    options.featureFlags = delegate.featureFlags();
+    options.drafts = consoleDrafts;
+    options.defaults = &defaults->get();
+    options.scheduler = &scheduler();
+    options.urlOpener = &opener->get();
+    options.home = AppStoragePaths::storageRoot();
+    options.appVersion
+        = QString::fromLatin1(BuildInfo::shortVersion().data(), qsizetype(BuildInfo::shortVersion().size()));
+    options.openWindow = [&delegate](const QString &window) {
+        if (delegate.openWindowAction)
+            delegate.openWindowAction(window);
+    };
+    options.automationStore = delegate.automationStore();
+    options.showAbout = [version = options.appVersion] {
+        QMessageBox::about(nullptr, QStringLiteral("About Zarvo"),
+            QStringLiteral("Zarvo %1\n\nAI proposes, you approve.").arg(version));
+    };
+    // "Send now" of the Schedule pane is the same reviewed-draft road as the review bubble.
+    const DraftSender &sender = shared().draftSender;
+    options.send = [&sender](const Draft &draft) { return sender.sendAsync(draft); };
+    auto controller = std::make_unique<ConsoleController>(std::move(options));
+    holder->setParent(controller.get());
+    holder.release();
+    return controller;
 }
 
 std::unique_ptr<MessagesViewStateAccess> ZarvoComponents::makeMessagesViewState()

@@ -179,6 +179,11 @@ std::unique_ptr<UpdaterController> AppComponents::makeUpdater()
         new AppcastUpdater(pieces().scheduler, pieces().defaults, AppcastUpdater::defaultConfig()));
 }
 
+std::unique_ptr<QObject> AppComponents::makeConsole(AppDelegate &, QQmlEngine &)
+{
+    return nullptr;
+}
+
 std::unique_ptr<ControlManifestController> AppComponents::makeControlManifest()
 {
     auto controller = std::make_unique<ControlManifestController>(pieces().scheduler, pieces().defaults,

@@ -6,8 +6,11 @@
 #include <functional>
 #include <memory>
 
+class QQmlEngine;
+
 namespace zarvo {
 
+class AppDelegate;
 class ControlManifestController;
 class Defaults;
 class FeatureFlagStore;
@@ -59,6 +62,11 @@ public:
     virtual std::unique_ptr<StartableController> makeMessageNotifications(SettingsStore &settings,
         MessagesViewStateAccess &viewState, QObject &workPersonal,
         std::function<void(const QString &conversationId)> openConversation);
+
+    // The state object of the console window's content, made once the delegate and the windows'
+    // engine exist and handed to the "main" window as its `console` property; none shows the
+    // placeholder console.
+    virtual std::unique_ptr<QObject> makeConsole(AppDelegate &delegate, QQmlEngine &engine);
 
     // Called by the delegate after each object it makes itself (navigation, settings focus,
     // status item controller), so a recorder sees the whole order.

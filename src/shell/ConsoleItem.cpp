@@ -25,4 +25,20 @@ QString ConsoleItem::description() const
     return {};
 }
 
+std::optional<ConsoleItem> ConsoleItem::fromDescription(const QString &text)
+{
+    static const QLatin1String toolPrefix("tool(\"");
+    static const QLatin1String toolSuffix("\")");
+    if (text.startsWith(toolPrefix) && text.endsWith(toolSuffix)
+        && text.size() >= toolPrefix.size() + toolSuffix.size())
+        return tool(text.mid(toolPrefix.size(), text.size() - toolPrefix.size() - toolSuffix.size()));
+    for (Kind kind : { Kind::messages, Kind::drafts, Kind::automations, Kind::vadivozArire, Kind::scheduled,
+             Kind::history, Kind::settings }) {
+        const ConsoleItem item = of(kind);
+        if (item.description() == text)
+            return item;
+    }
+    return std::nullopt;
+}
+
 } // namespace zarvo

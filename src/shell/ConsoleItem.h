@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace zarvo {
 
@@ -20,6 +21,8 @@ public:
 
     // The textual form used in diagnostics: the case name, or tool("<id>") for a tool.
     QString description() const;
+    // The item a description() names; none for any other text. Views pass items as these texts.
+    [[nodiscard]] static std::optional<ConsoleItem> fromDescription(const QString &text);
 
     friend bool operator==(const ConsoleItem &, const ConsoleItem &) = default;
 

@@ -63,6 +63,7 @@ LumaroMenuApp::~LumaroMenuApp()
     // Windows go before the engine that built them, and both before the delegate they refer to.
     m_windows.reset();
     m_engine.reset();
+    m_console.reset();
 }
 
 LumaroMenuApp::Launch LumaroMenuApp::launch()
@@ -91,8 +92,10 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_windows = std::make_unique<WindowRegistry>(*m_engine, scenes());
+    m_console = m_components->makeConsole(*m_delegate, *m_engine);
     m_windows->setInitialProperties({ { QStringLiteral("delegate"), QVariant::fromValue(m_delegate.get()) },
-        { QStringLiteral("windows"), QVariant::fromValue(m_windows.get()) } });
+        { QStringLiteral("windows"), QVariant::fromValue(m_windows.get()) },
+        { QStringLiteral("console"), QVariant::fromValue(m_console.get()) } });
     // Without a tray the console is the only way back into the application: closing it
     // minimises it, so it stays in the task bar (a later launch also restores it).
     m_windows->setCloseMinimises(QStringLiteral("main"), !QSystemTrayIcon::isSystemTrayAvailable());

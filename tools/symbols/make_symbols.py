@@ -702,6 +702,7 @@ SYMBOLS = {
     "play.rectangle.fill": fl(rrect(2, 4.5, 20, 15, 3.5)) + fs("M10 9v6l5-3Z", W, 1.5),
     "pause.circle": in_circle(m_pause, False),
     "pause.circle.fill": in_circle(m_pause, True),
+    "repeat": m_repeat(),
     "repeat.circle.fill": in_circle(m_repeat, True),
     "pencil": m_pencil(),
     "pencil.line": st("M14.5 4.5l3 3L8 17l-4 1 1-4Z") + st("M12 20.5h8"),

@@ -6,6 +6,8 @@ ApplicationWindow {
     id: root
     property AppDelegate delegate
     property WindowRegistry windows
+    // The console's state object; without one (a build without the console) the placeholder shows.
+    property QtObject console: null
     visible: false
 
     Shortcut {
@@ -14,8 +16,39 @@ ApplicationWindow {
         onActivated: if (root.delegate) root.delegate.requestQuit()
     }
 
+    Component {
+        id: banner
+        ControlManifestBannerView { control: root.delegate ? root.delegate.controlManifest : null }
+    }
+    Component {
+        id: updateCover
+        UpdateRequiredView { control: root.delegate ? root.delegate.controlManifest : null }
+    }
+
+    Loader {
+        id: consoleLoader
+        objectName: "consoleLoader"
+        anchors.fill: parent
+        active: root.console !== null
+        Component.onCompleted: {
+            if (root.console !== null)
+                setSource("qrc:/qt/qml/Zarvo/Console/qml/ConsoleView.qml", {
+                    "controller": root.console,
+                    "banner": banner,
+                    "updateRequiredCover": updateCover
+                })
+        }
+        Binding {
+            target: consoleLoader.item
+            property: "updateRequired"
+            value: root.delegate && root.delegate.controlManifest ? root.delegate.controlManifest.updateRequired : false
+            when: consoleLoader.item !== null
+        }
+    }
+
     PlaceholderPage {
         objectName: "placeholderConsole"
+        visible: root.console === null || consoleLoader.status === Loader.Error
         anchors.fill: parent
         heading: "This is the Zarvo console"
         detail: "Staged drafts and their conversations will appear here for your review."

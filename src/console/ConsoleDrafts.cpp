@@ -1,0 +1,38 @@
+#include "console/ConsoleDrafts.h"
+
+#include "drafts/DraftStore.h"
+
+namespace zarvo {
+
+ConsoleDrafts::~ConsoleDrafts() = default;
+
+DraftStoreConsoleDrafts::DraftStoreConsoleDrafts(DraftStore &store, QObject *parent)
+    : ConsoleDrafts(parent)
+    , m_store(store)
+{
+    connect(&m_store, &DraftStore::draftsChanged, this, &ConsoleDrafts::draftsChanged);
+}
+
+QList<Draft> DraftStoreConsoleDrafts::drafts() const
+{
+    return m_store.drafts();
+}
+
+bool DraftStoreConsoleDrafts::markSent(const QString &id, const QDateTime &sentAt, const QString &service)
+{
+    return bool(m_store.markSent(id, sentAt, service));
+}
+
+bool DraftStoreConsoleDrafts::returnToDraft(const QString &id)
+{
+    return bool(m_store.updateScheduling(id, FieldChange<QString>(std::optional<QString>()),
+        FieldChange<QString>(std::optional<QString>()), FieldChange<bool>(std::optional<bool>(false)),
+        std::nullopt));
+}
+
+bool DraftStoreConsoleDrafts::discard(const QString &id)
+{
+    return bool(m_store.discard(id));
+}
+
+} // namespace zarvo

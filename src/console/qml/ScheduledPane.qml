@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Zarvo.Design
+
+// The Schedule pane: every scheduled draft not yet sent, earliest first, with its hold reason or
+// send time, and "Send now", "Back to draft" and discard. `model` is a SchedulePaneModel (or an
+// object with `rows`, `errorText`, `sendNow`, `backToDraft`, `discard`); when none is given the
+// pane asks `controller` for a fresh one.
+Rectangle {
+    id: pane
+    objectName: "scheduledPane"
+
+    property var controller
+    property var model: null
+    property var ownModel: null
+    readonly property var schedule: model ? model : ownModel
+    readonly property var rows: schedule ? schedule.rows : []
+    readonly property string errorText: schedule ? schedule.errorText : ""
+    readonly property var palette: Appearance.palette
+
+    color: palette.zarvoShellContent
+
+    Component.onCompleted: {
+        if (!model && controller)
+            ownModel = controller.createScheduleModel(pane)
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 56
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        Column {
+            id: column
+            x: 28
+            y: 28
+            width: Math.min(760, scroller.width - 56)
+            spacing: 16
+
+            Column {
+                width: parent.width
+                spacing: 6
+                Row {
+                    spacing: 8
+                    DSSymbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "clock"
+                        size: 20
+                        weight: Font.Bold
+                        color: pane.palette.ink
+                    }
+                    Text {
+                        text: "Schedule"
+                        textFormat: Text.PlainText
+                        font: DS.font.paneTitle
+                        color: pane.palette.ink
+                    }
+                }
+                Text {
+                    width: parent.width
+                    text: "Scheduled messages wait here until their time. Send one now, turn it back into a draft, or discard it."
+                    textFormat: Text.PlainText
+                    font: DS.font.caption
+                    color: pane.palette.ink3
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Item {
+                objectName: "scheduleEmptyState"
+                visible: pane.rows.length === 0
+                width: parent.width
+                height: emptyColumn.implicitHeight + 32
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: pane.palette.zarvoShellCardStrong
+                }
+                DSHairline {
+                    anchors.fill: parent
+                    radius: 12
+                    lineColor: pane.palette.line
+                }
+                Column {
+                    id: emptyColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 4
+                    Text {
+                        text: "Nothing scheduled"
+                        textFormat: Text.PlainText
+                        font: DS.font.settingsLabel
+                        color: pane.palette.ink
+                    }
+                    Text {
+                        width: parent.width
+                        text: "Drafts staged with a send time appear here until they go out."
+                        textFormat: Text.PlainText
+                        font: DS.font.settingsCaption
+                        color: pane.palette.ink3
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            Column {
+                objectName: "scheduleRows"
+                width: parent.width
+                spacing: 10
+                Repeater {
+                    model: pane.rows
+                    delegate: ScheduledRow {
+                        required property var modelData
+                        width: column.width
+                        row: modelData
+                        onSendNow: pane.schedule.sendNow(modelData.id)
+                        onBackToDraft: pane.schedule.backToDraft(modelData.id)
+                        onDiscard: pane.schedule.discard(modelData.id)
+                    }
+                }
+            }
+
+            Text {
+                objectName: "scheduleErrorText"
+                visible: pane.errorText.length > 0
+                width: parent.width
+                text: pane.errorText
+                textFormat: Text.PlainText
+                font: DS.font.caption
+                color: DS.red
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

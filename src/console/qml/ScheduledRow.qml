@@ -1,0 +1,190 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Zarvo.Design
+
+// One scheduled draft: recipient and status badge, up to three lines of its text, and its three
+// actions, all disabled while its "Send now" is in flight.
+Item {
+    id: card
+    property var row: ({})
+    signal sendNow()
+    signal backToDraft()
+    signal discard()
+
+    readonly property var palette: Appearance.palette
+    readonly property bool sending: row.sending === true
+    readonly property color amberTint: Appearance.dark ? Qt.rgba(224 / 255, 162 / 255, 58 / 255, 0.16)
+                                                       : Qt.rgba(185 / 255, 121 / 255, 27 / 255, 0.22)
+
+    implicitHeight: content.implicitHeight + 32
+
+    function tracked(f, spacing) {
+        const spec = { family: f.family, weight: f.weight, letterSpacing: spacing }
+        if (f.pixelSize > 0)
+            spec.pixelSize = f.pixelSize
+        else
+            spec.pointSize = f.pointSize
+        return Qt.font(spec)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: card.palette.zarvoShellCardStrong
+        antialiasing: true
+    }
+    DSHairline {
+        anchors.fill: parent
+        radius: 12
+        lineColor: card.palette.line
+    }
+
+    Column {
+        id: content
+        x: 16
+        y: 16
+        width: card.width - 32
+        spacing: 8
+
+        Item {
+            width: parent.width
+            height: Math.max(recipient.implicitHeight, badge.height)
+            Text {
+                id: recipient
+                objectName: "scheduleRecipient"
+                anchors.left: parent.left
+                anchors.right: badge.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: card.row.recipient || ""
+                textFormat: Text.PlainText
+                font: DS.font.settingsLabel
+                color: card.palette.ink
+                wrapMode: Text.Wrap
+            }
+            Item {
+                id: badge
+                objectName: "scheduleBadge"
+                property string text: card.row.badgeText || ""
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: card.row.badgeKind === "hold" ? holdPill.width : timeText.implicitWidth
+                height: card.row.badgeKind === "hold" ? holdPill.height : timeText.implicitHeight
+                Rectangle {
+                    id: holdPill
+                    visible: card.row.badgeKind === "hold"
+                    width: holdText.implicitWidth + 14
+                    height: holdText.implicitHeight + 4
+                    radius: 2
+                    color: card.amberTint
+                    border.width: 1
+                    border.color: card.amberTint
+                    Text {
+                        id: holdText
+                        anchors.centerIn: parent
+                        text: badge.text
+                        textFormat: Text.PlainText
+                        font: card.tracked(DS.font.monoMicro, 0.6)
+                        color: card.palette.amber
+                    }
+                }
+                Text {
+                    id: timeText
+                    visible: card.row.badgeKind === "time"
+                    text: badge.text
+                    textFormat: Text.PlainText
+                    font: DS.font.monoValue
+                    color: card.palette.ink3
+                }
+            }
+        }
+
+        Text {
+            objectName: "scheduleBody"
+            width: parent.width
+            text: card.row.body || ""
+            textFormat: Text.PlainText
+            font: DS.font.caption
+            color: card.palette.ink2
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+
+        Item {
+            width: parent.width
+            height: sendButton.implicitHeight
+            Row {
+                spacing: 10
+                Item {
+                    width: sendButton.implicitWidth
+                    height: sendButton.implicitHeight
+                    DSButton {
+                        id: sendButton
+                        objectName: "scheduleSendNow"
+                        variant: "primary"
+                        size: "regular"
+                        symbol: "paperplane"
+                        text: "Send now"
+                        enabled: !card.sending
+                        Accessible.name: "Send now"
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: "Send immediately, overriding quiet hours"
+                        onClicked: card.sendNow()
+                    }
+                    // While the send is in flight a turning ring takes the label's place, dimmed like the
+                    // disabled button under it.
+                    Rectangle {
+                        objectName: "scheduleSending"
+                        anchors.fill: sendButton
+                        visible: card.sending
+                        radius: sendButton.metrics.cornerRadius
+                        color: card.palette.zarvoShellCardStrong
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            color: Qt.rgba(sendButton.look.fill.r, sendButton.look.fill.g, sendButton.look.fill.b, 0.45)
+                        }
+                        DSSymbol {
+                            anchors.centerIn: parent
+                            symbol: "circle.dotted"
+                            size: 14
+                            weight: Font.Bold
+                            color: sendButton.look.label
+                            RotationAnimation on rotation {
+                                running: card.sending && !Appearance.reduceMotion
+                                from: 0
+                                to: 360
+                                duration: 1200
+                                loops: Animation.Infinite
+                            }
+                        }
+                    }
+                }
+                DSButton {
+                    objectName: "scheduleBackToDraft"
+                    variant: "secondary"
+                    size: "regular"
+                    text: "Back to draft"
+                    enabled: !card.sending
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "Cancel the schedule and keep it as an editable draft"
+                    onClicked: card.backToDraft()
+                }
+            }
+            DSButton {
+                objectName: "scheduleDiscard"
+                anchors.right: parent.right
+                variant: "destructive"
+                size: "regular"
+                symbol: "trash"
+                text: ""
+                enabled: !card.sending
+                Accessible.name: "Discard scheduled message to " + (card.row.recipient || "")
+                onClicked: card.discard()
+            }
+        }
+    }
+}

@@ -1,0 +1,189 @@
+#include "console/ConsoleController.h"
+
+#include "console/RailHoverMachine.h"
+#include "design/Theme.h"
+#include "design/ViewHarness.h"
+#include "platform/InMemoryDefaults.h"
+#include "shell/ConsoleNavigation.h"
+#include "shell/SettingsStore.h"
+
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include "ConsoleFakes.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+using test::draft;
+
+// The console view over a real controller with fake stores; motion off so sizes settle at once.
+struct ConsoleViewFixture {
+    TempHome home;
+    SettingsStore settings { home.path() };
+    ConsoleNavigation nav;
+    InMemoryDefaults defaults;
+    VirtualScheduler scheduler;
+    test::FakeConsoleDrafts drafts;
+    std::unique_ptr<ConsoleController> controller;
+    ViewHarness harness;
+
+    explicit ConsoleViewFixture(const QByteArray &extra = {})
+    {
+        Theme::instance()->setReduceMotion(true);
+        drafts.list = { draft("a"), draft("b", std::nullopt, QString("2026-03-05T15:07:00Z")) };
+        ConsoleController::Options options;
+        options.nav = &nav;
+        options.settings = &settings;
+        options.drafts = &drafts;
+        options.defaults = &defaults;
+        options.scheduler = &scheduler;
+        options.historyLoader = [](const QList<Draft> &) { return QList<HistoryFeedItem>(); };
+        controller = std::make_unique<ConsoleController>(std::move(options));
+        harness.view().rootContext()->setContextProperty("testController", controller.get());
+        QString error;
+        const bool loaded = harness.loadInline("import QtQuick\nimport Zarvo.Console\nConsoleView { width: "
+                                               "1240; height: 820; controller: testController\n"
+                + extra + "}",
+            &error);
+        EXPECT_TRUE(loaded) << error.toStdString();
+        harness.view().resize(1240, 820);
+        harness.show();
+    }
+
+    // Searches the visual tree: items made by repeaters have no QObject parent to be found by.
+    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    {
+        if (!item || item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return findIn(harness.root(), name); }
+    QWindow *window() { return &harness.view(); }
+};
+
+TEST(ConsoleView, RailExpandsAfterThePointerRestsAndCollapsesOnLeave)
+{
+    ConsoleViewFixture f;
+    QQuickItem *rail = f.item("iconRail");
+    ASSERT_NE(rail, nullptr);
+    EXPECT_DOUBLE_EQ(rail->width(), 60);
+    QQuickItem *count = ConsoleViewFixture::findIn(f.item("railRow:drafts"), "railRowCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_FALSE(count->isVisible()) << "counts show only while expanded";
+
+    QTest::mouseMove(f.window(), QPoint(30, 400));
+    QTest::mouseMove(f.window(), QPoint(31, 401));
+    ASSERT_TRUE(f.controller->rail()->isWaiting());
+    f.scheduler.advance(349);
+    EXPECT_DOUBLE_EQ(rail->width(), 60);
+    f.scheduler.advance(1);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(rail->width(), 230);
+    QQuickItem *mark = f.item("railBrandMark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_DOUBLE_EQ(mark->width(), 112);
+    EXPECT_DOUBLE_EQ(f.item("railBrandHeader")->height(), 154) << "the header keeps its height";
+
+    QTest::mouseMove(f.window(), QPoint(800, 400));
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(rail->width(), 60);
+    EXPECT_DOUBLE_EQ(mark->width(), 56);
+}
+
+TEST(ConsoleView, ClickingARailRowSwitchesThePane)
+{
+    ConsoleViewFixture f;
+    QQuickItem *detail = f.item("consoleDetail");
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(f.item("toolPlaceholderPane"), nullptr) << "Messages is a placeholder until its pane lands";
+    EXPECT_EQ(f.item("toolPlaceholderTitle")->property("text").toString(), "Messages");
+
+    QQuickItem *row = f.item("railRow:scheduled");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(row));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.nav.selection(), ConsoleItem::of(ConsoleItem::Kind::scheduled));
+    EXPECT_TRUE(row->property("selected").toBool());
+    ASSERT_NE(f.item("scheduledPane"), nullptr);
+    QQuickItem *recipient = f.item("scheduleRecipient");
+    ASSERT_NE(recipient, nullptr);
+    EXPECT_EQ(recipient->property("text").toString(), "Robin b");
+
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(f.item("railRow:history")));
+    QCoreApplication::processEvents();
+    ASSERT_NE(f.item("historyPane"), nullptr);
+    EXPECT_EQ(f.item("scheduledPane"), nullptr) << "the old pane is gone";
+    EXPECT_TRUE(f.item("historyEmptyState")->isVisible());
+}
+
+TEST(ConsoleView, EditModeShowsEditRowsThatToggleTools)
+{
+    ConsoleViewFixture f;
+    f.controller->rail()->setEditing(true);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(f.item("iconRail")->width(), 230);
+    EXPECT_EQ(f.item("railRow:history"), nullptr);
+    QQuickItem *eq = f.item("labEditRow:eq");
+    ASSERT_NE(eq, nullptr);
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(eq));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.settings.isToolEnabled("eq"));
+    eq = f.item("labEditRow:eq");
+    ASSERT_NE(eq, nullptr);
+    EXPECT_DOUBLE_EQ(eq->opacity(), 0.5);
+}
+
+TEST(ConsoleView, DraggingAnEditRowReordersTheToolsAsThePointerPasses)
+{
+    ConsoleViewFixture f;
+    f.controller->rail()->setEditing(true);
+    QCoreApplication::processEvents();
+    QQuickItem *dragged = f.item("labEditRow:dontGhost");
+    QQuickItem *target = f.item("labEditRow:birthdays");
+    ASSERT_NE(dragged, nullptr);
+    ASSERT_NE(target, nullptr);
+    const QPoint from = ViewHarness::centreOf(dragged);
+    const QPoint to = ViewHarness::centreOf(target);
+    QTest::mousePress(f.window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(f.window(), from + (to - from) * step / 8);
+    EXPECT_EQ(f.controller->draggingToolID(), "dontGhost");
+    EXPECT_TRUE(f.defaults.value("labToolOrder").has_value()) << "the order changes before the drop";
+    QTest::mouseRelease(f.window(), Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.controller->draggingToolID().isEmpty());
+    const QStringList order = f.defaults.value("labToolOrder")->toString().split(',');
+    ASSERT_GE(order.size(), 3);
+    EXPECT_EQ(order.mid(0, 3), QStringList({ "eq", "birthdays", "dontGhost" }));
+    EXPECT_TRUE(f.settings.isToolEnabled("dontGhost")) << "a drag is no click";
+}
+
+TEST(ConsoleView, APaneCanRepaintTheWholeConsole)
+{
+    ConsoleViewFixture f("paneComponents: ({ \"history\": tinted })\n"
+                         "Component { id: tinted; Rectangle { objectName: \"tintedPane\"; "
+                         "property color detailBackground: \"#336699\" } }\n");
+    QQuickItem *console = f.harness.root();
+    const QColor shell = console->property("color").value<QColor>();
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::history));
+    ASSERT_TRUE(eventually([&] { return f.item("tintedPane") != nullptr; }));
+    EXPECT_EQ(console->property("color").value<QColor>(), QColor("#336699"));
+    EXPECT_EQ(f.item("iconRail")->property("background").value<QColor>(), QColor("#336699"));
+    f.nav.setSelection(ConsoleItem::messages());
+    ASSERT_TRUE(eventually([&] { return f.item("tintedPane") == nullptr; }));
+    EXPECT_EQ(console->property("color").value<QColor>(), shell);
+}
+
+} // namespace
+} // namespace zarvo

@@ -1,0 +1,182 @@
+#include "console/SchedulePaneModel.h"
+
+#include "support/VirtualClock.h"
+
+#include "ConsoleFakes.h"
+
+#include <QCoreApplication>
+#include <QPromise>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace zarvo {
+namespace {
+
+using test::draft;
+
+// Sends that finish when the test says so.
+struct PendingSends {
+    std::map<QString, std::shared_ptr<QPromise<SendResult>>> promises;
+    QStringList sent;
+
+    SchedulePaneModel::SendFunction function()
+    {
+        return [this](const Draft &d) {
+            sent << d.id;
+            auto promise = std::make_shared<QPromise<SendResult>>();
+            promise->start();
+            promises[d.id] = promise;
+            return promise->future();
+        };
+    }
+    void finish(const QString &id, const SendResult &result)
+    {
+        auto promise = promises.at(id);
+        promise->addResult(result);
+        promise->finish();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+QStringList rowIds(const SchedulePaneModel &model)
+{
+    QStringList ids;
+    for (const QVariant &row : model.rows())
+        ids << row.toMap().value("id").toString();
+    return ids;
+}
+
+QVariantMap rowOf(const SchedulePaneModel &model, const QString &id)
+{
+    for (const QVariant &row : model.rows()) {
+        if (row.toMap().value("id") == id)
+            return row.toMap();
+    }
+    return {};
+}
+
+SchedulePaneModel::Formatting usEnglishUtc()
+{
+    return { QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc() };
+}
+
+TEST(SchedulePaneModel, ListsScheduledUnsentDraftsByTimeWithTheirBadges)
+{
+    test::FakeConsoleDrafts drafts;
+    drafts.list = {
+        draft("late", std::nullopt, QString("2026-03-09T09:00:00Z")),
+        draft("unparsable1", std::nullopt, QString("next tuesday")),
+        draft("tieA", std::nullopt, QString("2026-03-05T15:07:00Z")),
+        draft("sent", QString("2026-03-01T00:00:00Z"), QString("2026-03-02T00:00:00Z")),
+        draft("plain"),
+        draft("tieB", std::nullopt, QString("2026-03-05T15:07:00.000Z"), QString("quiet_hours")),
+        draft("unparsable2", std::nullopt, QString(""), QString("")),
+    };
+    VirtualClock clock;
+    SchedulePaneModel model(drafts, {}, clock, usEnglishUtc());
+    EXPECT_EQ(rowIds(model), QStringList({ "tieA", "tieB", "late", "unparsable1", "unparsable2" }));
+
+    struct Badge {
+        const char *id;
+        const char *kind;
+        const char *text;
+    };
+    const Badge badges[] = {
+        { "tieA", "time", "Sends Mar 5, 3:07PM" },
+        { "tieB", "hold", "Held \u00B7 quiet hours" },
+        { "unparsable1", "", "" },
+        { "unparsable2", "hold", "Held" },
+    };
+    for (const Badge &b : badges) {
+        SCOPED_TRACE(b.id);
+        const QVariantMap row = rowOf(model, b.id);
+        EXPECT_EQ(row.value("badgeKind").toString(), QString(b.kind));
+        EXPECT_EQ(row.value("badgeText").toString(), QString::fromUtf8(b.text));
+    }
+    EXPECT_EQ(rowOf(model, "tieA").value("recipient").toString(), "Robin tieA");
+
+    struct Hold {
+        const char *reason;
+        const char *label;
+    };
+    const Hold holds[] = {
+        { "needs_approval", "Needs approval" },
+        { "stale", "Held \u00B7 past date" },
+        { "quiet_hours", "Held \u00B7 quiet hours" },
+        { "send_failed", "Held \u00B7 send failed" },
+        { "Stale", "Held" },
+        { "", "Held" },
+    };
+    for (const Hold &h : holds)
+        EXPECT_EQ(SchedulePaneModel::holdLabel(h.reason), QString::fromUtf8(h.label));
+}
+
+TEST(SchedulePaneModel, SendNowMarksSentOnSuccessAndShowsTheLatestFailure)
+{
+    test::FakeConsoleDrafts drafts;
+    Draft whatsapp = draft("wa", std::nullopt, QString("2026-03-05T15:07:00Z"));
+    whatsapp.platform = Platform::WhatsApp;
+    drafts.list = { draft("one", std::nullopt, QString("2026-03-05T15:07:00Z")),
+        draft("two", std::nullopt, QString("2026-03-06T15:07:00Z")), whatsapp };
+    VirtualClock clock;
+    clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc()));
+    PendingSends sends;
+    SchedulePaneModel model(drafts, sends.function(), clock, usEnglishUtc());
+
+    model.sendNow("one");
+    model.sendNow("two");
+    model.sendNow("one"); // in flight: ignored
+    EXPECT_EQ(sends.sent, QStringList({ "one", "two" }));
+    EXPECT_TRUE(rowOf(model, "one").value("sending").toBool());
+    EXPECT_TRUE(rowOf(model, "two").value("sending").toBool());
+    model.backToDraft("one"); // its buttons are disabled while it sends
+    model.discard("one");
+    EXPECT_TRUE(drafts.calls.isEmpty());
+
+    sends.finish("two", SendResult::failure(QString(), 5));
+    EXPECT_EQ(model.errorText(), "Robin two: Couldn't send. Please try again.");
+    EXPECT_FALSE(model.sendingIds().contains("two"));
+    EXPECT_TRUE(model.sendingIds().contains("one"));
+
+    sends.finish("one", SendResult::success("SMS", 5));
+    EXPECT_EQ(drafts.calls, QStringList({ "markSent:one:SMS" }));
+    EXPECT_EQ(rowIds(model), QStringList({ "wa", "two" })) << "the card leaves once the store marks it sent";
+    EXPECT_EQ(model.errorText(), "Robin two: Couldn't send. Please try again.")
+        << "success leaves the last error";
+
+    // A new send clears the error; the store refusing to mark a WhatsApp draft shows nothing.
+    drafts.refuseMarkSent = true;
+    model.sendNow("wa");
+    EXPECT_EQ(model.errorText(), "");
+    sends.finish("wa", SendResult { true, std::nullopt, std::nullopt, 3, std::nullopt });
+    EXPECT_EQ(drafts.calls.last(), "markSent:wa:iMessage");
+    EXPECT_EQ(model.errorText(), "");
+    EXPECT_TRUE(model.sendingIds().isEmpty());
+}
+
+TEST(SchedulePaneModel, BackToDraftAndDiscardGoStraightToTheStore)
+{
+    test::FakeConsoleDrafts drafts;
+    drafts.list = { draft("a", std::nullopt, QString("2026-03-05T15:07:00Z"), QString("needs_approval")),
+        draft("b", std::nullopt, QString("2026-03-06T15:07:00Z")) };
+    VirtualClock clock;
+    SchedulePaneModel model(drafts, {}, clock, usEnglishUtc());
+    QSignalSpy rows(&model, &SchedulePaneModel::rowsChanged);
+
+    model.backToDraft("a");
+    model.discard("b");
+    EXPECT_EQ(drafts.calls, QStringList({ "returnToDraft:a", "discard:b" }));
+    EXPECT_TRUE(rowIds(model).isEmpty());
+    EXPECT_GE(rows.count(), 2);
+    ASSERT_EQ(drafts.list.size(), 1);
+    EXPECT_FALSE(drafts.list[0].scheduled_send_at.has_value());
+    EXPECT_FALSE(drafts.list[0].schedule_hold_reason.has_value());
+    EXPECT_EQ(drafts.list[0].override_send, std::optional<bool>(false));
+}
+
+} // namespace
+} // namespace zarvo
