@@ -1,5 +1,6 @@
 #include "composition/TranscriptMediaSetup.h"
 
+#include "composition/WebEngineSetup.h"
 #include "composition/WhatsAppMediaDownloads.h"
 #include "design/TranscriptMediaServices.h"
 #include "messages/FfmpegVideoProbe.h"
@@ -7,7 +8,7 @@
 
 namespace zarvo {
 
-void installTranscriptMediaServices(bool inlineWebPlayer)
+void installTranscriptMediaServices()
 {
     // The services live for the whole run: views hold plain pointers to them.
     static DesktopUrlOpener *opener = nullptr;
@@ -22,7 +23,7 @@ void installTranscriptMediaServices(bool inlineWebPlayer)
     services.videoProbe = FfmpegVideoProbe::systemProbe();
     services.whatsappMedia = downloads;
     services.inlineVideoPlayer = true;
-    services.inlineWebPlayer = inlineWebPlayer;
+    services.inlineWebPlayer = WebEngineSetup::available();
     TranscriptMediaServices::install(std::move(services));
 }
 

@@ -1,36 +1,19 @@
 #include "composition/WebEngineSetup.h"
 
-#include <QByteArray>
-#include <QtGlobal>
-
-#ifdef ZARVO_HAS_WEBENGINE
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-#include <unistd.h>
-#endif
-
 namespace zarvo::WebEngineSetup {
 
 namespace {
 bool g_available = false;
 }
 
-bool initialize()
-{
-#ifdef ZARVO_HAS_WEBENGINE
-    if (!g_available) {
-        // The engine's process sandbox refuses to run as root.
-        if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", QByteArrayLiteral("1"));
-        QtWebEngineQuick::initialize();
-        g_available = true;
-    }
-#endif
-    return g_available;
-}
-
 bool available()
 {
     return g_available;
+}
+
+void recordAvailable(bool available)
+{
+    g_available = available;
 }
 
 } // namespace zarvo::WebEngineSetup

@@ -1,5 +1,9 @@
 #include "composition/WhatsAppMediaDownloads.h"
 
+#include "composition/TranscriptMediaSetup.h"
+#include "composition/WebEngineSetup.h"
+#include "design/TranscriptMediaServices.h"
+
 #include "support/Eventually.h"
 #include "support/FakeWhatsAppService.h"
 
@@ -108,4 +112,27 @@ TEST_F(WhatsAppMediaDownloadsTest, NoServiceOrNoIdsIsAFailureAndAGoneViewHearsNo
 }
 
 } // namespace
+} // namespace zarvo
+
+namespace zarvo {
+
+// The widgets get every service for the run; the web player only where the web engine started,
+// which never happens in this binary.
+TEST(TranscriptMediaSetup, InstallsTheRunsServicesOnce)
+{
+    installTranscriptMediaServices();
+    const TranscriptMediaServices first = TranscriptMediaServices::current();
+    EXPECT_NE(first.urlOpener, nullptr);
+    EXPECT_NE(first.videoProbe, nullptr);
+    EXPECT_NE(dynamic_cast<WhatsAppMediaDownloads *>(first.whatsappMedia), nullptr);
+    EXPECT_TRUE(first.inlineVideoPlayer);
+    EXPECT_FALSE(WebEngineSetup::available());
+    EXPECT_FALSE(first.inlineWebPlayer);
+
+    installTranscriptMediaServices();
+    EXPECT_EQ(TranscriptMediaServices::current().urlOpener, first.urlOpener);
+    EXPECT_EQ(TranscriptMediaServices::current().whatsappMedia, first.whatsappMedia);
+    TranscriptMediaServices::install({});
+}
+
 } // namespace zarvo
