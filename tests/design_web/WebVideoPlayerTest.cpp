@@ -16,10 +16,10 @@ namespace {
 
 constexpr int kPageTimeoutMs = 30000;
 
-QByteArray page(const char *title)
+QByteArray page(const char *title, const char *background = "transparent")
 {
     return QByteArray("<!doctype html><html><head><title>") + title
-        + "</title></head><body style=\"background: transparent\">" + title + "</body></html>";
+        + "</title></head><body style=\"background: " + background + "\">" + title + "</body></html>";
 }
 
 HttpResponse html(const QByteArray &body)
@@ -73,7 +73,7 @@ TEST(WebVideoPlayer, ShowsPermittedPagesInAPrivateProfileAndHandsEveryOtherPageO
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.start());
-    server.route("GET", "/embed/v1", html(page("player")));
+    server.route("GET", "/embed/v1", html(page("player", "#ff0000")));
     server.route("GET", "/embed/v2", html(page("second")));
     server.route("GET", "/elsewhere", html(page("elsewhere")));
     NavigationGate gate(server.url(QStringLiteral("/embed/")).toString());
@@ -101,6 +101,9 @@ TEST(WebVideoPlayer, ShowsPermittedPagesInAPrivateProfileAndHandsEveryOtherPageO
     ASSERT_TRUE(eventually(
         [&] { return settled(view) && view->property("title").toString() == "player"; }, kPageTimeoutMs));
     EXPECT_EQ(view->property("url").toUrl(), first);
+    EXPECT_TRUE(
+        eventually([&] { return QColor(harness.grab().pixel(200, 120)) == QColor(Qt::red); }, kPageTimeoutMs))
+        << "the page paints inside the player";
 
     // The same address again (a redraw) does not load the page again.
     player->setProperty("url", QUrl(first));
