@@ -1,3 +1,4 @@
+#include "composition/WebEngineSetup.h"
 #include "composition/ZarvoComponents.h"
 #include "shell/LumaroMenuApp.h"
 
@@ -5,6 +6,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The web engine must be prepared before the application object exists.
+    zarvo::WebEngineSetup::initialize();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
     auto options = zarvo::LumaroMenuApp::Options::fromEnvironment();

@@ -41,6 +41,36 @@ void VideoLinkCardController::setEmbeddedPreviews(bool allowed)
         return;
     m_embeddedPreviews = allowed;
     emit linkChanged();
+    // Without previews nothing may stay connected to the provider.
+    if (!allowed && m_playing) {
+        m_playing = false;
+        emit stateChanged();
+    }
+}
+
+namespace {
+QUrl &playerSourceOverride()
+{
+    static QUrl source;
+    return source;
+}
+} // namespace
+
+QUrl VideoLinkCardController::playerSource()
+{
+    if (!playerSourceOverride().isEmpty())
+        return playerSourceOverride();
+    return QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Design/web/WebVideoPlayer.qml"));
+}
+
+void VideoLinkCardController::setPlayerSourceForTests(const QUrl &source)
+{
+    playerSourceOverride() = source;
+}
+
+bool VideoLinkCardController::inlineWebPlayer() const
+{
+    return !m_webPlayerFailed && TranscriptMediaServices::current().inlineWebPlayer;
 }
 
 QString VideoLinkCardController::provider() const
@@ -60,9 +90,7 @@ QString VideoLinkCardController::accessibleName() const
 
 bool VideoLinkCardController::showsExternalMark() const
 {
-    return !m_link
-        || VideoLinkCardPolicy::showsExternalMark(
-            *m_link, m_embeddedPreviews, TranscriptMediaServices::current().inlineWebPlayer);
+    return !m_link || VideoLinkCardPolicy::showsExternalMark(*m_link, m_embeddedPreviews, inlineWebPlayer());
 }
 
 QUrl VideoLinkCardController::embedUrl() const
@@ -74,8 +102,7 @@ void VideoLinkCardController::activate()
 {
     if (!m_link)
         return;
-    const auto &services = TranscriptMediaServices::current();
-    if (VideoLinkCardPolicy::activation(*m_link, m_embeddedPreviews, services.inlineWebPlayer)
+    if (VideoLinkCardPolicy::activation(*m_link, m_embeddedPreviews, inlineWebPlayer())
         == VideoLinkCardPolicy::Activation::PlayInline) {
         if (!m_playing) {
             m_playing = true;
@@ -83,8 +110,39 @@ void VideoLinkCardController::activate()
         }
         return;
     }
-    if (services.urlOpener && UrlOpener::isOpenable(m_link->watchURL))
-        (void)services.urlOpener->open(m_link->watchURL);
+    openWatchURL();
+}
+
+void VideoLinkCardController::openWatchURL()
+{
+    UrlOpener *opener = TranscriptMediaServices::current().urlOpener;
+    if (m_link && opener && UrlOpener::isOpenable(m_link->watchURL))
+        (void)opener->open(m_link->watchURL);
+}
+
+bool VideoLinkCardController::permitsNavigation(const QUrl &url) const
+{
+    return m_playing && m_embeddedPreviews && VideoLinkCardPolicy::permitsPlayerNavigation(url);
+}
+
+void VideoLinkCardController::openOutside(const QUrl &url)
+{
+    UrlOpener *opener = TranscriptMediaServices::current().urlOpener;
+    if (opener && VideoLinkCardPolicy::opensOutside(url))
+        (void)opener->open(url);
+}
+
+void VideoLinkCardController::webPlayerUnavailable()
+{
+    if (m_webPlayerFailed)
+        return;
+    m_webPlayerFailed = true;
+    const bool wasPlaying = m_playing;
+    m_playing = false;
+    emit linkChanged();
+    emit stateChanged();
+    if (wasPlaying)
+        openWatchURL();
 }
 
 void VideoLinkCardController::loadThumbnailIfAllowed()

@@ -26,6 +26,8 @@ class VideoLinkCardController : public QObject {
     Q_PROPERTY(QUrl embedUrl READ embedUrl NOTIFY linkChanged)
     Q_PROPERTY(QImage thumbnail READ thumbnail NOTIFY stateChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY stateChanged)
+    // The inline web player's view, loaded only while playing.
+    Q_PROPERTY(QUrl playerSource READ playerSource CONSTANT)
 
 public:
     explicit VideoLinkCardController(QObject *parent = nullptr);
@@ -43,11 +45,23 @@ public:
     [[nodiscard]] QUrl embedUrl() const;
     [[nodiscard]] QImage thumbnail() const { return m_thumbnail; }
     [[nodiscard]] bool playing() const { return m_playing; }
+    [[nodiscard]] static QUrl playerSource();
+    // Points every card at another player view (an empty URL restores the real one), e.g. one
+    // that does not exist, as on a machine without the web engine.
+    static void setPlayerSourceForTests(const QUrl &source);
 
     Q_INVOKABLE void activate();
     // Fetches the poster picture when allowed and not yet there; the view calls it when the
     // poster appears.
     Q_INVOKABLE void loadThumbnailIfAllowed();
+
+    // The inline player's questions: whether it may show a page itself, and to open one it
+    // refused in the browser (web addresses only).
+    Q_INVOKABLE bool permitsNavigation(const QUrl &url) const;
+    Q_INVOKABLE void openOutside(const QUrl &url);
+    // The player could not be created (no web engine at run time): the card goes back to its
+    // poster, opens the link in the browser now and for every later tap.
+    Q_INVOKABLE void webPlayerUnavailable();
 
 signals:
     void linkChanged();
@@ -59,6 +73,10 @@ private:
     QImage m_thumbnail;
     bool m_playing = false;
     bool m_fetching = false;
+    bool m_webPlayerFailed = false;
+
+    [[nodiscard]] bool inlineWebPlayer() const;
+    void openWatchURL();
 };
 
 } // namespace zarvo

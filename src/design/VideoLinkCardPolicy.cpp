@@ -33,6 +33,21 @@ bool VideoLinkCardPolicy::showsExternalMark(
     return activation(link, embeddedPreviews, inlinePlayerAvailable) == Activation::OpenExternally;
 }
 
+bool VideoLinkCardPolicy::permitsPlayerNavigation(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty()
+        || (url.port() != -1 && url.port() != 443))
+        return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("www.youtube-nocookie.com") || host == QLatin1String("player.vimeo.com");
+}
+
+bool VideoLinkCardPolicy::opensOutside(const QUrl &url)
+{
+    return url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+}
+
 bool VideoLinkCardPolicy::shouldFetchThumbnail(
     const VideoLink &link, bool embeddedPreviews, bool hasThumbnail)
 {

@@ -31,6 +31,12 @@ public:
     [[nodiscard]] static bool showsExternalMark(
         const VideoLink &link, bool embeddedPreviews, bool inlinePlayerAvailable);
 
+    // Whether the inline player may show a page in its own view: only the two providers' embed
+    // pages, over https. Everything else the page links to is opened outside.
+    [[nodiscard]] static bool permitsPlayerNavigation(const QUrl &url);
+    // Whether a page the player refused is handed to the browser: web addresses only.
+    [[nodiscard]] static bool opensOutside(const QUrl &url);
+
     // Only with previews allowed, only once, and only for links that have a poster address.
     [[nodiscard]] static bool shouldFetchThumbnail(
         const VideoLink &link, bool embeddedPreviews, bool hasThumbnail);

@@ -115,6 +115,11 @@ DecodeResult<SendResult> decodeSend(const json &value)
     return SendResult::fromJson(value);
 }
 
+DecodeResult<MediaDownloadResult> decodeMedia(const json &value)
+{
+    return MediaDownloadResult::fromJson(value);
+}
+
 RPCOutcome<ApproveResult> approveFrom(RPCOutcome<QByteArray> raw)
 {
     if (!raw)
@@ -140,6 +145,20 @@ DecodeResult<SendResult> SendResult::fromJson(const json &value)
     }
 }
 
+DecodeResult<MediaDownloadResult> MediaDownloadResult::fromJson(const json &value)
+{
+    if (!value.is_object())
+        return { std::nullopt, DecodeError { {}, QStringLiteral("expected an object") } };
+    try {
+        MediaDownloadResult result;
+        result.path = reqString(value, "path", {});
+        result.mime = optString(value, "mime", {});
+        return { result, std::nullopt };
+    } catch (const Fail &fail) {
+        return { std::nullopt, fail.error };
+    }
+}
+
 json approveDraftParams(const QString &draftId, const QString &expectedPayloadDigest)
 {
     return { { "draft_id", draftId.toStdString() },
@@ -155,6 +174,11 @@ json directMessageParams(const QString &threadJID, const QString &body)
 {
     return { { "thread_jid", threadJID.toStdString() }, { "body", body.toStdString() },
         { "source", kDirectMessageSource } };
+}
+
+json mediaDownloadParams(const QString &threadJID, const QString &messageID)
+{
+    return { { "thread_jid", threadJID.toStdString() }, { "message_id", messageID.toStdString() } };
 }
 
 json getThreadParams(const QString &threadJID, int limit, std::optional<qint64> beforeMs)
@@ -186,6 +210,14 @@ RPCOutcome<SendResult> sendDirectMessageSync(
         decodeSend);
 }
 
+RPCOutcome<MediaDownloadResult> downloadMediaSync(
+    const QString &threadJID, const QString &messageID, const CallOptions &options)
+{
+    return decodeOutcome<MediaDownloadResult>(
+        callSync(QStringLiteral("downloadMedia"), mediaDownloadParams(threadJID, messageID), options),
+        decodeMedia);
+}
+
 RPCOutcome<QByteArray> getThreadSync(
     const QString &threadJID, int limit, std::optional<qint64> beforeMs, const CallOptions &options)
 {
@@ -210,6 +242,13 @@ void sendDirectMessage(const QString &threadJID, const QString &body, QObject *c
 {
     runAsync<SendResult>(
         [=] { return sendDirectMessageSync(threadJID, body, options); }, context, std::move(done));
+}
+
+void downloadMedia(const QString &threadJID, const QString &messageID, QObject *context,
+    std::function<void(RPCOutcome<MediaDownloadResult>)> done, const CallOptions &options)
+{
+    runAsync<MediaDownloadResult>(
+        [=] { return downloadMediaSync(threadJID, messageID, options); }, context, std::move(done));
 }
 
 void getThread(const QString &threadJID, int limit, std::optional<qint64> beforeMs, QObject *context,

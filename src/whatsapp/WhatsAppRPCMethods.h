@@ -22,6 +22,16 @@ struct SendResult {
     static DecodeResult<SendResult> fromJson(const nlohmann::json &json);
 };
 
+// Where the service stored one message's media on this machine. A result without `path` does
+// not decode.
+struct MediaDownloadResult {
+    QString path;
+    std::optional<QString> mime;
+
+    bool operator==(const MediaDownloadResult &) const = default;
+    static DecodeResult<MediaDownloadResult> fromJson(const nlohmann::json &json);
+};
+
 // An approval carries no result worth reading: any non-null value means it was accepted.
 using ApproveResult = std::monostate;
 
@@ -32,6 +42,7 @@ nlohmann::json approveDraftParams(const QString &draftId, const QString &expecte
 nlohmann::json draftIdParams(const QString &draftId);
 nlohmann::json directMessageParams(const QString &threadJID, const QString &body);
 // `before_ts` is left out entirely for the newest page.
+nlohmann::json mediaDownloadParams(const QString &threadJID, const QString &messageID);
 nlohmann::json getThreadParams(const QString &threadJID, int limit, std::optional<qint64> beforeMs);
 
 // Blocking forms, for worker threads. A result that does not decode is a ReadError.
@@ -40,6 +51,8 @@ RPCOutcome<ApproveResult> approveDraftSync(
 RPCOutcome<SendResult> sendDraftSync(const QString &draftId, const CallOptions &options = {});
 RPCOutcome<SendResult> sendDirectMessageSync(
     const QString &threadJID, const QString &body, const CallOptions &options = {});
+RPCOutcome<MediaDownloadResult> downloadMediaSync(
+    const QString &threadJID, const QString &messageID, const CallOptions &options = {});
 RPCOutcome<QByteArray> getThreadSync(
     const QString &threadJID, int limit, std::optional<qint64> beforeMs, const CallOptions &options = {});
 
@@ -50,6 +63,8 @@ void sendDraft(const QString &draftId, QObject *context, std::function<void(RPCO
     const CallOptions &options = {});
 void sendDirectMessage(const QString &threadJID, const QString &body, QObject *context,
     std::function<void(RPCOutcome<SendResult>)> done, const CallOptions &options = {});
+void downloadMedia(const QString &threadJID, const QString &messageID, QObject *context,
+    std::function<void(RPCOutcome<MediaDownloadResult>)> done, const CallOptions &options = {});
 // The page's result bytes, for decodeThreadMessages.
 void getThread(const QString &threadJID, int limit, std::optional<qint64> beforeMs, QObject *context,
     std::function<void(RPCOutcome<QByteArray>)> done, const CallOptions &options = {});

@@ -2,6 +2,7 @@
 
 #include "design/TranscriptVariants.h"
 #include "design/VideoLinkCardController.h"
+#include "design/VideoLinkCardPolicy.h"
 #include "design/VideoLinkThumbnailLoader.h"
 #include "messages/VideoLinkDetector.h"
 #include "support/Eventually.h"
@@ -162,6 +163,68 @@ TEST(VideoLinkThumbnailLoader, OnlyA200ImageIsKeptAndFailuresAreRetried)
         (QStringList { QStringLiteral("/vi/ok/hqdefault.jpg"), QStringLiteral("/vi/missing/hqdefault.jpg"),
             QStringLiteral("/vi/missing/hqdefault.jpg"), QStringLiteral("/vi/text/hqdefault.jpg") }))
         << "the picture is cached, failures are asked again";
+}
+
+} // namespace zarvo
+
+namespace zarvo {
+
+// Where the build has a web player but the machine cannot create it, the tap that tried falls
+// back to the browser, and so does every later one; the footer then says so.
+TEST(VideoLinkCardView, APlayerThatCannotBeCreatedFallsBackToTheBrowser)
+{
+    VideoLinkThumbnailLoader::resetForTests();
+    VideoLinkCardController::setPlayerSourceForTests(
+        QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Design/web/Missing.qml")));
+    CardHost host("https://vimeo.com/76979871", true);
+    ASSERT_TRUE(host.loaded);
+    TranscriptMediaServices services = TranscriptMediaServices::current();
+    services.inlineWebPlayer = true;
+    TranscriptMediaServices::install(services);
+    emit host.controller->linkChanged();
+    EXPECT_FALSE(host.item("videoCardExternalMark")->isVisible());
+
+    host.tapPoster();
+    EXPECT_FALSE(host.controller->playing());
+    ASSERT_EQ(host.services.opener.opened().size(), 1);
+    EXPECT_EQ(host.services.opener.opened()[0].url, host.link.watchURL);
+    EXPECT_TRUE(host.item("videoCardExternalMark")->isVisible());
+
+    host.tapPoster();
+    EXPECT_EQ(host.services.opener.opened().size(), 2);
+    EXPECT_FALSE(host.controller->playing());
+    VideoLinkCardController::setPlayerSourceForTests({});
+}
+
+// The player's questions to its card: only the providers' embed hosts are shown inside, and only
+// web addresses are handed to the browser.
+TEST(VideoLinkCardPolicy, PlayerNavigationStaysOnTheEmbedHosts)
+{
+    const struct {
+        const char *url;
+        bool permitted;
+        bool opensOutside;
+    } cases[] = {
+        { "https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ", true, true },
+        { "https://WWW.YOUTUBE-NOCOOKIE.COM/embed/dQw4w9WgXcQ?autoplay=1", true, true },
+        { "https://player.vimeo.com/video/76979871", true, true },
+        { "http://player.vimeo.com/video/76979871", false, true },
+        { "https://www.youtube.com/watch?v=dQw4w9WgXcQ", false, true },
+        { "https://player.vimeo.com.example.net/video/1", false, true },
+        { "https://evil@player.vimeo.com/video/1", false, true },
+        { "https://player.vimeo.com:8443/video/1", false, true },
+        { "https://example.org/", false, true },
+        { "file:///etc/passwd", false, false },
+        { "javascript:alert(1)", false, false },
+        { "mailto:someone@example.org", false, false },
+        { "zoommtg://join", false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(VideoLinkCardPolicy::permitsPlayerNavigation(url), c.permitted);
+        EXPECT_EQ(VideoLinkCardPolicy::opensOutside(url), c.opensOutside);
+    }
 }
 
 } // namespace zarvo

@@ -212,3 +212,43 @@ TEST(ThreadPage, OneMalformedMessageFailsThePage)
 }
 
 } // namespace
+
+TEST_F(MethodsTest, DownloadMediaAsksForOneMessageAndNeedsAPathInTheAnswer)
+{
+    struct Case {
+        const char *name;
+        FakeRpcReply reply;
+        std::optional<MediaDownloadResult> expected;
+        std::optional<RPCError::Kind> error;
+    };
+    const Case cases[] = {
+        { "path and mime", FakeRpcReply::ok({ { "path", "/tmp/wa/IMG-1.jpg" }, { "mime", "image/jpeg" } }),
+            MediaDownloadResult { QStringLiteral("/tmp/wa/IMG-1.jpg"), QStringLiteral("image/jpeg") }, {} },
+        { "path only", FakeRpcReply::ok({ { "path", "/tmp/wa/voice.ogg" }, { "extra", 1 } }),
+            MediaDownloadResult { QStringLiteral("/tmp/wa/voice.ogg"), std::nullopt }, {} },
+        { "no path", FakeRpcReply::ok({ { "mime", "image/jpeg" } }), {}, RPCError::Kind::ReadError },
+        { "null path", FakeRpcReply::ok({ { "path", nullptr } }), {}, RPCError::Kind::ReadError },
+        { "path not a string", FakeRpcReply::ok({ { "path", 7 } }), {}, RPCError::Kind::ReadError },
+        { "not an object", FakeRpcReply::ok(json("/tmp/wa/IMG-1.jpg")), {}, RPCError::Kind::ReadError },
+        { "service error", FakeRpcReply::error(-32004, "media expired"), {}, RPCError::Kind::RpcError },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.enqueueReply(QStringLiteral("downloadMedia"), c.reply);
+        const auto outcome = run<MediaDownloadResult>([&](QObject *context, auto done) {
+            downloadMedia(QStringLiteral("123@s.whatsapp.net"), QStringLiteral("3EB0AB"), context,
+                std::move(done), options);
+        });
+        if (c.expected) {
+            ASSERT_TRUE(outcome.value);
+            EXPECT_EQ(*outcome.value, *c.expected);
+        } else {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->kind, *c.error);
+        }
+    }
+    const auto requests = service.requests(QStringLiteral("downloadMedia"));
+    ASSERT_EQ(requests.size(), int(std::size(cases)));
+    EXPECT_EQ(requests.first().params,
+        json({ { "thread_jid", "123@s.whatsapp.net" }, { "message_id", "3EB0AB" } }));
+}

@@ -3,14 +3,16 @@ import Zarvo.Design
 
 // A card for one YouTube or Vimeo link: a poster with a play symbol and a footer naming the
 // service. With embedded previews allowed it fetches its poster and may play inline; without
-// them it contacts nothing and a tap opens the link in the browser. This build has no inline web
-// player, so a tap always opens the link in the browser and the footer says so.
+// them it contacts nothing and a tap opens the link in the browser. The inline player is a web
+// view created only when a tap starts it; where the web engine is missing the tap opens the link
+// in the browser instead, and the footer says so.
 Rectangle {
     id: root
     property var link
     property bool embeddedPreviews: false
     readonly property alias controller: card
     readonly property var tokens: Appearance.palette
+    readonly property bool showsPlayer: card.playing && player.status === Loader.Ready
     readonly property color providerColor: TranscriptWidgets.providerColor(card.provider, Appearance.dark)
 
     width: 240
@@ -44,6 +46,7 @@ Rectangle {
         }
         TranscriptImage {
             id: posterImage
+            visible: !root.showsPlayer
             objectName: "videoCardThumbnail"
             width: parent.width
             height: parent.height + root.radius
@@ -53,7 +56,8 @@ Rectangle {
         }
         DSSymbol {
             anchors.centerIn: parent
-                        symbol: "play.circle.fill"
+            visible: !root.showsPlayer
+            symbol: "play.circle.fill"
             size: 38
             weight: Font.Normal
             color: Qt.rgba(1, 1, 1, 0.92)
@@ -61,6 +65,7 @@ Rectangle {
         MouseArea {
             objectName: "videoCardTapTarget"
             anchors.fill: parent
+            enabled: !card.playing
             cursorShape: Qt.PointingHandCursor
             onClicked: card.activate()
         }
@@ -72,6 +77,23 @@ Rectangle {
         Connections {
             target: card
             function onLinkChanged() { card.loadThumbnailIfAllowed() }
+        }
+
+        // The inline player, created by the tap that starts it and gone with previews.
+        Loader {
+            id: player
+            objectName: "videoCardPlayer"
+            anchors.fill: parent
+            active: card.playing && root.embeddedPreviews
+            source: active ? card.playerSource : ""
+            onLoaded: {
+                item.gate = card
+                item.url = Qt.binding(function() { return card.embedUrl })
+            }
+            onStatusChanged: {
+                if (status === Loader.Error)
+                    card.webPlayerUnavailable()
+            }
         }
     }
 
