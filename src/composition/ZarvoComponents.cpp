@@ -1,5 +1,7 @@
 #include "composition/ZarvoComponents.h"
 
+#include "composition/TranscriptMediaSetup.h"
+
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
 #include "console/ConsoleController.h"
@@ -235,6 +237,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         return nullptr;
     ViewHarness::prepareEngine(engine);
     Theme::instance()->followDesktop();
+    // Before the first transcript view: the link opener, video probe and media download they use.
+    installTranscriptMediaServices();
 
     auto holder = std::make_unique<QObject>();
     auto *consoleDrafts = new DraftStoreConsoleDrafts(drafts->store(), holder.get());
