@@ -126,10 +126,8 @@ DraftStore::DraftStore(Scheduler &scheduler, ApprovalAuthenticator &approvals,
     , m_processes(processes)
 {
     m_storageHome = homeOverride ? QDir::cleanPath(*homeOverride) : AppStoragePaths::storageRoot();
-    m_imessageDir = m_storageHome + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder)
-        + QStringLiteral("/drafts");
-    m_whatsappDir = m_storageHome + QLatin1Char('/') + QLatin1String(AppStoragePaths::kPeltaFolder)
-        + QStringLiteral("/drafts");
+    m_imessageDir = imessageDraftFolder(m_storageHome);
+    m_whatsappDir = whatsappDraftFolder(m_storageHome);
 
     (void)QDir().mkpath(m_imessageDir);
     QFileInfo whatsapp(m_whatsappDir);
@@ -153,8 +151,17 @@ DraftStore::~DraftStore()
 
 QString DraftStore::lockDir() const
 {
-    return m_storageHome + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder)
-        + QStringLiteral("/locks");
+    return SendLock::lockDirUnder(m_storageHome);
+}
+
+QString DraftStore::imessageDraftFolder(const QString &home)
+{
+    return home + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder) + QStringLiteral("/drafts");
+}
+
+QString DraftStore::whatsappDraftFolder(const QString &home)
+{
+    return home + QLatin1Char('/') + QLatin1String(AppStoragePaths::kPeltaFolder) + QStringLiteral("/drafts");
 }
 
 void DraftStore::publish(LoadResult result)

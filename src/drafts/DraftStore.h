@@ -73,6 +73,10 @@ public:
     [[nodiscard]] QString whatsappDir() const { return m_whatsappDir; }
     [[nodiscard]] QString storageHome() const { return m_storageHome; }
     [[nodiscard]] QString lockDir() const;
+    // The two draft folders under a storage home: <home>/.orrin-mcp/drafts for iMessage and
+    // <home>/.pelta-mcp/drafts for WhatsApp.
+    [[nodiscard]] static QString imessageDraftFolder(const QString &home);
+    [[nodiscard]] static QString whatsappDraftFolder(const QString &home);
     // Whether the WhatsApp folder is read and watched: it existed at start-up, or this store
     // has written a WhatsApp draft. Never goes back to false.
     [[nodiscard]] bool whatsappEnabled() const { return m_whatsappEnabled; }
