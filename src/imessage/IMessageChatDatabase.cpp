@@ -15,6 +15,25 @@ std::optional<SqliteDatabase> IMessageChatDatabase::open(const QString &path)
     return std::move(db.value());
 }
 
+std::optional<QList<IMessageChatDatabase::Candidate>> IMessageChatDatabase::readCandidates(
+    SqliteStatement &statement,
+    const std::function<bool(const QString &guid, const QString &handles)> &accept)
+{
+    QList<Candidate> candidates;
+    for (;;) {
+        const SqliteStatement::StepResult step = statement.step();
+        if (step == SqliteStatement::StepResult::Done)
+            return candidates;
+        if (step == SqliteStatement::StepResult::Error)
+            return std::nullopt;
+        const std::optional<QString> guid = statement.columnText(1);
+        if (!guid)
+            continue;
+        if (accept(*guid, statement.columnText(2).value_or(QString())))
+            candidates.append({ statement.columnInt64(0), *guid });
+    }
+}
+
 std::optional<IMessageChatDatabase::Candidate> IMessageChatDatabase::mostRecent(
     SqliteDatabase &db, const QList<Candidate> &candidates)
 {

@@ -74,28 +74,20 @@ std::optional<IMessageResolvedChat> IMessageDirectChatResolver::resolveDirectCha
     std::optional<SqliteDatabase> db = IMessageChatDatabase::open(m_dbPath);
     if (!db)
         return std::nullopt;
-    QList<IMessageChatDatabase::Candidate> candidates;
+    std::optional<QList<IMessageChatDatabase::Candidate>> candidates;
     {
         SqliteResult<SqliteStatement> statement = db->prepare(kDirectChatsSql);
         if (!statement)
             return std::nullopt;
-        for (;;) {
-            const SqliteStatement::StepResult step = statement->step();
-            if (step == SqliteStatement::StepResult::Done)
-                break;
-            // A read cut short (a busy database) could hide the chat that should win: no answer.
-            if (step == SqliteStatement::StepResult::Error)
-                return std::nullopt;
-            const std::optional<QString> guid = statement->columnText(1);
-            if (!guid)
-                continue;
-            const QString chatHandle = statement->columnText(2).value_or(QString());
-            if (isSameRecipient(handle, chatHandle) && isAddressableChatGUID(*guid))
-                candidates.append({ statement->columnInt64(0), *guid });
-        }
+        candidates = IMessageChatDatabase::readCandidates(
+            *statement, [&handle](const QString &guid, const QString &chatHandle) {
+                return isSameRecipient(handle, chatHandle) && isAddressableChatGUID(guid);
+            });
     }
+    if (!candidates)
+        return std::nullopt;
     const std::optional<IMessageChatDatabase::Candidate> chosen
-        = IMessageChatDatabase::mostRecent(*db, candidates);
+        = IMessageChatDatabase::mostRecent(*db, *candidates);
     if (!chosen)
         return std::nullopt;
     return IMessageResolvedChat { chosen->chatID, chosen->chatGUID };
