@@ -428,9 +428,47 @@ Draft DraftStore::authenticatingScheduleApproval(const Draft &draft, ApprovalAut
     return draft.replacingScheduleApprovalTag(approvals.tag(message));
 }
 
-DraftStoreResult<Draft> DraftStore::writeCreated(
-    Draft draft, bool approve, const std::optional<QDateTime> &scheduledAt)
+DraftStoreResult<DraftStore::LockedDraft> DraftStore::lockAndRead(const QString &id) const
 {
+    if (!isSafeDraftID(id))
+        return DraftStoreError::invalidDraftID(id);
+    auto lock = lockDraft(id);
+    if (!lock)
+        return DraftStoreError::draftBusy(id);
+    auto stored = readDraft(id);
+    if (!stored)
+        return DraftStoreError::draftNotFound(id);
+    return LockedDraft { std::move(*lock), std::move(*stored) };
+}
+
+DraftStoreStatus DraftStore::saveChanged(const Draft &changed)
+{
+    if (auto status = writeDraft(changed); !status)
+        return status;
+    reload();
+    return {};
+}
+
+Draft DraftStore::stagedDraft(const QString &text, const std::optional<QString> &source,
+    const std::optional<QList<ContextMessage>> &contextMessages) const
+{
+    Draft draft;
+    draft.staged_at = isoNow(m_scheduler);
+    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    draft.body = text;
+    draft.source = source;
+    draft.context_messages = contextMessages;
+    return draft;
+}
+
+DraftStoreResult<Draft> DraftStore::writeCreated(
+    Draft draft, const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft)
+{
+    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
+    if (scheduledAt)
+        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
+    if (approve)
+        draft.schedule_approved = true;
     if (approve)
         draft = authenticatingScheduleApproval(draft, m_approvals);
     if (auto status = writeDraft(draft); !status)
@@ -487,30 +525,20 @@ DraftStoreResult<Draft> DraftStore::createWhatsAppDraft(const QString &toHandle,
     if (text.isEmpty())
         return DraftStoreError::emptyBody(QStringLiteral("new"));
 
-    Draft draft;
-    draft.staged_at = isoNow(m_scheduler);
-    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    Draft draft = stagedDraft(text, source, contextMessages);
     draft.to_handle = handle;
     draft.to_handle_name = toHandleName;
-    draft.body = text;
-    draft.source = source;
-    draft.context_messages = contextMessages;
     ContextDiagnostic diagnostic;
     const qint64 count = contextMessages ? contextMessages->size() : 0;
     diagnostic.status = count > 0 ? QStringLiteral("ok") : QStringLiteral("not_found");
     diagnostic.canonical_recipient = handle;
     diagnostic.message_count = count;
     draft.context_diagnostic = diagnostic;
-    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
-    if (scheduledAt)
-        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
-    if (approve)
-        draft.schedule_approved = true;
     draft.schema_version = 1;
     draft.platform = Platform::WhatsApp;
     draft.approval_state = ApprovalState::Pending;
     draft.induced_by_unknown_contact = false;
-    return writeCreated(std::move(draft), approve, scheduledAt);
+    return writeCreated(std::move(draft), scheduledAt, approveScheduledDraft);
 }
 
 DraftStoreResult<Draft> DraftStore::createIMessageDraft(const QString &toHandle,
@@ -525,28 +553,18 @@ DraftStoreResult<Draft> DraftStore::createIMessageDraft(const QString &toHandle,
     if (text.isEmpty())
         return DraftStoreError::emptyBody(QStringLiteral("new"));
 
-    Draft draft;
-    draft.staged_at = isoNow(m_scheduler);
-    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    Draft draft = stagedDraft(text, source, contextMessages);
     draft.to_handle = handle;
     draft.to_handle_name = toHandleName;
-    draft.body = text;
     draft.in_reply_to_thread_id = inReplyToThreadID;
     draft.send_service = QStringLiteral("iMessage");
-    draft.source = source;
-    draft.context_messages = contextMessages;
     ContextDiagnostic diagnostic;
     diagnostic.status = QStringLiteral("ok");
     diagnostic.canonical_recipient = handle;
     diagnostic.chat_id = inReplyToThreadID;
     diagnostic.message_count = contextMessages ? contextMessages->size() : 0;
     draft.context_diagnostic = diagnostic;
-    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
-    if (scheduledAt)
-        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
-    if (approve)
-        draft.schedule_approved = true;
-    return writeCreated(std::move(draft), approve, scheduledAt);
+    return writeCreated(std::move(draft), scheduledAt, approveScheduledDraft);
 }
 
 DraftStoreResult<Draft> DraftStore::createIMessageGroupDraft(const IMessageGroupDraftTarget &group,
@@ -561,49 +579,34 @@ DraftStoreResult<Draft> DraftStore::createIMessageGroupDraft(const IMessageGroup
         return DraftStoreError::emptyBody(QStringLiteral("new"));
 
     const QString recipient = group.canonicalRecipient();
-    Draft draft;
-    draft.staged_at = isoNow(m_scheduler);
-    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    Draft draft = stagedDraft(text, source, contextMessages);
     draft.to_handle = recipient;
     draft.to_handle_name = group.displayName();
     draft.imessage_group = group;
-    draft.body = text;
     draft.send_service = QStringLiteral("iMessage");
-    draft.source = source;
-    draft.context_messages = contextMessages;
     ContextDiagnostic diagnostic;
     diagnostic.status = QStringLiteral("ok");
     diagnostic.canonical_recipient = recipient;
     diagnostic.message_count = contextMessages ? contextMessages->size() : 0;
     draft.context_diagnostic = diagnostic;
-    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
-    if (scheduledAt)
-        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
-    if (approve)
-        draft.schedule_approved = true;
-    return writeCreated(std::move(draft), approve, scheduledAt);
+    return writeCreated(std::move(draft), scheduledAt, approveScheduledDraft);
 }
 
 DraftStoreResult<Draft> DraftStore::updateBody(const QString &id, const QString &body)
 {
-    if (!isSafeDraftID(id))
-        return DraftStoreError::invalidDraftID(id);
-    auto lock = lockDraft(id);
-    if (!lock)
-        return DraftStoreError::draftBusy(id);
-    auto stored = readDraft(id);
-    if (!stored)
-        return DraftStoreError::draftNotFound(id);
+    const auto locked = lockAndRead(id);
+    if (!locked)
+        return *locked.error;
+    const Draft &stored = locked.value->stored;
     const QString text = body.trimmed();
-    if (text.isEmpty() && (!stored->attachments || stored->attachments->isEmpty()))
+    if (text.isEmpty() && (!stored.attachments || stored.attachments->isEmpty()))
         return DraftStoreError::emptyBody(id);
-    Draft changed = *stored;
+    Draft changed = stored;
     changed.body = text;
-    if (stored->schedule_approved == true)
+    if (stored.schedule_approved == true)
         changed = authenticatingScheduleApproval(changed, m_approvals);
-    if (auto status = writeDraft(changed); !status)
+    if (auto status = saveChanged(changed); !status)
         return *status.error;
-    reload();
     return changed;
 }
 
@@ -611,15 +614,11 @@ DraftStoreResult<Draft> DraftStore::updateScheduling(const QString &id,
     const FieldChange<QString> &scheduledSendAt, const FieldChange<QString> &holdReason,
     const FieldChange<bool> &overrideSend, const FieldChange<bool> &scheduleApproved)
 {
-    if (!isSafeDraftID(id))
-        return DraftStoreError::invalidDraftID(id);
-    auto lock = lockDraft(id);
-    if (!lock)
-        return DraftStoreError::draftBusy(id);
-    auto stored = readDraft(id);
-    if (!stored)
-        return DraftStoreError::draftNotFound(id);
-    Draft changed = *stored;
+    const auto locked = lockAndRead(id);
+    if (!locked)
+        return *locked.error;
+    const Draft &stored = locked.value->stored;
+    Draft changed = stored;
     if (scheduledSendAt)
         changed.scheduled_send_at = *scheduledSendAt;
     if (holdReason)
@@ -628,7 +627,7 @@ DraftStoreResult<Draft> DraftStore::updateScheduling(const QString &id,
         changed.override_send = *overrideSend;
     if (scheduleApproved)
         changed.schedule_approved = *scheduleApproved;
-    const bool timeChanged = changed.scheduled_send_at != stored->scheduled_send_at;
+    const bool timeChanged = changed.scheduled_send_at != stored.scheduled_send_at;
     const bool approvedNow = changed.schedule_approved == true;
     const bool callerApproved = scheduleApproved && *scheduleApproved == true;
     const bool callerOverrode = overrideSend && *overrideSend == true;
@@ -636,48 +635,36 @@ DraftStoreResult<Draft> DraftStore::updateScheduling(const QString &id,
         changed = authenticatingScheduleApproval(changed, m_approvals);
     else if (!approvedNow)
         changed.schedule_approval_tag.reset();
-    if (auto status = writeDraft(changed); !status)
+    if (auto status = saveChanged(changed); !status)
         return *status.error;
-    reload();
     return changed;
 }
 
 DraftStoreStatus DraftStore::markSent(const QString &id, const QDateTime &sentAt, const QString &service)
 {
-    if (!isSafeDraftID(id))
-        return DraftStoreError::invalidDraftID(id);
-    auto lock = lockDraft(id);
-    if (!lock)
-        return DraftStoreError::draftBusy(id);
-    auto stored = readDraft(id);
-    if (!stored)
-        return DraftStoreError::draftNotFound(id);
-    if (stored->effectivePlatform() == Platform::WhatsApp)
+    const auto locked = lockAndRead(id);
+    if (!locked)
+        return *locked.error;
+    const Draft &stored = locked.value->stored;
+    if (stored.effectivePlatform() == Platform::WhatsApp)
         return DraftStoreError::platformMismatch(
             id, Platform::WhatsApp, QString::fromLatin1(kMarkSentOperation));
-    if (stored->sent_at)
+    if (stored.sent_at)
         return {};
-    Draft changed = *stored;
+    Draft changed = stored;
     changed.sent_at = IsoDate::format(sentAt, IsoDate::Precision::Milliseconds);
     changed.send_service = service;
     changed.platform.reset();
-    if (auto status = writeDraft(changed); !status)
-        return status;
-    reload();
-    return {};
+    return saveChanged(changed);
 }
 
 DraftStoreStatus DraftStore::discard(const QString &id, bool trackUserDiscard)
 {
-    if (!isSafeDraftID(id))
-        return DraftStoreError::invalidDraftID(id);
-    auto lock = lockDraft(id);
-    if (!lock)
-        return DraftStoreError::draftBusy(id);
-    auto stored = readDraft(id);
-    if (!stored)
-        return DraftStoreError::draftNotFound(id);
-    const Platform platform = stored->effectivePlatform();
+    const auto locked = lockAndRead(id);
+    if (!locked)
+        return *locked.error;
+    const Draft &stored = locked.value->stored;
+    const Platform platform = stored.effectivePlatform();
     const QString path = folderFor(platform) + QLatin1Char('/') + id + QStringLiteral(".json");
     const QByteArray native = QFile::encodeName(path);
     if (::unlink(native.constData()) != 0) {
@@ -691,8 +678,8 @@ DraftStoreStatus DraftStore::discard(const QString &id, bool trackUserDiscard)
         m_analytics->forgetStagedDraft(id);
         if (trackUserDiscard) {
             m_analytics->safeCapture(AnalyticsEvent::draftDiscarded,
-                { { AnalyticsProperty::transport, transportValue(*stored) },
-                    { AnalyticsProperty::source, sourceValue(*stored) } });
+                { { AnalyticsProperty::transport, transportValue(stored) },
+                    { AnalyticsProperty::source, sourceValue(stored) } });
         }
     }
     reload();
