@@ -5,6 +5,7 @@
 #include "core/AtomicFile.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
+#include "core/UniqueFd.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "imessage/IMessageGroupTargetPolicy.h"
 #include "platform/ProcessInspector.h"
@@ -85,26 +86,6 @@ bool isSnapshotFileName(QStringView text)
                        "{12}(\\.[a-z0-9]{1,12})?$"));
     return pattern.match(text).hasMatch();
 }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 int openFolderAt(int parent, const char *name)
 {
@@ -359,19 +340,19 @@ void DraftStore::removeAttachmentSnapshot(const QString &id, Platform platform)
     if (!isUuid(id))
         return;
     const QByteArray home = QFile::encodeName(m_storageHome);
-    Fd homeFd(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!homeFd.valid())
+    UniqueFd homeFd(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!homeFd.isValid())
         return;
-    Fd dataFd(openFolderAt(homeFd.get(),
+    UniqueFd dataFd(openFolderAt(homeFd.get(),
         platform == Platform::WhatsApp ? AppStoragePaths::kPeltaFolder : AppStoragePaths::kOrrinFolder));
-    if (!dataFd.valid())
+    if (!dataFd.isValid())
         return;
-    Fd attachmentsFd(openFolderAt(dataFd.get(), "draft-attachments"));
-    if (!attachmentsFd.valid())
+    UniqueFd attachmentsFd(openFolderAt(dataFd.get(), "draft-attachments"));
+    if (!attachmentsFd.isValid())
         return;
     const QByteArray idName = id.toUtf8();
-    Fd idFd(openFolderAt(attachmentsFd.get(), idName.constData()));
-    if (!idFd.valid())
+    UniqueFd idFd(openFolderAt(attachmentsFd.get(), idName.constData()));
+    if (!idFd.isValid())
         return;
 
     // List the very folder opened above, through its own descriptor, so that a folder swapped
@@ -395,9 +376,9 @@ void DraftStore::removeAttachmentSnapshot(const QString &id, Platform platform)
     for (const QByteArray &name : names) {
         // Non-blocking and without following a link: a FIFO or device never stalls this, and a
         // link is never treated as the file it names.
-        Fd fileFd(::openat(
+        UniqueFd fileFd(::openat(
             idFd.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (!fileFd.valid())
+        if (!fileFd.isValid())
             continue;
         struct stat opened { };
         if (::fstat(fileFd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
