@@ -5,21 +5,13 @@
 
 namespace zarvo {
 
-std::optional<SqliteDatabase> IMessageChatDatabase::open(const QString &path)
-{
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return std::nullopt;
-    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
-    if (!db)
-        return std::nullopt;
-    return std::move(db.value());
-}
+namespace {
 
-std::optional<QList<IMessageChatDatabase::Candidate>> IMessageChatDatabase::readCandidates(
-    SqliteStatement &statement,
-    const std::function<bool(const QString &guid, const QString &handles)> &accept)
+// The accepted rows of a prepared query, in row order; nothing when a step fails.
+std::optional<QList<IMessageChatDatabase::Candidate>> readCandidates(
+    SqliteStatement &statement, const IMessageChatDatabase::ChatFilter &accept)
 {
-    QList<Candidate> candidates;
+    QList<IMessageChatDatabase::Candidate> candidates;
     for (;;) {
         const SqliteStatement::StepResult step = statement.step();
         if (step == SqliteStatement::StepResult::Done)
@@ -32,6 +24,18 @@ std::optional<QList<IMessageChatDatabase::Candidate>> IMessageChatDatabase::read
         if (accept(*guid, statement.columnText(2).value_or(QString())))
             candidates.append({ statement.columnInt64(0), *guid });
     }
+}
+
+} // namespace
+
+std::optional<SqliteDatabase> IMessageChatDatabase::open(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return std::nullopt;
+    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
+    if (!db)
+        return std::nullopt;
+    return std::move(db.value());
 }
 
 std::optional<IMessageChatDatabase::Candidate> IMessageChatDatabase::mostRecent(
@@ -68,6 +72,21 @@ std::optional<IMessageChatDatabase::Candidate> IMessageChatDatabase::mostRecent(
         }
     }
     return best;
+}
+
+std::optional<IMessageChatDatabase::Candidate> IMessageChatDatabase::mostRecentMatch(
+    SqliteDatabase &db, std::string_view sql, const QueryBinder &bind, const ChatFilter &accept)
+{
+    std::optional<QList<Candidate>> candidates;
+    {
+        SqliteResult<SqliteStatement> statement = db.prepare(sql);
+        if (!statement || (bind && !bind(*statement)))
+            return std::nullopt;
+        candidates = readCandidates(*statement, accept);
+    }
+    if (!candidates)
+        return std::nullopt;
+    return mostRecent(db, *candidates);
 }
 
 } // namespace zarvo

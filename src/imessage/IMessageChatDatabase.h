@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace zarvo {
 
@@ -22,17 +23,23 @@ struct Candidate {
     QString chatGUID;
 };
 
-// The chats of a prepared (and bound) query whose rows are chat ROWID, chat guid and handle text,
-// in row order: every row with a guid that `accept(guid, handles)` takes (a missing handle text
-// reads as empty). Nothing when a step fails: a read cut short (a busy database) could hide the
-// chat that should win.
-[[nodiscard]] std::optional<QList<Candidate>> readCandidates(SqliteStatement &statement,
-    const std::function<bool(const QString &guid, const QString &handles)> &accept);
+// Whether a chat row counts: its guid and its handle text (empty when the row has none).
+using ChatFilter = std::function<bool(const QString &guid, const QString &handles)>;
+// Binds a query's parameters; false when a value cannot be bound.
+using QueryBinder = std::function<bool(SqliteStatement &statement)>;
 
 // The candidate whose newest message (the greatest chat_message_join.message_date of the chat)
 // is the latest; a chat without messages, or when the dates cannot be read, counts as older than
 // any dated one. Between equal dates the larger chat id wins. Nothing only for an empty list.
 [[nodiscard]] std::optional<Candidate> mostRecent(SqliteDatabase &db, const QList<Candidate> &candidates);
+
+// The most recent (as mostRecent() chooses) of the chats `sql` yields, its rows being chat
+// ROWID, chat guid and handle text: of the rows with a guid, those `accept` takes. `bind`, when
+// set, binds the query's parameters first. Nothing when the query cannot be prepared or bound,
+// when no row is taken, or when a step fails: a read cut short (a busy database) could hide the
+// chat that should win.
+[[nodiscard]] std::optional<Candidate> mostRecentMatch(
+    SqliteDatabase &db, std::string_view sql, const QueryBinder &bind, const ChatFilter &accept);
 
 } // namespace IMessageChatDatabase
 } // namespace zarvo

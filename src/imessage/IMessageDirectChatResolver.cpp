@@ -74,20 +74,10 @@ std::optional<IMessageResolvedChat> IMessageDirectChatResolver::resolveDirectCha
     std::optional<SqliteDatabase> db = IMessageChatDatabase::open(m_dbPath);
     if (!db)
         return std::nullopt;
-    std::optional<QList<IMessageChatDatabase::Candidate>> candidates;
-    {
-        SqliteResult<SqliteStatement> statement = db->prepare(kDirectChatsSql);
-        if (!statement)
-            return std::nullopt;
-        candidates = IMessageChatDatabase::readCandidates(
-            *statement, [&handle](const QString &guid, const QString &chatHandle) {
-                return isSameRecipient(handle, chatHandle) && isAddressableChatGUID(guid);
-            });
-    }
-    if (!candidates)
-        return std::nullopt;
-    const std::optional<IMessageChatDatabase::Candidate> chosen
-        = IMessageChatDatabase::mostRecent(*db, *candidates);
+    const std::optional<IMessageChatDatabase::Candidate> chosen = IMessageChatDatabase::mostRecentMatch(
+        *db, kDirectChatsSql, {}, [&handle](const QString &guid, const QString &chatHandle) {
+            return isSameRecipient(handle, chatHandle) && isAddressableChatGUID(guid);
+        });
     if (!chosen)
         return std::nullopt;
     return IMessageResolvedChat { chosen->chatID, chosen->chatGUID };

@@ -47,20 +47,12 @@ std::optional<IMessageResolvedGroup> IMessageGroupResolver::resolveExactGroup(
     std::optional<SqliteDatabase> db = IMessageChatDatabase::open(m_dbPath);
     if (!db)
         return std::nullopt;
-    std::optional<QList<IMessageChatDatabase::Candidate>> candidates;
-    {
-        SqliteResult<SqliteStatement> statement = db->prepare(kGroupChatsSql);
-        if (!statement || !statement->bindInt(1, int(wanted.size())))
-            return std::nullopt;
-        candidates = IMessageChatDatabase::readCandidates(
-            *statement, [&wanted](const QString &, const QString &handles) {
-                return keysOf(handles.split(QChar(0x1F), Qt::SkipEmptyParts)) == wanted;
-            });
-    }
-    if (!candidates)
-        return std::nullopt;
-    const std::optional<IMessageChatDatabase::Candidate> chosen
-        = IMessageChatDatabase::mostRecent(*db, *candidates);
+    const std::optional<IMessageChatDatabase::Candidate> chosen = IMessageChatDatabase::mostRecentMatch(
+        *db, kGroupChatsSql,
+        [&wanted](SqliteStatement &statement) { return statement.bindInt(1, int(wanted.size())); },
+        [&wanted](const QString &, const QString &handles) {
+            return keysOf(handles.split(QChar(0x1F), Qt::SkipEmptyParts)) == wanted;
+        });
     if (!chosen)
         return std::nullopt;
     return IMessageResolvedGroup { chosen->chatID, chosen->chatGUID };
