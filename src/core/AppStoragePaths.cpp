@@ -41,4 +41,11 @@ QString realOrrinDataFolder() { return realHome() + QLatin1Char('/') + QLatin1St
 QString realPeltaDataFolder() { return realHome() + QLatin1Char('/') + QLatin1String(kPeltaFolder); }
 QString messagesDatabasePath() { return storageRoot() + QStringLiteral("/Library/Messages/chat.db"); }
 
+QString expandTilde(const QString &path)
+{
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        return realHome() + path.mid(1);
+    return path;
+}
+
 } // namespace zarvo::AppStoragePaths

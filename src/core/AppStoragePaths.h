@@ -35,5 +35,9 @@ QString realPeltaDataFolder();
 // <root>/Library/Messages/chat.db below the storage root.
 QString messagesDatabasePath();
 
+// The path with a leading "~" (alone or followed by "/") replaced by the real home folder;
+// any other path, "~user/..." included, as it is.
+QString expandTilde(const QString &path);
+
 } // namespace AppStoragePaths
 } // namespace zarvo

@@ -4,6 +4,7 @@
 #include "conversations/MessageSendTarget.h"
 #include "core/AppleDate.h"
 #include "core/SystemClock.h"
+#include "drafts/DraftSender.h"
 #include "drafts/SendAuditLog.h"
 #include "drafts/SendFailureLog.h"
 #include "imessage/IDSCapability.h"
@@ -20,11 +21,6 @@
 namespace zarvo {
 
 namespace {
-
-QString platformWord(Platform platform)
-{
-    return platform == Platform::WhatsApp ? QStringLiteral("whatsapp") : QStringLiteral("imessage");
-}
 
 QString freshLockId(const char *prefix)
 {
@@ -86,17 +82,6 @@ std::optional<QString> DirectMessageSender::addressableGuid(const std::optional<
     return chatGuid;
 }
 
-QVariantMap DirectMessageSender::didSendUserInfo(
-    Platform platform, std::optional<qint64> threadID, const QString &handle)
-{
-    QVariantMap info;
-    info.insert(QStringLiteral("platform"), platformWord(platform));
-    info.insert(QStringLiteral("handle"), handle);
-    if (threadID)
-        info.insert(QStringLiteral("threadID"), *threadID);
-    return info;
-}
-
 QString DirectMessageSender::bounceDescription(const DeliveryOutcome &outcome)
 {
     return QStringLiteral("chat.db error=%1 service=%2 delivered=%3")
@@ -148,7 +133,7 @@ void DirectMessageSender::recordSent(Platform platform, bool success, const char
     if (!m_env.analytics)
         return;
     m_env.analytics->safeCapture(AnalyticsEvent::draftSent,
-        { { AnalyticsProperty::transport, AnalyticsValue::string(platformWord(platform)) },
+        { { AnalyticsProperty::transport, AnalyticsValue::string(toString(platform)) },
             { AnalyticsProperty::result,
                 AnalyticsValue::string(success ? QStringLiteral("success") : QStringLiteral("failure")) },
             { AnalyticsProperty::source, AnalyticsValue::string(QString::fromLatin1(source)) } });
@@ -177,13 +162,13 @@ SendResult DirectMessageSender::sendDirect(const MessageSendTarget &target, cons
         confirmDeliveryInBackground(target.handle, startedAt);
     }
     if (!result.ok) {
-        SendFailureLog::record(clock().now(), platformWord(target.platform), target.handle,
+        SendFailureLog::record(clock().now(), toString(target.platform), target.handle,
             hasChatGuid(target) ? QStringLiteral("chat-id") : QStringLiteral("direct"), result.error,
             result.durationMs, QString::fromLatin1(SendFailureLog::kDirectSendSource));
     }
     recordSent(target.platform, result.ok, kTextAnalyticsSource);
     if (result.ok && m_env.didSend)
-        m_env.didSend(didSendUserInfo(target.platform, target.threadID, target.handle));
+        m_env.didSend(DraftSender::didSendUserInfo(target.platform, target.threadID, target.handle));
     lock->release();
     return result;
 }
@@ -213,7 +198,7 @@ SendResult DirectMessageSender::sendDirectAttachment(
     }
     recordSent(Platform::IMessage, result.ok, kFileAnalyticsSource);
     if (result.ok && m_env.didSend)
-        m_env.didSend(didSendUserInfo(Platform::IMessage, target.threadID, target.handle));
+        m_env.didSend(DraftSender::didSendUserInfo(Platform::IMessage, target.threadID, target.handle));
     lock->release();
     return result;
 }

@@ -122,10 +122,6 @@ public:
     [[nodiscard]] QFuture<SendResult> sendDirectAttachmentAsync(
         const MessageSendTarget &target, const QString &filePath) const;
 
-    // The user information of the after-send notice.
-    [[nodiscard]] static QVariantMap didSendUserInfo(
-        Platform platform, std::optional<qint64> threadID, const QString &handle);
-
     // The failure line of a bounced send: "chat.db error=<code> service=<service or ?>
     // delivered=<true|false>".
     [[nodiscard]] static QString bounceDescription(const DeliveryOutcome &outcome);

@@ -38,10 +38,9 @@ QString storageHomeOr(const std::optional<QString> &home)
     return home ? QDir::cleanPath(*home) : AppStoragePaths::storageRoot();
 }
 
-QString draftPath(const QString &home, const char *hiddenFolder, const QString &draftId)
+QString draftPath(const QString &folder, const QString &draftId)
 {
-    return home + QLatin1Char('/') + QLatin1String(hiddenFolder) + QStringLiteral("/drafts/") + draftId
-        + QStringLiteral(".json");
+    return folder + QLatin1Char('/') + draftId + QStringLiteral(".json");
 }
 
 bool hasNonEmptySentAt(const Draft &draft)
@@ -146,12 +145,12 @@ bool DraftSender::isSafeDraftID(const QString &id)
 
 QString DraftSender::iMessageDraftURL(const QString &draftId, const std::optional<QString> &home)
 {
-    return draftPath(storageHomeOr(home), AppStoragePaths::kOrrinFolder, draftId);
+    return draftPath(DraftStore::imessageDraftFolder(storageHomeOr(home)), draftId);
 }
 
 QString DraftSender::whatsAppDraftURL(const QString &draftId, const std::optional<QString> &home)
 {
-    return draftPath(storageHomeOr(home), AppStoragePaths::kPeltaFolder, draftId);
+    return draftPath(DraftStore::whatsappDraftFolder(storageHomeOr(home)), draftId);
 }
 
 QVariantMap DraftSender::didSendUserInfo(
@@ -191,8 +190,7 @@ SendLock::Environment DraftSender::lockEnvironment() const
 {
     SendLock::Environment env = m_env.lock;
     if (env.lockDir.isEmpty())
-        env.lockDir = home() + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder)
-            + QStringLiteral("/locks");
+        env.lockDir = SendLock::lockDirUnder(home());
     if (!env.clock)
         env.clock = &clock();
     if (!env.processes)

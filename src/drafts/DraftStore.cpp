@@ -5,6 +5,7 @@
 #include "core/AtomicFile.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
+#include "core/UniqueFd.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "imessage/IMessageGroupTargetPolicy.h"
 #include "platform/ProcessInspector.h"
@@ -86,26 +87,6 @@ bool isSnapshotFileName(QStringView text)
     return pattern.match(text).hasMatch();
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
 int openFolderAt(int parent, const char *name)
 {
     return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -126,10 +107,8 @@ DraftStore::DraftStore(Scheduler &scheduler, ApprovalAuthenticator &approvals,
     , m_processes(processes)
 {
     m_storageHome = homeOverride ? QDir::cleanPath(*homeOverride) : AppStoragePaths::storageRoot();
-    m_imessageDir = m_storageHome + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder)
-        + QStringLiteral("/drafts");
-    m_whatsappDir = m_storageHome + QLatin1Char('/') + QLatin1String(AppStoragePaths::kPeltaFolder)
-        + QStringLiteral("/drafts");
+    m_imessageDir = imessageDraftFolder(m_storageHome);
+    m_whatsappDir = whatsappDraftFolder(m_storageHome);
 
     (void)QDir().mkpath(m_imessageDir);
     QFileInfo whatsapp(m_whatsappDir);
@@ -153,8 +132,17 @@ DraftStore::~DraftStore()
 
 QString DraftStore::lockDir() const
 {
-    return m_storageHome + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder)
-        + QStringLiteral("/locks");
+    return SendLock::lockDirUnder(m_storageHome);
+}
+
+QString DraftStore::imessageDraftFolder(const QString &home)
+{
+    return home + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder) + QStringLiteral("/drafts");
+}
+
+QString DraftStore::whatsappDraftFolder(const QString &home)
+{
+    return home + QLatin1Char('/') + QLatin1String(AppStoragePaths::kPeltaFolder) + QStringLiteral("/drafts");
 }
 
 void DraftStore::publish(LoadResult result)
@@ -352,19 +340,19 @@ void DraftStore::removeAttachmentSnapshot(const QString &id, Platform platform)
     if (!isUuid(id))
         return;
     const QByteArray home = QFile::encodeName(m_storageHome);
-    Fd homeFd(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!homeFd.valid())
+    UniqueFd homeFd(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!homeFd.isValid())
         return;
-    Fd dataFd(openFolderAt(homeFd.get(),
+    UniqueFd dataFd(openFolderAt(homeFd.get(),
         platform == Platform::WhatsApp ? AppStoragePaths::kPeltaFolder : AppStoragePaths::kOrrinFolder));
-    if (!dataFd.valid())
+    if (!dataFd.isValid())
         return;
-    Fd attachmentsFd(openFolderAt(dataFd.get(), "draft-attachments"));
-    if (!attachmentsFd.valid())
+    UniqueFd attachmentsFd(openFolderAt(dataFd.get(), "draft-attachments"));
+    if (!attachmentsFd.isValid())
         return;
     const QByteArray idName = id.toUtf8();
-    Fd idFd(openFolderAt(attachmentsFd.get(), idName.constData()));
-    if (!idFd.valid())
+    UniqueFd idFd(openFolderAt(attachmentsFd.get(), idName.constData()));
+    if (!idFd.isValid())
         return;
 
     // List the very folder opened above, through its own descriptor, so that a folder swapped
@@ -388,9 +376,9 @@ void DraftStore::removeAttachmentSnapshot(const QString &id, Platform platform)
     for (const QByteArray &name : names) {
         // Non-blocking and without following a link: a FIFO or device never stalls this, and a
         // link is never treated as the file it names.
-        Fd fileFd(::openat(
+        UniqueFd fileFd(::openat(
             idFd.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (!fileFd.valid())
+        if (!fileFd.isValid())
             continue;
         struct stat opened { };
         if (::fstat(fileFd.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
@@ -421,9 +409,47 @@ Draft DraftStore::authenticatingScheduleApproval(const Draft &draft, ApprovalAut
     return draft.replacingScheduleApprovalTag(approvals.tag(message));
 }
 
-DraftStoreResult<Draft> DraftStore::writeCreated(
-    Draft draft, bool approve, const std::optional<QDateTime> &scheduledAt)
+DraftStoreResult<DraftStore::LockedDraft> DraftStore::lockAndRead(const QString &id) const
 {
+    if (!isSafeDraftID(id))
+        return DraftStoreError::invalidDraftID(id);
+    auto lock = lockDraft(id);
+    if (!lock)
+        return DraftStoreError::draftBusy(id);
+    auto stored = readDraft(id);
+    if (!stored)
+        return DraftStoreError::draftNotFound(id);
+    return LockedDraft { std::move(*lock), std::move(*stored) };
+}
+
+DraftStoreStatus DraftStore::saveChanged(const Draft &changed)
+{
+    if (auto status = writeDraft(changed); !status)
+        return status;
+    reload();
+    return {};
+}
+
+Draft DraftStore::stagedDraft(const QString &text, const std::optional<QString> &source,
+    const std::optional<QList<ContextMessage>> &contextMessages) const
+{
+    Draft draft;
+    draft.staged_at = isoNow(m_scheduler);
+    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    draft.body = text;
+    draft.source = source;
+    draft.context_messages = contextMessages;
+    return draft;
+}
+
+DraftStoreResult<Draft> DraftStore::writeCreated(
+    Draft draft, const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft)
+{
+    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
+    if (scheduledAt)
+        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
+    if (approve)
+        draft.schedule_approved = true;
     if (approve)
         draft = authenticatingScheduleApproval(draft, m_approvals);
     if (auto status = writeDraft(draft); !status)
@@ -480,30 +506,20 @@ DraftStoreResult<Draft> DraftStore::createWhatsAppDraft(const QString &toHandle,
     if (text.isEmpty())
         return DraftStoreError::emptyBody(QStringLiteral("new"));
 
-    Draft draft;
-    draft.staged_at = isoNow(m_scheduler);
-    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    Draft draft = stagedDraft(text, source, contextMessages);
     draft.to_handle = handle;
     draft.to_handle_name = toHandleName;
-    draft.body = text;
-    draft.source = source;
-    draft.context_messages = contextMessages;
     ContextDiagnostic diagnostic;
     const qint64 count = contextMessages ? contextMessages->size() : 0;
     diagnostic.status = count > 0 ? QStringLiteral("ok") : QStringLiteral("not_found");
     diagnostic.canonical_recipient = handle;
     diagnostic.message_count = count;
     draft.context_diagnostic = diagnostic;
-    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
-    if (scheduledAt)
-        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
-    if (approve)
-        draft.schedule_approved = true;
     draft.schema_version = 1;
     draft.platform = Platform::WhatsApp;
     draft.approval_state = ApprovalState::Pending;
     draft.induced_by_unknown_contact = false;
-    return writeCreated(std::move(draft), approve, scheduledAt);
+    return writeCreated(std::move(draft), scheduledAt, approveScheduledDraft);
 }
 
 DraftStoreResult<Draft> DraftStore::createIMessageDraft(const QString &toHandle,
@@ -518,28 +534,18 @@ DraftStoreResult<Draft> DraftStore::createIMessageDraft(const QString &toHandle,
     if (text.isEmpty())
         return DraftStoreError::emptyBody(QStringLiteral("new"));
 
-    Draft draft;
-    draft.staged_at = isoNow(m_scheduler);
-    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    Draft draft = stagedDraft(text, source, contextMessages);
     draft.to_handle = handle;
     draft.to_handle_name = toHandleName;
-    draft.body = text;
     draft.in_reply_to_thread_id = inReplyToThreadID;
     draft.send_service = QStringLiteral("iMessage");
-    draft.source = source;
-    draft.context_messages = contextMessages;
     ContextDiagnostic diagnostic;
     diagnostic.status = QStringLiteral("ok");
     diagnostic.canonical_recipient = handle;
     diagnostic.chat_id = inReplyToThreadID;
     diagnostic.message_count = contextMessages ? contextMessages->size() : 0;
     draft.context_diagnostic = diagnostic;
-    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
-    if (scheduledAt)
-        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
-    if (approve)
-        draft.schedule_approved = true;
-    return writeCreated(std::move(draft), approve, scheduledAt);
+    return writeCreated(std::move(draft), scheduledAt, approveScheduledDraft);
 }
 
 DraftStoreResult<Draft> DraftStore::createIMessageGroupDraft(const IMessageGroupDraftTarget &group,
@@ -554,49 +560,34 @@ DraftStoreResult<Draft> DraftStore::createIMessageGroupDraft(const IMessageGroup
         return DraftStoreError::emptyBody(QStringLiteral("new"));
 
     const QString recipient = group.canonicalRecipient();
-    Draft draft;
-    draft.staged_at = isoNow(m_scheduler);
-    draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    Draft draft = stagedDraft(text, source, contextMessages);
     draft.to_handle = recipient;
     draft.to_handle_name = group.displayName();
     draft.imessage_group = group;
-    draft.body = text;
     draft.send_service = QStringLiteral("iMessage");
-    draft.source = source;
-    draft.context_messages = contextMessages;
     ContextDiagnostic diagnostic;
     diagnostic.status = QStringLiteral("ok");
     diagnostic.canonical_recipient = recipient;
     diagnostic.message_count = contextMessages ? contextMessages->size() : 0;
     draft.context_diagnostic = diagnostic;
-    const bool approve = scheduledAt.has_value() && approveScheduledDraft;
-    if (scheduledAt)
-        draft.scheduled_send_at = IsoDate::format(*scheduledAt, IsoDate::Precision::Milliseconds);
-    if (approve)
-        draft.schedule_approved = true;
-    return writeCreated(std::move(draft), approve, scheduledAt);
+    return writeCreated(std::move(draft), scheduledAt, approveScheduledDraft);
 }
 
 DraftStoreResult<Draft> DraftStore::updateBody(const QString &id, const QString &body)
 {
-    if (!isSafeDraftID(id))
-        return DraftStoreError::invalidDraftID(id);
-    auto lock = lockDraft(id);
-    if (!lock)
-        return DraftStoreError::draftBusy(id);
-    auto stored = readDraft(id);
-    if (!stored)
-        return DraftStoreError::draftNotFound(id);
+    const auto locked = lockAndRead(id);
+    if (!locked)
+        return *locked.error;
+    const Draft &stored = locked.value->stored;
     const QString text = body.trimmed();
-    if (text.isEmpty() && (!stored->attachments || stored->attachments->isEmpty()))
+    if (text.isEmpty() && (!stored.attachments || stored.attachments->isEmpty()))
         return DraftStoreError::emptyBody(id);
-    Draft changed = *stored;
+    Draft changed = stored;
     changed.body = text;
-    if (stored->schedule_approved == true)
+    if (stored.schedule_approved == true)
         changed = authenticatingScheduleApproval(changed, m_approvals);
-    if (auto status = writeDraft(changed); !status)
+    if (auto status = saveChanged(changed); !status)
         return *status.error;
-    reload();
     return changed;
 }
 
@@ -604,15 +595,11 @@ DraftStoreResult<Draft> DraftStore::updateScheduling(const QString &id,
     const FieldChange<QString> &scheduledSendAt, const FieldChange<QString> &holdReason,
     const FieldChange<bool> &overrideSend, const FieldChange<bool> &scheduleApproved)
 {
-    if (!isSafeDraftID(id))
-        return DraftStoreError::invalidDraftID(id);
-    auto lock = lockDraft(id);
-    if (!lock)
-        return DraftStoreError::draftBusy(id);
-    auto stored = readDraft(id);
-    if (!stored)
-        return DraftStoreError::draftNotFound(id);
-    Draft changed = *stored;
+    const auto locked = lockAndRead(id);
+    if (!locked)
+        return *locked.error;
+    const Draft &stored = locked.value->stored;
+    Draft changed = stored;
     if (scheduledSendAt)
         changed.scheduled_send_at = *scheduledSendAt;
     if (holdReason)
@@ -621,7 +608,7 @@ DraftStoreResult<Draft> DraftStore::updateScheduling(const QString &id,
         changed.override_send = *overrideSend;
     if (scheduleApproved)
         changed.schedule_approved = *scheduleApproved;
-    const bool timeChanged = changed.scheduled_send_at != stored->scheduled_send_at;
+    const bool timeChanged = changed.scheduled_send_at != stored.scheduled_send_at;
     const bool approvedNow = changed.schedule_approved == true;
     const bool callerApproved = scheduleApproved && *scheduleApproved == true;
     const bool callerOverrode = overrideSend && *overrideSend == true;
@@ -629,48 +616,36 @@ DraftStoreResult<Draft> DraftStore::updateScheduling(const QString &id,
         changed = authenticatingScheduleApproval(changed, m_approvals);
     else if (!approvedNow)
         changed.schedule_approval_tag.reset();
-    if (auto status = writeDraft(changed); !status)
+    if (auto status = saveChanged(changed); !status)
         return *status.error;
-    reload();
     return changed;
 }
 
 DraftStoreStatus DraftStore::markSent(const QString &id, const QDateTime &sentAt, const QString &service)
 {
-    if (!isSafeDraftID(id))
-        return DraftStoreError::invalidDraftID(id);
-    auto lock = lockDraft(id);
-    if (!lock)
-        return DraftStoreError::draftBusy(id);
-    auto stored = readDraft(id);
-    if (!stored)
-        return DraftStoreError::draftNotFound(id);
-    if (stored->effectivePlatform() == Platform::WhatsApp)
+    const auto locked = lockAndRead(id);
+    if (!locked)
+        return *locked.error;
+    const Draft &stored = locked.value->stored;
+    if (stored.effectivePlatform() == Platform::WhatsApp)
         return DraftStoreError::platformMismatch(
             id, Platform::WhatsApp, QString::fromLatin1(kMarkSentOperation));
-    if (stored->sent_at)
+    if (stored.sent_at)
         return {};
-    Draft changed = *stored;
+    Draft changed = stored;
     changed.sent_at = IsoDate::format(sentAt, IsoDate::Precision::Milliseconds);
     changed.send_service = service;
     changed.platform.reset();
-    if (auto status = writeDraft(changed); !status)
-        return status;
-    reload();
-    return {};
+    return saveChanged(changed);
 }
 
 DraftStoreStatus DraftStore::discard(const QString &id, bool trackUserDiscard)
 {
-    if (!isSafeDraftID(id))
-        return DraftStoreError::invalidDraftID(id);
-    auto lock = lockDraft(id);
-    if (!lock)
-        return DraftStoreError::draftBusy(id);
-    auto stored = readDraft(id);
-    if (!stored)
-        return DraftStoreError::draftNotFound(id);
-    const Platform platform = stored->effectivePlatform();
+    const auto locked = lockAndRead(id);
+    if (!locked)
+        return *locked.error;
+    const Draft &stored = locked.value->stored;
+    const Platform platform = stored.effectivePlatform();
     const QString path = folderFor(platform) + QLatin1Char('/') + id + QStringLiteral(".json");
     const QByteArray native = QFile::encodeName(path);
     if (::unlink(native.constData()) != 0) {
@@ -684,8 +659,8 @@ DraftStoreStatus DraftStore::discard(const QString &id, bool trackUserDiscard)
         m_analytics->forgetStagedDraft(id);
         if (trackUserDiscard) {
             m_analytics->safeCapture(AnalyticsEvent::draftDiscarded,
-                { { AnalyticsProperty::transport, transportValue(*stored) },
-                    { AnalyticsProperty::source, sourceValue(*stored) } });
+                { { AnalyticsProperty::transport, transportValue(stored) },
+                    { AnalyticsProperty::source, sourceValue(stored) } });
         }
     }
     reload();

@@ -73,6 +73,10 @@ public:
     [[nodiscard]] QString whatsappDir() const { return m_whatsappDir; }
     [[nodiscard]] QString storageHome() const { return m_storageHome; }
     [[nodiscard]] QString lockDir() const;
+    // The two draft folders under a storage home: <home>/.orrin-mcp/drafts for iMessage and
+    // <home>/.pelta-mcp/drafts for WhatsApp.
+    [[nodiscard]] static QString imessageDraftFolder(const QString &home);
+    [[nodiscard]] static QString whatsappDraftFolder(const QString &home);
     // Whether the WhatsApp folder is read and watched: it existed at start-up, or this store
     // has written a WhatsApp draft. Never goes back to false.
     [[nodiscard]] bool whatsappEnabled() const { return m_whatsappEnabled; }
@@ -157,9 +161,25 @@ private:
     void startWatching();
     void startBackgroundLoad();
     [[nodiscard]] std::optional<SendLock> lockDraft(const QString &id) const;
+    // An existing draft read under its lock, which it holds for as long as it lives.
+    struct LockedDraft {
+        SendLock lock;
+        Draft stored;
+    };
+    // The start of every change of an existing draft: refuses an unsafe id (InvalidDraftID),
+    // takes the draft's lock (DraftBusy when another holds it) and reads the draft
+    // (DraftNotFound when neither folder has it).
+    [[nodiscard]] DraftStoreResult<LockedDraft> lockAndRead(const QString &id) const;
+    // Writes a changed draft and, once written, reloads the list.
+    DraftStoreStatus saveChanged(const Draft &changed);
     [[nodiscard]] QString folderFor(Platform platform) const;
+    // A new draft: a fresh id and the staging time, the body, source and context given.
+    [[nodiscard]] Draft stagedDraft(const QString &text, const std::optional<QString> &source,
+        const std::optional<QList<ContextMessage>> &contextMessages) const;
+    // Gives a new draft its schedule time (with the approval flag and tag when the caller
+    // approved the schedule), writes it, counts it and reloads the list.
     DraftStoreResult<Draft> writeCreated(
-        Draft draft, bool approve, const std::optional<QDateTime> &scheduledAt);
+        Draft draft, const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft);
 
     Scheduler &m_scheduler;
     ApprovalAuthenticator &m_approvals;

@@ -36,13 +36,6 @@ UniqueFd openFolderAt(int parent, const char *name)
     return UniqueFd(::openat(parent, name, kFolderFlags));
 }
 
-QString expandTilde(const QString &path)
-{
-    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
-        return AppStoragePaths::realHome() + path.mid(1);
-    return path;
-}
-
 QString freshUuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
@@ -123,16 +116,6 @@ struct SpoolWork {
 
 } // namespace
 
-bool IMessageAttachmentSpool::isManagedAssetName(const QString &name, const QString &assetID)
-{
-    if (name == assetID)
-        return true;
-    if (assetID.isEmpty() || !name.startsWith(assetID + QLatin1Char('.')))
-        return false;
-    static const QRegularExpression extension(QStringLiteral("^[a-z0-9]{1,12}$"));
-    return extension.match(name.mid(assetID.size() + 1)).hasMatch();
-}
-
 IMessageAttachmentSpool::Result IMessageAttachmentSpool::prepareIMessageAttachment(
     const DraftAttachment &attachment, const QString &draftId, const Environment &env)
 {
@@ -152,7 +135,7 @@ IMessageAttachmentSpool::Result IMessageAttachmentSpool::prepareIMessageAttachme
 
     // The location, on paths only: the draft's own attachment folder, under a managed name.
     const QString home = env.home.value_or(AppStoragePaths::storageRoot());
-    const QString expanded = expandTilde(attachment.path);
+    const QString expanded = AppStoragePaths::expandTilde(attachment.path);
     if (!expanded.startsWith(QLatin1Char('/')))
         return Error::InvalidSnapshot;
     const QString standardised = QDir::cleanPath(expanded);
@@ -162,7 +145,7 @@ IMessageAttachmentSpool::Result IMessageAttachmentSpool::prepareIMessageAttachme
     if (slash <= 0 || standardised.left(slash) != ownerFolder)
         return Error::InvalidSnapshot;
     const QString fileName = standardised.mid(slash + 1);
-    if (!attachment.asset_id || !isManagedAssetName(fileName, *attachment.asset_id))
+    if (!attachment.asset_id || !DraftAttachment::isManagedFileName(fileName, *attachment.asset_id))
         return Error::InvalidSnapshot;
 
     // The walk: one folder at a time from <home>, never through a symbolic link.

@@ -46,10 +46,6 @@ public:
     static int cleanupStaleIMessageAttachmentSpools(
         const QDateTime &now, const std::optional<QString> &home = std::nullopt);
 
-    // True when `name` is `assetID` itself or `assetID`, "." and 1 to 12 lowercase letters or
-    // digits. Case-sensitive.
-    [[nodiscard]] static bool isManagedAssetName(const QString &name, const QString &assetID);
-
 private:
     static int cleanupStaleSpool(int parentFD, const char *rootName, const QDateTime &now);
 };

@@ -149,7 +149,12 @@ bool tryReclaim(const QString &path, const SendLock::Environment &env)
 
 QString SendLock::defaultLockDir()
 {
-    return AppStoragePaths::orrinDataFolder() + QStringLiteral("/locks");
+    return lockDirUnder(AppStoragePaths::storageRoot());
+}
+
+QString SendLock::lockDirUnder(const QString &home)
+{
+    return home + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder) + QStringLiteral("/locks");
 }
 
 QString SendLock::lockFileName(const QString &id)

@@ -40,6 +40,8 @@ public:
 
     // <storage home>/.orrin-mcp/locks
     [[nodiscard]] static QString defaultLockDir();
+    // <home>/.orrin-mcp/locks below the given storage home.
+    [[nodiscard]] static QString lockDirUnder(const QString &home);
 
     // The lock id with every character that is not an ASCII letter or digit, ".", "_" or "-"
     // replaced by "_" (a character made of several code points gives one "_"), then ".lock".

@@ -5,6 +5,29 @@
 
 namespace zarvo {
 
+namespace {
+
+// The accepted rows of a prepared query, in row order; nothing when a step fails.
+std::optional<QList<IMessageChatDatabase::Candidate>> readCandidates(
+    SqliteStatement &statement, const IMessageChatDatabase::ChatFilter &accept)
+{
+    QList<IMessageChatDatabase::Candidate> candidates;
+    for (;;) {
+        const SqliteStatement::StepResult step = statement.step();
+        if (step == SqliteStatement::StepResult::Done)
+            return candidates;
+        if (step == SqliteStatement::StepResult::Error)
+            return std::nullopt;
+        const std::optional<QString> guid = statement.columnText(1);
+        if (!guid)
+            continue;
+        if (accept(*guid, statement.columnText(2).value_or(QString())))
+            candidates.append({ statement.columnInt64(0), *guid });
+    }
+}
+
+} // namespace
+
 std::optional<SqliteDatabase> IMessageChatDatabase::open(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
@@ -49,6 +72,21 @@ std::optional<IMessageChatDatabase::Candidate> IMessageChatDatabase::mostRecent(
         }
     }
     return best;
+}
+
+std::optional<IMessageChatDatabase::Candidate> IMessageChatDatabase::mostRecentMatch(
+    SqliteDatabase &db, std::string_view sql, const QueryBinder &bind, const ChatFilter &accept)
+{
+    std::optional<QList<Candidate>> candidates;
+    {
+        SqliteResult<SqliteStatement> statement = db.prepare(sql);
+        if (!statement || (bind && !bind(*statement)))
+            return std::nullopt;
+        candidates = readCandidates(*statement, accept);
+    }
+    if (!candidates)
+        return std::nullopt;
+    return mostRecent(db, *candidates);
 }
 
 } // namespace zarvo

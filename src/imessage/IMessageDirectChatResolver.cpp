@@ -74,28 +74,10 @@ std::optional<IMessageResolvedChat> IMessageDirectChatResolver::resolveDirectCha
     std::optional<SqliteDatabase> db = IMessageChatDatabase::open(m_dbPath);
     if (!db)
         return std::nullopt;
-    QList<IMessageChatDatabase::Candidate> candidates;
-    {
-        SqliteResult<SqliteStatement> statement = db->prepare(kDirectChatsSql);
-        if (!statement)
-            return std::nullopt;
-        for (;;) {
-            const SqliteStatement::StepResult step = statement->step();
-            if (step == SqliteStatement::StepResult::Done)
-                break;
-            // A read cut short (a busy database) could hide the chat that should win: no answer.
-            if (step == SqliteStatement::StepResult::Error)
-                return std::nullopt;
-            const std::optional<QString> guid = statement->columnText(1);
-            if (!guid)
-                continue;
-            const QString chatHandle = statement->columnText(2).value_or(QString());
-            if (isSameRecipient(handle, chatHandle) && isAddressableChatGUID(*guid))
-                candidates.append({ statement->columnInt64(0), *guid });
-        }
-    }
-    const std::optional<IMessageChatDatabase::Candidate> chosen
-        = IMessageChatDatabase::mostRecent(*db, candidates);
+    const std::optional<IMessageChatDatabase::Candidate> chosen = IMessageChatDatabase::mostRecentMatch(
+        *db, kDirectChatsSql, {}, [&handle](const QString &guid, const QString &chatHandle) {
+            return isSameRecipient(handle, chatHandle) && isAddressableChatGUID(guid);
+        });
     if (!chosen)
         return std::nullopt;
     return IMessageResolvedChat { chosen->chatID, chosen->chatGUID };

@@ -47,29 +47,12 @@ std::optional<IMessageResolvedGroup> IMessageGroupResolver::resolveExactGroup(
     std::optional<SqliteDatabase> db = IMessageChatDatabase::open(m_dbPath);
     if (!db)
         return std::nullopt;
-    QList<IMessageChatDatabase::Candidate> candidates;
-    {
-        SqliteResult<SqliteStatement> statement = db->prepare(kGroupChatsSql);
-        if (!statement || !statement->bindInt(1, int(wanted.size())))
-            return std::nullopt;
-        for (;;) {
-            const SqliteStatement::StepResult step = statement->step();
-            if (step == SqliteStatement::StepResult::Done)
-                break;
-            // A read cut short (a busy database) could hide the chat that should win: no answer.
-            if (step == SqliteStatement::StepResult::Error)
-                return std::nullopt;
-            const std::optional<QString> guid = statement->columnText(1);
-            if (!guid)
-                continue;
-            const QStringList ids
-                = statement->columnText(2).value_or(QString()).split(QChar(0x1F), Qt::SkipEmptyParts);
-            if (keysOf(ids) == wanted)
-                candidates.append({ statement->columnInt64(0), *guid });
-        }
-    }
-    const std::optional<IMessageChatDatabase::Candidate> chosen
-        = IMessageChatDatabase::mostRecent(*db, candidates);
+    const std::optional<IMessageChatDatabase::Candidate> chosen = IMessageChatDatabase::mostRecentMatch(
+        *db, kGroupChatsSql,
+        [&wanted](SqliteStatement &statement) { return statement.bindInt(1, int(wanted.size())); },
+        [&wanted](const QString &, const QString &handles) {
+            return keysOf(handles.split(QChar(0x1F), Qt::SkipEmptyParts)) == wanted;
+        });
     if (!chosen)
         return std::nullopt;
     return IMessageResolvedGroup { chosen->chatID, chosen->chatGUID };

@@ -3,10 +3,21 @@
 #include "models/JsonFields.h"
 
 #include <QHashFunctions>
+#include <QRegularExpression>
 
 namespace zarvo {
 
 using namespace JsonFields;
+
+bool DraftAttachment::isManagedFileName(const QString &name, const QString &assetID)
+{
+    if (name == assetID)
+        return true;
+    if (assetID.isEmpty() || !name.startsWith(assetID + QLatin1Char('.')))
+        return false;
+    static const QRegularExpression extension(QStringLiteral("^[a-z0-9]{1,12}$"));
+    return extension.match(name.mid(assetID.size() + 1)).hasMatch();
+}
 
 DecodeResult<DraftAttachment> DraftAttachment::fromJson(const nlohmann::ordered_json &json)
 {

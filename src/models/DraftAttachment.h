@@ -22,6 +22,10 @@ struct DraftAttachment {
 
     static DecodeResult<DraftAttachment> fromJson(const nlohmann::ordered_json &json);
     nlohmann::ordered_json toJson() const;
+
+    // True when `name` is `assetID` itself or `assetID`, "." and 1 to 12 lowercase letters or
+    // digits: the file name a snapshot of that asset may have. Case-sensitive.
+    [[nodiscard]] static bool isManagedFileName(const QString &name, const QString &assetID);
 };
 
 size_t qHash(const DraftAttachment &attachment, size_t seed = 0);

@@ -34,29 +34,16 @@ bool isLowerHexSha256(const std::optional<QString> &text)
     return true;
 }
 
-QString expandTilde(const QString &path)
-{
-    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
-        return AppStoragePaths::realHome() + path.mid(1);
-    return path;
-}
-
 bool isInManagedStorage(const DraftAttachment &attachment, const QString &ownerFolder)
 {
-    const QString expanded = expandTilde(attachment.path);
+    const QString expanded = AppStoragePaths::expandTilde(attachment.path);
     if (!expanded.startsWith(QLatin1Char('/')))
         return false;
     const QString normalised = QDir::cleanPath(expanded);
     const qsizetype slash = normalised.lastIndexOf(QLatin1Char('/'));
     if (slash <= 0 || normalised.left(slash) != ownerFolder)
         return false;
-    const QString name = normalised.mid(slash + 1);
-    const QString &asset = *attachment.asset_id;
-    if (name == asset)
-        return true;
-    static const QRegularExpression extension(QStringLiteral("^[a-z0-9]{1,12}$"));
-    return name.startsWith(asset + QLatin1Char('.'))
-        && extension.match(name.mid(asset.size() + 1)).hasMatch();
+    return DraftAttachment::isManagedFileName(normalised.mid(slash + 1), *attachment.asset_id);
 }
 
 } // namespace

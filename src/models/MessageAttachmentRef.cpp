@@ -57,9 +57,7 @@ std::optional<QUrl> MessageAttachmentRef::resolvedURL() const
 {
     if (!path || path->isEmpty())
         return std::nullopt;
-    QString expanded = *path;
-    if (expanded == QLatin1String("~") || expanded.startsWith(QLatin1String("~/")))
-        expanded = AppStoragePaths::realHome() + expanded.mid(1);
+    const QString expanded = AppStoragePaths::expandTilde(*path);
     if (!QFileInfo::exists(expanded))
         return std::nullopt;
     return QUrl::fromLocalFile(expanded);

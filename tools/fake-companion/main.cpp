@@ -32,6 +32,8 @@
 // signal, as a service killed by it would. Exit status 64 and a message on standard error for a
 // malformed option or configuration.
 
+#include "core/UniqueFd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -46,6 +48,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -84,17 +87,10 @@ struct Options {
 
 int g_signalPipe[2] = { -1, -1 };
 
-void writeAll(int fd, const std::string &text)
+// Output to the harness is best effort: a closed pipe or full disk ends nothing here.
+void writeAll(int fd, std::string_view text)
 {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += size_t(n);
-    }
+    (void)zarvo::writeAll(fd, QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 [[noreturn]] void usageError(const std::string &message)

@@ -43,6 +43,7 @@
 #include "ChatDbRecorder.h"
 #include "KnownScripts.h"
 #include "Scenario.h"
+#include "core/UniqueFd.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +58,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,17 +74,10 @@ namespace {
 constexpr const char *kUsage
     = "usage: osascript [-l language] [-e script] [-i] [-s {ehso}] [programfile] [argument ...]\n";
 
-void writeAll(int fd, const std::string &text)
+// Output to the harness is best effort: a closed pipe or full disk ends nothing here.
+void writeAll(int fd, std::string_view text)
 {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += size_t(n);
-    }
+    (void)zarvo::writeAll(fd, QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 [[noreturn]] void die(const std::string &message, int code = 2)
