@@ -94,7 +94,7 @@ SqliteResult<SqliteStatement> SqliteDatabase::prepare(std::string_view sql)
 
 bool SqliteDatabase::isPlainIdentifier(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}\\z"));
     return pattern.match(name).hasMatch();
 }
 

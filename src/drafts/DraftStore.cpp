@@ -75,7 +75,7 @@ bool hasJsonExtension(const QString &name)
 bool isUuid(QStringView text)
 {
     static const QRegularExpression pattern(QStringLiteral(
-        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-5][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
+        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-5][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}\\z"));
     return pattern.match(text).hasMatch();
 }
 
@@ -83,7 +83,7 @@ bool isSnapshotFileName(QStringView text)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-5][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]"
-                       "{12}(\\.[a-z0-9]{1,12})?$"));
+                       "{12}(\\.[a-z0-9]{1,12})?\\z"));
     return pattern.match(text).hasMatch();
 }
 

@@ -126,10 +126,10 @@ IMessageAttachmentSpool::Result IMessageAttachmentSpool::prepareIMessageAttachme
     if (byteCount > static_cast<quint64>(kMaxSnapshotBytes))
         return Error::InvalidSnapshot;
     const QString expectedDigest = attachment.sha256->toLower();
-    static const QRegularExpression digestPattern(QStringLiteral("^[0-9a-f]{64}$"));
+    static const QRegularExpression digestPattern(QStringLiteral("^[0-9a-f]{64}\\z"));
     if (!digestPattern.match(expectedDigest).hasMatch())
         return Error::InvalidSnapshot;
-    static const QRegularExpression idPattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    static const QRegularExpression idPattern(QStringLiteral("^[A-Za-z0-9_-]+\\z"));
     if (!idPattern.match(draftId).hasMatch())
         return Error::InvalidSnapshot;
 
@@ -204,7 +204,7 @@ IMessageAttachmentSpool::Result IMessageAttachmentSpool::prepareIMessageAttachme
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {
         const QString extension = fileName.mid(dot + 1).toLower();
-        static const QRegularExpression extensionPattern(QStringLiteral("^[a-z0-9]{1,12}$"));
+        static const QRegularExpression extensionPattern(QStringLiteral("^[a-z0-9]{1,12}\\z"));
         if (extensionPattern.match(extension).hasMatch())
             copyName += QLatin1Char('.') + extension;
     }

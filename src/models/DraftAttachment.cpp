@@ -15,7 +15,7 @@ bool DraftAttachment::isManagedFileName(const QString &name, const QString &asse
         return true;
     if (assetID.isEmpty() || !name.startsWith(assetID + QLatin1Char('.')))
         return false;
-    static const QRegularExpression extension(QStringLiteral("^[a-z0-9]{1,12}$"));
+    static const QRegularExpression extension(QStringLiteral("^[a-z0-9]{1,12}\\z"));
     return extension.match(name.mid(assetID.size() + 1)).hasMatch();
 }
 

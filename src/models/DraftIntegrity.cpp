@@ -92,7 +92,7 @@ std::optional<QString> Draft::attachmentReviewIssue() const
         + QStringLiteral("/draft-attachments/") + id);
 
     static const QRegularExpression uuid(QStringLiteral(
-        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-5][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
+        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-5][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}\\z"));
     qint64 total = 0;
     for (qsizetype i = 0; i < attachments->size(); ++i) {
         const DraftAttachment &a = attachments->at(i);

@@ -196,6 +196,11 @@ TEST(DraftIntegrity, AttachmentReview)
              a.asset_id = QStringLiteral("0b6f9a52-1c3d-6e5f-8a9b-0c1d2e3f4a5b");
          }),
             QStringLiteral("Attachment 1") + missingId },
+        { "asset id with a line feed after it", id, one([](DraftAttachment &a) {
+             a.asset_id = kAsset + QStringLiteral("\n");
+             a.path = a.path + QStringLiteral("\n");
+         }),
+            QStringLiteral("Attachment 1") + missingId },
         { "asset id upper case passes", id, one([](DraftAttachment &a) {
              a.asset_id = kAsset.toUpper();
              a.path = a.path.left(a.path.lastIndexOf('/') + 1) + kAsset.toUpper();
