@@ -1,10 +1,12 @@
 #include "imessage/IMessageGroupResolver.h"
 
 #include "imessage/IMessageChatDatabase.h"
+#include "imessage/IMessageDirectChatResolver.h"
 #include "services/ContactAvatarStore.h"
 
 #include <QList>
 #include <QSet>
+#include <algorithm>
 
 namespace zarvo {
 
@@ -50,8 +52,17 @@ std::optional<IMessageResolvedGroup> IMessageGroupResolver::resolveExactGroup(
     const std::optional<IMessageChatDatabase::Candidate> chosen = IMessageChatDatabase::mostRecentMatch(
         *db, kGroupChatsSql,
         [&wanted](SqliteStatement &statement) { return statement.bindInt(1, int(wanted.size())); },
-        [&wanted](const QString &, const QString &handles) {
-            return keysOf(handles.split(QChar(0x1F), Qt::SkipEmptyParts)) == wanted;
+        [&wanted, &participantHandles](const QString &, const QString &handles) {
+            const QStringList members = handles.split(QChar(0x1F), Qt::SkipEmptyParts);
+            if (keysOf(members) != wanted)
+                return false;
+            // Like a one-to-one send, a group send goes into an existing chat only when every
+            // participant written in full with a country code is the same whole number there.
+            return std::all_of(
+                participantHandles.begin(), participantHandles.end(), [&members](const QString &p) {
+                    return std::any_of(members.begin(), members.end(),
+                        [&p](const QString &m) { return IMessageDirectChatResolver::isSameRecipient(p, m); });
+                });
         });
     if (!chosen)
         return std::nullopt;

@@ -175,6 +175,31 @@ TEST(IMessageDirectChatResolverTest, FullInternationalNumbersMustAgreeInEveryDig
     EXPECT_FALSE(resolver.resolveDirectChat(QStringLiteral("+337700900123")));
 }
 
+TEST(IMessageGroupResolverTest, AGroupWithAnotherCountrysNumberIsNotTheTarget)
+{
+    TempHome home;
+    ChatDbBuilder db(chatDbPath(home));
+    const auto withLondon
+        = db.addGroupChat({ QStringLiteral("+447700900123"), QStringLiteral("sam@example.com") });
+    const auto withGeorgia
+        = db.addGroupChat({ QStringLiteral("+17700900123"), QStringLiteral("sam@example.com") });
+    message(db, withLondon, 1);
+    message(db, withGeorgia, 30); // newer, and would win on the keys alone
+
+    const IMessageGroupResolver resolver(db.path());
+    const auto toLondon = resolver.resolveExactGroup(
+        { QStringLiteral("+44 7700 900123"), QStringLiteral("sam@example.com") });
+    ASSERT_TRUE(toLondon);
+    EXPECT_EQ(toLondon->chatID, withLondon.rowId);
+    EXPECT_FALSE(
+        resolver.resolveExactGroup({ QStringLiteral("+337700900123"), QStringLiteral("sam@example.com") }));
+    // Without a country code the contact key still decides, newest first.
+    const auto byKey
+        = resolver.resolveExactGroup({ QStringLiteral("7700900123"), QStringLiteral("sam@example.com") });
+    ASSERT_TRUE(byKey);
+    EXPECT_EQ(byKey->chatID, withGeorgia.rowId);
+}
+
 TEST(IMessageDirectChatResolverTest, MissingOrUnreadableDatabaseAnswersNothing)
 {
     TempHome home;
