@@ -36,8 +36,9 @@ LumaroMenuApp::Options LumaroMenuApp::Options::fromEnvironment()
 std::vector<WindowScene> LumaroMenuApp::scenes()
 {
     return {
+        // The console cannot be made smaller than 1040 by 680.
         { QStringLiteral("main"), QStringLiteral("Zarvo"), qml("MainWindow.qml"), { 1240, 820 },
-            { 720, 480 } },
+            { 1040, 680 } },
         { QStringLiteral("onboarding"), QStringLiteral("Welcome to Zarvo"), qml("OnboardingWindow.qml"),
             { 560, 640 }, { 560, 640 }, { 560, 640 } },
         { QStringLiteral("settings"), QStringLiteral("Zarvo Settings"), qml("SettingsWindow.qml"),

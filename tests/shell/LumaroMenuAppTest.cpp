@@ -93,6 +93,9 @@ TEST(LumaroMenuApp, WindowSizeLimits)
 {
     test::ShellTestApp t;
     ASSERT_EQ(t.app->launch(), LumaroMenuApp::Launch::running);
+    QQuickWindow *console = t.app->windows().openWindow(QStringLiteral("main"));
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->minimumSize(), QSize(1040, 680));
     QQuickWindow *onboarding = t.app->windows().openWindow(QStringLiteral("onboarding"));
     ASSERT_NE(onboarding, nullptr);
     EXPECT_EQ(onboarding->minimumSize(), onboarding->maximumSize()); // fixed size
