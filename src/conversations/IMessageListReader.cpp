@@ -23,20 +23,6 @@ namespace {
 using Binder = std::function<bool(SqliteStatement &)>;
 using StatementFor = std::function<QByteArray(const IMessageListStatements::Schema &)>;
 
-IMessageListStatements::Schema schemaOf(SqliteDatabase &db)
-{
-    IMessageListStatements::Schema schema;
-    const std::optional<QStringList> joinColumns = db.tableColumns(QStringLiteral("chat_message_join"));
-    const std::optional<QStringList> messageColumns = db.tableColumns(QStringLiteral("message"));
-    auto has = [](const std::optional<QStringList> &columns, const char *name) {
-        return columns && columns->contains(QLatin1String(name), Qt::CaseInsensitive);
-    };
-    schema.joinMessageDate = has(joinColumns, "message_date");
-    schema.attributedBody = has(messageColumns, "attributedBody");
-    schema.associatedMessageType = has(messageColumns, "associated_message_type");
-    schema.cacheHasAttachments = has(messageColumns, "cache_has_attachments");
-    return schema;
-}
 using RowHandler = std::function<void(const SqliteStatement &)>;
 
 // Opens the database, prepares and binds the statement, and hands every row to `onRow`.
@@ -54,7 +40,7 @@ ChatDbReadStatus runQuery(const StatementFor &statementFor, const Binder &bind, 
         return ChatDbReadStatus::Unreadable;
 
     switch (SqliteRetryingRead::run(
-        *db, statementFor({}), [&] { return statementFor(schemaOf(*db)); }, bind, onRow, onRestart)) {
+        *db, statementFor({}), [&] { return statementFor(ChatDbSchema::of(*db)); }, bind, onRow, onRestart)) {
     case SqliteRetryingRead::Outcome::Complete:
         return ChatDbReadStatus::Complete;
     case SqliteRetryingRead::Outcome::Unreadable:

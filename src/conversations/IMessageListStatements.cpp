@@ -2,20 +2,9 @@
 
 namespace zarvo {
 
-QByteArray IMessageListStatements::adaptedTo(QByteArray sql, const Schema &schema)
-{
-    if (!schema.attributedBody)
-        sql.replace("m.attributedBody", "NULL");
-    if (!schema.associatedMessageType)
-        sql.replace("m.associated_message_type", "NULL");
-    if (!schema.cacheHasAttachments)
-        sql.replace("m.cache_has_attachments", "0");
-    return sql;
-}
-
 QByteArray IMessageListStatements::oneToOneReference(const Schema &schema)
 {
-    return adaptedTo(
+    return schema.adapted(
         QByteArrayLiteral("SELECT c.ROWID,\n"
                           "       c.display_name,\n"
                           "       h.id,\n"
@@ -37,8 +26,7 @@ QByteArray IMessageListStatements::oneToOneReference(const Schema &schema)
                           "GROUP BY c.ROWID, h.id, c.guid, c.service_name\n"
                           "HAVING (? IS NULL OR MAX(m.date) < ?)\n"
                           "ORDER BY MAX(m.date) DESC\n"
-                          "LIMIT ?"),
-        schema);
+                          "LIMIT ?"));
 }
 
 QByteArray IMessageListStatements::oneToOneByIds(int count, const Schema &schema)
@@ -68,12 +56,12 @@ QByteArray IMessageListStatements::oneToOneByIds(int count, const Schema &schema
                              "  ) = 1\n"
                              "GROUP BY c.ROWID, h.id, c.guid, c.service_name\n"
                              "ORDER BY MAX(m.date) DESC");
-    return adaptedTo(sql, schema);
+    return schema.adapted(sql);
 }
 
 QByteArray IMessageListStatements::groupsReference(const Schema &schema)
 {
-    return adaptedTo(
+    return schema.adapted(
         QByteArrayLiteral("SELECT c.ROWID,\n"
                           "       c.display_name,\n"
                           "       c.chat_identifier,\n"
@@ -95,13 +83,12 @@ QByteArray IMessageListStatements::groupsReference(const Schema &schema)
                           "GROUP BY c.ROWID\n"
                           "HAVING (? IS NULL OR MAX(m.date) < ?)\n"
                           "ORDER BY MAX(m.date) DESC\n"
-                          "LIMIT ?"),
-        schema);
+                          "LIMIT ?"));
 }
 
 QByteArray IMessageListStatements::previewsReference(const Schema &schema)
 {
-    return adaptedTo(
+    return schema.adapted(
         QByteArrayLiteral("SELECT cmj.chat_id,\n"
                           "       MAX(m.date),\n"
                           "       m.text,\n"
@@ -114,8 +101,7 @@ QByteArray IMessageListStatements::previewsReference(const Schema &schema)
                           "   OR m.attributedBody IS NOT NULL\n"
                           "   OR m.cache_has_attachments = 1\n"
                           "   OR (m.associated_message_type >= 2000 AND m.associated_message_type <= 3999)\n"
-                          "GROUP BY cmj.chat_id"),
-        schema);
+                          "GROUP BY cmj.chat_id"));
 }
 
 // Chats are ranked by the date of their newest message alone, one index step per chat through
@@ -128,7 +114,7 @@ QByteArray IMessageListStatements::oneToOne(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return oneToOneReference(schema);
-    return adaptedTo(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+    return schema.adapted(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
   SELECT c.ROWID AS chat_id,
          h.id AS handle_text,
          (SELECT m.date
@@ -177,15 +163,14 @@ SELECT p.chat_id,
 FROM page p
 JOIN chat c ON c.ROWID = p.chat_id
 LEFT JOIN unread u ON u.chat_id = p.chat_id
-ORDER BY p.last_date DESC, p.chat_id)sql"),
-        schema);
+ORDER BY p.last_date DESC, p.chat_id)sql"));
 }
 
 QByteArray IMessageListStatements::groups(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return groupsReference(schema);
-    return adaptedTo(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+    return schema.adapted(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
   SELECT c.ROWID AS chat_id,
          (SELECT m.date
           FROM chat_message_join x
@@ -229,8 +214,7 @@ SELECT p.chat_id,
 FROM page p
 JOIN chat c ON c.ROWID = p.chat_id
 LEFT JOIN unread u ON u.chat_id = p.chat_id
-ORDER BY p.last_date DESC, p.chat_id DESC)sql"),
-        schema);
+ORDER BY p.last_date DESC, p.chat_id DESC)sql"));
 }
 
 // Each chat id in the join table is reached by one index step from the previous one; per chat,
@@ -240,7 +224,7 @@ QByteArray IMessageListStatements::previews(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return previewsReference(schema);
-    return adaptedTo(QByteArrayLiteral(R"sql(WITH RECURSIVE chats(id) AS (
+    return schema.adapted(QByteArrayLiteral(R"sql(WITH RECURSIVE chats(id) AS (
   SELECT (SELECT MIN(chat_id) FROM chat_message_join)
   UNION ALL
   SELECT (SELECT MIN(chat_id) FROM chat_message_join WHERE chat_id > chats.id)
@@ -281,8 +265,7 @@ SELECT ch.chat_id,
        m.cache_has_attachments
 FROM chosen ch
 JOIN message m ON m.ROWID = ch.message_id
-ORDER BY ch.chat_id)sql"),
-        schema);
+ORDER BY ch.chat_id)sql"));
 }
 
 QByteArray IMessageListStatements::previewsOf(int count, const Schema &schema)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversations/ChatDbSchema.h"
+
 #include <QByteArray>
 
 namespace zarvo {
@@ -18,18 +20,9 @@ namespace zarvo {
 // both the raw chat.db date), 3 the row limit.
 namespace IMessageListStatements {
 
-// Which of the columns that older databases lack this one has. Without the join table's date
-// copy the reference statements are run (same rows, just slower); a missing message column
-// reads as NULL (0 for the attachment flag) in every statement.
-struct Schema {
-    bool joinMessageDate = true; // chat_message_join.message_date
-    bool attributedBody = true;
-    bool associatedMessageType = true;
-    bool cacheHasAttachments = true;
-};
-
-// `sql` with every missing message column replaced by its stand-in value.
-[[nodiscard]] QByteArray adaptedTo(QByteArray sql, const Schema &schema);
+// Without the join table's date copy the reference statements are run (same rows, just slower);
+// a missing message column reads as its stand-in value in every statement.
+using Schema = ChatDbSchema;
 
 // One-to-one chats. Columns: chat row id, display name, handle, newest message date, unread
 // count, newest date of a message from the user (NULL when none), chat GUID, service name.

@@ -59,23 +59,6 @@ PageRow readPageRow(const SqliteStatement &row)
     return out;
 }
 
-IMessageTranscriptStatements::Schema schemaOf(SqliteDatabase &db)
-{
-    IMessageTranscriptStatements::Schema schema;
-    const std::optional<QStringList> joinColumns = db.tableColumns(QStringLiteral("chat_message_join"));
-    const std::optional<QStringList> messageColumns = db.tableColumns(QStringLiteral("message"));
-    auto has = [](const std::optional<QStringList> &columns, const char *name) {
-        return columns && columns->contains(QLatin1String(name), Qt::CaseInsensitive);
-    };
-    schema.joinMessageDate = has(joinColumns, "message_date");
-    schema.attributedBody = has(messageColumns, "attributedBody");
-    schema.associatedMessageType = has(messageColumns, "associated_message_type");
-    schema.cacheHasAttachments = has(messageColumns, "cache_has_attachments");
-    schema.dateDelivered = has(messageColumns, "date_delivered");
-    schema.dateRead = has(messageColumns, "date_read");
-    return schema;
-}
-
 QString isoTime(qint64 raw)
 {
     return IsoDate::format(AppleDate::toDateTime(raw));
@@ -269,7 +252,7 @@ IMessageTranscriptRead IMessageTranscriptReader::loadIMessageContext(
     QList<PageRow> rows;
     std::optional<IMessageTranscriptStatements::Schema> schema;
     auto fallback = [&] {
-        schema = schemaOf(*db);
+        schema = ChatDbSchema::of(*db);
         return IMessageTranscriptStatements::page(before.has_value(), *schema);
     };
     auto bindPage = [&](SqliteStatement &statement) {

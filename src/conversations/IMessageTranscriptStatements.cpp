@@ -29,24 +29,9 @@ QByteArray placeholders(int count, const char *each)
 
 } // namespace
 
-QByteArray IMessageTranscriptStatements::adaptedTo(QByteArray sql, const Schema &schema)
-{
-    if (!schema.attributedBody)
-        sql.replace("m.attributedBody", "NULL");
-    if (!schema.associatedMessageType)
-        sql.replace("m.associated_message_type", "NULL");
-    if (!schema.cacheHasAttachments)
-        sql.replace("m.cache_has_attachments", "0");
-    if (!schema.dateDelivered)
-        sql.replace("m.date_delivered", "0");
-    if (!schema.dateRead)
-        sql.replace("m.date_read", "0");
-    return sql;
-}
-
 QByteArray IMessageTranscriptStatements::pageReference(const Schema &schema)
 {
-    return adaptedTo(
+    return schema.adapted(
         QByteArrayLiteral("SELECT m.guid, m.date, m.is_from_me, h.id, m.text, m.attributedBody, "
                           "m.associated_message_type,\n"
                           "       m.date_delivered, m.date_read, m.ROWID, m.cache_has_attachments\n"
@@ -62,8 +47,7 @@ QByteArray IMessageTranscriptStatements::pageReference(const Schema &schema)
                           "    OR (m.associated_message_type >= 2000 AND m.associated_message_type <= 3999)\n"
                           "  )\n"
                           "ORDER BY m.date DESC\n"
-                          "LIMIT ?"),
-        schema);
+                          "LIMIT ?"));
 }
 
 // The join table leads: its (chat_id, message_date, message_id) index gives the chat's messages
@@ -84,7 +68,7 @@ QByteArray IMessageTranscriptStatements::page(bool withCursor, const Schema &sch
     sql += kContentFilter;
     sql += "ORDER BY cmj.message_date DESC, cmj.message_id ASC\n"
            "LIMIT ?4";
-    return adaptedTo(sql, schema);
+    return schema.adapted(sql);
 }
 
 QByteArray IMessageTranscriptStatements::instant(const Schema &schema)
@@ -105,7 +89,7 @@ QByteArray IMessageTranscriptStatements::instant(const Schema &schema)
     }
     sql += kContentFilter;
     sql += "ORDER BY m.ROWID ASC";
-    return adaptedTo(sql, schema);
+    return schema.adapted(sql);
 }
 
 QByteArray IMessageTranscriptStatements::attachments(int count, bool hideAttachmentColumn)

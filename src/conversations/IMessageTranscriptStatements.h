@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversations/ChatDbSchema.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,19 +20,9 @@ namespace zarvo {
 // reference statements stay as the oracle the tests hold the fast ones to.
 namespace IMessageTranscriptStatements {
 
-// Which optional columns this database has. Without the join table's date copy the page is
-// read through the reference statement; a missing message column reads as its stand-in value
-// (NULL, or 0 for the attachment flag and the delivery and read dates).
-struct Schema {
-    bool joinMessageDate = true; // chat_message_join.message_date
-    bool attributedBody = true;
-    bool associatedMessageType = true;
-    bool cacheHasAttachments = true;
-    bool dateDelivered = true;
-    bool dateRead = true;
-};
-
-[[nodiscard]] QByteArray adaptedTo(QByteArray sql, const Schema &schema);
+// Without the join table's date copy the page is read through the reference statement; a
+// missing message column reads as its stand-in value.
+using Schema = ChatDbSchema;
 
 // Columns of both page statements: guid, date, is_from_me, handle id, text, attributedBody,
 // associated_message_type, date_delivered, date_read, ROWID, cache_has_attachments.
