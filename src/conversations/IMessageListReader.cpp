@@ -39,16 +39,8 @@ ChatDbReadStatus runQuery(const StatementFor &statementFor, const Binder &bind, 
     if (!db)
         return ChatDbReadStatus::Unreadable;
 
-    switch (SqliteRetryingRead::run(
-        *db, statementFor({}), [&] { return statementFor(ChatDbSchema::of(*db)); }, bind, onRow, onRestart)) {
-    case SqliteRetryingRead::Outcome::Complete:
-        return ChatDbReadStatus::Complete;
-    case SqliteRetryingRead::Outcome::Unreadable:
-        return ChatDbReadStatus::Unreadable;
-    case SqliteRetryingRead::Outcome::Partial:
-        break;
-    }
-    return ChatDbReadStatus::Partial;
+    return chatDbReadStatus(SqliteRetryingRead::run(
+        *db, statementFor({}), [&] { return statementFor(ChatDbSchema::of(*db)); }, bind, onRow, onRestart));
 }
 
 QString trimmed(const std::optional<QString> &text)
@@ -338,6 +330,19 @@ QString toString(ChatDbReadStatus status)
         return QStringLiteral("partial");
     }
     return QString();
+}
+
+ChatDbReadStatus chatDbReadStatus(SqliteRetryingRead::Outcome outcome)
+{
+    switch (outcome) {
+    case SqliteRetryingRead::Outcome::Complete:
+        return ChatDbReadStatus::Complete;
+    case SqliteRetryingRead::Outcome::Unreadable:
+        return ChatDbReadStatus::Unreadable;
+    case SqliteRetryingRead::Outcome::Partial:
+        break;
+    }
+    return ChatDbReadStatus::Partial;
 }
 
 } // namespace zarvo

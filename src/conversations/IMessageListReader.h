@@ -2,6 +2,7 @@
 
 #include "conversations/ContactNameResolver.h"
 #include "conversations/RecentComposeThread.h"
+#include "core/SqliteRetryingRead.h"
 
 #include <QHash>
 #include <QList>
@@ -19,6 +20,9 @@ enum class ChatDbReadStatus {
     // last attempt are kept, but more may exist.
     Partial,
 };
+
+// How a retried read of the Messages database ended, as a read status.
+[[nodiscard]] ChatDbReadStatus chatDbReadStatus(SqliteRetryingRead::Outcome outcome);
 
 // One listed chat with the raw chat.db value of its newest message date, so that paging can go
 // on from the exact integer rather than from a date rounded to the millisecond.

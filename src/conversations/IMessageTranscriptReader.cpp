@@ -205,19 +205,6 @@ QList<IMessageTranscriptReader::TapbackEvent> readTapbacks(SqliteDatabase &db, q
     return events;
 }
 
-ChatDbReadStatus statusOf(SqliteRetryingRead::Outcome outcome)
-{
-    switch (outcome) {
-    case SqliteRetryingRead::Outcome::Complete:
-        return ChatDbReadStatus::Complete;
-    case SqliteRetryingRead::Outcome::Unreadable:
-        return ChatDbReadStatus::Unreadable;
-    case SqliteRetryingRead::Outcome::Partial:
-        break;
-    }
-    return ChatDbReadStatus::Partial;
-}
-
 } // namespace
 
 QString IMessageTranscriptReader::bodyText(
@@ -260,7 +247,7 @@ IMessageTranscriptRead IMessageTranscriptReader::loadIMessageContext(
                                    : statement.bindNull(2) && statement.bindNull(3);
         return statement.bindInt64(1, chatID) && cursor && statement.bindInt(4, limit);
     };
-    read.status = statusOf(SqliteRetryingRead::run(
+    read.status = chatDbReadStatus(SqliteRetryingRead::run(
         *db, IMessageTranscriptStatements::page(before.has_value()), fallback, bindPage,
         [&](const SqliteStatement &row) { rows.append(readPageRow(row)); }, [&] { rows.clear(); }));
     if (read.status == ChatDbReadStatus::Unreadable)
