@@ -1,5 +1,6 @@
 // The statements the readers run against the reference statements they replace: on databases
 // of random chats and messages both must return exactly the same rows in the same order.
+#include "OracleRows.h"
 #include "conversations/IMessageListStatements.h"
 #include "core/AppStoragePaths.h"
 #include "core/SqliteDatabase.h"
@@ -13,56 +14,19 @@ using namespace zarvo;
 
 namespace {
 
-using Rows = QList<QStringList>;
+using Rows = zarvo::testing::OracleRows;
 
-// Every cell with its storage class, so NULL, 0 and "" stay apart.
 Rows run(const QByteArray &sql, const QList<std::optional<qint64>> &params)
 {
-    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(AppStoragePaths::messagesDatabasePath());
-    EXPECT_TRUE(db.ok());
-    if (!db)
-        return {};
-    SqliteResult<SqliteStatement> statement = db->prepare(std::string_view(sql.constData(), sql.size()));
-    EXPECT_TRUE(statement.ok()) << (statement.ok() ? "" : statement.error().message.toStdString());
-    if (!statement)
-        return {};
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        const bool bound
-            = params[i] ? statement->bindInt64(int(i + 1), *params[i]) : statement->bindNull(int(i + 1));
-        EXPECT_TRUE(bound);
-    }
-    Rows rows;
-    while (statement->step() == SqliteStatement::StepResult::Row) {
-        QStringList row;
-        for (int c = 0; c < statement->columnCount(); ++c) {
-            switch (statement->columnType(c)) {
-            case SqliteStatement::ColumnType::Null:
-                row.append(QStringLiteral("null"));
-                break;
-            case SqliteStatement::ColumnType::Integer:
-                row.append(QStringLiteral("i:") + QString::number(statement->columnInt64(c)));
-                break;
-            case SqliteStatement::ColumnType::Blob:
-                row.append(QStringLiteral("b:")
-                    + QString::fromLatin1(statement->columnBlob(c).value_or(QByteArray()).toHex()));
-                break;
-            default:
-                row.append(QStringLiteral("t:") + statement->columnText(c).value_or(QString()));
-                break;
-            }
-        }
-        rows.append(row);
-    }
-    EXPECT_EQ(statement->lastError().code, 0);
-    return rows;
+    QList<zarvo::testing::OracleParam> bound;
+    for (const std::optional<qint64> &param : params)
+        bound.append(param ? zarvo::testing::OracleParam(*param) : zarvo::testing::OracleParam());
+    return zarvo::testing::runOracleStatement(sql, bound);
 }
 
 std::string describe(const Rows &rows)
 {
-    std::string out;
-    for (const QStringList &row : rows)
-        out += row.join(QLatin1Char('|')).left(160).toStdString() + "\n";
-    return out;
+    return zarvo::testing::describeOracleRows(rows, 160);
 }
 
 struct RandomChatDb {

@@ -1,6 +1,7 @@
 // The statements the transcript reader runs against the reference statements they replace: on
 // databases of random chats, messages and tapbacks both return the same rows (the page rows in
 // the same order) and fold into the same reactions.
+#include "OracleRows.h"
 #include "conversations/ContactNameResolver.h"
 #include "conversations/IMessageTranscriptReader.h"
 #include "conversations/IMessageTranscriptStatements.h"
@@ -18,63 +19,17 @@ using namespace zarvo;
 
 namespace {
 
-using Param = std::variant<std::monostate, qint64, QString>;
-using Rows = QList<QStringList>;
+using Param = zarvo::testing::OracleParam;
+using Rows = zarvo::testing::OracleRows;
 
 Rows run(const QByteArray &sql, const QList<Param> &params)
 {
-    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(AppStoragePaths::messagesDatabasePath());
-    EXPECT_TRUE(db.ok());
-    if (!db)
-        return {};
-    SqliteResult<SqliteStatement> statement = db->prepare(std::string_view(sql.constData(), sql.size()));
-    EXPECT_TRUE(statement.ok()) << (statement.ok() ? "" : statement.error().message.toStdString())
-                                << sql.constData();
-    if (!statement)
-        return {};
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        const int index = int(i + 1);
-        bool bound = false;
-        if (const qint64 *value = std::get_if<qint64>(&params[i]))
-            bound = statement->bindInt64(index, *value);
-        else if (const QString *value = std::get_if<QString>(&params[i]))
-            bound = statement->bindText(index, *value);
-        else
-            bound = statement->bindNull(index);
-        EXPECT_TRUE(bound);
-    }
-    Rows rows;
-    while (statement->step() == SqliteStatement::StepResult::Row) {
-        QStringList row;
-        for (int c = 0; c < statement->columnCount(); ++c) {
-            switch (statement->columnType(c)) {
-            case SqliteStatement::ColumnType::Null:
-                row.append(QStringLiteral("null"));
-                break;
-            case SqliteStatement::ColumnType::Integer:
-                row.append(QStringLiteral("i:") + QString::number(statement->columnInt64(c)));
-                break;
-            case SqliteStatement::ColumnType::Blob:
-                row.append(QStringLiteral("b:")
-                    + QString::fromLatin1(statement->columnBlob(c).value_or("").toHex()));
-                break;
-            default:
-                row.append(QStringLiteral("t:") + statement->columnText(c).value_or(QString()));
-                break;
-            }
-        }
-        rows.append(row);
-    }
-    EXPECT_EQ(statement->lastError().code, 0);
-    return rows;
+    return zarvo::testing::runOracleStatement(sql, params);
 }
 
 std::string describe(const Rows &rows)
 {
-    std::string out;
-    for (const QStringList &row : rows)
-        out += row.join(QLatin1Char('|')).left(140).toStdString() + "\n";
-    return out;
+    return zarvo::testing::describeOracleRows(rows, 140);
 }
 
 struct RandomChats {
