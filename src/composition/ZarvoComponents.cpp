@@ -27,11 +27,11 @@
 #include "scheduling/MessageNotificationSources.h"
 #include "scheduling/NotificationPresentationGate.h"
 #include "scheduling/ScheduledSendController.h"
-#include "shell/AnalyticsOptInSink.h"
+#include "preferences/AnalyticsOptInSink.h"
 #include "shell/AppDelegate.h"
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
 

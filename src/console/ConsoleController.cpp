@@ -8,8 +8,8 @@
 #include "platform/Defaults.h"
 #include "platform/UrlOpener.h"
 #include "shell/ConsoleNavigation.h"
-#include "shell/FeatureFlagStore.h"
-#include "shell/SettingsStore.h"
+#include "preferences/FeatureFlagStore.h"
+#include "preferences/SettingsStore.h"
 #include "shell/SiteURLs.h"
 #include "shell/ToolRegistry.h"
 
@@ -468,6 +468,22 @@ HistoryFeedModel *ConsoleController::createHistoryModel(QObject *owner)
 SchedulePaneModel *ConsoleController::createScheduleModel(QObject *owner)
 {
     return new SchedulePaneModel(*m_options.drafts, m_options.send, *m_options.scheduler, {}, owner);
+}
+
+QVariantMap ConsoleController::paneSources() const
+{
+    QVariantMap sources;
+    for (auto it = m_options.panes.cbegin(); it != m_options.panes.cend(); ++it)
+        sources.insert(it.key(), it->source);
+    return sources;
+}
+
+QVariantMap ConsoleController::paneModels() const
+{
+    QVariantMap models;
+    for (auto it = m_options.panes.cbegin(); it != m_options.panes.cend(); ++it)
+        models.insert(it.key(), QVariant::fromValue(it->model));
+    return models;
 }
 
 } // namespace zarvo

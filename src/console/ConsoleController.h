@@ -10,7 +10,9 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QUrl>
+#include <QMap>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -56,6 +58,10 @@ class ConsoleController : public QObject {
     Q_PROPERTY(QString operatorAppearance READ operatorAppearance WRITE setOperatorAppearance NOTIFY
             operatorAppearanceChanged)
     Q_PROPERTY(bool aiConnectorEnabled READ aiConnectorEnabled WRITE setAiConnectorEnabled NOTIFY railChanged)
+    // Panes that other areas supply, by pane name ("messages", "drafts", ...): the QML file to load
+    // and the object handed to it as its `model` property.
+    Q_PROPERTY(QVariantMap paneSources READ paneSources CONSTANT)
+    Q_PROPERTY(QVariantMap paneModels READ paneModels CONSTANT)
 
 public:
     struct Options {
@@ -81,6 +87,14 @@ public:
         // The automation store: its "enabledCount" and "pendingApprovalCount" properties, read
         // when present; their change signals refresh the rail.
         QObject *automationStore = nullptr;
+        // Panes supplied by other areas, by pane name: every pane not named here shows the
+        // console's own pane or a placeholder naming its tool. The models must outlive the
+        // controller's views.
+        struct Pane {
+            QUrl source;
+            QObject *model = nullptr;
+        };
+        QMap<QString, Pane> panes;
     };
 
     explicit ConsoleController(Options options, QObject *parent = nullptr);
@@ -113,6 +127,8 @@ public:
     [[nodiscard]] bool aiConnectorEnabled() const;
     void setAiConnectorEnabled(bool enabled);
     [[nodiscard]] QString labToolOrderRaw() const;
+    [[nodiscard]] QVariantMap paneSources() const;
+    [[nodiscard]] QVariantMap paneModels() const;
 
     // Sets the selection to the item a description names.
     Q_INVOKABLE void select(const QString &item);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/Draft.h"
-#include "shell/AppExperienceMode.h"
+#include "preferences/AppExperienceMode.h"
 #include "shell/ConsoleTool.h"
-#include "shell/FeatureFlagResolution.h"
+#include "preferences/FeatureFlagResolution.h"
 
 #include <QList>
 #include <QSet>

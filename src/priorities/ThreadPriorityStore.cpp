@@ -8,7 +8,7 @@
 #include "core/PathWatcher.h"
 #include "core/Scheduler.h"
 #include "priorities/ThreadPriorityPolicy.h"
-#include "shell/DiagnosticsStore.h"
+#include "preferences/DiagnosticsStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "core/IsoDate.h"
 #include "priorities/MessageNotificationPolicy.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
 #include "workpersonal/WorkPersonalVisibility.h"

@@ -3,7 +3,7 @@
 #include "drafts/DraftStore.h"
 #include "platform/DesktopNotifier.h"
 #include "scheduling/ScheduledSendPolicy.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 
 #include <QFutureWatcher>
 

@@ -3,7 +3,7 @@
 #include "models/ApprovalVerifier.h"
 #include "models/Draft.h"
 #include "scheduling/ScheduleHoldReason.h"
-#include "shell/QuietHours.h"
+#include "preferences/QuietHours.h"
 
 #include <QDateTime>
 #include <optional>

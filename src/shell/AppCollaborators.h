@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/Platform.h"
-#include "shell/AnalyticsClientConfig.h"
+#include "preferences/AnalyticsClientConfig.h"
 
 #include <QDateTime>
 #include <QObject>

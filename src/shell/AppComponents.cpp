@@ -6,11 +6,11 @@
 #include "platform/QSettingsDefaults.h"
 #include "shell/AppcastUpdater.h"
 #include "shell/ControlManifestController.h"
-#include "shell/DiagnosticsStore.h"
-#include "shell/FeatureFlagStore.h"
+#include "preferences/DiagnosticsStore.h"
+#include "preferences/FeatureFlagStore.h"
 #include "shell/LoginItemController.h"
 #include "shell/SendGate.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 #include "shell/UpdaterController.h"
 
 #include <QDir>

@@ -5,10 +5,10 @@
 #include "shell/ConsoleItem.h"
 #include "shell/ConsoleNavigation.h"
 #include "shell/ControlManifestController.h"
-#include "shell/FeatureFlagStore.h"
+#include "preferences/FeatureFlagStore.h"
 #include "shell/LoginItemController.h"
 #include "shell/SettingsFocusController.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 #include "shell/UpdaterController.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AppExperienceMode.h"
+#include "preferences/AppExperienceMode.h"
 #include "shell/ConsoleItem.h"
 
 #include <QObject>

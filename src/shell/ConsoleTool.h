@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/ConsoleItem.h"
-#include "shell/LMRFeatureFlag.h"
+#include "preferences/LMRFeatureFlag.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "shell/ToolRegistry.h"
 
-#include "shell/ToolCatalog.h"
+#include "preferences/ToolCatalog.h"
 
 #include <QSet>
 

@@ -5,7 +5,7 @@
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/ScheduledSendController.h"
 #include "shell/SendGate.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 #include "workpersonal/WorkPersonalStore.h"
 
 #include "support/DraftFileBuilder.h"

@@ -4,7 +4,7 @@
 #include "platform/FakeUrlOpener.h"
 #include "platform/InMemoryDefaults.h"
 #include "shell/ConsoleNavigation.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 #include "shell/SiteURLs.h"
 
 #include "support/TempHome.h"

@@ -2,7 +2,7 @@
 #include "console/ConsoleRouting.h"
 #include "console/ZarvoSidebarAsset.h"
 #include "shell/ConsoleNavigation.h"
-#include "shell/ToolCatalog.h"
+#include "preferences/ToolCatalog.h"
 #include "shell/ToolRegistry.h"
 
 #include "ConsoleFakes.h"

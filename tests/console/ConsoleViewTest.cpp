@@ -5,7 +5,7 @@
 #include "design/ViewHarness.h"
 #include "platform/InMemoryDefaults.h"
 #include "shell/ConsoleNavigation.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 
 #include "support/Eventually.h"
 #include "support/TempHome.h"

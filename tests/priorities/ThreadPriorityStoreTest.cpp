@@ -3,7 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/CorruptFile.h"
 #include "priorities/ThreadPriorityPolicy.h"
-#include "shell/DiagnosticsStore.h"
+#include "preferences/DiagnosticsStore.h"
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"

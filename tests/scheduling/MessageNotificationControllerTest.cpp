@@ -3,7 +3,7 @@
 #include "core/IsoDate.h"
 #include "platform/FakeDesktopNotifier.h"
 #include "scheduling/NotificationPresentationGate.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"

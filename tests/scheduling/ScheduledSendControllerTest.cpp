@@ -6,7 +6,7 @@
 #include "platform/FakeDesktopNotifier.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"

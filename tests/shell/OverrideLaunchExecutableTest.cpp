@@ -1,6 +1,6 @@
 #include "ShellTestApp.h"
 
-#include "shell/DiagnosticsStore.h"
+#include "preferences/DiagnosticsStore.h"
 #include "shell/SingleInstance.h"
 
 #include <QDir>

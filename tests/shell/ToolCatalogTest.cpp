@@ -1,5 +1,5 @@
 #include "shell/SiteURLs.h"
-#include "shell/ToolCatalog.h"
+#include "preferences/ToolCatalog.h"
 
 #include <gtest/gtest.h>
 

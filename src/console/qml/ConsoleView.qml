@@ -121,8 +121,14 @@ Rectangle {
                     if (!console_.controller)
                         return
                     detail.key = console_.paneKey + "|" + console_.controller.pane
+                    const pane = console_.controller.pane
+                    const sources = console_.controller.paneSources
                     detail.sourceComponent = null
-                    detail.sourceComponent = console_.componentFor(console_.controller.pane)
+                    detail.source = ""
+                    if (sources && sources[pane] !== undefined)
+                        detail.setSource(sources[pane], { "model": console_.controller.paneModels[pane] })
+                    else
+                        detail.sourceComponent = console_.componentFor(pane)
                     if (animated && !Appearance.reduceMotion) {
                         detail.opacity = 0
                         detail.scale = 0.985

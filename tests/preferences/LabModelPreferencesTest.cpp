@@ -1,8 +1,8 @@
-#include "shell/LabModelPreferences.h"
+#include "preferences/LabModelPreferences.h"
 #include "platform/InMemoryDefaults.h"
 #include "platform/InMemorySecretStore.h"
-#include "shell/AIUsageEstimate.h"
-#include "shell/VadivozArireKeychain.h"
+#include "preferences/AIUsageEstimate.h"
+#include "preferences/VadivozArireKeychain.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "shell/LabModelPreferences.h"
+#include "preferences/LabModelPreferences.h"
 
 #include "platform/Defaults.h"
-#include "shell/VadivozArireKeychain.h"
+#include "preferences/VadivozArireKeychain.h"
 
 namespace zarvo {
 

@@ -1,4 +1,4 @@
-#include "shell/ToolCatalog.h"
+#include "preferences/ToolCatalog.h"
 
 namespace zarvo::ToolCatalog {
 

@@ -1,6 +1,6 @@
-#include "shell/AIUsageEstimate.h"
+#include "preferences/AIUsageEstimate.h"
 
-#include "shell/LabModelPreferences.h"
+#include "preferences/LabModelPreferences.h"
 
 #include <algorithm>
 #include <cmath>

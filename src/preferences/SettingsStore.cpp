@@ -1,12 +1,12 @@
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 
 #include "core/AppStoragePaths.h"
 #include "core/AtomicFile.h"
 #include "core/CorruptFile.h"
 #include "core/JsonReader.h"
 #include "core/SystemClock.h"
-#include "shell/AnalyticsOptInSink.h"
-#include "shell/ToolCatalog.h"
+#include "preferences/AnalyticsOptInSink.h"
+#include "preferences/ToolCatalog.h"
 
 #include <QDir>
 #include <QFile>

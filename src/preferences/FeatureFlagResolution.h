@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/LMRFeatureFlag.h"
+#include "preferences/LMRFeatureFlag.h"
 
 #include <QMap>
 #include <QString>

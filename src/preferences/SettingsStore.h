@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/NotificationPreviewStyle.h"
-#include "shell/AppExperienceMode.h"
-#include "shell/ClaudeTarget.h"
-#include "shell/QuietHours.h"
+#include "preferences/AppExperienceMode.h"
+#include "preferences/ClaudeTarget.h"
+#include "preferences/QuietHours.h"
 
 #include <QObject>
 #include <QSet>

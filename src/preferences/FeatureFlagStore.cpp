@@ -1,4 +1,4 @@
-#include "shell/FeatureFlagStore.h"
+#include "preferences/FeatureFlagStore.h"
 
 #include "core/AppStoragePaths.h"
 #include "core/AtomicFile.h"
@@ -6,7 +6,7 @@
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
 #include "core/SystemClock.h"
-#include "shell/AnalyticsInstallationId.h"
+#include "preferences/AnalyticsInstallationId.h"
 #include "core/RelativeDatePhrase.h"
 
 #include <QFileInfo>

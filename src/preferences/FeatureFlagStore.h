@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/AnalyticsClientConfig.h"
-#include "shell/FeatureFlagResolution.h"
-#include "shell/LMRFeatureFlag.h"
+#include "preferences/AnalyticsClientConfig.h"
+#include "preferences/FeatureFlagResolution.h"
+#include "preferences/LMRFeatureFlag.h"
 
 #include <QByteArray>
 #include <QDateTime>

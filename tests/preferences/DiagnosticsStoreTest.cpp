@@ -1,4 +1,4 @@
-#include "shell/DiagnosticsStore.h"
+#include "preferences/DiagnosticsStore.h"
 #include "core/ProcessRunner.h"
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"

@@ -1,4 +1,4 @@
-#include "shell/ClaudeTarget.h"
+#include "preferences/ClaudeTarget.h"
 
 namespace zarvo {
 

@@ -1,4 +1,4 @@
-#include "shell/AppExperienceMode.h"
+#include "preferences/AppExperienceMode.h"
 
 namespace zarvo {
 

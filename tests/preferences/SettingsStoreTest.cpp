@@ -1,7 +1,7 @@
-#include "shell/SettingsStore.h"
+#include "preferences/SettingsStore.h"
 #include "core/JsonReader.h"
-#include "shell/AnalyticsOptInSink.h"
-#include "shell/ToolCatalog.h"
+#include "preferences/AnalyticsOptInSink.h"
+#include "preferences/ToolCatalog.h"
 #include "support/TempHome.h"
 #include "support/VirtualClock.h"
 

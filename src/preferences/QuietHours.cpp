@@ -1,4 +1,4 @@
-#include "shell/QuietHours.h"
+#include "preferences/QuietHours.h"
 
 namespace zarvo {
 

@@ -1,4 +1,4 @@
-#include "shell/DiagnosticsStore.h"
+#include "preferences/DiagnosticsStore.h"
 
 #include "core/AppStoragePaths.h"
 #include "core/AtomicFile.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/AILab.h"
-#include "shell/EQContextDepth.h"
-#include "shell/VadivozArireProvider.h"
+#include "preferences/AILab.h"
+#include "preferences/EQContextDepth.h"
+#include "preferences/VadivozArireProvider.h"
 
 #include <QString>
 #include <optional>

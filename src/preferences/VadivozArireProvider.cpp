@@ -1,4 +1,4 @@
-#include "shell/VadivozArireProvider.h"
+#include "preferences/VadivozArireProvider.h"
 
 namespace zarvo {
 

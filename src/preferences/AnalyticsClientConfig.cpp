@@ -1,4 +1,4 @@
-#include "shell/AnalyticsClientConfig.h"
+#include "preferences/AnalyticsClientConfig.h"
 
 #include "platform/BuildInfo.h"
 

@@ -1,4 +1,4 @@
-#include "shell/LMRFeatureFlag.h"
+#include "preferences/LMRFeatureFlag.h"
 
 namespace zarvo {
 

@@ -1,4 +1,4 @@
-#include "shell/VadivozArireKeychain.h"
+#include "preferences/VadivozArireKeychain.h"
 
 #include "platform/SecretStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/VadivozArireProvider.h"
+#include "preferences/VadivozArireProvider.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/AILab.h"
-#include "shell/VadivozArireModelOption.h"
-#include "shell/VadivozArireProvider.h"
+#include "preferences/AILab.h"
+#include "preferences/VadivozArireModelOption.h"
+#include "preferences/VadivozArireProvider.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "shell/AILab.h"
+#include "preferences/AILab.h"
 
 namespace zarvo {
 

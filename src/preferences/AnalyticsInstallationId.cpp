@@ -1,4 +1,4 @@
-#include "shell/AnalyticsInstallationId.h"
+#include "preferences/AnalyticsInstallationId.h"
 
 #include "core/AtomicFile.h"
 #include "core/RegularFile.h"

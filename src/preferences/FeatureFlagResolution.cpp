@@ -1,4 +1,4 @@
-#include "shell/FeatureFlagResolution.h"
+#include "preferences/FeatureFlagResolution.h"
 
 namespace zarvo {
 
