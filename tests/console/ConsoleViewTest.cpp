@@ -13,6 +13,7 @@
 
 #include "ConsoleFakes.h"
 
+#include <QFile>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
@@ -34,7 +35,8 @@ struct ConsoleViewFixture {
     std::unique_ptr<ConsoleController> controller;
     ViewHarness harness;
 
-    explicit ConsoleViewFixture(const QByteArray &extra = {})
+    explicit ConsoleViewFixture(
+        const QByteArray &extra = {}, const std::function<void(ConsoleController::Options &)> &customise = {})
     {
         Theme::instance()->setReduceMotion(true);
         drafts.list = { draft("a"), draft("b", std::nullopt, QString("2026-03-05T15:07:00Z")) };
@@ -45,6 +47,8 @@ struct ConsoleViewFixture {
         options.defaults = &defaults;
         options.scheduler = &scheduler;
         options.historyLoader = [](const QList<Draft> &) { return QList<HistoryFeedItem>(); };
+        if (customise)
+            customise(options);
         controller = std::make_unique<ConsoleController>(std::move(options));
         harness.view().rootContext()->setContextProperty("testController", controller.get());
         QString error;
@@ -183,6 +187,28 @@ TEST(ConsoleView, APaneCanRepaintTheWholeConsole)
     f.nav.setSelection(ConsoleItem::messages());
     ASSERT_TRUE(eventually([&] { return f.item("tintedPane") == nullptr; }));
     EXPECT_EQ(console->property("color").value<QColor>(), shell);
+}
+
+TEST(ConsoleView, ASuppliedPaneLoadsFromItsFileWithItsModel)
+{
+    TempHome files;
+    const QString paneFile = files.path() + "/SuppliedPane.qml";
+    QFile file(paneFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nRectangle { objectName: \"suppliedPane\"; property QtObject model\n"
+               "    property string modelName: model ? model.objectName : \"\" }\n");
+    file.close();
+    QObject model;
+    model.setObjectName("messagesModel");
+    ConsoleViewFixture f({}, [&](ConsoleController::Options &options) {
+        options.panes.insert("messages", { QUrl::fromLocalFile(paneFile), &model });
+    });
+    f.nav.setSelection(ConsoleItem::messages());
+    ASSERT_TRUE(eventually([&] { return f.item("suppliedPane") != nullptr; }));
+    EXPECT_EQ(f.item("suppliedPane")->property("modelName").toString(), "messagesModel");
+    // Panes nobody supplied are still the console's own.
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::history));
+    ASSERT_TRUE(eventually([&] { return f.item("suppliedPane") == nullptr; }));
 }
 
 } // namespace
