@@ -1,0 +1,132 @@
+#include "compose/ComposeSheetPolicy.h"
+
+#include "imessage/IMessageDirectChatResolver.h"
+#include "services/ContactAvatarStore.h"
+
+namespace zarvo::ComposeSheetPolicy {
+
+namespace {
+
+QString numericCharacters(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digits.append(c);
+    }
+    return digits;
+}
+
+// ASCII digits of the numeric characters, for a WhatsApp id.
+QString asciiDigits(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        const int value = c.digitValue();
+        if (value >= 0)
+            digits.append(QChar(u'0' + value));
+    }
+    return digits;
+}
+
+QString handleKey(const QString &handle)
+{
+    return ContactAvatarStore::canonicalKey(handle).value_or(handle.toLower());
+}
+
+} // namespace
+
+bool looksLikeHandle(const QString &text)
+{
+    if (text.contains(u'@'))
+        return text.contains(u'.') && text.size() > 4;
+    return numericCharacters(text).size() > 6;
+}
+
+std::optional<ComposeRecipient> manualRecipient(const QString &query)
+{
+    const QString text = query.trimmed();
+    if (!looksLikeHandle(text))
+        return std::nullopt;
+    ComposeRecipient recipient;
+    recipient.id = QStringLiteral("manual-") + text.toLower();
+    recipient.title = text;
+    recipient.subtitle = QStringLiteral("Typed recipient");
+    recipient.handle = text;
+    return recipient;
+}
+
+ComposeRecipient activeRecipient(const DraftThread &thread)
+{
+    const Draft &newest = thread.newestDraft();
+    ComposeRecipient recipient;
+    recipient.id = QStringLiteral("active-") + thread.id;
+    recipient.title = thread.displayName;
+    recipient.subtitle = thread.subtitle;
+    recipient.handle = newest.to_handle;
+    recipient.name = newest.to_handle_name;
+    recipient.platform = thread.platform;
+    recipient.threadID = newest.in_reply_to_thread_id;
+    const QList<ContextMessage> context = thread.contextMessages();
+    if (!context.isEmpty())
+        recipient.contextMessages = context;
+    return recipient;
+}
+
+std::optional<ComposeRecipient> contactRecipient(const ContactMatch &match)
+{
+    if (!match.bestHandle)
+        return std::nullopt;
+    ComposeRecipient recipient;
+    recipient.id = QStringLiteral("contact-") + *match.bestHandle + u'|' + match.name;
+    recipient.title = match.name;
+    recipient.handle = *match.bestHandle;
+    recipient.name = match.name;
+    return recipient;
+}
+
+std::optional<QString> whatsappJID(const QString &handle)
+{
+    const QString text = handle.trimmed();
+    if (text.endsWith(QLatin1String(ContactAvatarStore::kWhatsAppUserSuffix))
+        || text.endsWith(QLatin1String(ContactAvatarStore::kWhatsAppGroupSuffix))
+        || text.endsWith(QLatin1String("@lid")))
+        return text;
+    if (text.contains(u'@'))
+        return std::nullopt;
+    QString digits = asciiDigits(text);
+    if (digits.size() <= 9)
+        return std::nullopt;
+    if (digits.size() == 10)
+        digits.prepend(u'1');
+    return digits + QLatin1String(ContactAvatarStore::kWhatsAppUserSuffix);
+}
+
+std::optional<AutosaveTarget> autosaveTarget(const ComposeRecipient &recipient, Platform selectedPlatform)
+{
+    const Platform platform = recipient.platform.value_or(selectedPlatform);
+    if (platform == Platform::WhatsApp) {
+        const std::optional<QString> jid = whatsappJID(recipient.handle);
+        if (!jid)
+            return std::nullopt;
+        return AutosaveTarget { platform, *jid };
+    }
+    return AutosaveTarget { platform, recipient.handle };
+}
+
+std::optional<Draft> autosaveDraft(const QList<Draft> &drafts, const AutosaveTarget &target)
+{
+    const QString key = handleKey(target.handle);
+    for (const Draft &draft : drafts) {
+        if (draft.source != QLatin1String(kAutosaveSource) || draft.sent_at
+            || draft.effectivePlatform() != target.platform || handleKey(draft.to_handle) != key)
+            continue;
+        if (ContactAvatarStore::canonicalKey(target.handle)
+            && !IMessageDirectChatResolver::isSameRecipient(target.handle, draft.to_handle))
+            continue;
+        return draft;
+    }
+    return std::nullopt;
+}
+
+} // namespace zarvo::ComposeSheetPolicy
