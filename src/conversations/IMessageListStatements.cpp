@@ -120,9 +120,9 @@ QByteArray IMessageListStatements::previewsReference(const Schema &schema)
 // chat_message_join(chat_id, message_date, message_id); only the rows inside the limit get their
 // newest own message. Unread messages from others are few and are counted once through the
 // message_idx_is_read index, named and placed first so that the plan does not depend on the
-// statistics ANALYZE leaves (with them the planner walks every join row instead). Chats whose newest messages share a time come in the order the
-// reference statements give them on this SQLite: ascending chat row id for one-to-one chats,
-// descending for group chats.
+// statistics ANALYZE leaves (with them the planner walks every join row instead). Chats whose newest messages
+// share a time come in the order the reference statements give them on this SQLite: ascending chat row id for
+// one-to-one chats, descending for group chats.
 QByteArray IMessageListStatements::oneToOne(const Schema &schema)
 {
     if (!schema.joinMessageDate)

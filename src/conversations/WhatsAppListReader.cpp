@@ -145,23 +145,27 @@ QByteArray WhatsAppListReader::statement(const Schema &schema)
     const QByteArray seenAt = schema.threadLastSeenAt ? "last_seen_at" : "NULL";
     const QByteArray threadSeenAt = schema.threadLastSeenAt ? "threads.last_seen_at" : "NULL";
     QByteArray sql = "WITH seen AS MATERIALIZED (\n"
-                     "  SELECT DISTINCT thread_jid, " + seenAt + " AS last_seen_at FROM threads\n"
-                     "),\n"
-                     "counts AS MATERIALIZED (\n"
-                     "  SELECT s.thread_jid AS thread_jid,\n"
-                     "         s.last_seen_at AS last_seen_at,\n"
-                     "         SUM(CASE WHEN mm.from_me = 0 AND mm.ts > s.last_seen_at THEN 1 ELSE 0 END) AS unread\n"
-                     "  FROM messages mm NOT INDEXED\n"
-                     "  CROSS JOIN seen s ON s.thread_jid = mm.thread_jid\n"
-                     "  GROUP BY s.thread_jid, s.last_seen_at\n"
-                     ")\n"
-                     "SELECT threads.thread_jid,\n       " + nameExpression(schema)
+                     "  SELECT DISTINCT thread_jid, "
+        + seenAt
+        + " AS last_seen_at FROM threads\n"
+          "),\n"
+          "counts AS MATERIALIZED (\n"
+          "  SELECT s.thread_jid AS thread_jid,\n"
+          "         s.last_seen_at AS last_seen_at,\n"
+          "         SUM(CASE WHEN mm.from_me = 0 AND mm.ts > s.last_seen_at THEN 1 ELSE 0 END) AS unread\n"
+          "  FROM messages mm NOT INDEXED\n"
+          "  CROSS JOIN seen s ON s.thread_jid = mm.thread_jid\n"
+          "  GROUP BY s.thread_jid, s.last_seen_at\n"
+          ")\n"
+          "SELECT threads.thread_jid,\n       "
+        + nameExpression(schema)
         + " AS display_name,\n"
           "       threads.last_message_ts,\n"
           "       CASE WHEN counts.last_seen_at IS NULL THEN 0 ELSE counts.unread END\n"
           "FROM threads NOT INDEXED\n"
           "CROSS JOIN counts ON counts.thread_jid = threads.thread_jid\n"
-          "  AND counts.last_seen_at IS " + threadSeenAt + "\n";
+          "  AND counts.last_seen_at IS "
+        + threadSeenAt + "\n";
     if (schema.contactsTable)
         sql += "LEFT JOIN contacts ON contacts.jid = threads.thread_jid\n";
     sql += "WHERE (? IS NULL OR threads.last_message_ts < ?)\n"
