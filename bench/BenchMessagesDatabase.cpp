@@ -79,6 +79,14 @@ QByteArray guidFor(qint64 k)
     return QByteArray(buffer);
 }
 
+// ZARVO_BENCH_REAL=1: the variant shaped as a real database is: the user's own messages stored
+// with is_read 0 (Messages marks only received messages read), the statistics ANALYZE leaves,
+// and a WhatsApp cache without any index of its own.
+bool realVariant()
+{
+    return qEnvironmentVariableIntValue("ZARVO_BENCH_REAL") == 1;
+}
+
 qint64 generateChatDb(const QString &path, const MessagesDatabaseSize &size)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -209,7 +217,7 @@ qint64 generateChatDb(const QString &path, const MessagesDatabaseSize &size)
                 : target->handles.value(qsizetype(k % std::max<qsizetype>(target->handles.size(), 1)), 0);
             const qint64 row = message.i64(3, sender)
                                    .i64(5, date)
-                                   .i64(6, unread ? 0 : 1)
+                                   .i64(6, unread || (fromMe && realVariant()) ? 0 : 1)
                                    .i64(7, fromMe ? 1 : 0)
                                    .i64(8, fromMe ? 1 : 0)
                                    .i64(9, fromMe ? 1 : 0)
@@ -240,6 +248,8 @@ qint64 generateChatDb(const QString &path, const MessagesDatabaseSize &size)
     for (const QString &statement : indexes)
         check(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr), db, "index");
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    if (realVariant())
+        check(sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr), db, "analyze");
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), db, "wal");
     sqlite3_close(db);
     return bigChatID;
@@ -285,6 +295,13 @@ void generateWhatsAppCache(const QString &path, const WhatsAppCacheSize &size)
     for (int i = 0; i < size.threads; i += 2)
         cache.setLastSeen(jids[i], start.addMSecs(spanMs / 2 + i));
     cache.commit();
+    if (realVariant()) {
+        cache.exec(QStringLiteral("DROP INDEX messages_thread_ts; DROP INDEX threads_last_message_ts;"
+                                  "CREATE TABLE plain_messages AS SELECT * FROM messages; DROP TABLE messages;"
+                                  "ALTER TABLE plain_messages RENAME TO messages;"
+                                  "CREATE TABLE plain_contacts AS SELECT * FROM contacts; DROP TABLE contacts;"
+                                  "ALTER TABLE plain_contacts RENAME TO contacts; ANALYZE"));
+    }
     cache.close();
 }
 
@@ -321,13 +338,14 @@ MessagesDatabaseFacts prepareMessagesDatabase()
         return *facts;
     const MessagesDatabaseSize size = MessagesDatabaseSize::fromEnvironment();
     const WhatsAppCacheSize wa = WhatsAppCacheSize::fromEnvironment();
-    const QString home = QStringLiteral("/tmp/zarvo-bench-home-m%1-d%2-g%3-b%4-w%5-t%6-v2")
+    const QString home = QStringLiteral("/tmp/zarvo-bench-home-m%1-d%2-g%3-b%4-w%5-t%6-v2%7")
                              .arg(size.messages)
                              .arg(size.direct)
                              .arg(size.groups)
                              .arg(size.bigChat)
                              .arg(wa.messages)
-                             .arg(wa.threads);
+                             .arg(wa.threads)
+                             .arg(realVariant() ? QStringLiteral("-real") : QString());
     qputenv(AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(home));
     const QString marker = home + QStringLiteral("/complete");
     MessagesDatabaseFacts made;

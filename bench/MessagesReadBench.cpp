@@ -441,6 +441,8 @@ void explainAll()
     show("previews of every chat", chatDb(), IMessageListStatements::previews());
     show("chat.db fingerprint", chatDb(), IMessageListStatements::fingerprint());
     show("WhatsApp list", waCache(), WhatsAppListReader::statement({}));
+    show("WhatsApp list (plain)", waCache(), WhatsAppListReader::referenceStatement({}));
+    show("one-to-one list (plain)", chatDb(), IMessageListStatements::oneToOneReference());
     show("WhatsApp fingerprint", waCache(), WhatsAppListReader::fingerprintStatement());
 }
 

@@ -16,27 +16,55 @@ namespace {
 
 constexpr qsizetype kMemoEntries = 64;
 
-// The WhatsApp threads of one page, read until the page's oldest instant is complete: a read
-// that filled its limit is repeated with a larger one while its last row still shares the time
-// of the first read's last row.
-WhatsAppListRead readWhatsAppPage(int limit, std::optional<qint64> cursor)
+// The WhatsApp threads of one page and the time down to which they are complete.
+struct WhatsAppPageRead {
+    QList<RecentComposeThread> threads;
+    bool hasMore = false;
+    // Every thread at or after this time is among `threads`; none when all were read.
+    std::optional<qint64> floorMsecs;
+};
+
+// One read of a row more than the page tells whether the page's last time is shared by threads
+// beyond it. Only then (several threads of one millisecond at the edge) is the read repeated
+// with a larger limit until that millisecond is complete; rows older than it are left to the
+// next page.
+WhatsAppPageRead readWhatsAppPage(int limit, std::optional<qint64> cursor)
 {
-    WhatsAppListRead read = WhatsAppListReader::loadWhatsApp(limit, cursor);
-    if (limit <= 0 || read.rawRowCount < limit || read.status != WhatsAppCacheReadStatus::Complete
-        || !read.lastRawTs)
-        return read;
-    const qint64 boundary = *read.lastRawTs;
-    int wider = limit;
-    while (read.rawRowCount >= wider && read.lastRawTs == boundary
+    WhatsAppPageRead page;
+    if (limit <= 0)
+        return page;
+    int wider = limit + 1;
+    WhatsAppListRead read = WhatsAppListReader::loadWhatsApp(wider, cursor);
+    const bool partial = read.status == WhatsAppCacheReadStatus::Partial;
+    if (read.rawRowCount <= limit && !partial) {
+        page.threads = read.threads();
+        return page;
+    }
+    page.hasMore = true;
+    if (!read.lastRawTs) {
+        page.threads = read.threads();
+        return page;
+    }
+    const qint64 edge = *read.lastRawTs;
+    qsizetype above = 0;
+    for (const WhatsAppThread &row : read.rows)
+        above += row.rawLastMessageTs > edge ? 1 : 0;
+    if (above >= limit || partial) {
+        // The row past the limit (and any other row of its time) goes to the next page.
+        read.rows.removeIf([&](const WhatsAppThread &row) { return row.rawLastMessageTs <= edge; });
+        page.threads = read.threads();
+        page.floorMsecs = edge + 1;
+        return page;
+    }
+    while (read.rawRowCount >= wider && read.lastRawTs == edge
         && read.status == WhatsAppCacheReadStatus::Complete && wider <= std::numeric_limits<int>::max() / 2) {
         wider *= 2;
         read = WhatsAppListReader::loadWhatsApp(wider, cursor);
     }
-    // Rows past the boundary instant are left to the next page, which reads them again.
-    read.rows.removeIf([&](const WhatsAppThread &row) { return row.rawLastMessageTs < boundary; });
-    read.rawRowCount = std::max<qsizetype>(read.rawRowCount, limit);
-    read.lastRawTs = boundary;
-    return read;
+    read.rows.removeIf([&](const WhatsAppThread &row) { return row.rawLastMessageTs < edge; });
+    page.threads = read.threads();
+    page.floorMsecs = edge;
+    return page;
 }
 
 } // namespace
@@ -75,19 +103,19 @@ ConversationPage ConversationListLoader::loadPage(
 
     auto whatsapp = includeWhatsApp
         ? std::async(std::launch::async, [=] { return readWhatsAppPage(size, waCursor); })
-        : std::future<WhatsAppListRead>();
+        : std::future<WhatsAppPageRead>();
     const ConversationPageRead imessage = ConversationPageLoader::loadPage(imCursor, size);
-    const WhatsAppListRead wa = includeWhatsApp ? whatsapp.get() : WhatsAppListRead {};
+    const WhatsAppPageRead wa = includeWhatsApp ? whatsapp.get() : WhatsAppPageRead {};
 
     // The oldest time down to which every source has given all its rows.
     std::optional<qint64> floorMsecs;
     if (imessage.hasMore && imessage.nextCursorRaw)
         floorMsecs = AppleDate::toDateTime(*imessage.nextCursorRaw).toMSecsSinceEpoch();
-    const bool waMore = size > 0 && (wa.rawRowCount >= size || wa.status == WhatsAppCacheReadStatus::Partial);
-    if (waMore && wa.lastRawTs && (!floorMsecs || *wa.lastRawTs > *floorMsecs))
-        floorMsecs = wa.lastRawTs;
+    const bool waMore = wa.hasMore;
+    if (wa.floorMsecs && (!floorMsecs || *wa.floorMsecs > *floorMsecs))
+        floorMsecs = wa.floorMsecs;
 
-    QList<RecentComposeThread> candidates = imessage.threads + wa.threads();
+    QList<RecentComposeThread> candidates = imessage.threads + wa.threads;
     bool dropped = false;
     if (floorMsecs) {
         dropped = candidates.removeIf([&](const RecentComposeThread &thread) {

@@ -21,6 +21,11 @@ ChatDbSchema ChatDbSchema::of(SqliteDatabase &db)
     schema.cacheHasAttachments = has(messageColumns, "cache_has_attachments");
     schema.dateDelivered = has(messageColumns, "date_delivered");
     schema.dateRead = has(messageColumns, "date_read");
+    schema.readIndex = false;
+    if (SqliteResult<SqliteStatement> probe
+        = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'message_idx_is_read'")) {
+        schema.readIndex = probe->step() == SqliteStatement::StepResult::Row;
+    }
     return schema;
 }
 

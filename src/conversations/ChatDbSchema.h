@@ -11,6 +11,7 @@ class SqliteDatabase;
 // without the join table's date copy they fall back to statements that do not need it.
 struct ChatDbSchema {
     bool joinMessageDate = true; // chat_message_join.message_date
+    bool readIndex = true; // the index message_idx_is_read, named by the list statements
     bool attributedBody = true;
     bool associatedMessageType = true;
     bool cacheHasAttachments = true;

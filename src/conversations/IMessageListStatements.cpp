@@ -2,6 +2,18 @@
 
 namespace zarvo {
 
+namespace {
+
+// A database without the read index gets the statement with the join order alone.
+QByteArray withReadIndex(const ChatDbSchema &schema, QByteArray sql)
+{
+    if (!schema.readIndex)
+        sql.replace(" INDEXED BY message_idx_is_read", "");
+    return schema.adapted(sql);
+}
+
+} // namespace
+
 QByteArray IMessageListStatements::oneToOneReference(const Schema &schema)
 {
     return schema.adapted(
@@ -107,14 +119,15 @@ QByteArray IMessageListStatements::previewsReference(const Schema &schema)
 // Chats are ranked by the date of their newest message alone, one index step per chat through
 // chat_message_join(chat_id, message_date, message_id); only the rows inside the limit get their
 // newest own message. Unread messages from others are few and are counted once through the
-// message_idx_is_read index. Chats whose newest messages share a time come in the order the
-// reference statements give them on this SQLite: ascending chat row id for one-to-one chats,
-// descending for group chats.
+// message_idx_is_read index, named and placed first so that the plan does not depend on the
+// statistics ANALYZE leaves (with them the planner walks every join row instead). Chats whose newest messages
+// share a time come in the order the reference statements give them on this SQLite: ascending chat row id for
+// one-to-one chats, descending for group chats.
 QByteArray IMessageListStatements::oneToOne(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return oneToOneReference(schema);
-    return schema.adapted(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+    return withReadIndex(schema, QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
   SELECT c.ROWID AS chat_id,
          h.id AS handle_text,
          (SELECT m.date
@@ -143,8 +156,8 @@ page AS MATERIALIZED (
 ),
 unread AS MATERIALIZED (
   SELECT x.chat_id AS chat_id, COUNT(*) AS unread_count
-  FROM message m
-  JOIN chat_message_join x ON x.message_id = m.ROWID
+  FROM message m INDEXED BY message_idx_is_read
+  CROSS JOIN chat_message_join x ON x.message_id = m.ROWID
   WHERE m.is_read = 0 AND m.is_from_me = 0
   GROUP BY x.chat_id
 )
@@ -170,7 +183,7 @@ QByteArray IMessageListStatements::groups(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return groupsReference(schema);
-    return schema.adapted(QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+    return withReadIndex(schema, QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
   SELECT c.ROWID AS chat_id,
          (SELECT m.date
           FROM chat_message_join x
@@ -196,8 +209,8 @@ page AS MATERIALIZED (
 ),
 unread AS MATERIALIZED (
   SELECT x.chat_id AS chat_id, COUNT(*) AS unread_count
-  FROM message m
-  JOIN chat_message_join x ON x.message_id = m.ROWID
+  FROM message m INDEXED BY message_idx_is_read
+  CROSS JOIN chat_message_join x ON x.message_id = m.ROWID
   WHERE m.is_read = 0 AND m.is_from_me = 0
   GROUP BY x.chat_id
 )

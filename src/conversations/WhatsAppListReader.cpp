@@ -90,7 +90,10 @@ qint64 WhatsAppListReader::cursorFor(const QDateTime &before)
     return qint64(seconds * 1000.0);
 }
 
-QByteArray WhatsAppListReader::statement(const Schema &schema)
+namespace {
+
+// The thread's name column: the first of the names the cache has that is not NULL.
+QByteArray nameExpression(const WhatsAppListReader::Schema &schema)
 {
     QByteArrayList names;
     if (schema.threadDisplayName)
@@ -99,14 +102,17 @@ QByteArray WhatsAppListReader::statement(const Schema &schema)
         names.append("contacts.display_name");
     if (schema.contactsTable && schema.contactPushName)
         names.append("contacts.push_name");
-    QByteArray name;
     if (names.isEmpty())
-        name = "NULL";
-    else if (names.size() == 1)
-        name = names.first();
-    else
-        name = "COALESCE(" + names.join(", ") + ")";
+        return "NULL";
+    if (names.size() == 1)
+        return names.first();
+    return "COALESCE(" + names.join(", ") + ")";
+}
 
+} // namespace
+
+QByteArray WhatsAppListReader::referenceStatement(const Schema &schema)
+{
     const QByteArray unread = schema.threadLastSeenAt
         ? QByteArray("CASE WHEN threads.last_seen_at IS NULL THEN 0 ELSE (\n"
                      "         SELECT COUNT(*) FROM messages mm\n"
@@ -116,7 +122,7 @@ QByteArray WhatsAppListReader::statement(const Schema &schema)
                      "       ) END")
         : QByteArray("0");
 
-    QByteArray sql = "SELECT threads.thread_jid,\n       " + name
+    QByteArray sql = "SELECT threads.thread_jid,\n       " + nameExpression(schema)
         + " AS display_name,\n       threads.last_message_ts,\n       " + unread + "\nFROM threads\n";
     if (schema.contactsTable)
         sql += "LEFT JOIN contacts ON contacts.jid = threads.thread_jid\n";
@@ -125,6 +131,45 @@ QByteArray WhatsAppListReader::statement(const Schema &schema)
            ")\n"
            "  AND (? IS NULL OR threads.last_message_ts < ?)\n"
            "ORDER BY threads.last_message_ts DESC\n"
+           "LIMIT ?";
+    return sql;
+}
+
+// The cache's indexes belong to the service, so the statement needs none: one pass over the
+// messages counts, for every distinct (thread, seen time), its messages and the unread ones
+// (each message finds its thread through a lookup the planner builds itself when the cache has
+// no index for it). Threads are then ordered by their stored time alone; threads of one time
+// come newest row first, as a walk down an index on last_message_ts gives them.
+QByteArray WhatsAppListReader::statement(const Schema &schema)
+{
+    const QByteArray seenAt = schema.threadLastSeenAt ? "last_seen_at" : "NULL";
+    const QByteArray threadSeenAt = schema.threadLastSeenAt ? "threads.last_seen_at" : "NULL";
+    QByteArray sql = "WITH seen AS MATERIALIZED (\n"
+                     "  SELECT DISTINCT thread_jid, "
+        + seenAt
+        + " AS last_seen_at FROM threads\n"
+          "),\n"
+          "counts AS MATERIALIZED (\n"
+          "  SELECT s.thread_jid AS thread_jid,\n"
+          "         s.last_seen_at AS last_seen_at,\n"
+          "         SUM(CASE WHEN mm.from_me = 0 AND mm.ts > s.last_seen_at THEN 1 ELSE 0 END) AS unread\n"
+          "  FROM messages mm NOT INDEXED\n"
+          "  CROSS JOIN seen s ON s.thread_jid = mm.thread_jid\n"
+          "  GROUP BY s.thread_jid, s.last_seen_at\n"
+          ")\n"
+          "SELECT threads.thread_jid,\n       "
+        + nameExpression(schema)
+        + " AS display_name,\n"
+          "       threads.last_message_ts,\n"
+          "       CASE WHEN counts.last_seen_at IS NULL THEN 0 ELSE counts.unread END\n"
+          "FROM threads NOT INDEXED\n"
+          "CROSS JOIN counts ON counts.thread_jid = threads.thread_jid\n"
+          "  AND counts.last_seen_at IS "
+        + threadSeenAt + "\n";
+    if (schema.contactsTable)
+        sql += "LEFT JOIN contacts ON contacts.jid = threads.thread_jid\n";
+    sql += "WHERE (? IS NULL OR threads.last_message_ts < ?)\n"
+           "ORDER BY threads.last_message_ts DESC, threads.rowid DESC\n"
            "LIMIT ?";
     return sql;
 }

@@ -77,7 +77,8 @@ public:
     [[nodiscard]] static QString prettyWhatsAppHandle(const QString &id);
 
     // The statement for a cache with the given optional parts (all present: the current
-    // service's schema). Exposed so tests can hold it to the reference text.
+    // service's schema), and the plain statement it returns the rows of, in the same order.
+    // Exposed so tests and benchmarks can hold the one to the other.
     struct Schema {
         bool threadDisplayName = true;
         bool threadLastSeenAt = true;
@@ -86,6 +87,7 @@ public:
         bool contactPushName = true;
     };
     [[nodiscard]] static QByteArray statement(const Schema &schema);
+    [[nodiscard]] static QByteArray referenceStatement(const Schema &schema);
 };
 
 } // namespace zarvo

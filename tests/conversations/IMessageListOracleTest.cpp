@@ -5,6 +5,7 @@
 #include "core/AppStoragePaths.h"
 #include "core/SqliteDatabase.h"
 #include "support/ChatDbBuilder.h"
+#include "support/SqliteFixtureDb.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -134,19 +135,37 @@ TEST(IMessageListOracle, ReplacementsReturnExactlyTheReferenceRows)
             cursors.append(date);
             cursors.append(date + 1);
         }
-        for (const std::optional<qint64> &cursor : cursors) {
-            for (qint64 limit : { 0, 1, 2, 5, 1000 }) {
-                const QList<std::optional<qint64>> params = { cursor, cursor, limit };
-                const Rows oneToOne = run(IMessageListStatements::oneToOne(), params);
-                const Rows oneToOneReference = run(IMessageListStatements::oneToOneReference(), params);
-                ASSERT_EQ(oneToOne, oneToOneReference) << "seed " << seed << " limit " << limit << "\n"
-                                                       << describe(oneToOne) << "--\n"
-                                                       << describe(oneToOneReference);
-                const Rows groups = run(IMessageListStatements::groups(), params);
-                const Rows groupsReference = run(IMessageListStatements::groupsReference(), params);
-                ASSERT_EQ(groups, groupsReference) << "seed " << seed << " limit " << limit << "\n"
-                                                   << describe(groups) << "--\n"
-                                                   << describe(groupsReference);
+        // As the fixture is written, then with the statistics ANALYZE leaves, which steer the
+        // planner of a real database.
+        for (const bool analyzed : { false, true }) {
+            if (analyzed) {
+                SqliteFixtureDb db(AppStoragePaths::messagesDatabasePath());
+                db.exec(QStringLiteral("ANALYZE"));
+                db.close();
+            }
+            for (const std::optional<qint64> &cursor : cursors) {
+                for (qint64 limit : { 0, 1, 2, 5, 1000 }) {
+                    const QList<std::optional<qint64>> params = { cursor, cursor, limit };
+                    // With statistics the reference statements order chats of one time by another
+                    // plan, so there the order within such a run is left open.
+                    auto comparable = [&](const Rows &rows) {
+                        return analyzed ? zarvo::testing::tiesInOrder(rows, 3, limit) : rows;
+                    };
+                    const Rows oneToOne = comparable(run(IMessageListStatements::oneToOne(), params));
+                    const Rows oneToOneReference
+                        = comparable(run(IMessageListStatements::oneToOneReference(), params));
+                    ASSERT_EQ(oneToOne, oneToOneReference)
+                        << "seed " << seed << " analyzed " << analyzed << " limit " << limit << "\n"
+                        << describe(oneToOne) << "--\n"
+                        << describe(oneToOneReference);
+                    const Rows groups = comparable(run(IMessageListStatements::groups(), params));
+                    const Rows groupsReference
+                        = comparable(run(IMessageListStatements::groupsReference(), params));
+                    ASSERT_EQ(groups, groupsReference)
+                        << "seed " << seed << " analyzed " << analyzed << " limit " << limit << "\n"
+                        << describe(groups) << "--\n"
+                        << describe(groupsReference);
+                }
             }
         }
         const Rows previews = run(IMessageListStatements::previews(), {});

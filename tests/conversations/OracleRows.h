@@ -1,12 +1,13 @@
 #pragma once
 
-// Runs a statement on the storage home's Messages database and keeps every cell with its storage
-// class, so that two statements can be compared row by row (NULL, 0 and "" stay apart).
+// Runs a statement on a database (the storage home's Messages database unless told otherwise) and keeps every
+// cell with its storage class, so that two statements can be compared row by row (NULL, 0 and "" stay apart).
 #include "core/AppStoragePaths.h"
 #include "core/SqliteDatabase.h"
 
 #include <QList>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <variant>
@@ -16,9 +17,10 @@ namespace zarvo::testing {
 using OracleParam = std::variant<std::monostate, qint64, QString>;
 using OracleRows = QList<QStringList>;
 
-inline OracleRows runOracleStatement(const QByteArray &sql, const QList<OracleParam> &params)
+inline OracleRows runOracleStatement(const QByteArray &sql, const QList<OracleParam> &params,
+    const QString &path = AppStoragePaths::messagesDatabasePath())
 {
-    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(AppStoragePaths::messagesDatabasePath());
+    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
     EXPECT_TRUE(db.ok());
     if (!db)
         return {};
@@ -61,6 +63,27 @@ inline OracleRows runOracleStatement(const QByteArray &sql, const QList<OraclePa
         rows.append(row);
     }
     EXPECT_EQ(statement->lastError().code, 0);
+    return rows;
+}
+
+// The rows with each run of one value of the ordering column (`column`) in a fixed order: a
+// statement ordered by that column alone leaves the order within a run to its plan, which the
+// database's statistics and indexes choose. A result cut by its limit inside such a run may hold
+// any of the run's rows, so a cut run is compared by its size alone.
+inline OracleRows tiesInOrder(OracleRows rows, int column, qint64 limit)
+{
+    const bool cut = limit > 0 && rows.size() == limit;
+    qsizetype start = 0;
+    for (qsizetype i = 1; i <= rows.size(); ++i) {
+        if (i == rows.size() || rows[i][column] != rows[start][column]) {
+            if (cut && i == rows.size()) {
+                for (qsizetype k = start; k < i; ++k)
+                    rows[k] = QStringList { QStringLiteral("cut run"), rows[k][column] };
+            }
+            std::sort(rows.begin() + start, rows.begin() + i);
+            start = i;
+        }
+    }
     return rows;
 }
 

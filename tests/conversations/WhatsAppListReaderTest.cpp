@@ -373,7 +373,7 @@ TEST(WhatsAppListReader, PrettyHandles)
 
 TEST(WhatsAppListReader, CurrentSchemaStatementIsTheReferenceText)
 {
-    EXPECT_EQ(WhatsAppListReader::statement({}),
+    EXPECT_EQ(WhatsAppListReader::referenceStatement({}),
         QByteArray("SELECT threads.thread_jid,\n"
                    "       COALESCE(threads.display_name, contacts.display_name, contacts.push_name) AS "
                    "display_name,\n"
