@@ -1,5 +1,6 @@
 #include "composition/ZarvoComponents.h"
 
+#include "composition/MessagesPaneSetup.h"
 #include "composition/TranscriptMediaSetup.h"
 
 #include "analytics/AnalyticsClient.h"
@@ -32,6 +33,7 @@
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
 #include "preferences/SettingsStore.h"
+#include "messagespane/MessagesPaneModel.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
 
@@ -113,6 +115,8 @@ public:
     {
         m_store.clearPriority(platform, threadId, handle);
     }
+
+    ThreadPriorityStore &store() { return m_store; }
 
 private:
     ThreadPriorityStore m_store;
@@ -268,6 +272,18 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // "Send now" of the Schedule pane is the same reviewed-draft road as the review bubble.
     const DraftSender &sender = shared().draftSender;
     options.send = [&sender](const Draft &draft) { return sender.sendAsync(draft); };
+    auto *viewState = dynamic_cast<ViewStateAccess *>(&delegate.messagesViewState());
+    auto *priorities = dynamic_cast<PriorityStoreAccess *>(&delegate.threadPriorities());
+    auto *labels = qobject_cast<WorkPersonalStore *>(delegate.workPersonal());
+    if (viewState && priorities && labels && delegate.settings()) {
+        // The selected conversation's transcript; none shows the pane's empty detail.
+        ConversationDetailFactory messagesDetailFactory;
+        MessagesPaneStores stores { drafts->store(), viewState->state(), priorities->store(), *labels,
+            *delegate.settings(), defaults->get(), scheduler(), shared().loaders };
+        QObject *messagesPane = makeMessagesPane(stores, std::move(messagesDetailFactory), holder.get());
+        options.panes.insert(
+            QStringLiteral("messages"), ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
+    }
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     holder->setParent(controller.get());
     holder.release();

@@ -1,0 +1,69 @@
+#include "composition/MessagesPaneSetup.h"
+
+#include "conversationdata/ConversationListLoader.h"
+#include "drafts/DraftStore.h"
+#include "messages/MessagesLiveRefresh.h"
+#include "messagespane/MessagesPaneModel.h"
+#include "platform/Defaults.h"
+#include "preferences/SettingsStore.h"
+#include "priorities/ThreadPriorityStore.h"
+#include "viewstate/MessagesViewState.h"
+#include "workpersonal/WorkPersonalStore.h"
+
+namespace zarvo {
+
+MessagesPaneModel *makeMessagesPane(
+    const MessagesPaneStores &stores, ConversationDetailFactory detailFactory, QObject *parent)
+{
+    DraftStore *drafts = &stores.drafts;
+    SettingsStore *settings = &stores.settings;
+    WorkPersonalStore *labels = &stores.workPersonal;
+    ThreadPriorityStore *priorities = &stores.priorities;
+    Defaults *defaults = &stores.defaults;
+
+    MessagesPaneModel::Options options;
+    options.viewState = &stores.viewState;
+    options.scheduler = &stores.scheduler;
+    options.loaders = stores.loaders;
+    options.searchAllTime = [](bool includeWhatsApp, int limit) {
+        return ConversationListLoader::searchAllTime(includeWhatsApp, limit);
+    };
+    options.drafts = [drafts] { return drafts->drafts(); };
+    options.whatsappEnabled = [settings] { return settings->whatsappEnabled(); };
+    options.workPersonalEnabled = [labels] { return labels->enabled(); };
+    options.personLabel = [labels](const QString &key) {
+        const auto found = labels->personLabels().constFind(key);
+        return found == labels->personLabels().cend() ? WorkPersonalLabel::Unknown : found->label;
+    };
+    options.priorityFor
+        = [priorities](const RecentComposeThread &thread) { return priorities->priority(thread); };
+    options.hideBusinessThreads = [defaults] {
+        return defaults->boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
+    };
+    options.detailFactory = std::move(detailFactory);
+
+    auto *pane = new MessagesPaneModel(std::move(options), parent);
+    pane->setCompact(defaults->boolValue(QStringLiteral("messagesCompact")).value_or(false));
+
+    auto *live = new MessagesLiveRefresh(stores.scheduler, pane);
+    live->setOnChange([pane] { pane->reloadConversations(false); });
+    live->start(settings->whatsappEnabled());
+
+    QObject::connect(drafts, &DraftStore::draftsChanged, pane, [pane] { pane->reloadConversations(false); });
+    QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, pane, [pane, live, settings] {
+        live->start(settings->whatsappEnabled());
+        pane->whatsappSettingChanged();
+    });
+    QObject::connect(
+        labels, &WorkPersonalStore::enabledChanged, pane, &MessagesPaneModel::refreshDerivedList);
+    QObject::connect(
+        labels, &WorkPersonalStore::personLabelsChanged, pane, &MessagesPaneModel::refreshDerivedList);
+    QObject::connect(
+        priorities, &ThreadPriorityStore::imessageChanged, pane, &MessagesPaneModel::refreshDerivedList);
+    QObject::connect(
+        priorities, &ThreadPriorityStore::whatsappChanged, pane, &MessagesPaneModel::refreshDerivedList);
+    pane->reloadConversations(false);
+    return pane;
+}
+
+} // namespace zarvo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "viewstate/ConversationDataLoaders.h"
+#include "viewstate/ConversationDetailHandle.h"
+
+#include <QUrl>
+
+namespace zarvo {
+
+class Defaults;
+class DraftStore;
+class MessagesPaneModel;
+class MessagesViewState;
+class Scheduler;
+class SettingsStore;
+class ThreadPriorityStore;
+class WorkPersonalStore;
+
+// Where the console loads the Messages pane from.
+inline const QUrl kMessagesPaneSource { QStringLiteral(
+    "qrc:/qt/qml/Zarvo/MessagesPane/qml/MessagesPane.qml") };
+
+struct MessagesPaneStores {
+    DraftStore &drafts;
+    MessagesViewState &viewState;
+    ThreadPriorityStore &priorities;
+    WorkPersonalStore &workPersonal;
+    SettingsStore &settings;
+    Defaults &defaults;
+    Scheduler &scheduler;
+    ConversationDataLoaders loaders;
+};
+
+// The Messages pane over the run's stores, owned by `parent`: it follows the drafts, the
+// WhatsApp setting, the Work/Personal labels and the priority flags, and reads the list anew
+// when the databases' logs change while it lives. `detailFactory` makes the selected
+// conversation's transcript (none: an empty detail).
+MessagesPaneModel *makeMessagesPane(
+    const MessagesPaneStores &stores, ConversationDetailFactory detailFactory, QObject *parent);
+
+} // namespace zarvo

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "conversations/MessageConversation.h"
+#include "priorities/ThreadPriorityEntry.h"
+#include "viewstate/MessagesSortOrder.h"
+#include "viewstate/WorkPersonalFilter.h"
+#include "workpersonal/WorkPersonalLabel.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace zarvo {
+
+// The chain of lists the conversation column derives from the installed rows, and the small
+// decisions taken on them. Pure functions.
+namespace ConversationListPolicy {
+
+// Pages start once one of the last ten rows shows, or any row while fewer than ten are listed.
+inline constexpr qsizetype kPagingLookahead = 10;
+
+using LabelLookup = std::function<WorkPersonalLabel(const QString &personKey)>;
+using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const RecentComposeThread &)>;
+
+// The installed rows, then (in priority-first order only) each pinned row whose id is not
+// installed.
+[[nodiscard]] QList<MessageConversation> base(const QList<MessageConversation> &installed,
+    const QList<MessageConversation> &pinned, MessagesSortOrder order);
+
+// Keeps every row while the filter is off or set to all; else the rows whose person's label the
+// filter accepts (a person without a label is hidden).
+[[nodiscard]] QList<MessageConversation> workPersonalFiltered(const QList<MessageConversation> &rows,
+    bool enabled, WorkPersonalFilter filter, const LabelLookup &labelFor);
+
+// Without the rows whose handle or title looks like a business's, when hiding them.
+[[nodiscard]] QList<MessageConversation> businessFiltered(const QList<MessageConversation> &rows, bool hide);
+
+// The rows in display order: prioritised rows first in priority-first order, then a row for the
+// pending new thread at the top unless a row already shares one of its handle keys.
+[[nodiscard]] QList<MessageConversation> displayed(const QList<MessageConversation> &searched,
+    MessagesSortOrder order, const PriorityLookup &priorityFor,
+    const std::optional<RecentComposeThread> &pendingNewThread);
+
+// The section label of a displayed row: "PRIORITY" or "RECENT" when something is prioritised
+// in priority-first order, else "ACTIVE".
+[[nodiscard]] QString sectionLabel(bool prioritised, bool anyPrioritised, MessagesSortOrder order);
+
+// Whether the row at `index` of `count` displayed rows asks for the next page.
+[[nodiscard]] bool shouldLoadNextPage(
+    qsizetype index, qsizetype count, bool hasMorePages, bool pageLoading, bool searching);
+
+// The row count with its siblings' unread counts.
+[[nodiscard]] qint64 combinedUnreadCount(const RecentComposeThread &thread);
+
+// The selection after the displayed list changed: the id when still displayed, else the first
+// row's, none for an empty list.
+[[nodiscard]] std::optional<QString> visibleSelection(
+    const std::optional<QString> &selected, const QList<MessageConversation> &displayed);
+
+// The id `delta` rows away from the selection, clamped to the list; none for an empty list.
+// Without a displayed selection a step lands on the first row.
+[[nodiscard]] std::optional<QString> steppedSelection(
+    const std::optional<QString> &selected, const QList<MessageConversation> &displayed, int delta);
+
+// The row that a folded-away selection now lives in: the first row holding it as a sibling.
+[[nodiscard]] std::optional<QString> foldedSelection(
+    const QString &selected, const QList<MessageConversation> &rows);
+
+// The priority level as drawn, or none for a level outside 1 to 3.
+[[nodiscard]] std::optional<int> drawnPriorityLevel(const std::optional<ThreadPriorityEntry> &entry);
+
+} // namespace ConversationListPolicy
+} // namespace zarvo

@@ -1,0 +1,446 @@
+#include "messagespane/MessagesPaneModel.h"
+
+#include "conversations/ConversationConsolidationPolicy.h"
+#include "conversations/ConversationPagingPolicy.h"
+#include "conversations/ConversationSearchMergePolicy.h"
+#include "conversations/ConversationSearchPolicy.h"
+#include "conversations/DraftThread.h"
+#include "viewstate/MessagesViewState.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+namespace zarvo {
+
+namespace {
+
+using Continuation = std::function<void()>;
+
+QString dateText(const std::optional<QDateTime> &date)
+{
+    return date ? date->toString(Qt::ISODate) : QString();
+}
+
+} // namespace
+
+MessagesPaneModel::MessagesPaneModel(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_listModel(this)
+{
+    Q_ASSERT(m_options.viewState && m_options.scheduler);
+    connect(m_options.viewState, &MessagesViewState::sortOrderChanged, this,
+        &MessagesPaneModel::refreshDerivedList);
+    connect(m_options.viewState, &MessagesViewState::workPersonalFilterChanged, this,
+        &MessagesPaneModel::refreshDerivedList);
+    connect(m_options.viewState, &MessagesViewState::readLedgerChanged, this,
+        &MessagesPaneModel::refreshDerivedList);
+    connect(m_options.viewState, &MessagesViewState::selectedConversationIDChanged, this, [this] {
+        emit selectionChanged();
+        syncDetail();
+    });
+}
+
+MessagesPaneModel::~MessagesPaneModel()
+{
+    m_options.scheduler->cancel(m_searchTimer);
+}
+
+// A worker step returns what to do on the main thread; that step is skipped once the model is
+// gone.
+void MessagesPaneModel::runInBackground(std::function<void()> job)
+{
+    if (m_options.runner)
+        m_options.runner(BackgroundPriority::Default, std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
+}
+
+void MessagesPaneModel::post(std::function<void()> onMain)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(onMain), Qt::QueuedConnection);
+}
+
+QList<DraftThread> MessagesPaneModel::currentDraftThreads() const
+{
+    if (!m_options.drafts)
+        return {};
+    QList<Draft> unsent;
+    for (const Draft &draft : m_options.drafts()) {
+        if (!draft.sent_at)
+            unsent.append(draft);
+    }
+    return DraftThread::group(unsent);
+}
+
+bool MessagesPaneModel::whatsappEnabled() const
+{
+    return m_options.whatsappEnabled && m_options.whatsappEnabled();
+}
+
+QList<MessageConversation> MessagesPaneModel::mergeThreads(
+    const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts) const
+{
+    const QList<RecentComposeThread> folded = ConversationConsolidationPolicy::merge(
+        threads, ConversationConsolidationPolicy::ContactIdentities {});
+    return MessageConversation::merge(MessageLookback::AllTime, drafts, folded, std::nullopt);
+}
+
+void MessagesPaneModel::reloadConversations(bool forceRefresh)
+{
+    const quint64 token = ++m_loadToken;
+    const QList<DraftThread> drafts = currentDraftThreads();
+    const bool includeWhatsApp = whatsappEnabled();
+    std::optional<RecentThreadsCache> cache = m_options.viewState->recentThreadsCache();
+    if (cache && cache->includedWhatsApp != includeWhatsApp)
+        cache.reset();
+    if (cache)
+        applyConversations(mergeThreads(cache->threads, drafts));
+
+    const std::optional<QString> cachedFingerprint
+        = cache ? std::optional<QString>(cache->fingerprint) : std::nullopt;
+    const QList<RecentComposeThread> previous = cache ? cache->threads : QList<RecentComposeThread>();
+    const ConversationDataLoaders loaders = m_options.loaders;
+    QPointer<MessagesPaneModel> self(this);
+    runInBackground([=, this] {
+        const QString fingerprint
+            = loaders.dataFingerprint ? loaders.dataFingerprint(includeWhatsApp) : QString();
+        if (!forceRefresh && cachedFingerprint && *cachedFingerprint == fingerprint)
+            return;
+        const ConversationPage page = loaders.loadPage
+            ? loaders.loadPage(std::nullopt, kPageSize, includeWhatsApp)
+            : ConversationPage {};
+        Refreshed result;
+        result.combined = ConversationPagingPolicy::refreshedThreads(page.page, previous);
+        result.fingerprint = fingerprint;
+        result.previousCount = previous.size();
+        result.hasMore = page.hasMore;
+        post([=, this] {
+            if (self)
+                installFreshResult(token, includeWhatsApp, result);
+        });
+    });
+}
+
+void MessagesPaneModel::installFreshResult(quint64 token, bool includeWhatsApp, const Refreshed &result)
+{
+    if (token != m_loadToken)
+        return;
+    m_options.viewState->setRecentThreadsCache(RecentThreadsCache {
+        result.combined, result.fingerprint, includeWhatsApp, m_options.scheduler->now() });
+    if (result.previousCount <= kPageSize && m_hasMorePages != result.hasMore) {
+        m_hasMorePages = result.hasMore;
+        emit pagingChanged();
+    }
+    applyConversations(mergeThreads(result.combined, currentDraftThreads()));
+}
+
+void MessagesPaneModel::loadNextConversationPage()
+{
+    if (m_pageLoading || !m_hasMorePages)
+        return;
+    const bool includeWhatsApp = whatsappEnabled();
+    const std::optional<RecentThreadsCache> &cache = m_options.viewState->recentThreadsCache();
+    if (!cache || cache->includedWhatsApp != includeWhatsApp)
+        return;
+    const std::optional<QDateTime> cursor = ConversationPagingPolicy::nextCursor(cache->threads);
+    if (!cursor)
+        return;
+    m_pageLoading = true;
+    emit pagingChanged();
+    const QList<RecentComposeThread> captured = cache->threads;
+    const ConversationDataLoaders loaders = m_options.loaders;
+    QPointer<MessagesPaneModel> self(this);
+    runInBackground([=, this] {
+        const ConversationPage page
+            = loaders.loadPage ? loaders.loadPage(cursor, kPageSize, includeWhatsApp) : ConversationPage {};
+        post([=, this] {
+            if (!self)
+                return;
+            m_pageLoading = false;
+            // A page read for the other WhatsApp setting would put its rows (or lose them)
+            // against the current setting: it is dropped, and the reload that the change
+            // started reads the list afresh.
+            if (includeWhatsApp != whatsappEnabled()) {
+                emit pagingChanged();
+                return;
+            }
+            m_hasMorePages = page.hasMore;
+            emit pagingChanged();
+            const std::optional<RecentThreadsCache> current = m_options.viewState->recentThreadsCache();
+            const bool sameSetting = current && current->includedWhatsApp == includeWhatsApp;
+            const QList<RecentComposeThread> appended = ConversationPagingPolicy::appendingPage(
+                page.page, sameSetting ? current->threads : captured);
+            m_options.viewState->setRecentThreadsCache(
+                RecentThreadsCache { appended, sameSetting ? current->fingerprint : QString(),
+                    includeWhatsApp, sameSetting ? current->loadedAt : m_options.scheduler->now() });
+            applyConversations(mergeThreads(appended, currentDraftThreads()));
+        });
+    });
+}
+
+void MessagesPaneModel::visibleRangeChanged(int firstIndex, int lastIndex)
+{
+    Q_UNUSED(firstIndex);
+    if (ConversationListPolicy::shouldLoadNextPage(
+            lastIndex, m_displayed.size(), m_hasMorePages, m_pageLoading, isSearching()))
+        loadNextConversationPage();
+}
+
+void MessagesPaneModel::reapplyConsolidation()
+{
+    const std::optional<RecentThreadsCache> &cache = m_options.viewState->recentThreadsCache();
+    if (!cache || cache->includedWhatsApp != whatsappEnabled())
+        return;
+    applyConversations(mergeThreads(cache->threads, currentDraftThreads()));
+}
+
+void MessagesPaneModel::applyConversations(const QList<MessageConversation> &list)
+{
+    m_conversations = list;
+    m_everLoaded = true;
+    MessagesViewState &state = *m_options.viewState;
+    if (const std::optional<QString> &selected = state.selectedConversationID()) {
+        const bool present = std::any_of(
+            list.begin(), list.end(), [&](const MessageConversation &c) { return c.id() == *selected; });
+        if (!present) {
+            if (const std::optional<QString> folded
+                = ConversationListPolicy::foldedSelection(*selected, list))
+                state.setSelectedConversationID(folded);
+        }
+    }
+    rebuildDisplayed();
+    const std::optional<QString> before = state.selectedConversationID();
+    setSelection(ConversationListPolicy::visibleSelection(before, m_displayed));
+    state.preload(m_displayed);
+    if (before != state.selectedConversationID()) {
+        if (const std::optional<MessageConversation> selected = selectedConversation())
+            state.markSeen(selected->recent);
+    }
+    syncDetail();
+}
+
+void MessagesPaneModel::refreshDerivedList()
+{
+    rebuildDisplayed();
+    syncDetail();
+}
+
+void MessagesPaneModel::rebuildDisplayed()
+{
+    const MessagesViewState &state = *m_options.viewState;
+    const bool hideBusiness = m_options.hideBusinessThreads && m_options.hideBusinessThreads();
+    const bool workPersonal = m_options.workPersonalEnabled && m_options.workPersonalEnabled();
+    const auto filter = [&](const QList<MessageConversation> &rows) {
+        return ConversationListPolicy::businessFiltered(
+            ConversationListPolicy::workPersonalFiltered(
+                rows, workPersonal, state.workPersonalFilter(), m_options.personLabel),
+            hideBusiness);
+    };
+    QList<MessageConversation> searched = ConversationSearchPolicy::filtered(
+        filter(ConversationListPolicy::base(m_conversations, {}, state.sortOrder())), m_search);
+    if (isSearching() && !m_databaseResults.isEmpty()) {
+        QList<MessageConversation> wrapped;
+        for (const RecentComposeThread &thread : ConversationConsolidationPolicy::merge(
+                 m_databaseResults, ConversationConsolidationPolicy::ContactIdentities {}))
+            wrapped.append(MessageConversation { thread, std::nullopt });
+        QList<RecentComposeThread> kept;
+        for (const MessageConversation &row : filter(wrapped))
+            kept.append(row.recent);
+        searched = ConversationSearchMergePolicy::merge(searched, kept);
+    }
+    m_displayed
+        = ConversationListPolicy::displayed(searched, state.sortOrder(), m_options.priorityFor, std::nullopt);
+
+    bool anyPrioritised = false;
+    QList<bool> prioritised;
+    for (const MessageConversation &row : m_displayed) {
+        const bool flagged = m_options.priorityFor
+            && ConversationListPolicy::drawnPriorityLevel(m_options.priorityFor(row.recent)).has_value();
+        prioritised.append(flagged);
+        anyPrioritised = anyPrioritised || flagged;
+    }
+    QList<QVariantMap> rows;
+    for (qsizetype i = 0; i < m_displayed.size(); ++i)
+        rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised));
+    m_listModel.apply(rows);
+    emit listChanged();
+}
+
+QVariantMap MessagesPaneModel::rowFor(
+    const MessageConversation &row, bool prioritised, bool anyPrioritised) const
+{
+    const RecentComposeThread &thread = row.recent;
+    const MessagesViewState &state = *m_options.viewState;
+    const bool unread = state.isUnread(
+        thread.id, ConversationListPolicy::combinedUnreadCount(thread), thread.lastMessageDate);
+    const int drafts = row.draftThread ? int(row.draftThread->pendingDrafts().size()) : 0;
+    const int level = m_options.priorityFor
+        ? ConversationListPolicy::drawnPriorityLevel(m_options.priorityFor(thread)).value_or(0)
+        : 0;
+    const QString title = thread.title.isEmpty() ? thread.handle : thread.title;
+    QString accessible = title;
+    if (unread)
+        accessible += QStringLiteral(", unread");
+    if (drafts > 0)
+        accessible += drafts == 1 ? QStringLiteral(", 1 draft") : QStringLiteral(", %1 drafts").arg(drafts);
+    if (level > 0)
+        accessible += QStringLiteral(", priority %1").arg(level);
+    if (!thread.lastMessagePreview.isEmpty())
+        accessible += QStringLiteral(", ") + thread.lastMessagePreview;
+    return {
+        { QStringLiteral("id"), thread.id },
+        { QStringLiteral("title"), title },
+        { QStringLiteral("preview"), thread.lastMessagePreview },
+        { QStringLiteral("date"), dateText(thread.lastMessageDate) },
+        { QStringLiteral("platform"),
+            thread.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp") : QStringLiteral("iMessage") },
+        { QStringLiteral("unread"), unread },
+        { QStringLiteral("draftCount"), drafts },
+        { QStringLiteral("priorityLevel"), level },
+        { QStringLiteral("section"),
+            ConversationListPolicy::sectionLabel(prioritised, anyPrioritised, state.sortOrder()) },
+        { QStringLiteral("accessibleName"), accessible },
+    };
+}
+
+void MessagesPaneModel::setSearch(const QString &text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    // A short text drops the database matches at once, before the list is derived again.
+    scheduleDatabaseSearch();
+    rebuildDisplayed();
+    setSelection(
+        ConversationListPolicy::visibleSelection(m_options.viewState->selectedConversationID(), m_displayed));
+    m_options.viewState->preload(m_displayed);
+    emit searchChanged();
+    syncDetail();
+}
+
+void MessagesPaneModel::scheduleDatabaseSearch()
+{
+    m_options.scheduler->cancel(m_searchTimer);
+    m_searchTimer = {};
+    if (m_search.trimmed().size() < 2) {
+        m_databaseResults.clear();
+        return;
+    }
+    const bool includeWhatsApp = whatsappEnabled();
+    const QString query = m_search;
+    m_searchTimer = m_options.scheduler->schedule(kSearchDebounceMs, this, [this, includeWhatsApp, query] {
+        m_searchTimer = {};
+        const auto search = m_options.searchAllTime;
+        QPointer<MessagesPaneModel> self(this);
+        runInBackground([=, this] {
+            QList<MessageConversation> wrapped;
+            for (const RecentComposeThread &thread :
+                search ? search(includeWhatsApp, kSearchLimit) : QList<RecentComposeThread>())
+                wrapped.append(MessageConversation { thread, std::nullopt });
+            QList<RecentComposeThread> matches;
+            for (const MessageConversation &row : ConversationSearchPolicy::filtered(wrapped, query))
+                matches.append(row.recent);
+            post([=, this] {
+                if (!self || m_search != query)
+                    return;
+                m_databaseResults = matches;
+                rebuildDisplayed();
+                setSelection(ConversationListPolicy::visibleSelection(
+                    m_options.viewState->selectedConversationID(), m_displayed));
+                syncDetail();
+            });
+        });
+    });
+}
+
+void MessagesPaneModel::setSelection(const std::optional<QString> &id)
+{
+    if (m_options.viewState->selectedConversationID() != id)
+        m_options.viewState->setSelectedConversationID(id);
+}
+
+void MessagesPaneModel::selectConversation(const QString &id)
+{
+    const bool displayed = std::any_of(
+        m_displayed.begin(), m_displayed.end(), [&](const MessageConversation &c) { return c.id() == id; });
+    if (!displayed)
+        return;
+    setSelection(id);
+    if (const std::optional<MessageConversation> selected = selectedConversation())
+        m_options.viewState->markSeen(selected->recent);
+}
+
+void MessagesPaneModel::stepSelection(int delta)
+{
+    if (const std::optional<QString> next = ConversationListPolicy::steppedSelection(
+            m_options.viewState->selectedConversationID(), m_displayed, delta))
+        selectConversation(*next);
+}
+
+std::optional<MessageConversation> MessagesPaneModel::selectedConversation() const
+{
+    if (m_displayed.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> &id = m_options.viewState->selectedConversationID();
+    for (const MessageConversation &row : m_displayed) {
+        if (id && row.id() == *id)
+            return row;
+    }
+    return m_displayed.first();
+}
+
+QString MessagesPaneModel::selectedIDText() const
+{
+    const std::optional<MessageConversation> selected = selectedConversation();
+    return selected ? selected->id() : QString();
+}
+
+QString MessagesPaneModel::selectedTitle() const
+{
+    const std::optional<MessageConversation> selected = selectedConversation();
+    return selected ? (selected->recent.title.isEmpty() ? selected->recent.handle : selected->recent.title)
+                    : QString();
+}
+
+void MessagesPaneModel::syncDetail()
+{
+    const std::optional<MessageConversation> selected = selectedConversation();
+    if (!selected || !m_options.detailFactory) {
+        if (m_detail) {
+            m_detail.reset();
+            m_detailID.clear();
+            emit detailChanged();
+        }
+        return;
+    }
+    if (m_detail && m_detailID == selected->id()) {
+        m_detail->updateConversation(*selected);
+        return;
+    }
+    m_detail = m_options.detailFactory(*selected);
+    m_detailID = selected->id();
+    emit detailChanged();
+}
+
+QString MessagesPaneModel::emptyTitle() const
+{
+    return isSearching() ? QStringLiteral("No matching conversations")
+                         : QStringLiteral("No active conversations");
+}
+
+QString MessagesPaneModel::emptyDetail() const
+{
+    return isSearching() ? QStringLiteral("Try a name, number, group, or service.")
+                         : QStringLiteral("Start a new draft to begin a conversation.");
+}
+
+void MessagesPaneModel::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    emit compactChanged();
+}
+
+} // namespace zarvo

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "conversations/MessageConversation.h"
+#include "core/Scheduler.h"
+#include "messagespane/ConversationListModel.h"
+#include "messagespane/ConversationListPolicy.h"
+#include "models/Draft.h"
+#include "viewstate/ConversationDataLoaders.h"
+#include "viewstate/ConversationDetailHandle.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace zarvo {
+
+class MessagesViewState;
+
+// The Messages pane's conversation column: it shows the warm list at once, refreshes the first
+// page in the background (a newer reload drops an older one's result by its token; unchanged
+// databases stop the refresh early), appends older pages as the end of the list comes into
+// view, filters, prioritises and searches the rows, keeps a displayed conversation selected and
+// hosts the selected conversation's transcript.
+//
+// Main thread. Database reads run through the runner; their results come back through the event
+// loop and are dropped once the model is gone.
+class MessagesPaneModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *conversations READ conversationsObject CONSTANT)
+    Q_PROPERTY(bool conversationsEverLoaded READ conversationsEverLoaded NOTIFY listChanged)
+    Q_PROPERTY(bool searching READ isSearching NOTIFY searchChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(QString selectedConversationID READ selectedIDText NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY selectionChanged)
+    Q_PROPERTY(QObject *detail READ detail NOTIFY detailChanged)
+    Q_PROPERTY(bool hasMorePages READ hasMorePages NOTIFY pagingChanged)
+    Q_PROPERTY(bool pageLoading READ pageLoading NOTIFY pagingChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY listChanged)
+    Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY listChanged)
+    Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY compactChanged)
+
+public:
+    static constexpr qsizetype kPageSize = 120;
+    static constexpr qint64 kSearchDebounceMs = 250;
+    static constexpr int kSearchLimit = 4000;
+
+    struct Options {
+        MessagesViewState *viewState = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
+        ConversationDataLoaders loaders;
+        // All-time search over the databases; blocks, worker thread.
+        std::function<QList<RecentComposeThread>(bool includeWhatsApp, int limit)> searchAllTime;
+        std::function<QList<Draft>()> drafts;
+        std::function<bool()> whatsappEnabled;
+        std::function<bool()> workPersonalEnabled;
+        ConversationListPolicy::LabelLookup personLabel;
+        ConversationListPolicy::PriorityLookup priorityFor;
+        std::function<bool()> hideBusinessThreads;
+        // Jobs to a worker thread; none runs them on the global thread pool.
+        BackgroundRunner runner;
+        // Makes the selected conversation's transcript; none shows an empty detail.
+        ConversationDetailFactory detailFactory;
+    };
+
+    explicit MessagesPaneModel(Options options, QObject *parent = nullptr);
+    ~MessagesPaneModel() override;
+
+    // Reading and refreshing.
+    Q_INVOKABLE void reloadConversations(bool forceRefresh = false);
+    Q_INVOKABLE void loadNextConversationPage();
+    // The view reports the last row index it shows; may start the next page.
+    Q_INVOKABLE void visibleRangeChanged(int firstIndex, int lastIndex);
+    // The WhatsApp setting changed: the list is read anew.
+    Q_INVOKABLE void whatsappSettingChanged() { reloadConversations(false); }
+    // Filters, labels or priorities changed: the list is derived anew, without a read.
+    Q_INVOKABLE void refreshDerivedList();
+    Q_INVOKABLE void reapplyConsolidation();
+
+    // Selection.
+    Q_INVOKABLE void selectConversation(const QString &id);
+    Q_INVOKABLE void stepSelection(int delta);
+
+    [[nodiscard]] QString search() const { return m_search; }
+    void setSearch(const QString &text);
+    [[nodiscard]] bool isSearching() const { return !m_search.trimmed().isEmpty(); }
+
+    [[nodiscard]] const QList<MessageConversation> &installed() const { return m_conversations; }
+    [[nodiscard]] const QList<MessageConversation> &displayedConversations() const { return m_displayed; }
+    [[nodiscard]] std::optional<MessageConversation> selectedConversation() const;
+    [[nodiscard]] ConversationListModel &listModel() { return m_listModel; }
+    [[nodiscard]] QObject *conversationsObject() { return &m_listModel; }
+    [[nodiscard]] bool conversationsEverLoaded() const { return m_everLoaded; }
+    [[nodiscard]] bool hasMorePages() const { return m_hasMorePages; }
+    [[nodiscard]] bool pageLoading() const { return m_pageLoading; }
+    [[nodiscard]] const QList<RecentComposeThread> &databaseSearchResults() const
+    {
+        return m_databaseResults;
+    }
+    [[nodiscard]] QString selectedIDText() const;
+    [[nodiscard]] QString selectedTitle() const;
+    [[nodiscard]] QObject *detail() const { return m_detail ? m_detail->object() : nullptr; }
+    [[nodiscard]] QString emptyTitle() const;
+    [[nodiscard]] QString emptyDetail() const;
+    [[nodiscard]] bool compact() const { return m_compact; }
+    void setCompact(bool compact);
+
+signals:
+    void listChanged();
+    void searchChanged();
+    void selectionChanged();
+    void detailChanged();
+    void pagingChanged();
+    void compactChanged();
+
+private:
+    struct Refreshed {
+        QList<RecentComposeThread> combined;
+        QString fingerprint;
+        qsizetype previousCount = 0;
+        bool hasMore = false;
+    };
+
+    void runInBackground(std::function<void()> job);
+    void post(std::function<void()> onMain);
+    [[nodiscard]] QList<DraftThread> currentDraftThreads() const;
+    [[nodiscard]] bool whatsappEnabled() const;
+    [[nodiscard]] QList<MessageConversation> mergeThreads(
+        const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts) const;
+    void installFreshResult(quint64 token, bool includeWhatsApp, const Refreshed &result);
+    void applyConversations(const QList<MessageConversation> &list);
+    void rebuildDisplayed();
+    void scheduleDatabaseSearch();
+    void setSelection(const std::optional<QString> &id);
+    void syncDetail();
+    [[nodiscard]] QVariantMap rowFor(
+        const MessageConversation &row, bool prioritised, bool anyPrioritised) const;
+
+    Options m_options;
+    ConversationListModel m_listModel;
+    QList<MessageConversation> m_conversations;
+    QList<MessageConversation> m_displayed;
+    bool m_everLoaded = false;
+    quint64 m_loadToken = 0;
+    bool m_hasMorePages = true;
+    bool m_pageLoading = false;
+    QString m_search;
+    QList<RecentComposeThread> m_databaseResults;
+    TimerId m_searchTimer;
+    bool m_compact = false;
+    std::unique_ptr<ConversationDetailHandle> m_detail;
+    QString m_detailID;
+    std::shared_ptr<QPointer<MessagesPaneModel>> m_alive;
+};
+
+} // namespace zarvo

@@ -1,0 +1,181 @@
+#include "messagespane/ConversationListPolicy.h"
+#include "messagespane/ChipText.h"
+#include "messagespane/ConversationListModel.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+using namespace ConversationListPolicy;
+
+MessageConversation row(const QString &id, const QString &handle = {}, const QString &title = {})
+{
+    MessageConversation c;
+    c.recent.id = id;
+    c.recent.handle = handle.isEmpty() ? id + QStringLiteral("@example.com") : handle;
+    c.recent.title = title.isEmpty() ? id : title;
+    return c;
+}
+
+QStringList ids(const QList<MessageConversation> &rows)
+{
+    QStringList list;
+    for (const MessageConversation &c : rows)
+        list.append(c.id());
+    return list;
+}
+
+TEST(ConversationListPolicy, PagingTrigger)
+{
+    struct Case {
+        qsizetype index, count;
+        bool more, loading, searching, expected;
+    };
+    const Case cases[] = {
+        { 5, 9, true, false, false, true }, // under ten rows: any row
+        { 0, 30, true, false, false, false },
+        { 19, 30, true, false, false, false },
+        { 20, 30, true, false, false, true }, // first of the last ten
+        { 29, 30, false, false, false, false },
+        { 29, 30, true, true, false, false },
+        { 29, 30, true, false, true, false },
+        { 0, 0, true, false, false, false },
+        { 30, 30, true, false, false, false }, // outside the list
+        { -1, 30, true, false, false, false },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shouldLoadNextPage(c.index, c.count, c.more, c.loading, c.searching), c.expected)
+            << c.index << "/" << c.count;
+}
+
+TEST(ConversationListPolicy, WorkPersonalFilterHidesUnlabelledPeopleOnlyUnderAStrictFilter)
+{
+    const QList<MessageConversation> rows { row("w"), row("b"), row("p"), row("none") };
+    const LabelLookup labels = [](const QString &key) {
+        if (key.contains("|w@"))
+            return WorkPersonalLabel::Work;
+        if (key.contains("|b@"))
+            return WorkPersonalLabel::Both;
+        if (key.contains("|p@"))
+            return WorkPersonalLabel::Personal;
+        return WorkPersonalLabel::Unknown;
+    };
+    EXPECT_EQ(
+        ids(workPersonalFiltered(rows, true, WorkPersonalFilter::Work, labels)), (QStringList { "w", "b" }));
+    EXPECT_EQ(ids(workPersonalFiltered(rows, true, WorkPersonalFilter::Personal, labels)),
+        (QStringList { "b", "p" }));
+    EXPECT_EQ(workPersonalFiltered(rows, true, WorkPersonalFilter::All, labels).size(), 4);
+    EXPECT_EQ(workPersonalFiltered(rows, false, WorkPersonalFilter::Work, labels).size(), 4);
+}
+
+TEST(ConversationListPolicy, BusinessRowsGoOnlyWhenHidden)
+{
+    const QList<MessageConversation> rows { row("tollfree", "+18005551234"), row("friend", "+15551234567") };
+    EXPECT_EQ(ids(businessFiltered(rows, true)), (QStringList { "friend" }));
+    EXPECT_EQ(businessFiltered(rows, false).size(), 2);
+}
+
+TEST(ConversationListPolicy, PendingThreadHeadsTheListUntilARowSharesItsHandle)
+{
+    RecentComposeThread pending;
+    pending.id = "new-1";
+    pending.handle = "+15550001111";
+    const QList<MessageConversation> rows { row("a", "+15552223333") };
+    EXPECT_EQ(ids(displayed(rows, MessagesSortOrder::Recent, {}, pending)), (QStringList { "new-1", "a" }));
+    const QList<MessageConversation> loaded { row("a", "+15552223333"), row("b", "5550001111") };
+    EXPECT_EQ(ids(displayed(loaded, MessagesSortOrder::Recent, {}, pending)), (QStringList { "a", "b" }));
+}
+
+TEST(ConversationListPolicy, SelectionRules)
+{
+    const QList<MessageConversation> rows { row("a"), row("b"), row("c") };
+    EXPECT_EQ(visibleSelection(QString("b"), rows), QString("b"));
+    EXPECT_EQ(visibleSelection(QString("gone"), rows), QString("a"));
+    EXPECT_EQ(visibleSelection(QString("b"), {}), std::nullopt);
+
+    struct Step {
+        std::optional<QString> from;
+        int delta;
+        std::optional<QString> to;
+    };
+    const Step steps[] = {
+        { QString("a"), 1, QString("b") },
+        { QString("c"), 1, QString("c") },
+        { QString("a"), -1, QString("a") },
+        { QString("c"), -2, QString("a") },
+        { std::nullopt, 1, QString("a") },
+        { QString("gone"), -1, QString("a") },
+    };
+    for (const Step &s : steps)
+        EXPECT_EQ(steppedSelection(s.from, rows, s.delta), s.to) << s.from.value_or("none").toStdString();
+
+    MessageConversation folded = row("lead");
+    folded.recent.consolidatedSiblings = { row("inner").recent };
+    EXPECT_EQ(foldedSelection("inner", { row("x"), folded }), QString("lead"));
+    EXPECT_EQ(foldedSelection("other", { folded }), std::nullopt);
+}
+
+TEST(ConversationListPolicy, SectionsAndDrawnLevels)
+{
+    EXPECT_EQ(sectionLabel(true, true, MessagesSortOrder::PriorityFirst), "PRIORITY");
+    EXPECT_EQ(sectionLabel(false, true, MessagesSortOrder::PriorityFirst), "RECENT");
+    EXPECT_EQ(sectionLabel(false, false, MessagesSortOrder::PriorityFirst), "ACTIVE");
+    EXPECT_EQ(sectionLabel(true, true, MessagesSortOrder::Recent), "ACTIVE");
+    for (const qint64 level : { 0, 4, -1, 1000 }) {
+        ThreadPriorityEntry entry;
+        entry.level = level;
+        EXPECT_EQ(drawnPriorityLevel(entry), std::nullopt) << level;
+    }
+    ThreadPriorityEntry high;
+    high.level = 2;
+    EXPECT_EQ(drawnPriorityLevel(high), 2);
+}
+
+TEST(ChipText, Labels)
+{
+    EXPECT_EQ(ChipText::countLabel(1, QString("draft")), "1 draft");
+    EXPECT_EQ(ChipText::countLabel(2, QString("draft")), "2 drafts");
+    EXPECT_EQ(ChipText::countLabel(3, QString("scheduled")), "3 scheduled");
+    EXPECT_EQ(ChipText::countLabel(1, QString("sent")), "1 sent");
+    EXPECT_EQ(ChipText::priorityHelp(1, "boss"), "Urgent priority: boss");
+    EXPECT_EQ(ChipText::priorityHelp(3, ""), "Elevated priority");
+    EXPECT_EQ(ChipText::priorityAccessibleName(2), "Priority: High");
+    EXPECT_TRUE(ChipText::priorityHelp(9, "x").isEmpty());
+}
+
+QList<QVariantMap> rowsOf(const QStringList &ids, const QString &tag = {})
+{
+    QList<QVariantMap> rows;
+    for (const QString &id : ids)
+        rows.append({ { "id", id }, { "tag", tag } });
+    return rows;
+}
+
+TEST(ConversationListModel, AppliesANewListByIdWithoutAReset)
+{
+    ConversationListModel model;
+    model.apply(rowsOf({ "a", "b", "c", "d" }));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    QList<QVariantMap> next = rowsOf({ "d", "a", "e", "c" });
+    next[3]["tag"] = "changed";
+    model.apply(next);
+    EXPECT_EQ(model.rows(), next);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 1); // b
+    EXPECT_EQ(moved.count(), 1); // d to the top
+    EXPECT_EQ(changed.count(), 1); // c
+
+    model.apply(next);
+    EXPECT_EQ(changed.count(), 1);
+    model.apply({});
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+} // namespace
+} // namespace zarvo

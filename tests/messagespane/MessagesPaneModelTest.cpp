@@ -1,0 +1,296 @@
+#include "messagespane/MessagesPaneModel.h"
+
+#include "support/VirtualScheduler.h"
+#include "viewstate/MessagesViewState.h"
+#include "viewstate/ViewStateFixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+using testing::ManualRunner;
+
+RecentComposeThread thread(const QString &id, int minutesAgo, Platform platform = Platform::IMessage)
+{
+    RecentComposeThread t = testing::conversation(id, std::nullopt, platform).recent;
+    t.lastMessageDate = testing::startTime().addSecs(-60 * minutesAgo);
+    return t;
+}
+
+QList<RecentComposeThread> threads(const QString &prefix, int count, int firstMinutesAgo)
+{
+    QList<RecentComposeThread> list;
+    for (int i = 0; i < count; ++i)
+        list.append(thread(prefix + QString::number(i), firstMinutesAgo + i));
+    return list;
+}
+
+QStringList ids(const QList<MessageConversation> &rows)
+{
+    QStringList list;
+    for (const MessageConversation &row : rows)
+        list.append(row.id());
+    return list;
+}
+
+// A pane over scripted readers: each list read answers from `pages` by cursor (none: the
+// first page) and is counted.
+class PaneFixture : public ::testing::Test {
+protected:
+    PaneFixture()
+    {
+        ConversationDataLoaders loaders;
+        loaders.dataFingerprint = [this](bool) { return fingerprint; };
+        loaders.loadPage = [this](std::optional<QDateTime> before, qsizetype, bool includeWhatsApp) {
+            pageReads.push_back({ before, includeWhatsApp });
+            return before ? olderPage : firstPage;
+        };
+        state = std::make_unique<MessagesViewState>(
+            scheduler, loaders, dir.filePath(QStringLiteral("read.json")), viewStateRunner.runner());
+        MessagesPaneModel::Options options;
+        options.viewState = state.get();
+        options.scheduler = &scheduler;
+        options.loaders = loaders;
+        options.runner = runner.runner();
+        options.whatsappEnabled = [this] { return whatsapp; };
+        options.drafts = [this] { return drafts; };
+        options.searchAllTime = [this](bool, int) {
+            ++searches;
+            return allTime;
+        };
+        options.priorityFor = [this](const RecentComposeThread &t) -> std::optional<ThreadPriorityEntry> {
+            if (!priorities.contains(t.id))
+                return std::nullopt;
+            ThreadPriorityEntry entry;
+            entry.level = priorities.value(t.id);
+            return entry;
+        };
+        options.detailFactory = [this](const MessageConversation &c) {
+            details.append(c.id());
+            return std::make_unique<RecordingDetail>(this, c.id());
+        };
+        pane = std::make_unique<MessagesPaneModel>(std::move(options));
+    }
+
+    struct RecordingDetail final : ConversationDetailHandle {
+        RecordingDetail(PaneFixture *f, QString id)
+            : fixture(f)
+            , id(std::move(id))
+        {
+        }
+        QObject *object() override { return &obj; }
+        void updateConversation(const MessageConversation &c) override { fixture->updates.append(c.id()); }
+        PaneFixture *fixture;
+        QString id;
+        QObject obj;
+    };
+
+    struct Read {
+        std::optional<QDateTime> before;
+        bool includeWhatsApp;
+    };
+
+    QTemporaryDir dir;
+    VirtualScheduler scheduler { testing::startTime() };
+    ManualRunner runner;
+    ManualRunner viewStateRunner;
+    QString fingerprint = QStringLiteral("f1");
+    ConversationPage firstPage;
+    ConversationPage olderPage;
+    QList<RecentComposeThread> allTime;
+    QList<Draft> drafts;
+    QHash<QString, int> priorities;
+    bool whatsapp = false;
+    int searches = 0;
+    std::vector<Read> pageReads;
+    QStringList details;
+    QStringList updates;
+    std::unique_ptr<MessagesViewState> state;
+    std::unique_ptr<MessagesPaneModel> pane;
+};
+
+TEST_F(PaneFixture, FirstLoadInstallsNothingUntilThePageArrivesThenSelectsTheFirstRow)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), true };
+    pane->reloadConversations();
+    EXPECT_FALSE(pane->conversationsEverLoaded());
+    EXPECT_TRUE(pane->displayedConversations().isEmpty());
+    runner.drain();
+    EXPECT_TRUE(pane->conversationsEverLoaded());
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("a0"));
+    EXPECT_EQ(pane->listModel().rowCountValue(), 3);
+    ASSERT_TRUE(state->recentThreadsCache());
+    EXPECT_EQ(state->recentThreadsCache()->fingerprint, QStringLiteral("f1"));
+}
+
+TEST_F(PaneFixture, AStaleReloadIsDroppedAndLeavesTheCacheAlone)
+{
+    firstPage = { threads(QStringLiteral("old"), 2, 0), false };
+    pane->reloadConversations();
+    // The older reload's read runs after the newer one has started.
+    firstPage = { threads(QStringLiteral("old"), 2, 0), false };
+    pane->reloadConversations();
+    runner.runOne(); // the first reload's result: dropped
+    EXPECT_FALSE(state->recentThreadsCache());
+    EXPECT_FALSE(pane->conversationsEverLoaded());
+    firstPage = { threads(QStringLiteral("new"), 1, 0), false };
+    runner.runOne();
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "new0" }));
+}
+
+TEST_F(PaneFixture, UnchangedFingerprintShowsTheCacheAtOnceAndReadsNoPage)
+{
+    state->setRecentThreadsCache(RecentThreadsCache { threads(QStringLiteral("c"), 2, 0), "f1", false, {} });
+    pane->reloadConversations();
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "c0", "c1" }));
+    runner.drain();
+    EXPECT_TRUE(pageReads.empty());
+
+    fingerprint = QStringLiteral("f2");
+    firstPage = { { thread(QStringLiteral("fresh"), -1) }, false };
+    pane->reloadConversations();
+    runner.drain();
+    EXPECT_EQ(pageReads.size(), 1u);
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "fresh", "c0", "c1" }));
+}
+
+TEST_F(PaneFixture, ACacheOfTheOtherWhatsAppSettingIsNotShown)
+{
+    state->setRecentThreadsCache(RecentThreadsCache { threads(QStringLiteral("c"), 2, 0), "f1", true, {} });
+    pane->reloadConversations();
+    EXPECT_TRUE(pane->displayedConversations().isEmpty());
+    runner.drain();
+    ASSERT_EQ(pageReads.size(), 1u); // no fingerprint short-cut
+    EXPECT_FALSE(pageReads[0].includeWhatsApp);
+}
+
+TEST_F(PaneFixture, OneOfTheLastTenRowsLoadsOnePageFromTheOldestCursor)
+{
+    firstPage = { threads(QStringLiteral("a"), 30, 0), true };
+    pane->reloadConversations();
+    runner.drain();
+    olderPage = { threads(QStringLiteral("b"), 5, 100), false };
+
+    pane->visibleRangeChanged(0, 15); // not near the end
+    EXPECT_EQ(pageReads.size(), 1u);
+    pane->visibleRangeChanged(10, 20);
+    pane->visibleRangeChanged(11, 21); // a page is already loading
+    EXPECT_TRUE(pane->pageLoading());
+    runner.drain();
+    ASSERT_EQ(pageReads.size(), 2u);
+    EXPECT_EQ(pageReads[1].before, testing::startTime().addSecs(-60 * 29));
+    EXPECT_EQ(pane->displayedConversations().size(), 35);
+    EXPECT_FALSE(pane->hasMorePages());
+    pane->visibleRangeChanged(30, 34);
+    runner.drain();
+    EXPECT_EQ(pageReads.size(), 2u);
+}
+
+TEST_F(PaneFixture, NoPageLoadsWhileSearching)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), true };
+    pane->reloadConversations();
+    runner.drain();
+    pane->setSearch(QStringLiteral("a"));
+    pane->visibleRangeChanged(0, 2);
+    runner.drain();
+    EXPECT_EQ(pageReads.size(), 1u);
+}
+
+TEST_F(PaneFixture, APageReadBeforeWhatsAppWasSwitchedIsDropped)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), true };
+    pane->reloadConversations();
+    runner.drain();
+    olderPage = { threads(QStringLiteral("old"), 2, 100), true };
+    pane->loadNextConversationPage();
+
+    whatsapp = true;
+    firstPage = { { thread(QStringLiteral("wa"), 0, Platform::WhatsApp) }, false };
+    pane->whatsappSettingChanged();
+    runner.drain();
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "wa" }));
+    ASSERT_TRUE(state->recentThreadsCache());
+    EXPECT_TRUE(state->recentThreadsCache()->includedWhatsApp);
+    EXPECT_EQ(state->recentThreadsCache()->threads.size(), 1);
+    EXPECT_FALSE(pane->pageLoading());
+}
+
+TEST_F(PaneFixture, SearchWaitsForAPauseAndDropsAResultForAnOlderText)
+{
+    firstPage = { threads(QStringLiteral("a"), 2, 0), false };
+    pane->reloadConversations();
+    runner.drain();
+    allTime = { thread(QStringLiteral("abc-old"), 500) };
+
+    pane->setSearch(QStringLiteral("ab"));
+    scheduler.advance(100);
+    pane->setSearch(QStringLiteral("abc"));
+    scheduler.advance(249);
+    runner.drain();
+    EXPECT_EQ(searches, 0);
+    scheduler.advance(1);
+    runner.drain();
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "abc-old" }));
+
+    // A result that comes back after the text moved on is not used.
+    pane->setSearch(QStringLiteral("abcd"));
+    scheduler.advance(250);
+    pane->setSearch(QStringLiteral("q"));
+    runner.drain();
+    EXPECT_TRUE(pane->databaseSearchResults().isEmpty());
+    EXPECT_EQ(pane->emptyTitle(), QStringLiteral("No matching conversations"));
+    EXPECT_TRUE(state->selectedConversationIDText().isEmpty());
+}
+
+TEST_F(PaneFixture, PriorityFirstPutsFlaggedRowsOnTopUnderTheirSection)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), false };
+    priorities = { { "a2", 1 }, { "a1", 7 } }; // 7 is not a level
+    pane->reloadConversations();
+    runner.drain();
+    EXPECT_EQ(ids(pane->displayedConversations()).first(), QStringLiteral("a2"));
+    const QList<QVariantMap> &rows = pane->listModel().rows();
+    EXPECT_EQ(rows[0].value("section").toString(), QStringLiteral("PRIORITY"));
+    EXPECT_EQ(rows[0].value("priorityLevel").toInt(), 1);
+    EXPECT_EQ(rows[0].value("accessibleName").toString(), QStringLiteral("a2, priority 1"));
+    const auto a1
+        = std::find_if(rows.begin(), rows.end(), [](const QVariantMap &r) { return r["id"] == "a1"; });
+    EXPECT_EQ(a1->value("priorityLevel").toInt(), 0);
+
+    state->setSortOrder(MessagesSortOrder::Recent);
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
+    EXPECT_EQ(pane->listModel().rows()[2].value("section").toString(), QStringLiteral("ACTIVE"));
+}
+
+TEST_F(PaneFixture, TheDetailIsMadeOncePerConversationAndFollowsItsNewerValues)
+{
+    firstPage = { threads(QStringLiteral("a"), 2, 0), false };
+    pane->reloadConversations();
+    runner.drain();
+    EXPECT_EQ(details, (QStringList { "a0" }));
+    pane->reapplyConsolidation();
+    EXPECT_EQ(details, (QStringList { "a0" }));
+    EXPECT_TRUE(updates.contains("a0"));
+    pane->stepSelection(1);
+    EXPECT_EQ(details, (QStringList { "a0", "a1" }));
+    EXPECT_NE(pane->detail(), nullptr);
+    pane->stepSelection(5); // clamped at the end
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("a1"));
+}
+
+TEST_F(PaneFixture, ResultsComingBackAfterThePaneIsGoneAreDropped)
+{
+    firstPage = { threads(QStringLiteral("a"), 2, 0), false };
+    pane->reloadConversations();
+    pane.reset();
+    runner.drain();
+    EXPECT_FALSE(state->recentThreadsCache());
+}
+
+} // namespace
+} // namespace zarvo

@@ -1,0 +1,59 @@
+#include "messagespane/MessagesPaneModel.h"
+
+#include "design/ViewHarness.h"
+#include "support/VirtualScheduler.h"
+#include "viewstate/MessagesViewState.h"
+#include "viewstate/ViewStateFixtures.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+TEST(MessagesPaneView, DrawsTheRowsWithTheirNamesAndShowsTheEmptyDetailWithoutATranscript)
+{
+    QTemporaryDir dir;
+    VirtualScheduler scheduler { testing::startTime() };
+    testing::ManualRunner runner;
+    ConversationDataLoaders loaders;
+    loaders.loadPage = [](std::optional<QDateTime>, qsizetype, bool) {
+        ConversationPage page;
+        for (const char *id : { "Ada", "Ben", "Cy" })
+            page.page.append(testing::conversation(QString::fromLatin1(id)).recent);
+        return page;
+    };
+    MessagesViewState state(scheduler, loaders, dir.filePath("read.json"), runner.runner());
+    MessagesPaneModel::Options options;
+    options.viewState = &state;
+    options.scheduler = &scheduler;
+    options.loaders = loaders;
+    options.runner = runner.runner();
+    MessagesPaneModel model(std::move(options));
+    model.reloadConversations();
+    runner.drain();
+
+    ViewHarness harness;
+    harness.view().rootContext()->setContextProperty("paneModel", &model);
+    QString error;
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.MessagesPane\nMessagesPane { width: 900; "
+                                   "height: 600; model: paneModel }",
+        &error))
+        << error.toStdString();
+    harness.show();
+    QQuickItem *list = harness.find("conversationList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("count").toInt(), 3);
+    EXPECT_TRUE(harness.find("emptyDetail")->isVisible());
+    EXPECT_EQ(model.listModel().rows()[0].value("accessibleName").toString(), QStringLiteral("Ada"));
+
+    model.setSearch(QStringLiteral("zzz"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->property("count").toInt(), 0);
+    EXPECT_TRUE(harness.find("emptyState")->isVisible());
+}
+
+} // namespace
+} // namespace zarvo
