@@ -66,6 +66,7 @@ protected:
     {
         processes.add(::getpid(), {});
         store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        ASSERT_TRUE(eventually([&] { return store->loaded(); }));
         settings = std::make_unique<SettingsStore>(home.path());
         settings->setQuietHoursEnabled(false);
         options.markersPath = home.file(QStringLiteral(".orrin-mcp/scheduled-sent.json"));
