@@ -87,14 +87,19 @@ private:
     qint64 m_bytes = 0;
 };
 
+// What a store needs besides its home.
+struct StoreParts {
+    VirtualScheduler scheduler;
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+};
+
 void DraftStoreReload(benchmark::State &state)
 {
     DraftsHome &home = DraftsHome::instance();
-    VirtualScheduler scheduler;
-    InMemorySecretStore secrets;
-    ApprovalAuthenticator approvals(secrets);
-    FakeProcessInspector processes;
-    DraftStore store(scheduler, approvals, processes, home.path());
+    StoreParts parts;
+    DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
     for (auto _ : state) {
         store.reload();
         benchmark::DoNotOptimize(store.drafts().size());
@@ -146,11 +151,8 @@ void RawReadAndParse(benchmark::State &state)
 void DraftStoreEditOne(benchmark::State &state)
 {
     DraftsHome &home = DraftsHome::instance();
-    VirtualScheduler scheduler;
-    InMemorySecretStore secrets;
-    ApprovalAuthenticator approvals(secrets);
-    FakeProcessInspector processes;
-    DraftStore store(scheduler, approvals, processes, home.path());
+    StoreParts parts;
+    DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
     store.reload();
     const QString id = store.drafts().first().id;
     int round = 0;
@@ -183,12 +185,9 @@ void BareAtomicWriteOfOne(benchmark::State &state)
 void DraftStoreConstruction(benchmark::State &state)
 {
     DraftsHome &home = DraftsHome::instance();
-    VirtualScheduler scheduler;
-    InMemorySecretStore secrets;
-    ApprovalAuthenticator approvals(secrets);
-    FakeProcessInspector processes;
+    StoreParts parts;
     for (auto _ : state) {
-        DraftStore store(scheduler, approvals, processes, home.path());
+        DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
         benchmark::DoNotOptimize(store.loaded());
         state.PauseTiming();
         QThreadPool::globalInstance()->waitForDone();
