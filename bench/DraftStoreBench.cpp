@@ -3,6 +3,7 @@
 //
 // Size: ZARVO_BENCH_DRAFTS (default 2000) drafts of ZARVO_BENCH_CONTEXT (default 50) context
 // messages each, written into a fresh temporary storage home for the run.
+#include "core/AtomicFile.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
 #include "platform/FakeProcessInspector.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -85,14 +87,19 @@ private:
     qint64 m_bytes = 0;
 };
 
+// What a store needs besides its home.
+struct StoreParts {
+    VirtualScheduler scheduler;
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+};
+
 void DraftStoreReload(benchmark::State &state)
 {
     DraftsHome &home = DraftsHome::instance();
-    VirtualScheduler scheduler;
-    InMemorySecretStore secrets;
-    ApprovalAuthenticator approvals(secrets);
-    FakeProcessInspector processes;
-    DraftStore store(scheduler, approvals, processes, home.path());
+    StoreParts parts;
+    DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
     for (auto _ : state) {
         store.reload();
         benchmark::DoNotOptimize(store.drafts().size());
@@ -138,8 +145,62 @@ void RawReadAndParse(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * home.bytes());
 }
 
+// What the GUI thread spends on one edit from a view among every draft of the home: the
+// lock, the re-read of that one file, the write and the publication from memory. The
+// background reload it starts is waited for outside the timing.
+void DraftStoreEditOne(benchmark::State &state)
+{
+    DraftsHome &home = DraftsHome::instance();
+    StoreParts parts;
+    DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
+    store.reload();
+    const QString id = store.drafts().first().id;
+    int round = 0;
+    for (auto _ : state) {
+        const bool ok = bool(store.updateBody(id, QStringLiteral("Edit %1").arg(++round)));
+        state.PauseTiming();
+        if (!ok)
+            state.SkipWithError("the edit failed");
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// The floor under an edit: the bare atomic write of that draft's file.
+void BareAtomicWriteOfOne(benchmark::State &state)
+{
+    DraftsHome &home = DraftsHome::instance();
+    const auto result = DraftStore::loadDraftDirs(home.imessageDir(), home.whatsappDir(), false);
+    const Draft draft = result.drafts.first();
+    const QString path = home.imessageDir() + QLatin1Char('/') + draft.id + QStringLiteral(".json");
+    for (auto _ : state) {
+        const auto written = AtomicFile::writeJsonAtomically(path, draft.toJson(), JsonLayout::Pretty);
+        if (!written)
+            state.SkipWithError("the write failed");
+    }
+}
+
+// The caller's share of building the store: the first load runs on a worker.
+void DraftStoreConstruction(benchmark::State &state)
+{
+    DraftsHome &home = DraftsHome::instance();
+    StoreParts parts;
+    for (auto _ : state) {
+        DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
+        benchmark::DoNotOptimize(store.loaded());
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(DraftStoreEditOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareAtomicWriteOfOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(DraftStoreConstruction)->Unit(benchmark::kMillisecond);
 BENCHMARK(DraftStoreReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadDraftDirs)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawReadAndParse)->Unit(benchmark::kMillisecond);

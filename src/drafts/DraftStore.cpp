@@ -117,11 +117,10 @@ DraftStore::DraftStore(Scheduler &scheduler, ApprovalAuthenticator &approvals,
     m_refresh = std::make_unique<Debouncer>(m_scheduler, kWatchDebounceMs, [this] { startBackgroundLoad(); });
     connect(&m_watcher, &PathWatcher::changed, this, [this](const QString &) { scheduleWatchRefresh(); });
 
-    reload();
     startWatching();
-    sweepSentDrafts(m_scheduler.now());
+    startBackgroundLoad(m_scheduler.now());
     m_sweepTimer = m_scheduler.scheduleRepeating(
-        kSweepIntervalMs, this, [this] { sweepSentDrafts(m_scheduler.now()); });
+        kSweepIntervalMs, this, [this] { startBackgroundLoad(m_scheduler.now()); });
 }
 
 DraftStore::~DraftStore()
@@ -151,6 +150,47 @@ void DraftStore::publish(LoadResult result)
     emit draftsChanged();
     m_lastRefreshError = std::move(result.error);
     emit lastRefreshErrorChanged();
+    if (!m_loaded) {
+        m_loaded = true;
+        emit loadedChanged();
+    }
+}
+
+void DraftStore::publishFromMemory()
+{
+    // Whatever a load already under way read may predate this change.
+    ++m_loadGeneration;
+    emit draftsChanged();
+    startBackgroundLoad();
+}
+
+void DraftStore::publishChanged(const Draft &changed)
+{
+    if (!m_loaded) {
+        startBackgroundLoad();
+        return;
+    }
+    const auto same = [&](const Draft &d) { return d.id == changed.id; };
+    if (auto it = std::find_if(m_drafts.begin(), m_drafts.end(), same); it != m_drafts.end()) {
+        *it = changed;
+    } else {
+        // Newest first; a new draft goes before the drafts it ties with, as the reload may
+        // order it otherwise.
+        const auto at = std::find_if(m_drafts.begin(), m_drafts.end(),
+            [&](const Draft &d) { return !(d.staged_at > changed.staged_at); });
+        m_drafts.insert(at, changed);
+    }
+    publishFromMemory();
+}
+
+void DraftStore::publishRemoved(const QString &id)
+{
+    if (!m_loaded) {
+        startBackgroundLoad();
+        return;
+    }
+    m_drafts.removeIf([&](const Draft &d) { return d.id == id; });
+    publishFromMemory();
 }
 
 void DraftStore::reload()
@@ -174,14 +214,22 @@ void DraftStore::scheduleWatchRefresh()
     m_refresh->trigger();
 }
 
-void DraftStore::startBackgroundLoad()
+void DraftStore::refresh()
+{
+    startBackgroundLoad();
+}
+
+void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
 {
     const quint64 generation = ++m_loadGeneration;
     const QString imessageDir = m_imessageDir;
     const QString whatsappDir = m_whatsappDir;
+    const QString storageHome = m_storageHome;
     const bool whatsappEnabled = m_whatsappEnabled;
     QPointer<DraftStore> guard(this);
     QThreadPool::globalInstance()->start([=] {
+        if (sweepAt)
+            (void)sweepFolder(imessageDir, storageHome, *sweepAt);
         LoadResult result = loadDraftDirs(imessageDir, whatsappDir, whatsappEnabled);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -309,15 +357,21 @@ DraftStoreStatus DraftStore::writeDraft(const Draft &draft)
 
 void DraftStore::sweepSentDrafts(const QDateTime &now)
 {
+    if (sweepFolder(m_imessageDir, m_storageHome, now) > 0)
+        reload();
+}
+
+int DraftStore::sweepFolder(const QString &imessageDir, const QString &storageHome, const QDateTime &now)
+{
     QString reason;
-    const auto names = listFolder(m_imessageDir, &reason);
+    const auto names = listFolder(imessageDir, &reason);
     if (!names)
-        return;
+        return 0;
     int removed = 0;
     for (const QString &name : *names) {
         if (!hasJsonExtension(name))
             continue;
-        const QString path = m_imessageDir + QLatin1Char('/') + name;
+        const QString path = imessageDir + QLatin1Char('/') + name;
         const auto draft = readDraftFile(path);
         if (!draft || !draft->sent_at)
             continue;
@@ -328,18 +382,23 @@ void DraftStore::sweepSentDrafts(const QDateTime &now)
             continue;
         if (!QFile::remove(path))
             continue;
-        removeAttachmentSnapshot(draft->id, Platform::IMessage);
+        removeAttachmentSnapshotUnder(storageHome, draft->id, Platform::IMessage);
         ++removed;
     }
-    if (removed > 0)
-        reload();
+    return removed;
 }
 
 void DraftStore::removeAttachmentSnapshot(const QString &id, Platform platform)
 {
+    removeAttachmentSnapshotUnder(m_storageHome, id, platform);
+}
+
+void DraftStore::removeAttachmentSnapshotUnder(
+    const QString &storageHome, const QString &id, Platform platform)
+{
     if (!isUuid(id))
         return;
-    const QByteArray home = QFile::encodeName(m_storageHome);
+    const QByteArray home = QFile::encodeName(storageHome);
     UniqueFd homeFd(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!homeFd.isValid())
         return;
@@ -426,7 +485,7 @@ DraftStoreStatus DraftStore::saveChanged(const Draft &changed)
 {
     if (auto status = writeDraft(changed); !status)
         return status;
-    reload();
+    publishChanged(changed);
     return {};
 }
 
@@ -455,7 +514,7 @@ DraftStoreResult<Draft> DraftStore::writeCreated(
     if (auto status = writeDraft(draft); !status)
         return *status.error;
     trackDraftStaged(draft, scheduledAt);
-    reload();
+    publishChanged(draft);
     return draft;
 }
 
@@ -630,8 +689,11 @@ DraftStoreStatus DraftStore::markSent(const QString &id, const QDateTime &sentAt
     if (stored.effectivePlatform() == Platform::WhatsApp)
         return DraftStoreError::platformMismatch(
             id, Platform::WhatsApp, QString::fromLatin1(kMarkSentOperation));
-    if (stored.sent_at)
+    if (stored.sent_at) {
+        // The send road already wrote it: the list must still lose the unsent draft now.
+        publishChanged(stored);
         return {};
+    }
     Draft changed = stored;
     changed.sent_at = IsoDate::format(sentAt, IsoDate::Precision::Milliseconds);
     changed.send_service = service;
@@ -663,7 +725,7 @@ DraftStoreStatus DraftStore::discard(const QString &id, bool trackUserDiscard)
                     { AnalyticsProperty::source, sourceValue(stored) } });
         }
     }
-    reload();
+    publishRemoved(id);
     return {};
 }
 

@@ -35,11 +35,15 @@ template <typename T> using FieldChange = std::optional<std::optional<T>>;
 // existing draft re-read it under the draft's lock file, so a send in progress or an MCP
 // server working on the same draft is never overwritten.
 //
-// Lives on the main thread. Only the debounced reload after a folder event reads the folders
-// on another thread; its result is published on the main thread, and never when a newer load
-// has started meanwhile.
+// Lives on the main thread, and never reads the folders there on its own: the first load (with
+// the start-up sweep), the debounced reload after a folder event, the periodic sweep and the
+// reload after every change run on a worker. A change is published from memory at once; a
+// background result is published on the main thread, and never when a newer load or
+// publication came meanwhile. Until the first load is published the store is not `loaded`:
+// its list is empty and means nothing, so nobody may count or send from it.
 class DraftStore : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 public:
     static constexpr qint64 kWatchDebounceMs = 150;
     static constexpr qint64 kSweepIntervalMs = 21600LL * 1000;
@@ -67,6 +71,8 @@ public:
     void setAnalyticsClient(AnalyticsClient *client) { m_analytics = client; }
 
     [[nodiscard]] const QList<Draft> &drafts() const { return m_drafts; }
+    // Whether a load of both folders has been published; never goes back to false.
+    [[nodiscard]] bool loaded() const { return m_loaded; }
     // The folder-listing failures of the last load ("drafts: <reason>", joined by "; ").
     [[nodiscard]] const std::optional<QString> &lastRefreshError() const { return m_lastRefreshError; }
     [[nodiscard]] QString imessageDir() const { return m_imessageDir; }
@@ -82,7 +88,11 @@ public:
     [[nodiscard]] bool whatsappEnabled() const { return m_whatsappEnabled; }
 
     // Reads both folders now, on this thread, and publishes drafts, then lastRefreshError.
+    // Blocks for as long as the read takes: the application calls refresh().
     void reload();
+    // Reads both folders on a worker and publishes the result on this thread, unless a newer
+    // load or publication came first.
+    void refresh();
     // A draft by id from either folder, whatever whatsappEnabled says; none for an unsafe id.
     [[nodiscard]] std::optional<Draft> readDraft(const QString &id) const;
     // Writes the draft's file into its platform's folder (pretty-printed, keys in field
@@ -91,11 +101,16 @@ public:
     // Creates the WhatsApp folder when missing and reads and watches it from now on.
     DraftStoreStatus ensureWhatsAppWatching();
 
-    // Removes iMessage drafts sent more than a week before `now`, with their snapshots.
+    // Removes iMessage drafts sent more than a week before `now`, with their snapshots, on this
+    // thread, and reloads when one was removed.
     void sweepSentDrafts(const QDateTime &now);
+    // The sweep of one iMessage folder; returns how many drafts it removed. Safe on any thread.
+    static int sweepFolder(const QString &imessageDir, const QString &storageHome, const QDateTime &now);
     // Removes a draft's attachment snapshot folder (only UUID-named regular files in it, and
     // the folder once empty), never following a link. Failures are silent.
     void removeAttachmentSnapshot(const QString &id, Platform platform);
+    static void removeAttachmentSnapshotUnder(
+        const QString &storageHome, const QString &id, Platform platform);
 
     // Restarts the 150 ms countdown to a background reload; called for every folder event.
     void scheduleWatchRefresh();
@@ -155,11 +170,20 @@ signals:
     // Emitted on every assignment, even of an equal value.
     void draftsChanged();
     void lastRefreshErrorChanged();
+    // Once, when the first load is published.
+    void loadedChanged();
 
 private:
     void publish(LoadResult result);
+    // Publishes the list with one draft replaced (or added), or with the id removed, at once,
+    // and leaves the re-read of both folders to a background load. Before the first load there
+    // is no list to change: the background load alone publishes.
+    void publishChanged(const Draft &changed);
+    void publishRemoved(const QString &id);
+    void publishFromMemory();
     void startWatching();
-    void startBackgroundLoad();
+    // A load of both folders on a worker, after a sweep when sweepAt is given.
+    void startBackgroundLoad(std::optional<QDateTime> sweepAt = std::nullopt);
     [[nodiscard]] std::optional<SendLock> lockDraft(const QString &id) const;
     // An existing draft read under its lock, which it holds for as long as it lives.
     struct LockedDraft {
@@ -170,14 +194,14 @@ private:
     // takes the draft's lock (DraftBusy when another holds it) and reads the draft
     // (DraftNotFound when neither folder has it).
     [[nodiscard]] DraftStoreResult<LockedDraft> lockAndRead(const QString &id) const;
-    // Writes a changed draft and, once written, reloads the list.
+    // Writes a changed draft and, once written, publishes it.
     DraftStoreStatus saveChanged(const Draft &changed);
     [[nodiscard]] QString folderFor(Platform platform) const;
     // A new draft: a fresh id and the staging time, the body, source and context given.
     [[nodiscard]] Draft stagedDraft(const QString &text, const std::optional<QString> &source,
         const std::optional<QList<ContextMessage>> &contextMessages) const;
     // Gives a new draft its schedule time (with the approval flag and tag when the caller
-    // approved the schedule), writes it, counts it and reloads the list.
+    // approved the schedule), writes it, counts it and publishes it.
     DraftStoreResult<Draft> writeCreated(
         Draft draft, const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft);
 
@@ -190,6 +214,7 @@ private:
     QString m_storageHome;
     QString m_imessageDir;
     QString m_whatsappDir;
+    bool m_loaded = false;
     bool m_whatsappEnabled = false;
     bool m_whatsappWatched = false;
     PathWatcher m_watcher;

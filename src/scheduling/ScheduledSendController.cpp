@@ -2,8 +2,8 @@
 
 #include "drafts/DraftStore.h"
 #include "platform/DesktopNotifier.h"
-#include "scheduling/ScheduledSendPolicy.h"
 #include "preferences/SettingsStore.h"
+#include "scheduling/ScheduledSendPolicy.h"
 
 #include <QFutureWatcher>
 
@@ -40,6 +40,11 @@ ScheduledSendController::ScheduledSendController(DraftStore &store, SettingsStor
     , m_sentMarkers(ScheduledSentMarkers::read(m_options.markersPath))
 {
     connect(&m_resume, &SystemResumeWatcher::resumed, this, [this] { checkDue(m_scheduler.now()); });
+    // The pass at start waits for the store's first load.
+    connect(&m_store, &DraftStore::loadedChanged, this, [this] {
+        if (m_started)
+            checkDue(m_scheduler.now());
+    });
 }
 
 ScheduledSendController::~ScheduledSendController()
@@ -62,6 +67,9 @@ void ScheduledSendController::start()
 
 void ScheduledSendController::checkDue(const QDateTime &now)
 {
+    // An unloaded store's empty list says nothing about the drafts on disk.
+    if (!m_store.loaded())
+        return;
     const QuietHours quietHours = m_settings.quietHours();
     // A copy: holds and sends reload the store while the pass goes on.
     const QList<Draft> drafts = m_store.drafts();
@@ -110,7 +118,7 @@ void ScheduledSendController::finishSend(const Draft &draft, const SendResult &r
         recordSent(id);
         if (draft.effectivePlatform() == Platform::WhatsApp) {
             // The WhatsApp service marks its own draft file.
-            m_store.reload();
+            m_store.refresh();
         } else {
             const QString service = result.service.value_or(QStringLiteral("iMessage"));
             if (m_store.markSent(id, m_scheduler.now(), service)) {
@@ -152,7 +160,7 @@ void ScheduledSendController::recordSent(const QString &draftId)
     // Markers of drafts that are gone are dropped, but only from a complete listing: after a
     // failed load a folder's drafts may be missing from the list while their files still say
     // unsent, and dropping their markers would let them go out a second time.
-    if (!m_store.lastRefreshError()) {
+    if (m_store.loaded() && !m_store.lastRefreshError()) {
         QSet<QString> existing { draftId };
         for (const Draft &draft : m_store.drafts())
             existing.insert(draft.id);

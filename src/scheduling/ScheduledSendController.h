@@ -31,8 +31,8 @@ struct ScheduledSendOptions {
 
 // Sends scheduled drafts when they come due: only drafts whose schedule the user approved in
 // this application, and, unless the user asked for one to go out now, never more than 36 hours
-// late and never inside the quiet hours. A pass runs once at start, every minute, and when the
-// computer wakes. A draft that may not go out is held: its schedule_hold_reason is written and
+// late and never inside the quiet hours. A pass runs once at start (once the store has loaded), every minute,
+// and when the computer wakes. A draft that may not go out is held: its schedule_hold_reason is written and
 // the user is told once per reason. A successful send is remembered in the marker file, so the
 // same draft is never sent twice by this controller, not even after a restart.
 //

@@ -4,6 +4,7 @@
 #include "drafts/ApprovalAuthenticator.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
+#include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
@@ -41,6 +42,7 @@ protected:
     {
         processes.add(::getpid(), {});
         store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        ASSERT_TRUE(eventually([&] { return store->loaded(); }));
         analytics.setUserEnabled(true);
     }
 

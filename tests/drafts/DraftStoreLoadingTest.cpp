@@ -38,7 +38,9 @@ class DraftStoreLoadingTest : public ::testing::Test {
 protected:
     std::unique_ptr<DraftStore> makeStore()
     {
-        return std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        auto store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        EXPECT_TRUE(eventually([&] { return store->loaded(); }));
+        return store;
     }
 
     DraftFileFields draft(const QString &id, const QString &stagedAt, std::optional<QString> platform = {})
@@ -277,7 +279,7 @@ TEST_F(DraftStoreLoadingTest, SweepRemovesIMessageDraftsSentMoreThanAWeekAgo)
     scheduler.advance(DraftStore::kSweepIntervalMs - 1);
     EXPECT_TRUE(store->readDraft(laterUuid));
     scheduler.advance(1);
-    EXPECT_FALSE(store->readDraft(laterUuid));
+    EXPECT_TRUE(eventually([&] { return !store->readDraft(laterUuid); }));
 }
 
 TEST_F(DraftStoreLoadingTest, SnapshotRemovalTakesOnlyUuidNamedRegularFiles)

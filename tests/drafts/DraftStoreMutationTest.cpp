@@ -6,6 +6,7 @@
 #include "drafts/ComposerAutosavePolicy.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
+#include "support/Eventually.h"
 #include "support/DraftFileBuilder.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
@@ -51,6 +52,7 @@ protected:
     {
         processes.add(::getpid(), {});
         store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        ASSERT_TRUE(eventually([&] { return store->loaded(); }));
     }
 
     QString imessagePath(const QString &id) const

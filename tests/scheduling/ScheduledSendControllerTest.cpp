@@ -66,6 +66,7 @@ protected:
     {
         processes.add(::getpid(), {});
         store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        ASSERT_TRUE(eventually([&] { return store->loaded(); }));
         settings = std::make_unique<SettingsStore>(home.path());
         settings->setQuietHoursEnabled(false);
         options.markersPath = home.file(QStringLiteral(".orrin-mcp/scheduled-sent.json"));
@@ -384,8 +385,8 @@ TEST_F(ScheduledSendControllerTest, MarkersAreKeptWhileTheDraftListingIsIncomple
     }
     // Once the WhatsApp folder is read, make it unlistable: the next load reports an error and
     // lists only the iMessage drafts.
-    ASSERT_TRUE(store->createWhatsAppDraft(QStringLiteral("15550100@s.whatsapp.net"), QStringLiteral("Bo"),
-        QStringLiteral("hi")));
+    ASSERT_TRUE(store->createWhatsAppDraft(
+        QStringLiteral("15550100@s.whatsapp.net"), QStringLiteral("Bo"), QStringLiteral("hi")));
     const QString whatsappDir = home.file(QStringLiteral(".pelta-mcp/drafts"));
     ASSERT_TRUE(QDir(whatsappDir).removeRecursively());
     {
@@ -492,6 +493,30 @@ TEST(SystemResumeWatcherTest, ReportsOnlyTheWakingEdgeAndNeedsABus)
     watcher.handlePrepareForSleep(false);
     EXPECT_EQ(resumes, 1);
     EXPECT_FALSE(watcher.watchLogind(QDBusConnection(QStringLiteral("zarvo-no-such-connection"))));
+}
+
+} // namespace
+
+namespace {
+
+// Started before the store has loaded, the controller sends nothing from the empty list and
+// keeps the markers of drafts it cannot see yet; the first load brings the pass.
+TEST_F(ScheduledSendControllerTest, ThePassAtStartWaitsForTheFirstLoad)
+{
+    const Draft due = stage(kNoon.addSecs(-5 * 60));
+    const Draft earlier = stage(kNoon.addSecs(3600));
+    ScheduledSentMarkers::write(options.markersPath, { earlier.id });
+    DraftStore fresh(scheduler, approvals, processes, home.path());
+    ScheduledSendController controller(
+        fresh, *settings, approvals, notifier, scheduler, sends.function(), options);
+    QObject::connect(&controller, &ScheduledSendController::sendFinished, [this] { ++finished; });
+    controller.start();
+    controller.checkDue(kNoon);
+    EXPECT_TRUE(sends.calls.isEmpty());
+    ASSERT_TRUE(eventually([&] { return finished == 1; }));
+    ASSERT_EQ(sends.calls.size(), 1);
+    EXPECT_EQ(sends.calls[0].id, due.id);
+    EXPECT_TRUE(controller.sentMarkers().contains(earlier.id));
 }
 
 } // namespace
