@@ -29,12 +29,12 @@ Rectangle {
                     Layout.topMargin: 28
                     ColumnLayout {
                         spacing: 4
-                        Text { text: "Drafts"; font: DS.paneTitle; color: root.pal.zarvoShellInk }
+                        Text { text: "Drafts"; font: DS.font.paneTitle; color: root.pal.zarvoShellInk }
                         Text {
                             Layout.fillWidth: true
                             text: "Review staged drafts by conversation. Scheduled messages live in Scheduled."
                             wrapMode: Text.Wrap
-                            font: DS.caption
+                            font: DS.font.caption
                             color: root.pal.zarvoShellMuted
                         }
                     }
@@ -54,7 +54,7 @@ Rectangle {
                     text: root.model ? root.model.refreshError : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font: DS.settingsCaption
+                    font: DS.font.settingsCaption
                     color: root.pal.red
                 }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.pal.zarvoShellLine }
@@ -67,7 +67,7 @@ Rectangle {
                     model: root.model ? root.model.threads : []
                     header: Text {
                         text: "CONVERSATIONS"
-                        font: DS.groupLabel
+                        font: DS.font.groupLabel
                         color: root.pal.ink3
                         leftPadding: 20
                         topPadding: 12
@@ -99,19 +99,19 @@ Rectangle {
                                     anchors.centerIn: parent
                                     text: modelData.monogram
                                     textFormat: Text.PlainText
-                                    font: DS.monoValue
+                                    font: DS.font.monoValue
                                     color: modelData.whatsApp ? root.pal.green : root.pal.ink2
                                 }
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 3
-                                Text { Layout.fillWidth: true; text: modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font: DS.rowTitle; color: root.pal.ink }
-                                Text { Layout.fillWidth: true; visible: text.length > 0; text: modelData.subtitle; textFormat: Text.PlainText; elide: Text.ElideMiddle; font: DS.monoValue; color: root.pal.ink3 }
+                                Text { Layout.fillWidth: true; text: modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font: DS.font.rowTitle; color: root.pal.ink }
+                                Text { Layout.fillWidth: true; visible: text.length > 0; text: modelData.subtitle; textFormat: Text.PlainText; elide: Text.ElideMiddle; font: DS.font.monoValue; color: root.pal.ink3 }
                             }
                             // Count chips (waiting and sent), drawn here until a shared chip lands.
-                            Text { visible: modelData.draftCount > 0; text: "✎ " + modelData.draftCount; font: DS.pill; color: root.pal.accentTeal }
-                            Text { visible: modelData.sentCount > 0; text: "✓ " + modelData.sentCount; font: DS.pill; color: root.pal.green }
+                            Text { visible: modelData.draftCount > 0; text: "✎ " + modelData.draftCount; font: DS.font.pill; color: root.pal.accentTeal }
+                            Text { visible: modelData.sentCount > 0; text: "✓ " + modelData.sentCount; font: DS.font.pill; color: root.pal.green }
                         }
                     }
                 }
@@ -119,7 +119,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     visible: list.count === 0
                     text: "No drafts waiting"
-                    font: DS.settingsLabel
+                    font: DS.font.settingsLabel
                     color: root.pal.ink
                 }
             }
@@ -137,11 +137,11 @@ Rectangle {
                 visible: root.detail.displayName !== undefined
                 ColumnLayout {
                     spacing: 2
-                    Text { text: root.detail.displayName || ""; textFormat: Text.PlainText; font: DS.detailName; color: root.pal.ink }
-                    Text { visible: text.length > 0; text: root.detail.subtitle || ""; textFormat: Text.PlainText; font: DS.monoValue; color: root.pal.ink3 }
+                    Text { text: root.detail.displayName || ""; textFormat: Text.PlainText; font: DS.font.detailName; color: root.pal.ink }
+                    Text { visible: text.length > 0; text: root.detail.subtitle || ""; textFormat: Text.PlainText; font: DS.font.monoValue; color: root.pal.ink3 }
                 }
                 Item { Layout.fillWidth: true }
-                Text { text: (root.detail.threadLabel || "").toUpperCase(); font: DS.pill; color: root.pal.ink2 }
+                Text { text: (root.detail.threadLabel || "").toUpperCase(); font: DS.font.pill; color: root.pal.ink2 }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.pal.zarvoShellLine }
             ListView {
@@ -164,7 +164,7 @@ Rectangle {
                         text: root.detail.contextEmptyReason || ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font: DS.caption
+                        font: DS.font.caption
                         color: root.pal.ink3
                     }
                     Repeater {
@@ -175,7 +175,7 @@ Rectangle {
                             text: modelData.body
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            font: DS.bubbleBody
+                            font: DS.font.bubbleBody
                             color: root.pal.ink
                         }
                     }
@@ -186,7 +186,7 @@ Rectangle {
                             Layout.alignment: Qt.AlignRight
                             text: modelData
                             textFormat: Text.PlainText
-                            font: DS.bubbleBody
+                            font: DS.font.bubbleBody
                             color: root.pal.ink2
                         }
                     }
@@ -194,7 +194,7 @@ Rectangle {
                         visible: root.detail.showDivider === true
                         Layout.alignment: Qt.AlignHCenter
                         text: "PENDING MESSAGES"
-                        font: DS.groupLabel
+                        font: DS.font.groupLabel
                         color: root.pal.ink3
                     }
                 }

@@ -55,7 +55,7 @@ Item {
             text: root.m ? root.m.remoteNote : ""
             textFormat: Text.PlainText
             color: root.pal.ink2
-            font: DS.caption
+            font: DS.font.caption
         }
         Text {
             Layout.alignment: Qt.AlignRight
@@ -63,7 +63,7 @@ Item {
             text: root.m ? root.m.replyAuthorLine + (root.m.replyBody.length > 0 ? "\n" + root.m.replyBody : "") : ""
             textFormat: Text.PlainText
             color: root.pal.ink3
-            font: DS.caption
+            font: DS.font.caption
             maximumLineCount: 3
             elide: Text.ElideRight
         }
@@ -73,7 +73,7 @@ Item {
             text: root.m ? root.m.attachmentCaption : ""
             textFormat: Text.PlainText
             color: root.pal.ink3
-            font: DS.monoMicro
+            font: DS.font.monoMicro
         }
         Repeater {
             model: root.m ? root.m.attachmentLabels : []
@@ -144,7 +144,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: root.m && root.m.whatsApp ? root.pal.waOutText : root.pal.imsgOutText
-                    font: DS.bubbleBody
+                    font: DS.font.bubbleBody
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -175,7 +175,7 @@ Item {
                     text: root.m ? root.m.editedBody : ""
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
-                    font: DS.bubbleBody
+                    font: DS.font.bubbleBody
                     onTextChanged: if (root.m) root.m.editedBody = text
                 }
                 RowLayout {
@@ -189,7 +189,7 @@ Item {
                         text: root.m ? "Send after " + Qt.formatDateTime(root.m.scheduleDate, "MMM d, h:mm AP") : ""
                         textFormat: Text.PlainText
                         color: root.pal.ink2
-                        font: DS.caption
+                        font: DS.font.caption
                     }
                 }
                 RowLayout {
@@ -214,7 +214,7 @@ Item {
                 text: root.m ? root.m.toastText : ""
                 textFormat: Text.PlainText
                 color: root.m ? root.tint(root.m.toastTint) : root.pal.ink
-                font: DS.pill
+                font: DS.font.pill
             }
         }
         RowLayout {
@@ -225,7 +225,7 @@ Item {
                 text: root.m ? root.m.statusText : ""
                 textFormat: Text.PlainText
                 color: root.pal.ink3
-                font: DS.monoMicro
+                font: DS.font.monoMicro
                 ToolTip.text: root.m ? root.m.stagedAtTooltip : ""
             }
             Text {
@@ -233,13 +233,13 @@ Item {
                 text: root.m ? root.m.holdReasonLabel : ""
                 textFormat: Text.PlainText
                 color: root.pal.amber
-                font: DS.monoMicro
+                font: DS.font.monoMicro
             }
             Text {
                 visible: root.m !== null && root.m.whatsApp
                 text: "WhatsApp"
                 color: root.pal.green
-                font: DS.monoMicro
+                font: DS.font.monoMicro
             }
         }
         Text {
@@ -250,7 +250,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: root.pal.red
-            font: DS.caption
+            font: DS.font.caption
         }
         Text {
             Layout.alignment: Qt.AlignRight
@@ -260,7 +260,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: root.pal.red
-            font: DS.caption
+            font: DS.font.caption
             Accessible.name: "Attachment cannot be approved: " + text
         }
     }
@@ -275,7 +275,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             color: root.pal.ink2
-            font: DS.caption
+            font: DS.font.caption
         }
         Button {
             objectName: "undoDiscard"
