@@ -5,13 +5,14 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
+#include "composition/ReviewSetup.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleDrafts.h"
 #include "conversationdata/ConversationDataLoadersFactory.h"
 #include "core/AppStoragePaths.h"
+#include "core/SystemClock.h"
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
-#include "core/SystemClock.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DirectMessageSender.h"
 #include "drafts/DraftSender.h"
@@ -23,12 +24,13 @@
 #include "platform/LibsecretSecretStore.h"
 #include "platform/ProcfsProcessInspector.h"
 #include "platform/QSettingsDefaults.h"
+#include "preferences/AnalyticsOptInSink.h"
+#include "preferences/SettingsStore.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/MessageNotificationSources.h"
 #include "scheduling/NotificationPresentationGate.h"
 #include "scheduling/ScheduledSendController.h"
-#include "preferences/AnalyticsOptInSink.h"
 #include "shell/AppDelegate.h"
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
@@ -50,7 +52,10 @@ namespace {
 // configuration and events, and the settings store's opt-in.
 class AnalyticsBridge final : public AnalyticsAccess, public AnalyticsOptInSink {
 public:
-    void configure(const AnalyticsClientConfig &, bool userEnabled) override { client().setUserEnabled(userEnabled); }
+    void configure(const AnalyticsClientConfig &, bool userEnabled) override
+    {
+        client().setUserEnabled(userEnabled);
+    }
     void safeCapture(const QString &event) override
     {
         if (const auto known = analyticsEventFromString(event))
@@ -115,7 +120,6 @@ public:
     {
         m_store.clearPriority(platform, threadId, handle);
     }
-
     ThreadPriorityStore &store() { return m_store; }
 
 private:
@@ -149,8 +153,8 @@ private:
 void postDidSendOnMainThread(const QVariantMap &userInfo)
 {
     QMetaObject::invokeMethod(
-        &SendNotifications::shared(), [userInfo] { SendNotifications::shared().postDidSendMessage(userInfo); },
-        Qt::QueuedConnection);
+        &SendNotifications::shared(),
+        [userInfo] { SendNotifications::shared().postDidSendMessage(userInfo); }, Qt::QueuedConnection);
 }
 
 DraftSender::Environment draftSenderEnvironment(const ProcessInspector &processes)
@@ -164,7 +168,8 @@ DraftSender::Environment draftSenderEnvironment(const ProcessInspector &processe
     return env;
 }
 
-DirectMessageSender::Environment directSenderEnvironment(const ProcessInspector &processes, Scheduler &scheduler)
+DirectMessageSender::Environment directSenderEnvironment(
+    const ProcessInspector &processes, Scheduler &scheduler)
 {
     DirectMessageSender::Environment env;
     env.isSendBlocked = [](Platform platform) { return SendGate::shared().isBlocked(platform); };
@@ -284,6 +289,18 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         options.panes.insert(
             QStringLiteral("messages"), ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
     }
+    ReviewBubbleModel::Dependencies review;
+    review.store = &drafts->store();
+    review.send = options.send;
+    review.scheduler = &scheduler();
+    if (auto *priorities = dynamic_cast<PriorityStoreAccess *>(&delegate.threadPriorities()))
+        review.priorities = &priorities->store();
+    review.featureFlags = delegate.featureFlags();
+    review.urlOpener = &opener->get();
+    // The compose sheet is presented through this hook once it exists; until then it does nothing.
+    const ReviewObjects reviewObjects = makeReviewObjects(std::move(review), {}, holder.get());
+    options.panes.insert(QStringLiteral("drafts"),
+        { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Review/qml/DraftsPane.qml")), reviewObjects.draftsPane });
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     holder->setParent(controller.get());
     holder.release();
@@ -319,14 +336,16 @@ std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)
     return store;
 }
 
-std::unique_ptr<StartableController> ZarvoComponents::makeScheduledSend(DraftCountSource &store, SettingsStore &settings)
+std::unique_ptr<StartableController> ZarvoComponents::makeScheduledSend(
+    DraftCountSource &store, SettingsStore &settings)
 {
     auto *drafts = dynamic_cast<DraftStoreCount *>(&store);
     if (!drafts)
         return AppComponents::makeScheduledSend(store, settings);
     const DraftSender &sender = shared().draftSender;
     return std::make_unique<ScheduledSendController>(drafts->store(), settings, shared().approvals,
-        shared().presentation, scheduler(), [&sender](const Draft &draft) { return sender.sendAsync(draft); });
+        shared().presentation, scheduler(),
+        [&sender](const Draft &draft) { return sender.sendAsync(draft); });
 }
 
 const DraftSender &ZarvoComponents::draftSender()
@@ -349,7 +368,8 @@ std::unique_ptr<StartableController> ZarvoComponents::makeMessageNotifications(S
         return std::make_unique<IdleController>();
     return std::make_unique<MessageNotificationController>(settings, state->state(), *labels,
         shared().presentation, scheduler(),
-        MessageNotificationSources::fromDataLoaders(shared().loaders, shared().clock), std::move(openConversation));
+        MessageNotificationSources::fromDataLoaders(shared().loaders, shared().clock),
+        std::move(openConversation));
 }
 
 AnalyticsAccess &ZarvoComponents::analytics()

@@ -632,6 +632,26 @@ DraftStoreResult<Draft> DraftStore::createIMessageGroupDraft(const IMessageGroup
     return writeCreated(std::move(draft), scheduledAt, approveScheduledDraft);
 }
 
+namespace {
+
+// The draft with its scheduling fields changed as asked (see FieldChange); nothing else.
+Draft withSchedulingFields(Draft draft, const FieldChange<QString> &scheduledSendAt,
+    const FieldChange<QString> &holdReason, const FieldChange<bool> &overrideSend,
+    const FieldChange<bool> &scheduleApproved)
+{
+    if (scheduledSendAt)
+        draft.scheduled_send_at = *scheduledSendAt;
+    if (holdReason)
+        draft.schedule_hold_reason = *holdReason;
+    if (overrideSend)
+        draft.override_send = *overrideSend;
+    if (scheduleApproved)
+        draft.schedule_approved = *scheduleApproved;
+    return draft;
+}
+
+} // namespace
+
 DraftStoreResult<Draft> DraftStore::updateBody(const QString &id, const QString &body)
 {
     const auto locked = lockAndRead(id);
@@ -658,15 +678,7 @@ DraftStoreResult<Draft> DraftStore::updateScheduling(const QString &id,
     if (!locked)
         return *locked.error;
     const Draft &stored = locked.value->stored;
-    Draft changed = stored;
-    if (scheduledSendAt)
-        changed.scheduled_send_at = *scheduledSendAt;
-    if (holdReason)
-        changed.schedule_hold_reason = *holdReason;
-    if (overrideSend)
-        changed.override_send = *overrideSend;
-    if (scheduleApproved)
-        changed.schedule_approved = *scheduleApproved;
+    Draft changed = withSchedulingFields(stored, scheduledSendAt, holdReason, overrideSend, scheduleApproved);
     const bool timeChanged = changed.scheduled_send_at != stored.scheduled_send_at;
     const bool approvedNow = changed.schedule_approved == true;
     const bool callerApproved = scheduleApproved && *scheduleApproved == true;
@@ -674,6 +686,30 @@ DraftStoreResult<Draft> DraftStore::updateScheduling(const QString &id,
     if (callerApproved || callerOverrode || (timeChanged && approvedNow))
         changed = authenticatingScheduleApproval(changed, m_approvals);
     else if (!approvedNow)
+        changed.schedule_approval_tag.reset();
+    if (auto status = saveChanged(changed); !status)
+        return *status.error;
+    return changed;
+}
+
+DraftStoreResult<Draft> DraftStore::updateBodyAndScheduling(const QString &id, const QString &body,
+    const FieldChange<QString> &scheduledSendAt, const FieldChange<QString> &holdReason,
+    const FieldChange<bool> &overrideSend, const FieldChange<bool> &scheduleApproved)
+{
+    const auto locked = lockAndRead(id);
+    if (!locked)
+        return *locked.error;
+    const Draft &stored = locked.value->stored;
+    const QString text = body.trimmed();
+    if (text.isEmpty() && (!stored.attachments || stored.attachments->isEmpty()))
+        return DraftStoreError::emptyBody(id);
+    Draft changed = withSchedulingFields(stored, scheduledSendAt, holdReason, overrideSend, scheduleApproved);
+    changed.body = text;
+    // The new text is new content: an approval that stands, or an override asked for now, is
+    // minted again over it; a draft left unapproved carries no tag.
+    if (changed.schedule_approved == true || (overrideSend && *overrideSend == true))
+        changed = authenticatingScheduleApproval(changed, m_approvals);
+    else
         changed.schedule_approval_tag.reset();
     if (auto status = saveChanged(changed); !status)
         return *status.error;

@@ -140,6 +140,12 @@ public:
     DraftStoreResult<Draft> updateScheduling(const QString &id, const FieldChange<QString> &scheduledSendAt,
         const FieldChange<QString> &holdReason, const FieldChange<bool> &overrideSend,
         const FieldChange<bool> &scheduleApproved);
+    // An edit of text and schedule together, as one write under one lock: either both changes
+    // land or neither does. The body follows updateBody()'s rule; the scheduling fields follow
+    // updateScheduling(). A draft approved after the change gets a tag minted over its new text.
+    DraftStoreResult<Draft> updateBodyAndScheduling(const QString &id, const QString &body,
+        const FieldChange<QString> &scheduledSendAt, const FieldChange<QString> &holdReason,
+        const FieldChange<bool> &overrideSend, const FieldChange<bool> &scheduleApproved);
     DraftStoreStatus markSent(const QString &id, const QDateTime &sentAt, const QString &service);
     // trackUserDiscard: the user threw the draft away (counted for analytics); an autosave
     // clearing its own draft passes false.

@@ -6,6 +6,7 @@
 #include "drafts/DraftStore.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
+#include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
@@ -52,6 +53,8 @@ protected:
     {
         processes.add(::getpid(), {});
         store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        // The first load runs on a worker; changes made before it lands wait for it.
+        EXPECT_TRUE(eventually([this] { return store->loaded(); }));
     }
 
     GlobalComposeSheetModel &open(GlobalComposeSheetModel::Presentation presentation = {})

@@ -312,6 +312,73 @@ TEST_F(DraftStoreMutationTest, UpdateSchedulingSetsKeepsOrRemovesTheApproval)
     }
 }
 
+TEST_F(DraftStoreMutationTest, EditOfTextAndScheduleLandsWholeOrNotAtAll)
+{
+    using Str = FieldChange<QString>;
+    using Flag = FieldChange<bool>;
+    const QString later = QStringLiteral("2026-06-05T10:30:00.000Z");
+    const struct {
+        const char *name;
+        Str time;
+        Flag approved;
+        std::optional<QString> newTime;
+        std::optional<bool> newApproved;
+        bool tagged;
+    } cases[] = {
+        { "send later ticked", Str(later), Flag(true), later, true, true },
+        { "send later unticked", Str(std::optional<QString>()), Flag(std::optional<bool>()), {}, {}, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = pending(QStringLiteral("e"));
+        f.scheduledSendAt = QStringLiteral("2026-06-02T09:00:00.000Z");
+        f.scheduleApproved = true;
+        f.scheduleApprovalTag = QStringLiteral("b2xk");
+        f.scheduleHoldReason = QStringLiteral("stale");
+        f.overrideSend = true;
+        files.write(f);
+        const auto result = store->updateBodyAndScheduling(QStringLiteral("e"), QStringLiteral(" Edited "),
+            c.time, Str(std::optional<QString>()), Flag(std::optional<bool>()), c.approved);
+        ASSERT_TRUE(result) << result.error->description().toStdString();
+        const Draft &d = *result.value;
+        EXPECT_EQ(d.body, QStringLiteral("Edited"));
+        EXPECT_EQ(d.scheduled_send_at, c.newTime);
+        EXPECT_EQ(d.schedule_approved, c.newApproved);
+        EXPECT_FALSE(d.schedule_hold_reason);
+        EXPECT_FALSE(d.override_send);
+        EXPECT_EQ(d.schedule_approval_tag.has_value(), c.tagged);
+        EXPECT_EQ(authentic(d), c.tagged) << "the approval covers the new text";
+        EXPECT_EQ(store->readDraft(QStringLiteral("e")), d);
+    }
+
+    // Refused as a whole: an empty text changes neither the text nor the schedule, and a draft
+    // whose lock is held elsewhere is left exactly as it was.
+    auto f = pending(QStringLiteral("e"));
+    f.scheduledSendAt = QStringLiteral("2026-06-02T09:00:00.000Z");
+    f.scheduleApproved = true;
+    f.scheduleApprovalTag = QStringLiteral("b2xk");
+    const QString path = files.write(f);
+    const QByteArray original = readAll(path);
+    const auto empty = store->updateBodyAndScheduling(QStringLiteral("e"), QStringLiteral("  "),
+        Str(std::optional<QString>()), {}, {}, Flag(std::optional<bool>()));
+    ASSERT_TRUE(empty.error);
+    EXPECT_EQ(empty.error->kind, DraftStoreError::Kind::EmptyBody);
+    EXPECT_EQ(readAll(path), original);
+
+    QDir().mkpath(store->lockDir());
+    {
+        QFile lock(store->lockDir() + QStringLiteral("/e.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("{\"pid\":" + QByteArray::number(::getpid())
+            + ",\"acquired_at\":" + QByteArray::number(kNow.toMSecsSinceEpoch() - 1000) + "}");
+    }
+    const auto busy = store->updateBodyAndScheduling(QStringLiteral("e"), QStringLiteral("new text"),
+        Str(std::optional<QString>()), {}, {}, Flag(std::optional<bool>()));
+    ASSERT_TRUE(busy.error);
+    EXPECT_EQ(busy.error->kind, DraftStoreError::Kind::DraftBusy);
+    EXPECT_EQ(readAll(path), original);
+}
+
 TEST_F(DraftStoreMutationTest, MarkSentRecordsTheSendOnIMessageDraftsOnly)
 {
     auto whatsapp = pending(QStringLiteral("w"));

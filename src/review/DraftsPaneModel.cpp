@@ -1,0 +1,185 @@
+#include "review/DraftsPaneModel.h"
+
+#include "core/Clock.h"
+#include "drafts/DraftStore.h"
+#include "review/ReviewBubbleHost.h"
+
+#include <QRegularExpression>
+#include <QVariantMap>
+
+namespace zarvo {
+
+namespace {
+// The composer's own unfinished text is no draft to review.
+bool isAutosave(const Draft &draft)
+{
+    return draft.source == QStringLiteral("Zarvo composer");
+}
+} // namespace
+
+DraftsPaneModel::DraftsPaneModel(
+    DraftStore &store, const Clock &clock, ReviewBubbleHost *host, ComposeHook compose, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_clock(clock)
+    , m_host(host)
+    , m_compose(std::move(compose))
+{
+    connect(&m_store, &DraftStore::draftsChanged, this, &DraftsPaneModel::rebuild);
+    connect(&m_store, &DraftStore::lastRefreshErrorChanged, this, &DraftsPaneModel::changed);
+    rebuild();
+}
+
+QList<DraftThread> DraftsPaneModel::queueThreads(const QList<Draft> &drafts, const QDateTime &now)
+{
+    QList<Draft> reviewable;
+    for (const Draft &d : drafts) {
+        if (!isAutosave(d))
+            reviewable.append(d);
+    }
+    return DraftThread::group(
+        DraftThread::queueDrafts(reviewable, now, DraftThread::QueueScope::ExcludingScheduled));
+}
+
+QString DraftsPaneModel::monogram(const QString &displayName)
+{
+    QString letters;
+    for (const QString &piece :
+        displayName.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (letters.size() == 2)
+            break;
+        letters += piece.at(0).toUpper();
+    }
+    return letters.isEmpty() ? displayName.left(2).toUpper() : letters;
+}
+
+QString DraftsPaneModel::rowAccessibleName(const DraftThread &thread)
+{
+    QStringList parts { thread.displayName };
+    const int count = thread.draftCount();
+    if (count > 0)
+        parts.append(QStringLiteral("%1 %2").arg(count).arg(count == 1 ? u"draft" : u"drafts"));
+    const auto sent = thread.sentDrafts().size();
+    if (sent > 0)
+        parts.append(QStringLiteral("%1 sent").arg(sent));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString DraftsPaneModel::threadLabel(const DraftThread &thread)
+{
+    const int count = thread.draftCount();
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? u"draft" : u"drafts");
+}
+
+QString DraftsPaneModel::contextEmptyReason(const DraftThread &thread)
+{
+    for (const Draft &d : thread.pendingDrafts()) {
+        if (d.context_diagnostic)
+            return d.context_diagnostic->humanExplanation();
+    }
+    return QStringLiteral("No prior thread context is attached to these drafts.");
+}
+
+void DraftsPaneModel::rebuild()
+{
+    m_threads = queueThreads(m_store.drafts(), m_clock.now());
+    const bool listed = std::any_of(
+        m_threads.cbegin(), m_threads.cend(), [this](const DraftThread &t) { return t.id == m_selected; });
+    if (m_threads.isEmpty())
+        m_selected.clear();
+    else if (!listed)
+        m_selected = m_threads.first().id;
+    emit changed();
+}
+
+const DraftThread *DraftsPaneModel::selectedThread() const
+{
+    for (const DraftThread &t : m_threads) {
+        if (t.id == m_selected)
+            return &t;
+    }
+    return m_threads.isEmpty() ? nullptr : &m_threads.first();
+}
+
+QVariantList DraftsPaneModel::threads() const
+{
+    const DraftThread *selected = selectedThread();
+    QVariantList rows;
+    for (const DraftThread &t : m_threads) {
+        rows.append(QVariantMap {
+            { QStringLiteral("id"), t.id },
+            { QStringLiteral("displayName"), t.displayName },
+            { QStringLiteral("subtitle"), t.subtitle },
+            { QStringLiteral("monogram"), monogram(t.displayName) },
+            { QStringLiteral("draftCount"), t.draftCount() },
+            { QStringLiteral("sentCount"), int(t.sentDrafts().size()) },
+            { QStringLiteral("whatsApp"), t.platform == Platform::WhatsApp },
+            { QStringLiteral("selected"), selected && selected->id == t.id },
+            { QStringLiteral("accessibleName"), rowAccessibleName(t) },
+        });
+    }
+    return rows;
+}
+
+QString DraftsPaneModel::selectedThreadId() const
+{
+    return m_selected;
+}
+
+QVariantMap DraftsPaneModel::detail() const
+{
+    const DraftThread *t = selectedThread();
+    if (!t)
+        return {};
+    QStringList pendingIds;
+    for (const Draft &d : t->pendingDrafts())
+        pendingIds.append(d.id);
+    QVariantList context;
+    for (const ContextMessage &m : t->contextMessages())
+        context.append(
+            QVariantMap { { QStringLiteral("body"), m.body.value_or(QString()) }, { QStringLiteral("fromMe"), m.from_me } });
+    QVariantList sent;
+    for (const Draft &d : t->sentDrafts())
+        sent.append(d.body);
+    return {
+        { QStringLiteral("displayName"), t->displayName },
+        { QStringLiteral("subtitle"), t->subtitle },
+        { QStringLiteral("whatsApp"), t->platform == Platform::WhatsApp },
+        { QStringLiteral("threadLabel"), threadLabel(*t) },
+        { QStringLiteral("pendingDraftIds"), pendingIds },
+        { QStringLiteral("context"), context },
+        { QStringLiteral("contextEmptyReason"), context.isEmpty() ? contextEmptyReason(*t) : QString() },
+        { QStringLiteral("sent"), sent },
+        { QStringLiteral("showDivider"), !pendingIds.isEmpty() && (!context.isEmpty() || !sent.isEmpty()) },
+    };
+}
+
+QString DraftsPaneModel::refreshError() const
+{
+    return m_store.lastRefreshError().value_or(QString());
+}
+QObject *DraftsPaneModel::host() const
+{
+    return m_host;
+}
+
+void DraftsPaneModel::select(const QString &threadId)
+{
+    m_selected = threadId;
+    emit changed();
+}
+
+void DraftsPaneModel::compose()
+{
+    if (m_compose)
+        m_compose();
+}
+
+void DraftsPaneModel::onCreated(const Draft &draft)
+{
+    const auto formed = DraftThread::group({ draft });
+    if (!formed.isEmpty())
+        select(formed.first().id);
+}
+
+} // namespace zarvo

@@ -1,0 +1,531 @@
+#include "review/ReviewBubbleModel.h"
+
+#include "design/Formatters.h"
+#include "drafts/DraftStore.h"
+#include "drafts/SendErrorCopy.h"
+#include "platform/UrlOpener.h"
+#include "preferences/FeatureFlagStore.h"
+#include "priorities/ThreadPriorityStore.h"
+#include "review/ReviewBubblePolicy.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QUrl>
+
+namespace zarvo {
+
+namespace P = ReviewBubblePolicy;
+
+namespace {
+const QString kTeal = QStringLiteral("accentTeal");
+const QString kGreen = QStringLiteral("green");
+const QString kRed = QStringLiteral("red");
+} // namespace
+
+ReviewBubbleModel::ReviewBubbleModel(Dependencies deps, Draft draft, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_draft(std::move(draft))
+{
+    Q_ASSERT(m_deps.scheduler);
+    m_scheduleDate = m_deps.scheduler->now().addSecs(3600);
+    loadEditor();
+}
+
+void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)
+{
+    if (draft) {
+        if (*draft == m_draft && m_present)
+            return;
+        m_draft = *draft;
+        m_present = true;
+    } else {
+        m_present = false;
+    }
+    emit changed();
+}
+
+bool ReviewBubbleModel::flagOn(LMRFeatureFlag flag) const
+{
+    return m_deps.featureFlags ? m_deps.featureFlags->isOn(flag) : true;
+}
+
+const Formatters &ReviewBubbleModel::formatters() const
+{
+    return m_deps.formatters ? *m_deps.formatters : Formatters::shared();
+}
+
+void ReviewBubbleModel::cancelTimer(TimerId &id)
+{
+    if (id.isValid())
+        m_deps.scheduler->cancel(id);
+    id = {};
+}
+
+int ReviewBubbleModel::holdDurationMs() const
+{
+    return int(P::holdDurationMs(m_draft));
+}
+QString ReviewBubbleModel::bubbleText() const
+{
+    return P::reviewBubbleText(m_draft);
+}
+bool ReviewBubbleModel::constrainWidth() const
+{
+    return P::shouldConstrainBubbleWidth(m_draft.body);
+}
+bool ReviewBubbleModel::queued() const
+{
+    return P::isQueued(m_draft);
+}
+
+bool ReviewBubbleModel::focusable() const
+{
+    return flagOn(LMRFeatureFlag::transcriptSnapFix) && !m_sending && !m_discardPending
+        && !m_draft.attachmentReviewIssue();
+}
+
+QString ReviewBubbleModel::statusText() const
+{
+    return P::statusText(m_draft, { m_sending, m_holding }, formatters());
+}
+
+QString ReviewBubbleModel::holdReasonLabel() const
+{
+    return m_draft.schedule_hold_reason ? P::holdLabel(*m_draft.schedule_hold_reason) : QString();
+}
+
+QString ReviewBubbleModel::stagedAtTooltip() const
+{
+    return P::absoluteStagedAt(m_draft, formatters());
+}
+
+QString ReviewBubbleModel::accessibleName() const
+{
+    if (const auto issue = m_draft.attachmentReviewIssue())
+        return QStringLiteral("Draft cannot be sent. ") + *issue;
+    return P::accessibilitySendLabel(m_draft);
+}
+
+QString ReviewBubbleModel::accessibleDescription() const
+{
+    // The armed value and the hint, folded into one description.
+    if (m_draft.attachmentReviewIssue())
+        return QStringLiteral("Delete this draft, then stage it again with the attachment.");
+    QStringList parts;
+    if (m_armed)
+        parts.append(QStringLiteral("Armed, ready to send"));
+    if (flagOn(LMRFeatureFlag::draftSafetyStates))
+        parts.append(
+            m_armed ? QStringLiteral("Activate again to send") : QStringLiteral("Activate twice to send"));
+    return parts.join(QStringLiteral(". "));
+}
+
+QString ReviewBubbleModel::accessibleActionName() const
+{
+    return m_draft.attachmentReviewIssue() ? QString() : P::accessibilityActionName(m_draft);
+}
+
+QString ReviewBubbleModel::remoteNote() const
+{
+    return m_draft.source == QStringLiteral("zarvo-remote")
+        ? QStringLiteral("Staged remotely. Review before sending.")
+        : QString();
+}
+
+QString ReviewBubbleModel::replyAuthorLine() const
+{
+    return m_draft.quoted_preview ? QStringLiteral("Replying to ") + P::quotedAuthor(*m_draft.quoted_preview)
+                                  : QString();
+}
+
+QString ReviewBubbleModel::replyBody() const
+{
+    return m_draft.quoted_preview ? m_draft.quoted_preview->body.value_or(QString()) : QString();
+}
+
+QStringList ReviewBubbleModel::attachmentLabels() const
+{
+    QStringList labels;
+    const int n = m_draft.attachments ? int(m_draft.attachments->size()) : 0;
+    for (int i = 0; i < n; ++i)
+        labels.append(P::attachmentEntryLabel(m_draft, i));
+    return labels;
+}
+
+QString ReviewBubbleModel::attachmentCaption() const
+{
+    if (!m_draft.attachments || m_draft.attachments->isEmpty())
+        return {};
+    return P::hasText(m_draft) ? QStringLiteral("Sends first") : QStringLiteral("Attachment only");
+}
+
+QString ReviewBubbleModel::discardStripText() const
+{
+    return QStringLiteral("Discarded draft to ") + m_draft.recipientDisplayName();
+}
+
+QString ReviewBubbleModel::undoAccessibleName() const
+{
+    return QStringLiteral("Undo discarding the draft to ") + m_draft.recipientDisplayName();
+}
+
+double ReviewBubbleModel::displayedProgress() const
+{
+    if (m_holding && m_holdStartedAtMs) {
+        double e = double(m_deps.scheduler->elapsedMs() - *m_holdStartedAtMs) / 1000.0;
+        if (P::holdDurationMs(m_draft) == P::kInducedHoldMs)
+            e /= 2;
+        return std::clamp(e, 0.0, 1.0);
+    }
+    return m_progress;
+}
+
+void ReviewBubbleModel::beginHold()
+{
+    if (m_sending || m_holding || m_editing || m_discardPending)
+        return;
+    if (const auto issue = m_draft.attachmentReviewIssue()) {
+        setLastError(*issue);
+        return;
+    }
+    disarm();
+    m_holding = true;
+    m_holdStartedAtMs = m_deps.scheduler->elapsedMs();
+    showToast(P::needsScheduleApproval(m_draft) ? QStringLiteral("Approving...")
+                                                : QStringLiteral("Keep holding to send..."),
+        kTeal, false);
+    m_progress = 1;
+    cancelTimer(m_fireTask);
+    m_fireTask = m_deps.scheduler->schedule(P::holdDurationMs(m_draft), this, [this] {
+        m_fireTask = {};
+        m_holding = false;
+        m_holdStartedAtMs.reset();
+        m_progress = 0;
+        emit changed();
+        performReviewAction(true);
+    });
+    emit changed();
+}
+
+void ReviewBubbleModel::cancelHold()
+{
+    if (!m_holding && !m_fireTask.isValid())
+        return;
+    cancelTimer(m_fireTask);
+    m_holding = false;
+    m_holdStartedAtMs.reset();
+    clearToast();
+    m_progress = 0;
+    emit changed();
+}
+
+bool ReviewBubbleModel::handleConfirmKey()
+{
+    if (m_sending || m_editing || m_discardPending || m_draft.attachmentReviewIssue())
+        return false;
+    if (!m_armed) {
+        m_armed = true;
+        m_armedAtMs = m_deps.scheduler->elapsedMs();
+        showToast(P::needsScheduleApproval(m_draft) ? QStringLiteral("Press Return again to approve")
+                                                    : QStringLiteral("Press Return again to send"),
+            kTeal, false);
+        cancelTimer(m_disarmTask);
+        m_disarmTask = m_deps.scheduler->schedule(P::kDisarmMs, this, [this] {
+            m_disarmTask = {};
+            disarm();
+        });
+        emit changed();
+        return true;
+    }
+    if (m_armedAtMs && m_deps.scheduler->elapsedMs() - *m_armedAtMs >= P::holdDurationMs(m_draft)) {
+        disarm();
+        // As its own step, after the key has been handled.
+        m_deps.scheduler->schedule(0, this, [this] { performReviewAction(false); });
+    }
+    return true;
+}
+
+bool ReviewBubbleModel::handleEscape()
+{
+    const bool wasArmed = m_armed;
+    disarm();
+    return wasArmed;
+}
+
+void ReviewBubbleModel::activate()
+{
+    if (flagOn(LMRFeatureFlag::draftSafetyStates)) {
+        (void)handleConfirmKey();
+        return;
+    }
+    m_deps.scheduler->schedule(0, this, [this] { performReviewAction(false); });
+}
+
+void ReviewBubbleModel::disarm()
+{
+    cancelTimer(m_disarmTask);
+    const bool wasArmed = m_armed;
+    m_armed = false;
+    m_armedAtMs.reset();
+    if (wasArmed) {
+        clearToast();
+        emit changed();
+    }
+}
+
+void ReviewBubbleModel::performReviewAction(bool allowWhileHolding)
+{
+    if (m_sending || m_editing || m_discardPending || (m_holding && !allowWhileHolding))
+        return;
+    if (const auto issue = m_draft.attachmentReviewIssue()) {
+        setLastError(*issue);
+        return;
+    }
+    if (!P::isScheduled(m_draft) || P::isSent(m_draft) || m_draft.schedule_approved == true)
+        send();
+    else
+        approveSchedule();
+}
+
+void ReviewBubbleModel::send()
+{
+    m_sending = true;
+    disarm();
+    m_lastError.reset();
+    emit changed();
+    const Draft reviewed = m_draft;
+    QFuture<SendResult> future = m_deps.send ? m_deps.send(reviewed)
+                                             : QtFuture::makeReadyFuture(SendResult { false, {}, {}, 0, {} });
+    auto *watcher = new QFutureWatcher<SendResult>(this);
+    connect(watcher, &QFutureWatcher<SendResult>::finished, this, [this, watcher, reviewed] {
+        const SendResult result
+            = watcher->future().resultCount() > 0 ? watcher->future().result() : SendResult {};
+        watcher->deleteLater();
+        finishSend(result, reviewed);
+    });
+    watcher->setFuture(future);
+}
+
+void ReviewBubbleModel::finishSend(const SendResult &result, const Draft &sentDraft)
+{
+    const Platform platform = sentDraft.effectivePlatform();
+    bool notify = false;
+    if (result.ok && result.service) {
+        showToast(QStringLiteral("Sent"), kGreen, true);
+        if (m_deps.priorities
+            && m_deps.priorities->priority(platform, sentDraft.in_reply_to_thread_id, sentDraft.to_handle))
+            m_deps.priorities->clearPriority(platform, sentDraft.in_reply_to_thread_id, sentDraft.to_handle);
+        if (platform == Platform::WhatsApp) {
+            // The WhatsApp service marks its own file; the store only reads it again.
+            if (m_deps.store)
+                m_deps.store->reload();
+            notify = true;
+        } else if (m_deps.store) {
+            const auto marked
+                = m_deps.store->markSent(sentDraft.id, m_deps.scheduler->now(), *result.service);
+            if (marked)
+                notify = true;
+            else
+                m_lastError = QStringLiteral("sent ok but failed to update draft file: ")
+                    + marked.error->description();
+        }
+    } else {
+        m_lastError = flagOn(LMRFeatureFlag::draftSafetyStates)
+            ? SendErrorCopy::user(result.error, platform)
+            : result.error.value_or(QStringLiteral("unknown error"));
+        announce(*m_lastError);
+        showToast(QStringLiteral("Send failed"), kRed, true);
+    }
+    m_sending = false;
+    emit changed();
+    if (notify)
+        emit sent();
+}
+
+void ReviewBubbleModel::approveSchedule()
+{
+    showToast(QStringLiteral("Approving..."), kTeal, false);
+    const auto result = m_deps.store ? m_deps.store->updateScheduling(m_draft.id, std::nullopt,
+                            FieldChange<QString>(std::optional<QString>()),
+                            FieldChange<bool>(std::optional<bool>()), FieldChange<bool>(true))
+                                     : DraftStoreResult<Draft>(DraftStoreError::draftNotFound(m_draft.id));
+    if (result) {
+        m_lastError.reset();
+        m_draft = *result.value;
+        showToast(QStringLiteral("Approved"), kGreen, true);
+    } else {
+        setLastError(QStringLiteral("approval failed: ") + result.error->description());
+        showToast(QStringLiteral("Approval failed"), kRed, true);
+    }
+    emit changed();
+}
+
+void ReviewBubbleModel::deleteDraft()
+{
+    if (m_sending)
+        return;
+    if (flagOn(LMRFeatureFlag::draftSafetyStates)) {
+        beginDiscard();
+        return;
+    }
+    const auto status = m_deps.store ? m_deps.store->discard(m_draft.id, true)
+                                     : DraftStoreStatus(DraftStoreError::draftNotFound(m_draft.id));
+    if (!status)
+        setLastError(QStringLiteral("discard failed: ") + status.error->description());
+}
+
+void ReviewBubbleModel::beginDiscard()
+{
+    cancelTimer(m_discardTask);
+    cancelHold();
+    disarm();
+    m_discardPending = true;
+    announce(QStringLiteral("Draft to ") + m_draft.recipientDisplayName()
+        + QStringLiteral(" will be discarded in 3 seconds. Activate Undo to cancel."));
+    // Runs whether or not a view still shows the bubble.
+    m_discardTask = m_deps.scheduler->schedule(P::kDiscardUndoMs, this, [this] {
+        m_discardTask = {};
+        const auto status = m_deps.store ? m_deps.store->discard(m_draft.id, true)
+                                         : DraftStoreStatus(DraftStoreError::draftNotFound(m_draft.id));
+        if (!status) {
+            m_discardPending = false;
+            setLastError(QStringLiteral("Couldn't discard: ") + status.error->description());
+        }
+        emit changed();
+    });
+    emit changed();
+}
+
+void ReviewBubbleModel::undoDiscard()
+{
+    cancelTimer(m_discardTask);
+    m_discardPending = false;
+    emit changed();
+}
+
+void ReviewBubbleModel::loadEditor()
+{
+    m_editedBody = m_draft.body;
+    m_editedHasSchedule = P::hasPendingSchedule(m_draft);
+    const auto parsed
+        = m_draft.scheduled_send_at ? Draft::parseISO(*m_draft.scheduled_send_at) : std::nullopt;
+    m_scheduleDate = parsed ? *parsed : m_deps.scheduler->now().addSecs(3600);
+    emit editorChanged();
+}
+
+void ReviewBubbleModel::toggleEditing()
+{
+    if (m_sending)
+        return;
+    loadEditor();
+    m_editing = !m_editing;
+    emit changed();
+}
+
+void ReviewBubbleModel::cancelEdit()
+{
+    loadEditor();
+    m_editing = false;
+    emit changed();
+}
+
+bool ReviewBubbleModel::canSave() const
+{
+    return !m_editedBody.trimmed().isEmpty() || (m_draft.attachments && !m_draft.attachments->isEmpty());
+}
+
+void ReviewBubbleModel::setEditedBody(const QString &body)
+{
+    if (body == m_editedBody)
+        return;
+    m_editedBody = body;
+    emit editorChanged();
+}
+
+void ReviewBubbleModel::setEditedHasSchedule(bool on)
+{
+    if (on == m_editedHasSchedule)
+        return;
+    m_editedHasSchedule = on;
+    emit editorChanged();
+}
+
+void ReviewBubbleModel::setScheduleDate(const QDateTime &date)
+{
+    if (date == m_scheduleDate)
+        return;
+    m_scheduleDate = date;
+    emit editorChanged();
+}
+
+void ReviewBubbleModel::saveEdit()
+{
+    if (!m_deps.store)
+        return;
+    // Text and schedule change together or not at all.
+    const auto result = m_deps.store->updateBodyAndScheduling(m_draft.id, m_editedBody,
+        m_editedHasSchedule ? FieldChange<QString>(m_scheduleDate.toUTC().toString(Qt::ISODateWithMs))
+                            : FieldChange<QString>(std::optional<QString>()),
+        FieldChange<QString>(std::optional<QString>()), FieldChange<bool>(std::optional<bool>()),
+        m_editedHasSchedule ? FieldChange<bool>(true) : FieldChange<bool>(std::optional<bool>()));
+    if (!result) {
+        setLastError(QStringLiteral("edit failed: ") + result.error->description());
+        emit changed();
+        return;
+    }
+    m_draft = *result.value;
+    m_editing = false;
+    m_lastError.reset();
+    loadEditor();
+    emit changed();
+}
+
+void ReviewBubbleModel::openAttachment(int index)
+{
+    const auto path = P::openableAttachmentPath(m_draft, index);
+    if (!path || !m_deps.urlOpener)
+        return;
+    (void)m_deps.urlOpener->open(QUrl::fromLocalFile(*path));
+}
+
+void ReviewBubbleModel::showToast(const QString &text, const QString &tint, bool autoDismiss)
+{
+    cancelTimer(m_toastTask);
+    m_toast = Toast { text, tint };
+    ++m_toastSerial;
+    if (autoDismiss) {
+        m_toastTask = m_deps.scheduler->schedule(P::kToastMs, this, [this] {
+            m_toastTask = {};
+            m_toast.reset();
+            emit changed();
+        });
+    }
+    emit changed();
+}
+
+void ReviewBubbleModel::clearToast()
+{
+    cancelTimer(m_toastTask);
+    if (!m_toast)
+        return;
+    m_toast.reset();
+    emit changed();
+}
+
+void ReviewBubbleModel::announce(const QString &text)
+{
+    m_announcement = text;
+    emit announced();
+}
+
+void ReviewBubbleModel::setLastError(std::optional<QString> error)
+{
+    const bool isNew = error && error != m_lastError;
+    m_lastError = std::move(error);
+    if (isNew)
+        announce(*m_lastError);
+    emit changed();
+}
+
+} // namespace zarvo

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "core/Scheduler.h"
+#include "drafts/SendResult.h"
+#include "models/Draft.h"
+#include "preferences/LMRFeatureFlag.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace zarvo {
+
+class DraftStore;
+class FeatureFlagStore;
+class Formatters;
+class ThreadPriorityStore;
+class UrlOpener;
+
+// The review state of one staged draft: hold to send, Return twice, two accessibility
+// activations, schedule approval, the inline editor, discard with undo and the toasts. It lives
+// in the review host, not in a view, so a redraw, a delegate scrolled away or a republished list
+// never drops a hold, an armed state, an open editor or a pending discard. Every timed step runs
+// on the injected scheduler; a step that was cancelled never acts.
+class ReviewBubbleModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString draftId READ draftId CONSTANT)
+    Q_PROPERTY(bool present READ present NOTIFY changed)
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    Q_PROPERTY(bool holding READ holding NOTIFY changed)
+    Q_PROPERTY(bool armed READ armed NOTIFY changed)
+    Q_PROPERTY(bool editing READ editing NOTIFY changed)
+    Q_PROPERTY(bool discardPending READ discardPending NOTIFY changed)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY changed)
+    Q_PROPERTY(QString toastText READ toastText NOTIFY changed)
+    Q_PROPERTY(QString toastTint READ toastTint NOTIFY changed)
+    Q_PROPERTY(int toastSerial READ toastSerial NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(int holdDurationMs READ holdDurationMs NOTIFY changed)
+    Q_PROPERTY(QString bubbleText READ bubbleText NOTIFY changed)
+    Q_PROPERTY(bool constrainWidth READ constrainWidth NOTIFY changed)
+    Q_PROPERTY(bool whatsApp READ whatsApp NOTIFY changed)
+    Q_PROPERTY(bool queued READ queued NOTIFY changed)
+    Q_PROPERTY(bool focusable READ focusable NOTIFY changed)
+    Q_PROPERTY(QString reviewIssue READ reviewIssue NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QString holdReasonLabel READ holdReasonLabel NOTIFY changed)
+    Q_PROPERTY(QString stagedAtTooltip READ stagedAtTooltip NOTIFY changed)
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
+    Q_PROPERTY(QString accessibleDescription READ accessibleDescription NOTIFY changed)
+    Q_PROPERTY(QString accessibleActionName READ accessibleActionName NOTIFY changed)
+    Q_PROPERTY(QString remoteNote READ remoteNote NOTIFY changed)
+    Q_PROPERTY(bool induced READ induced NOTIFY changed)
+    Q_PROPERTY(QString replyAuthorLine READ replyAuthorLine NOTIFY changed)
+    Q_PROPERTY(QString replyBody READ replyBody NOTIFY changed)
+    Q_PROPERTY(QStringList attachmentLabels READ attachmentLabels NOTIFY changed)
+    Q_PROPERTY(QString attachmentCaption READ attachmentCaption NOTIFY changed)
+    Q_PROPERTY(QString discardStripText READ discardStripText NOTIFY changed)
+    Q_PROPERTY(QString undoAccessibleName READ undoAccessibleName NOTIFY changed)
+    Q_PROPERTY(QString announcement READ announcement NOTIFY announced)
+    Q_PROPERTY(QString editedBody READ editedBody WRITE setEditedBody NOTIFY editorChanged)
+    Q_PROPERTY(bool editedHasSchedule READ editedHasSchedule WRITE setEditedHasSchedule NOTIFY editorChanged)
+    Q_PROPERTY(QDateTime scheduleDate READ scheduleDate WRITE setScheduleDate NOTIFY editorChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY editorChanged)
+
+public:
+    using SendFunction = std::function<QFuture<SendResult>(const Draft &)>;
+    struct Dependencies {
+        DraftStore *store = nullptr;
+        SendFunction send;
+        Scheduler *scheduler = nullptr;
+        ThreadPriorityStore *priorities = nullptr; // none: no priority is cleared
+        FeatureFlagStore *featureFlags = nullptr; // none: every flag at its default (on)
+        UrlOpener *urlOpener = nullptr; // none: attachments open nothing
+        const Formatters *formatters = nullptr; // none: the shared formatters
+        bool reduceMotion = false;
+    };
+
+    ReviewBubbleModel(Dependencies deps, Draft draft, QObject *parent = nullptr);
+
+    [[nodiscard]] QString draftId() const { return m_draft.id; }
+    [[nodiscard]] const Draft &draft() const { return m_draft; }
+    // The store's newer version of the draft; `present` false once the store no longer has it.
+    void updateDraft(const std::optional<Draft> &draft);
+    [[nodiscard]] bool present() const { return m_present; }
+    // Whether a step is still under way (a send or a pending discard), so the host keeps it.
+    [[nodiscard]] bool busy() const { return m_sending || m_discardPending; }
+
+    [[nodiscard]] bool sending() const { return m_sending; }
+    [[nodiscard]] bool holding() const { return m_holding; }
+    [[nodiscard]] bool armed() const { return m_armed; }
+    [[nodiscard]] bool editing() const { return m_editing; }
+    [[nodiscard]] bool discardPending() const { return m_discardPending; }
+    [[nodiscard]] QString lastError() const { return m_lastError.value_or(QString()); }
+    [[nodiscard]] QString toastText() const { return m_toast ? m_toast->text : QString(); }
+    // A design token name: "accentTeal", "green" or "red".
+    [[nodiscard]] QString toastTint() const { return m_toast ? m_toast->tint : QString(); }
+    [[nodiscard]] int toastSerial() const { return m_toastSerial; }
+    [[nodiscard]] double progress() const { return m_progress; }
+    [[nodiscard]] int holdDurationMs() const;
+    [[nodiscard]] QString bubbleText() const;
+    [[nodiscard]] bool constrainWidth() const;
+    [[nodiscard]] bool whatsApp() const { return m_draft.effectivePlatform() == Platform::WhatsApp; }
+    [[nodiscard]] bool queued() const;
+    [[nodiscard]] bool focusable() const;
+    [[nodiscard]] QString reviewIssue() const { return m_draft.attachmentReviewIssue().value_or(QString()); }
+    [[nodiscard]] QString statusText() const;
+    [[nodiscard]] QString holdReasonLabel() const;
+    [[nodiscard]] QString stagedAtTooltip() const;
+    [[nodiscard]] QString accessibleName() const;
+    [[nodiscard]] QString accessibleDescription() const;
+    [[nodiscard]] QString accessibleActionName() const;
+    [[nodiscard]] QString remoteNote() const;
+    [[nodiscard]] bool induced() const { return m_draft.induced_by_unknown_contact == true; }
+    [[nodiscard]] QString replyAuthorLine() const;
+    [[nodiscard]] QString replyBody() const;
+    [[nodiscard]] QStringList attachmentLabels() const;
+    [[nodiscard]] QString attachmentCaption() const;
+    [[nodiscard]] QString discardStripText() const;
+    [[nodiscard]] QString undoAccessibleName() const;
+    [[nodiscard]] QString announcement() const { return m_announcement; }
+
+    [[nodiscard]] QString editedBody() const { return m_editedBody; }
+    void setEditedBody(const QString &body);
+    [[nodiscard]] bool editedHasSchedule() const { return m_editedHasSchedule; }
+    void setEditedHasSchedule(bool on);
+    [[nodiscard]] QDateTime scheduleDate() const { return m_scheduleDate; }
+    void setScheduleDate(const QDateTime &date);
+    [[nodiscard]] bool canSave() const;
+
+    // The fill to draw now, in [0, 1].
+    Q_INVOKABLE double displayedProgress() const;
+    Q_INVOKABLE void beginHold();
+    Q_INVOKABLE void cancelHold();
+    // Return or Space; true when handled.
+    Q_INVOKABLE bool handleConfirmKey();
+    // Escape; true when it disarmed.
+    Q_INVOKABLE bool handleEscape();
+    // The accessibility action "Send" / "Approve".
+    Q_INVOKABLE void activate();
+    Q_INVOKABLE void disarm();
+    Q_INVOKABLE void performReviewAction(bool allowWhileHolding);
+    // The Delete chip: the undo window while "draft-safety-states" is on, else at once.
+    Q_INVOKABLE void deleteDraft();
+    Q_INVOKABLE void beginDiscard();
+    Q_INVOKABLE void undoDiscard();
+    // The Edit chip: loads the editor, then opens or closes it.
+    Q_INVOKABLE void toggleEditing();
+    Q_INVOKABLE void loadEditor();
+    Q_INVOKABLE void cancelEdit();
+    Q_INVOKABLE void saveEdit();
+    Q_INVOKABLE void openAttachment(int index);
+
+signals:
+    void changed();
+    void editorChanged();
+    void announced();
+    // After a successful send, once the store recorded it.
+    void sent();
+
+private:
+    struct Toast {
+        QString text;
+        QString tint;
+    };
+    [[nodiscard]] bool flagOn(LMRFeatureFlag flag) const;
+    [[nodiscard]] const Formatters &formatters() const;
+    void send();
+    void finishSend(const SendResult &result, const Draft &sentDraft);
+    void approveSchedule();
+    void showToast(const QString &text, const QString &tint, bool autoDismiss);
+    void clearToast();
+    void announce(const QString &text);
+    void setLastError(std::optional<QString> error);
+    void cancelTimer(TimerId &id);
+
+    Dependencies m_deps;
+    Draft m_draft;
+    bool m_present = true;
+    bool m_sending = false;
+    std::optional<QString> m_lastError;
+    bool m_holding = false;
+    double m_progress = 0;
+    std::optional<qint64> m_holdStartedAtMs;
+    TimerId m_fireTask;
+    bool m_editing = false;
+    QString m_editedBody;
+    bool m_editedHasSchedule = false;
+    QDateTime m_scheduleDate;
+    std::optional<Toast> m_toast;
+    int m_toastSerial = 0;
+    TimerId m_toastTask;
+    bool m_discardPending = false;
+    TimerId m_discardTask;
+    bool m_armed = false;
+    std::optional<qint64> m_armedAtMs;
+    TimerId m_disarmTask;
+    QString m_announcement;
+};
+
+} // namespace zarvo

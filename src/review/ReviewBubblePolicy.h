@@ -1,0 +1,66 @@
+#pragma once
+
+#include "models/Draft.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace zarvo {
+
+class Formatters;
+
+// The pure decisions and texts of a staged draft's review bubble: its conditions, hold
+// duration, face texts and accessibility texts. Each is worked out from the draft as given.
+namespace ReviewBubblePolicy {
+
+inline constexpr qint64 kHoldMs = 1000;
+inline constexpr qint64 kInducedHoldMs = 2000;
+inline constexpr qint64 kDisarmMs = 4000;
+inline constexpr qint64 kToastMs = 1350;
+inline constexpr qint64 kDiscardUndoMs = 3000;
+inline constexpr int kConstrainChars = 48;
+
+[[nodiscard]] bool isScheduled(const Draft &draft);
+[[nodiscard]] bool isSent(const Draft &draft);
+// Scheduled, not sent, approval not given.
+[[nodiscard]] bool needsScheduleApproval(const Draft &draft);
+// Scheduled, not sent, approved.
+[[nodiscard]] bool isQueued(const Draft &draft);
+// Scheduled and not sent (either of the two above).
+[[nodiscard]] bool hasPendingSchedule(const Draft &draft);
+[[nodiscard]] bool hasText(const Draft &draft);
+// 2 s for a draft induced by an unknown contact, else 1 s.
+[[nodiscard]] qint64 holdDurationMs(const Draft &draft);
+
+// More than 48 characters, or a line break anywhere.
+[[nodiscard]] bool shouldConstrainBubbleWidth(const QString &body);
+// The body, or "1 staged attachment" / "<n> staged attachments" when it has no text.
+[[nodiscard]] QString reviewBubbleText(const Draft &draft);
+[[nodiscard]] QString attachmentAccessibilityLabel(const Draft &draft);
+[[nodiscard]] QString accessibilitySendLabel(const Draft &draft);
+// "Approve" for a draft that needs schedule approval, else "Send".
+[[nodiscard]] QString accessibilityActionName(const Draft &draft);
+[[nodiscard]] QString holdLabel(const QString &reason);
+
+struct StatusInput {
+    bool sending = false;
+    bool holding = false;
+};
+// The metadata line's status text; empty while sending (a spinner stands there).
+[[nodiscard]] QString statusText(const Draft &draft, StatusInput state, const Formatters &formatters);
+[[nodiscard]] QString scheduleStatus(const Draft &draft, const QDateTime &date, const Formatters &formatters);
+[[nodiscard]] QString relativeStagedAt(const Draft &draft, const Formatters &formatters);
+[[nodiscard]] QString absoluteStagedAt(const Draft &draft, const Formatters &formatters);
+
+// The quoted author of the reply callout: "You", the sender's name (even empty), or "Unknown".
+[[nodiscard]] QString quotedAuthor(const QuotedPreview &preview);
+[[nodiscard]] QString attachmentEntryLabel(const Draft &draft, int index);
+
+// The file to open for attachment `index`: only for a draft without a review issue, and only
+// its managed snapshot, a regular file directly in the draft's own attachment folder reached
+// without any symbolic link. None otherwise.
+[[nodiscard]] std::optional<QString> openableAttachmentPath(const Draft &draft, int index);
+
+} // namespace ReviewBubblePolicy
+} // namespace zarvo

@@ -1,0 +1,102 @@
+#include "review/DraftsPaneModel.h"
+
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
+#include "support/DraftFileBuilder.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zarvo;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+
+Draft draft(const QString &id, const QString &handle, const QString &stagedAt)
+{
+    Draft d;
+    d.id = id;
+    d.to_handle = handle;
+    d.body = QStringLiteral("hi");
+    d.staged_at = stagedAt;
+    return d;
+}
+
+TEST(DraftsPaneModelTest, QueueLeavesOutScheduledAutosaveAndSentOnlyThreads)
+{
+    Draft waiting
+        = draft(QStringLiteral("w"), QStringLiteral("+1555"), QStringLiteral("2026-06-09T10:00:00Z"));
+    Draft sent2
+        = draft(QStringLiteral("s2"), QStringLiteral("+1555"), QStringLiteral("2026-06-01T10:00:00Z"));
+    sent2.sent_at = QStringLiteral("2026-06-08T10:00:00Z");
+    Draft sent8 = sent2;
+    sent8.id = QStringLiteral("s8");
+    sent8.sent_at = QStringLiteral("2026-06-02T10:00:00Z");
+    Draft scheduled
+        = draft(QStringLiteral("sc"), QStringLiteral("+1666"), QStringLiteral("2026-06-09T10:00:00Z"));
+    scheduled.scheduled_send_at = QStringLiteral("2026-06-11T10:00:00Z");
+    Draft autosave
+        = draft(QStringLiteral("a"), QStringLiteral("+1777"), QStringLiteral("2026-06-09T10:00:00Z"));
+    autosave.source = QStringLiteral("Zarvo composer");
+    Draft sentOnly = sent2;
+    sentOnly.id = QStringLiteral("so");
+    sentOnly.to_handle = QStringLiteral("+1888");
+
+    const auto threads
+        = DraftsPaneModel::queueThreads({ waiting, sent2, sent8, scheduled, autosave, sentOnly }, kNow);
+    ASSERT_EQ(threads.size(), 1);
+    EXPECT_EQ(threads[0].id, QStringLiteral("imessage|+1555"));
+    EXPECT_EQ(threads[0].drafts.size(), 2) << "the waiting draft and the one sent within 7 days";
+    EXPECT_EQ(DraftsPaneModel::rowAccessibleName(threads[0]), QStringLiteral("+1555, 1 draft, 1 sent"));
+    EXPECT_EQ(DraftsPaneModel::threadLabel(threads[0]), QStringLiteral("1 draft"));
+    EXPECT_EQ(DraftsPaneModel::contextEmptyReason(threads[0]),
+        QStringLiteral("No prior thread context is attached to these drafts."));
+}
+
+TEST(DraftsPaneModelTest, Monograms)
+{
+    const std::pair<QString, QString> cases[] = {
+        { QStringLiteral("Jane Doe Smith"), QStringLiteral("JD") },
+        { QStringLiteral("alice"), QStringLiteral("A") },
+        { QStringLiteral("+1 555 0100"), QStringLiteral("+5") },
+        { QStringLiteral("   "), QStringLiteral("  ") },
+    };
+    for (const auto &[name, expected] : cases)
+        EXPECT_EQ(DraftsPaneModel::monogram(name), expected) << name.toStdString();
+}
+
+TEST(DraftsPaneModelTest, SelectionStaysOnAListedThreadAndMovesWhenItLeaves)
+{
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    processes.add(::getpid(), {});
+    DraftStore store(scheduler, approvals, processes, home.path());
+    DraftFileBuilder files { home.path() };
+    files.write(DraftFileBuilder::minimal(QStringLiteral("old"), QStringLiteral("+1555"), QStringLiteral("a"),
+        QStringLiteral("2026-06-08T10:00:00Z")));
+    files.write(DraftFileBuilder::minimal(QStringLiteral("new"), QStringLiteral("+1666"), QStringLiteral("b"),
+        QStringLiteral("2026-06-09T10:00:00Z")));
+    store.reload();
+    DraftsPaneModel model(store, scheduler, nullptr);
+    EXPECT_EQ(model.selectedThreadId(), QStringLiteral("imessage|+1666")) << "the newest thread first";
+    model.select(QStringLiteral("imessage|+1555"));
+    store.reload();
+    EXPECT_EQ(model.selectedThreadId(), QStringLiteral("imessage|+1555"));
+    ASSERT_TRUE(store.markSent(QStringLiteral("old"), kNow, QStringLiteral("iMessage")));
+    store.reload();
+    EXPECT_EQ(model.selectedThreadId(), QStringLiteral("imessage|+1666"));
+    ASSERT_TRUE(store.discard(QStringLiteral("new")));
+    store.reload();
+    EXPECT_EQ(model.selectedThreadId(), QString());
+    EXPECT_TRUE(model.detail().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,374 @@
+#include "review/ReviewBubbleModel.h"
+
+#include "design/Formatters.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
+#include "preferences/FeatureFlagStore.h"
+#include "review/ReviewBubbleHost.h"
+#include "support/DraftFileBuilder.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <QCoreApplication>
+#include <QPromise>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zarvo;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
+
+// Answers every send with the next result; counts the calls. Held results answer only on
+// release(), so a test can look at the bubble while a send is in flight.
+struct CountingSender {
+    int calls = 0;
+    SendResult result { true, QStringLiteral("iMessage"), std::nullopt, 5, std::nullopt };
+    bool hold = false;
+    std::vector<std::shared_ptr<QPromise<SendResult>>> pending;
+
+    QFuture<SendResult> operator()(const Draft &)
+    {
+        ++calls;
+        auto promise = std::make_shared<QPromise<SendResult>>();
+        promise->start();
+        if (!hold) {
+            promise->addResult(result);
+            promise->finish();
+        } else {
+            pending.push_back(promise);
+        }
+        return promise->future();
+    }
+    void release()
+    {
+        for (auto &p : pending) {
+            p->addResult(result);
+            p->finish();
+        }
+        pending.clear();
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class ReviewBubbleModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        processes.add(::getpid(), {});
+        store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        FeatureFlagStore::Options options;
+        options.filePath = home.file(QStringLiteral("flags.json"));
+        options.clock = &scheduler;
+        flags = std::make_unique<FeatureFlagStore>(std::move(options));
+        formatters = std::make_unique<Formatters>(scheduler, QLocale(QLocale::English), QTimeZone::utc());
+    }
+
+    ReviewBubbleModel::Dependencies deps()
+    {
+        ReviewBubbleModel::Dependencies d;
+        d.store = store.get();
+        d.send = [this](const Draft &draft) { return sender(draft); };
+        d.scheduler = &scheduler;
+        d.featureFlags = flags.get();
+        d.formatters = formatters.get();
+        return d;
+    }
+
+    // Writes the draft, loads the store and hands back the host's model of it.
+    ReviewBubbleModel *stage(DraftFileFields fields)
+    {
+        files.write(fields);
+        store->reload();
+        return host().modelFor(fields.id);
+    }
+    ReviewBubbleHost &host()
+    {
+        if (!m_host)
+            m_host = std::make_unique<ReviewBubbleHost>(deps());
+        return *m_host;
+    }
+    DraftFileFields pending(const QString &id = QStringLiteral("d1")) const
+    {
+        return DraftFileBuilder::minimal(id, QStringLiteral("+12125550143"), QStringLiteral("See you at 6"),
+            QStringLiteral("2026-05-31T08:00:00.000Z"));
+    }
+    Draft stored(const QString &id = QStringLiteral("d1")) const { return *store->readDraft(id); }
+
+    void advance(qint64 ms)
+    {
+        scheduler.advance(ms);
+        settle();
+    }
+
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    DraftFileBuilder files { home.path() };
+    std::unique_ptr<DraftStore> store;
+    std::unique_ptr<FeatureFlagStore> flags;
+    std::unique_ptr<Formatters> formatters;
+    CountingSender sender;
+    std::unique_ptr<ReviewBubbleHost> m_host;
+};
+
+TEST_F(ReviewBubbleModelTest, AHoldSendsOnlyOnceTheWholeDurationHasPassed)
+{
+    const struct {
+        const char *name;
+        bool induced;
+        qint64 tooShort;
+        qint64 enough;
+    } cases[] = {
+        { "ordinary draft", false, 990, 1000 },
+        { "draft induced by an unknown contact", true, 1990, 2000 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sender.calls = 0;
+        auto f = pending(QString::fromLatin1(c.induced ? "induced" : "plain"));
+        if (c.induced)
+            f.inducedByUnknownContact = true;
+        ReviewBubbleModel *m = stage(f);
+        ASSERT_TRUE(m);
+        int sentSignals = 0;
+        QObject::connect(m, &ReviewBubbleModel::sent, [&] { ++sentSignals; });
+
+        m->beginHold();
+        EXPECT_EQ(m->toastText(), QStringLiteral("Keep holding to send..."));
+        EXPECT_EQ(m->statusText(), QStringLiteral("Sending..."));
+        advance(c.tooShort);
+        m->cancelHold();
+        EXPECT_EQ(sender.calls, 0);
+        EXPECT_EQ(m->toastText(), QString()) << "the release clears the hold toast";
+        EXPECT_EQ(m->displayedProgress(), 0);
+
+        m->beginHold();
+        advance(c.enough / 2); // the induced draft's fill is half full after 1 s
+        EXPECT_DOUBLE_EQ(m->displayedProgress(), 0.5);
+        advance(c.enough / 2);
+        EXPECT_EQ(sender.calls, 1);
+        m->cancelHold(); // the release after completion undoes nothing
+        EXPECT_EQ(m->toastText(), QStringLiteral("Sent"));
+        EXPECT_EQ(sentSignals, 1);
+        EXPECT_TRUE(stored(f.id).sent_at);
+        EXPECT_EQ(stored(f.id).send_service, QStringLiteral("iMessage"));
+        advance(1350);
+        EXPECT_EQ(m->toastText(), QString());
+    }
+}
+
+TEST_F(ReviewBubbleModelTest, ReturnTwiceActsOnlyBetweenTheHoldDurationAndFourSeconds)
+{
+    ReviewBubbleModel *m = stage(pending());
+    ASSERT_TRUE(m->handleConfirmKey());
+    EXPECT_TRUE(m->armed());
+    EXPECT_EQ(m->toastText(), QStringLiteral("Press Return again to send"));
+    advance(500);
+    EXPECT_TRUE(m->handleConfirmKey()) << "swallowed";
+    EXPECT_TRUE(m->armed());
+    advance(700);
+    EXPECT_TRUE(m->handleConfirmKey());
+    advance(0);
+    EXPECT_EQ(sender.calls, 1);
+
+    // Armed and left alone: gone at 4 s. A stale disarm timer never disarms a later arming.
+    files.write(pending(QStringLiteral("d2")));
+    store->reload();
+    ReviewBubbleModel *other = host().modelFor(QStringLiteral("d2"));
+    ASSERT_TRUE(other->handleConfirmKey());
+    advance(3000);
+    EXPECT_TRUE(other->handleEscape()) << "Escape disarms and is consumed";
+    EXPECT_FALSE(other->handleEscape()) << "not armed: passes on";
+    ASSERT_TRUE(other->handleConfirmKey());
+    advance(1500); // past the first arming's 4 s
+    EXPECT_TRUE(other->armed());
+    advance(2500);
+    EXPECT_FALSE(other->armed());
+    EXPECT_EQ(other->toastText(), QString());
+    EXPECT_EQ(sender.calls, 1);
+}
+
+TEST_F(ReviewBubbleModelTest, AConfirmationDuringAHoldCannotActTwice)
+{
+    ReviewBubbleModel *m = stage(pending());
+    m->beginHold();
+    EXPECT_TRUE(m->handleConfirmKey());
+    EXPECT_EQ(m->toastText(), QStringLiteral("Press Return again to send"));
+    advance(1000); // the hold completes and sends; the start of the send disarms
+    EXPECT_FALSE(m->armed());
+    EXPECT_TRUE(m->handleConfirmKey());
+    advance(1000);
+    EXPECT_TRUE(m->handleConfirmKey());
+    advance(0);
+    EXPECT_EQ(sender.calls, 2) << "a second road after a send is the pipeline's to refuse";
+}
+
+TEST_F(ReviewBubbleModelTest, TwoViewsOfOneDraftShareOneModelAndOneSend)
+{
+    sender.hold = true;
+    ReviewBubbleModel *a = stage(pending());
+    ReviewBubbleModel *b = host().modelFor(QStringLiteral("d1"));
+    ASSERT_EQ(a, b);
+    a->beginHold();
+    advance(1000);
+    b->beginHold();
+    EXPECT_TRUE(b->sending());
+    EXPECT_FALSE(b->handleConfirmKey());
+    b->activate();
+    advance(2000);
+    EXPECT_EQ(sender.calls, 1);
+    sender.release();
+    settle();
+    EXPECT_FALSE(a->sending());
+}
+
+TEST_F(ReviewBubbleModelTest, ScheduledDraftsAreApprovedOrSentNow)
+{
+    auto needs = pending(QStringLiteral("needs"));
+    needs.scheduledSendAt = QStringLiteral("2026-06-02T09:00:00.000Z");
+    ReviewBubbleModel *m = stage(needs);
+    m->beginHold();
+    EXPECT_EQ(m->toastText(), QStringLiteral("Approving..."));
+    EXPECT_EQ(m->statusText(), QStringLiteral("Approving..."));
+    EXPECT_EQ(m->accessibleActionName(), QStringLiteral("Approve"));
+    advance(1000);
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_EQ(m->toastText(), QStringLiteral("Approved"));
+    EXPECT_EQ(stored(QStringLiteral("needs")).schedule_approved, true);
+    EXPECT_TRUE(m->queued());
+    EXPECT_EQ(m->statusText(), QStringLiteral("Sending on Jun 2, 9:00AM"));
+
+    // Now queued: the next hold sends at once.
+    m->beginHold();
+    EXPECT_EQ(m->statusText(), QStringLiteral("Keep holding to send now..."));
+    advance(1000);
+    EXPECT_EQ(sender.calls, 1);
+}
+
+TEST_F(ReviewBubbleModelTest, FailuresReadByTheSafetyFlag)
+{
+    const struct {
+        const char *name;
+        SendResult result;
+        bool safety;
+        QString error;
+    } cases[] = {
+        { "ok without a service", { true, std::nullopt, std::nullopt, 0, {} }, true,
+            QStringLiteral("Couldn't send. Please try again.") },
+        { "no error text, flag off", { false, std::nullopt, std::nullopt, 0, {} }, false,
+            QStringLiteral("unknown error") },
+        { "raw error, flag off", { false, std::nullopt, QStringLiteral(" boom "), 0, {} }, false,
+            QStringLiteral(" boom ") },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        flags->setOverride(LMRFeatureFlag::draftSafetyStates, c.safety);
+        sender.result = c.result;
+        const QString id = QStringLiteral("f%1").arg(n++);
+        ReviewBubbleModel *m = stage(pending(id));
+        m->beginHold();
+        advance(1000);
+        EXPECT_EQ(m->lastError(), c.error);
+        EXPECT_EQ(m->toastText(), QStringLiteral("Send failed"));
+        EXPECT_FALSE(stored(id).sent_at);
+    }
+    // With the flag off one activation acts.
+    sender.result = { true, QStringLiteral("iMessage"), std::nullopt, 1, {} };
+    ReviewBubbleModel *m = stage(pending(QStringLiteral("once")));
+    EXPECT_EQ(m->accessibleDescription(), QString());
+    const int before = sender.calls;
+    m->activate();
+    advance(0);
+    EXPECT_EQ(sender.calls, before + 1);
+}
+
+TEST_F(ReviewBubbleModelTest, WhatsAppSendsReloadInsteadOfMarking)
+{
+    sender.result = { true, QStringLiteral("WhatsApp"), std::nullopt, 1, {} };
+    auto f = pending(QStringLiteral("wa"));
+    f.platform = QStringLiteral("whatsapp");
+    files.write(f, DraftFileBuilder::Folder::WhatsApp);
+    ASSERT_TRUE(store->ensureWhatsAppWatching());
+    store->reload();
+    ReviewBubbleModel *m = host().modelFor(QStringLiteral("wa"));
+    ASSERT_TRUE(m);
+    int sentSignals = 0;
+    QObject::connect(m, &ReviewBubbleModel::sent, [&] { ++sentSignals; });
+    m->beginHold();
+    advance(1000);
+    EXPECT_EQ(sender.calls, 1);
+    EXPECT_EQ(sentSignals, 1);
+    EXPECT_EQ(m->lastError(), QString());
+    EXPECT_FALSE(stored(QStringLiteral("wa")).sent_at) << "the service marks its own file";
+}
+
+TEST_F(ReviewBubbleModelTest, DiscardWaitsThreeSecondsAndCancelsAHold)
+{
+    ReviewBubbleModel *m = stage(pending());
+    m->beginHold();
+    advance(500);
+    m->deleteDraft();
+    EXPECT_TRUE(m->discardPending());
+    EXPECT_EQ(m->announcement(),
+        QStringLiteral("Draft to +12125550143 will be discarded in 3 seconds. Activate Undo to cancel."));
+    advance(2900);
+    EXPECT_EQ(sender.calls, 0) << "the hold was cancelled";
+    m->undoDiscard();
+    advance(1000);
+    EXPECT_TRUE(store->readDraft(QStringLiteral("d1")));
+
+    // Without undo the file goes at 3 s, also once no view shows the bubble.
+    m->deleteDraft();
+    advance(2999);
+    EXPECT_TRUE(store->readDraft(QStringLiteral("d1")));
+    advance(1);
+    EXPECT_FALSE(store->readDraft(QStringLiteral("d1")));
+}
+
+TEST_F(ReviewBubbleModelTest, SavingAnEditWritesTextAndScheduleTogether)
+{
+    auto f = pending();
+    f.scheduledSendAt = QStringLiteral("2026-06-02T09:00:00.000Z");
+    f.scheduleApproved = true;
+    ReviewBubbleModel *m = stage(f);
+    m->toggleEditing();
+    EXPECT_TRUE(m->editing());
+    EXPECT_TRUE(m->editedHasSchedule());
+    EXPECT_EQ(m->scheduleDate(), QDateTime(QDate(2026, 6, 2), QTime(9, 0), Qt::UTC));
+    m->setEditedBody(QStringLiteral("New words"));
+    m->setEditedHasSchedule(false);
+    m->saveEdit();
+    EXPECT_FALSE(m->editing());
+    const Draft d = stored();
+    EXPECT_EQ(d.body, QStringLiteral("New words"));
+    EXPECT_FALSE(d.scheduled_send_at);
+    EXPECT_FALSE(d.schedule_approved);
+    EXPECT_FALSE(d.schedule_approval_tag);
+
+    // Empty text without attachments: Save is off and the store refuses all of it.
+    m->toggleEditing();
+    m->setEditedBody(QStringLiteral("  "));
+    m->setEditedHasSchedule(true);
+    EXPECT_FALSE(m->canSave());
+    m->saveEdit();
+    EXPECT_TRUE(m->editing());
+    EXPECT_EQ(m->lastError(), QStringLiteral("edit failed: Draft d1 body cannot be empty"));
+    EXPECT_EQ(stored(), d);
+    m->cancelEdit();
+    EXPECT_EQ(m->editedBody(), QStringLiteral("New words"));
+    EXPECT_FALSE(m->editedHasSchedule());
+}
+
+} // namespace
