@@ -4,8 +4,8 @@
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "platform/InMemoryDefaults.h"
-#include "shell/ConsoleNavigation.h"
 #include "preferences/SettingsStore.h"
+#include "shell/ConsoleNavigation.h"
 
 #include "support/Eventually.h"
 #include "support/TempHome.h"
@@ -31,6 +31,7 @@ struct ConsoleViewFixture {
     InMemoryDefaults defaults;
     VirtualScheduler scheduler;
     test::FakeConsoleDrafts drafts;
+    QStringList sent; // every draft handed to the sender, which succeeds at once
     std::unique_ptr<ConsoleController> controller;
     ViewHarness harness;
 
@@ -44,6 +45,10 @@ struct ConsoleViewFixture {
         options.drafts = &drafts;
         options.defaults = &defaults;
         options.scheduler = &scheduler;
+        options.send = [this](const Draft &d) {
+            sent << d.id;
+            return QtFuture::makeReadyFuture(SendResult::success(QStringLiteral("iMessage"), 5));
+        };
         options.historyLoader = [](const QList<Draft> &) { return QList<HistoryFeedItem>(); };
         controller = std::make_unique<ConsoleController>(std::move(options));
         harness.view().rootContext()->setContextProperty("testController", controller.get());
@@ -183,6 +188,39 @@ TEST(ConsoleView, APaneCanRepaintTheWholeConsole)
     f.nav.setSelection(ConsoleItem::messages());
     ASSERT_TRUE(eventually([&] { return f.item("tintedPane") == nullptr; }));
     EXPECT_EQ(console->property("color").value<QColor>(), shell);
+}
+
+TEST(ConsoleView, ADoubleClickOnSendNowSendsOneCardOnly)
+{
+    ConsoleViewFixture f;
+    f.drafts.list = { draft("first", std::nullopt, QString("2026-03-05T15:07:00Z")),
+        draft("next", std::nullopt, QString("2026-03-05T17:37:00Z")) };
+    emit f.drafts.draftsChanged();
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
+    ASSERT_TRUE(eventually([&] { return f.item("scheduleSendNow") != nullptr; }));
+    const QPoint button = ViewHarness::centreOf(f.item("scheduleSendNow"));
+
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
+    ASSERT_TRUE(eventually([&] { return f.drafts.list[0].sent_at.has_value(); }));
+    f.scheduler.advance(700);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.sent, QStringList({ "first" }));
+    EXPECT_EQ(f.item("scheduleRecipient")->property("text").toString(), "Robin first")
+        << "the sent card is still under the pointer";
+
+    // Once it has gone, the card that took its place takes no click for a moment.
+    f.scheduler.advance(300);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.item("scheduleRecipient")->property("text").toString(), "Robin next");
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.sent, QStringList({ "first" }));
+    f.scheduler.advance(1000);
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
+    ASSERT_TRUE(eventually([&] { return f.sent.size() == 2; }));
+    EXPECT_EQ(f.sent, QStringList({ "first", "next" }));
 }
 
 } // namespace
