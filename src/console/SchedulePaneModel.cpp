@@ -1,7 +1,6 @@
 #include "console/SchedulePaneModel.h"
 
 #include "console/ConsoleDrafts.h"
-#include "core/Clock.h"
 #include "drafts/SendErrorCopy.h"
 
 #include <QFutureWatcher>
@@ -12,14 +11,15 @@
 namespace zarvo {
 
 SchedulePaneModel::SchedulePaneModel(
-    ConsoleDrafts &drafts, SendFunction send, const Clock &clock, Formatting formatting, QObject *parent)
+    ConsoleDrafts &drafts, SendFunction send, Scheduler &scheduler, Formatting formatting, QObject *parent)
     : QObject(parent)
     , m_drafts(drafts)
     , m_send(std::move(send))
-    , m_clock(clock)
+    , m_scheduler(scheduler)
     , m_formatting(std::move(formatting))
 {
-    connect(&m_drafts, &ConsoleDrafts::draftsChanged, this, &SchedulePaneModel::rowsChanged);
+    connect(&m_drafts, &ConsoleDrafts::draftsChanged, this, &SchedulePaneModel::refresh);
+    refresh();
 }
 
 SchedulePaneModel::~SchedulePaneModel() = default;
@@ -66,10 +66,33 @@ QString SchedulePaneModel::scheduledText(const QDateTime &date, const QLocale &l
     return QStringLiteral("Sends ") + locale.toString(date.toTimeZone(zone), QStringLiteral("MMM d, h:mmAP"));
 }
 
+QString SchedulePaneModel::overdueText(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
+{
+    return QStringLiteral("Overdue \u00B7 ")
+        + locale.toString(date.toTimeZone(zone), QStringLiteral("MMM d, h:mmAP"));
+}
+
+QList<Draft> SchedulePaneModel::shownDrafts() const
+{
+    QList<Draft> shown = scheduledDrafts(m_drafts.drafts());
+    QList<const SentCard *> gone;
+    for (const SentCard &card : m_sentCards) {
+        if (std::none_of(shown.begin(), shown.end(), [&](const Draft &d) { return d.id == card.draft.id; }))
+            gone << &card;
+    }
+    std::sort(
+        gone.begin(), gone.end(), [](const SentCard *a, const SentCard *b) { return a->index < b->index; });
+    for (const SentCard *card : gone)
+        shown.insert(std::clamp<qsizetype>(card->index, 0, shown.size()), card->draft);
+    return shown;
+}
+
 QVariantList SchedulePaneModel::rows() const
 {
+    const QDateTime now = m_scheduler.now();
     QVariantList rows;
-    for (const Draft &d : scheduledDrafts(m_drafts.drafts())) {
+    for (const Draft &d : shownDrafts()) {
+        const bool sent = m_sentCards.contains(d.id);
         QVariantMap row;
         row.insert(QStringLiteral("id"), d.id);
         row.insert(QStringLiteral("recipient"), d.recipientDisplayName());
@@ -77,23 +100,68 @@ QVariantList SchedulePaneModel::rows() const
         row.insert(QStringLiteral("platform"), toString(d.effectivePlatform()));
         QString kind;
         QString text;
-        if (d.schedule_hold_reason) {
+        if (sent) {
+            kind = QStringLiteral("sent");
+            text = QStringLiteral("Sent");
+        } else if (d.schedule_hold_reason) {
             kind = QStringLiteral("hold");
             text = holdLabel(*d.schedule_hold_reason);
         } else if (const auto at = Draft::parseISO(*d.scheduled_send_at)) {
-            kind = QStringLiteral("time");
-            text = scheduledText(*at, m_formatting.locale, m_formatting.zone);
+            const bool overdue = *at <= now;
+            kind = overdue ? QStringLiteral("overdue") : QStringLiteral("time");
+            text = overdue ? overdueText(*at, m_formatting.locale, m_formatting.zone)
+                           : scheduledText(*at, m_formatting.locale, m_formatting.zone);
         }
         row.insert(QStringLiteral("badgeKind"), kind);
         row.insert(QStringLiteral("badgeText"), text);
         row.insert(QStringLiteral("sending"), m_sending.contains(d.id));
+        row.insert(QStringLiteral("sent"), sent);
+        row.insert(QStringLiteral("errorText"), d.id == m_errorId ? m_errorText : QString());
         rows << row;
     }
     return rows;
 }
 
-void SchedulePaneModel::setErrorText(const QString &text)
+void SchedulePaneModel::refresh()
 {
+    const QList<Draft> shown = shownDrafts();
+    QStringList ids;
+    for (const Draft &d : shown)
+        ids << d.id;
+    const qint64 nowMs = m_scheduler.elapsedMs();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const qsizetype before = m_shownIds.indexOf(ids[i]);
+        if (before != i && !m_shownIds.isEmpty())
+            m_movedAtMs.insert(ids[i], nowMs);
+    }
+    for (auto it = m_movedAtMs.begin(); it != m_movedAtMs.end();) {
+        if (!ids.contains(it.key()) || nowMs - it.value() >= settleMs)
+            it = m_movedAtMs.erase(it);
+        else
+            ++it;
+    }
+    m_shownIds = ids;
+    if (!m_errorId.isEmpty() && !ids.contains(m_errorId))
+        setError({}, {});
+
+    // A card turns overdue without any change in the store: look again once the next time passes.
+    m_scheduler.cancel(m_dueTimer);
+    m_dueTimer = {};
+    const QDateTime now = m_scheduler.now();
+    std::optional<qint64> next;
+    for (const Draft &d : shown) {
+        const auto at = d.scheduled_send_at ? Draft::parseISO(*d.scheduled_send_at) : std::nullopt;
+        if (at && *at > now)
+            next = std::min(next.value_or(now.msecsTo(*at)), now.msecsTo(*at));
+    }
+    if (next)
+        m_dueTimer = m_scheduler.schedule(*next, this, [this] { refresh(); });
+    emit rowsChanged();
+}
+
+void SchedulePaneModel::setError(const QString &id, const QString &text)
+{
+    m_errorId = id;
     if (m_errorText == text)
         return;
     m_errorText = text;
@@ -102,28 +170,34 @@ void SchedulePaneModel::setErrorText(const QString &text)
 
 void SchedulePaneModel::sendNow(const QString &id)
 {
-    if (m_sending.contains(id))
+    if (m_sending.contains(id) || m_sentCards.contains(id))
         return;
+    const auto moved = m_movedAtMs.constFind(id);
+    if (moved != m_movedAtMs.cend() && m_scheduler.elapsedMs() - *moved < settleMs)
+        return; // the card slid under the pointer: this click was meant for another one
     const QList<Draft> drafts = m_drafts.drafts();
     const auto it = std::find_if(drafts.begin(), drafts.end(), [&](const Draft &d) { return d.id == id; });
-    if (it == drafts.end())
+    if (it == drafts.end() || it->sent_at)
         return;
     const Draft draft = *it;
     m_sending.insert(id);
-    setErrorText({});
+    setError({}, {});
     emit rowsChanged();
 
     // The send runs to its end even when the pane goes away; an iMessage draft is still marked
     // sent then, through the store, which outlives the pane.
     QPointer<SchedulePaneModel> self(this);
     QPointer<ConsoleDrafts> store(&m_drafts);
-    const Clock *clock = &m_clock;
+    const Clock *clock = &m_scheduler;
     auto *watcher = new QFutureWatcher<SendResult>();
     connect(watcher, &QFutureWatcher<SendResult>::finished, watcher, [watcher, self, store, clock, draft] {
         const SendResult result = watcher->future().isValid() && watcher->future().resultCount() > 0
             ? watcher->future().result()
             : SendResult::failure(QString(), 0);
         watcher->deleteLater();
+        // The card is held in place before the store drops it from the list.
+        if (result.ok && self)
+            self->keepSentCard(draft);
         if (result.ok && store)
             (void)store->markSent(
                 draft.id, clock->now(), result.service.value_or(QStringLiteral("iMessage")));
@@ -135,13 +209,36 @@ void SchedulePaneModel::sendNow(const QString &id)
                                   QStringLiteral("Sending is not available in this build."))));
 }
 
+void SchedulePaneModel::keepSentCard(const Draft &draft)
+{
+    SentCard card { draft, int(std::max<qsizetype>(0, m_shownIds.indexOf(draft.id))), {} };
+    card.timer = m_scheduler.schedule(settleMs, this, [this, id = draft.id] { releaseSentCard(id); });
+    m_sentCards.insert(draft.id, card);
+}
+
+void SchedulePaneModel::releaseSentCard(const QString &id)
+{
+    const auto it = m_sentCards.find(id);
+    if (it == m_sentCards.end())
+        return;
+    m_scheduler.cancel(it->timer);
+    m_sentCards.erase(it);
+    refresh();
+}
+
+void SchedulePaneModel::pointerLeft(const QString &id)
+{
+    releaseSentCard(id);
+}
+
 void SchedulePaneModel::finishSend(const Draft &draft, const SendResult &result)
 {
     m_sending.remove(draft.id);
     if (!result.ok)
-        setErrorText(draft.recipientDisplayName() + QStringLiteral(": ")
-            + SendErrorCopy::user(result.error, draft.effectivePlatform()));
-    emit rowsChanged();
+        setError(draft.id,
+            draft.recipientDisplayName() + QStringLiteral(": ")
+                + SendErrorCopy::user(result.error, draft.effectivePlatform()));
+    refresh();
 }
 
 void SchedulePaneModel::backToDraft(const QString &id)

@@ -56,9 +56,9 @@ AttachmentBubblePolicy::CardContent AttachmentBubblePolicy::whatsappCardContent(
     if (state.downloading)
         return { QString(), QStringLiteral("Loading\u2026"), true };
     if (attachment.isVideo())
-        return { QStringLiteral("play.circle"), QStringLiteral("Tap to load video"), false };
+        return { QStringLiteral("play.circle"), QStringLiteral("Click to load video"), false };
     if (attachment.isImage())
-        return { QStringLiteral("arrow.down.circle"), QStringLiteral("Tap to load photo"), false };
+        return { QStringLiteral("arrow.down.circle"), QStringLiteral("Click to load photo"), false };
     return { QStringLiteral("doc.fill"), attachment.displayName(), false };
 }
 

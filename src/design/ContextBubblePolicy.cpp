@@ -46,7 +46,7 @@ bool ContextBubblePolicy::showsSenderLabel(const ContextMessage &message, bool s
 
 bool ContextBubblePolicy::hasTextBubble(const ContextMessage &message)
 {
-    return message.body && !message.body->isEmpty();
+    return message.body && !message.body->trimmed().isEmpty(); // blank text draws no empty bubble
 }
 
 std::vector<VideoLink> ContextBubblePolicy::videoLinks(const ContextMessage &message)

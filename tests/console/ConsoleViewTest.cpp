@@ -4,8 +4,8 @@
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "platform/InMemoryDefaults.h"
-#include "shell/ConsoleNavigation.h"
 #include "preferences/SettingsStore.h"
+#include "shell/ConsoleNavigation.h"
 
 #include "support/Eventually.h"
 #include "support/TempHome.h"
@@ -32,6 +32,7 @@ struct ConsoleViewFixture {
     InMemoryDefaults defaults;
     VirtualScheduler scheduler;
     test::FakeConsoleDrafts drafts;
+    QStringList sent; // every draft handed to the sender, which succeeds at once
     std::unique_ptr<ConsoleController> controller;
     ViewHarness harness;
 
@@ -46,6 +47,10 @@ struct ConsoleViewFixture {
         options.drafts = &drafts;
         options.defaults = &defaults;
         options.scheduler = &scheduler;
+        options.send = [this](const Draft &d) {
+            sent << d.id;
+            return QtFuture::makeReadyFuture(SendResult::success(QStringLiteral("iMessage"), 5));
+        };
         options.historyLoader = [](const QList<Draft> &) { return QList<HistoryFeedItem>(); };
         if (customise)
             customise(options);
@@ -209,6 +214,38 @@ TEST(ConsoleView, ASuppliedPaneLoadsFromItsFileWithItsModel)
     // Panes nobody supplied are still the console's own.
     f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::history));
     ASSERT_TRUE(eventually([&] { return f.item("suppliedPane") == nullptr; }));
+
+TEST(ConsoleView, ADoubleClickOnSendNowSendsOneCardOnly)
+{
+    ConsoleViewFixture f;
+    f.drafts.list = { draft("first", std::nullopt, QString("2026-03-05T15:07:00Z")),
+        draft("next", std::nullopt, QString("2026-03-05T17:37:00Z")) };
+    emit f.drafts.draftsChanged();
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
+    ASSERT_TRUE(eventually([&] { return f.item("scheduleSendNow") != nullptr; }));
+    const QPoint button = ViewHarness::centreOf(f.item("scheduleSendNow"));
+
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
+    ASSERT_TRUE(eventually([&] { return f.drafts.list[0].sent_at.has_value(); }));
+    f.scheduler.advance(700);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.sent, QStringList({ "first" }));
+    EXPECT_EQ(f.item("scheduleRecipient")->property("text").toString(), "Robin first")
+        << "the sent card is still under the pointer";
+
+    // Once it has gone, the card that took its place takes no click for a moment.
+    f.scheduler.advance(300);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.item("scheduleRecipient")->property("text").toString(), "Robin next");
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.sent, QStringList({ "first" }));
+    f.scheduler.advance(1000);
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
+    ASSERT_TRUE(eventually([&] { return f.sent.size() == 2; }));
+    EXPECT_EQ(f.sent, QStringList({ "first", "next" }));
 }
 
 } // namespace

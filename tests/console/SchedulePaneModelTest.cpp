@@ -1,6 +1,6 @@
 #include "console/SchedulePaneModel.h"
 
-#include "support/VirtualClock.h"
+#include "support/VirtualScheduler.h"
 
 #include "ConsoleFakes.h"
 
@@ -76,7 +76,7 @@ TEST(SchedulePaneModel, ListsScheduledUnsentDraftsByTimeWithTheirBadges)
         draft("tieB", std::nullopt, QString("2026-03-05T15:07:00.000Z"), QString("quiet_hours")),
         draft("unparsable2", std::nullopt, QString(""), QString("")),
     };
-    VirtualClock clock;
+    VirtualScheduler clock;
     SchedulePaneModel model(drafts, {}, clock, usEnglishUtc());
     EXPECT_EQ(rowIds(model), QStringList({ "tieA", "tieB", "late", "unparsable1", "unparsable2" }));
 
@@ -122,7 +122,7 @@ TEST(SchedulePaneModel, SendNowMarksSentOnSuccessAndShowsTheLatestFailure)
     whatsapp.platform = Platform::WhatsApp;
     drafts.list = { draft("one", std::nullopt, QString("2026-03-05T15:07:00Z")),
         draft("two", std::nullopt, QString("2026-03-06T15:07:00Z")), whatsapp };
-    VirtualClock clock;
+    VirtualScheduler clock;
     clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc()));
     PendingSends sends;
     SchedulePaneModel model(drafts, sends.function(), clock, usEnglishUtc());
@@ -144,12 +144,17 @@ TEST(SchedulePaneModel, SendNowMarksSentOnSuccessAndShowsTheLatestFailure)
 
     sends.finish("one", SendResult::success("SMS", 5));
     EXPECT_EQ(drafts.calls, QStringList({ "markSent:one:SMS" }));
-    EXPECT_EQ(rowIds(model), QStringList({ "wa", "two" })) << "the card leaves once the store marks it sent";
+    EXPECT_EQ(rowIds(model), QStringList({ "one", "wa", "two" }))
+        << "a sent card keeps its place for a moment";
+    EXPECT_EQ(rowOf(model, "one").value("badgeText").toString(), "Sent");
+    clock.advance(SchedulePaneModel::settleMs);
+    EXPECT_EQ(rowIds(model), QStringList({ "wa", "two" })) << "then it leaves, as the store has it sent";
     EXPECT_EQ(model.errorText(), "Robin two: Couldn't send. Please try again.")
         << "success leaves the last error";
 
     // A new send clears the error; the store refusing to mark a WhatsApp draft shows nothing.
     drafts.refuseMarkSent = true;
+    clock.advance(SchedulePaneModel::settleMs); // the rows that moved up take clicks again
     model.sendNow("wa");
     EXPECT_EQ(model.errorText(), "");
     sends.finish("wa", SendResult { true, std::nullopt, std::nullopt, 3, std::nullopt });
@@ -163,7 +168,7 @@ TEST(SchedulePaneModel, BackToDraftAndDiscardGoStraightToTheStore)
     test::FakeConsoleDrafts drafts;
     drafts.list = { draft("a", std::nullopt, QString("2026-03-05T15:07:00Z"), QString("needs_approval")),
         draft("b", std::nullopt, QString("2026-03-06T15:07:00Z")) };
-    VirtualClock clock;
+    VirtualScheduler clock;
     SchedulePaneModel model(drafts, {}, clock, usEnglishUtc());
     QSignalSpy rows(&model, &SchedulePaneModel::rowsChanged);
 
@@ -176,6 +181,66 @@ TEST(SchedulePaneModel, BackToDraftAndDiscardGoStraightToTheStore)
     EXPECT_FALSE(drafts.list[0].scheduled_send_at.has_value());
     EXPECT_FALSE(drafts.list[0].schedule_hold_reason.has_value());
     EXPECT_EQ(drafts.list[0].override_send, std::optional<bool>(false));
+}
+
+TEST(SchedulePaneModel, ASentCardHoldsItsPlaceAndARowThatMovedUnderThePointerIgnoresAClick)
+{
+    test::FakeConsoleDrafts drafts;
+    drafts.list = { draft("a", std::nullopt, QString("2026-03-05T15:07:00Z")),
+        draft("b", std::nullopt, QString("2026-03-06T15:07:00Z")),
+        draft("c", std::nullopt, QString("2026-03-07T15:07:00Z")) };
+    VirtualScheduler clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()));
+    PendingSends sends;
+    SchedulePaneModel model(drafts, sends.function(), clock, usEnglishUtc());
+
+    model.sendNow("a");
+    clock.advance(50);
+    sends.finish("a", SendResult::success("iMessage", 50));
+    EXPECT_EQ(rowIds(model), QStringList({ "a", "b", "c" }));
+    EXPECT_TRUE(rowOf(model, "a").value("sent").toBool());
+    clock.advance(650); // the second click of a double click, on the same place
+    model.sendNow("a");
+    EXPECT_EQ(sends.sent, QStringList({ "a" })) << "a sent card cannot go out again";
+
+    // The pointer leaves early: the list closes up, and the rows that slid up ignore clicks for a while.
+    model.pointerLeft("a");
+    EXPECT_EQ(rowIds(model), QStringList({ "b", "c" }));
+    clock.advance(SchedulePaneModel::settleMs - 1);
+    model.sendNow("b");
+    model.sendNow("c");
+    EXPECT_EQ(sends.sent, QStringList({ "a" }));
+    clock.advance(1);
+    model.sendNow("c");
+    EXPECT_EQ(sends.sent, QStringList({ "a", "c" }));
+
+    // A failure shows on its own card and goes with it.
+    sends.finish("c", SendResult::failure(QString(), 5));
+    EXPECT_EQ(rowOf(model, "c").value("errorText").toString(), "Robin c: Couldn't send. Please try again.");
+    EXPECT_EQ(rowOf(model, "b").value("errorText").toString(), "");
+    model.discard("c");
+    EXPECT_EQ(model.errorText(), "");
+    EXPECT_EQ(rowIds(model), QStringList({ "b" }));
+}
+
+TEST(SchedulePaneModel, ARowWhoseTimeHasPassedReadsOverdue)
+{
+    test::FakeConsoleDrafts drafts;
+    drafts.list = { draft("a", std::nullopt, QString("2026-03-05T15:07:00Z")),
+        draft("held", std::nullopt, QString("2026-03-05T15:00:00Z"), QString("quiet_hours")) };
+    VirtualScheduler clock(QDateTime(QDate(2026, 3, 5), QTime(15, 6, 30), QTimeZone::utc()));
+    SchedulePaneModel model(drafts, {}, clock, usEnglishUtc());
+    QSignalSpy rows(&model, &SchedulePaneModel::rowsChanged);
+    EXPECT_EQ(rowOf(model, "a").value("badgeText").toString(), "Sends Mar 5, 3:07PM");
+
+    clock.advance(30'000);
+    EXPECT_EQ(rows.count(), 1) << "the pane looks again when the time passes";
+    EXPECT_EQ(rowOf(model, "a").value("badgeKind").toString(), "overdue");
+    EXPECT_EQ(
+        rowOf(model, "a").value("badgeText").toString(), QString::fromUtf8("Overdue \u00B7 Mar 5, 3:07PM"));
+    EXPECT_EQ(
+        rowOf(model, "held").value("badgeText").toString(), QString::fromUtf8("Held \u00B7 quiet hours"))
+        << "a hold says more than the time";
+    EXPECT_EQ(clock.pendingCount(), 0);
 }
 
 } // namespace

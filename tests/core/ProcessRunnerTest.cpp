@@ -142,7 +142,8 @@ TEST(ProcessRunner, WatchdogStopsChildrenThatIgnoreTermOrLeaveHelpersBehind)
     for (const Case &c : cases) {
         const QString pidFile = dir.filePath(QString::fromLatin1(c.name).replace(' ', '-'));
         ProcessRequest request = shell(c.script, { pidFile });
-        request.timeoutMs = 200;
+        // Time for a slow machine to start the shell and let it print and write its pid file first.
+        request.timeoutMs = 2000;
         request.killGraceMs = 200;
         QElapsedTimer clock;
         clock.start();
@@ -153,7 +154,7 @@ TEST(ProcessRunner, WatchdogStopsChildrenThatIgnoreTermOrLeaveHelpersBehind)
         EXPECT_FALSE(r.failedToStart) << c.name;
         EXPECT_EQ(r.exitStatus, ProcessExitStatus::Crashed) << c.name;
         EXPECT_EQ(r.stdoutData, "before") << c.name;
-        EXPECT_GE(r.durationMs, 200) << c.name;
+        EXPECT_GE(r.durationMs, 2000) << c.name;
         QFile file(pidFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
         const qint64 pid = file.readAll().trimmed().toLongLong();

@@ -85,8 +85,8 @@ TEST(AttachmentBubblePolicy, WhatsAppCardContent)
         C content;
     };
     const Case cases[] = {
-        { photo, {}, C { QStringLiteral("arrow.down.circle"), QStringLiteral("Tap to load photo"), false } },
-        { video, {}, C { QStringLiteral("play.circle"), QStringLiteral("Tap to load video"), false } },
+        { photo, {}, C { QStringLiteral("arrow.down.circle"), QStringLiteral("Click to load photo"), false } },
+        { video, {}, C { QStringLiteral("play.circle"), QStringLiteral("Click to load video"), false } },
         { doc, {}, C { QStringLiteral("doc.fill"), QStringLiteral("Plan.pdf"), false } },
         { photo, State { false, false, true, false, {} },
             C { QString(), QStringLiteral("Loading\u2026"), true } },

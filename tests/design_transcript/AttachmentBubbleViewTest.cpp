@@ -218,9 +218,9 @@ TEST(AttachmentBubbleView, WhatsAppMediaCardDownloadsOnTap)
         int opened;
     };
     const Case cases[] = {
-        { "photo", "image/png", downloaded, "Tap to load photo", { 240, 150 }, "image", "Tap to load photo",
+        { "photo", "image/png", downloaded, "Click to load photo", { 240, 150 }, "image", "Click to load photo",
             0 },
-        { "video card", "video/mp4", std::nullopt, "Tap to load video", { 240, 135 }, "whatsappCard",
+        { "video card", "video/mp4", std::nullopt, "Click to load video", { 240, 135 }, "whatsappCard",
             "Couldn\u2019t load", 0 },
         { "document", "application/pdf", downloaded, "Plan.pdf", { 240, 150 }, "whatsappCard", "Plan.pdf",
             1 },

@@ -41,8 +41,9 @@ TEST(ContextBubblePolicy, SenderLabelAndTextBubble)
         std::optional<QString> body;
         bool bubble;
     };
-    const Case cases[] = { { std::nullopt, false }, { QString(), false }, { QStringLiteral("   "), true },
-        { QStringLiteral("hi"), true } };
+    const Case cases[] = { { std::nullopt, false }, { QString(), false }, { QStringLiteral("   "), false },
+        { QStringLiteral("\n\t\u00A0\u2003"), false }, { QStringLiteral("hi"), true },
+        { QStringLiteral(" hi "), true } };
     for (const Case &c : cases) {
         m.body = c.body;
         EXPECT_EQ(ContextBubblePolicy::hasTextBubble(m), c.bubble)

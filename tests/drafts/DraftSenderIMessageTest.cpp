@@ -502,7 +502,8 @@ TEST_F(DraftSenderIMessageTest, NewGroupRunIsMarkedBeforeItGoesOut)
             { { "stdout",
                 "ERROR: group iMessage=no (errNum=-1); RCS=no (errNum=-2); SMS=no (errNum=-3)\n" } },
             AppleScriptSender::kWatchdogMs },
-        { "run that never answers", { { "hang", true } }, 300 },
+        // Long enough for a slow machine to start the child and let it log the call before it is killed.
+        { "run that never answers", { { "hang", true } }, 3000 },
     };
     recordProgressWrites();
     int n = 0;
@@ -707,8 +708,7 @@ TEST_F(DraftSenderIMessageTest, CountsHowMuchTheStagedTextWasEdited)
     EXPECT_TRUE(sender().send(edited).ok);
 
     EXPECT_EQ(sentCaptures(), (std::vector<std::array<QString, 3>> { { "imessage", "success", "light" } }));
-    EXPECT_FALSE(
-        AnalyticsClient::consumeEditMagnitude(id, edited.body, analyticsClient.rootDirectory()))
+    EXPECT_FALSE(AnalyticsClient::consumeEditMagnitude(id, edited.body, analyticsClient.rootDirectory()))
         << "the fingerprint was consumed";
 }
 

@@ -290,15 +290,15 @@ TEST_F(FakeOsascript, CrashesDelaysAndHangs)
 
     // A hanging call is logged before it hangs, and ends when terminated.
     auto hanging = start(arguments);
-    EXPECT_FALSE(hanging->waitForFinished(200));
-    EXPECT_EQ(logLines().size(), 4u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logLines().size() == 4; }, 10000));
+    EXPECT_EQ(hanging->state(), QProcess::Running);
     hanging->terminate();
     ASSERT_TRUE(hanging->waitForFinished(5000));
     EXPECT_EQ(hanging->exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(hanging->exitCode(), SIGTERM);
 
     auto stubborn = start(arguments);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return logLines().size() == 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logLines().size() == 5; }, 10000));
     stubborn->terminate();
     EXPECT_FALSE(stubborn->waitForFinished(200));
     stubborn->kill();

@@ -105,6 +105,7 @@ QtObject {
         function sendNow(id) { }
         function backToDraft(id) { }
         function discard(id) { }
+        function pointerLeft(id) { }
     }
     function createHistoryModel(owner) { return historyFeed }
     function createScheduleModel(owner) { return scheduleModel }

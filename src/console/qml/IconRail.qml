@@ -255,11 +255,23 @@ Item {
                 Menu {
                     id: helpMenu
                     objectName: "railHelpMenu"
-                    MenuItem { text: "Help & Support"; onTriggered: rail.controller.openHelpAndSupport() }
-                    MenuItem { text: "Send Feedback"; onTriggered: rail.controller.sendFeedback() }
-                    MenuItem { text: "Report a Bug"; onTriggered: rail.controller.reportBug() }
-                    MenuSeparator { }
-                    MenuItem { text: "About Zarvo"; onTriggered: rail.controller.showAbout() }
+                    padding: 4
+                    background: Rectangle {
+                        implicitWidth: 180
+                        radius: 8
+                        color: rail.palette.g100
+                        border.color: rail.palette.line2
+                        border.width: 1
+                    }
+                    // "&&" is a plain ampersand: a single one would be taken as a mnemonic.
+                    HelpMenuItem { text: "Help && Support"; onTriggered: rail.controller.openHelpAndSupport() }
+                    HelpMenuItem { text: "Send Feedback"; onTriggered: rail.controller.sendFeedback() }
+                    HelpMenuItem { text: "Report a Bug"; onTriggered: rail.controller.reportBug() }
+                    MenuSeparator {
+                        padding: 4
+                        contentItem: Rectangle { implicitHeight: 1; color: rail.palette.line }
+                    }
+                    HelpMenuItem { text: "About Zarvo"; onTriggered: rail.controller.showAbout() }
                 }
             }
         }
@@ -286,5 +298,22 @@ Item {
                 return row.shown
         }
         return false
+    }
+
+    component HelpMenuItem: MenuItem {
+        id: helpItem
+        implicitHeight: 26
+        contentItem: Text {
+            leftPadding: 8
+            text: helpItem.text.replace(/&&/g, "&")
+            textFormat: Text.PlainText
+            font: DS.font.settingsLabel
+            color: rail.palette.ink
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 5
+            color: helpItem.highlighted ? rail.palette.g160 : "transparent"
+        }
     }
 }

@@ -158,7 +158,14 @@ Item {
         onClicked: row.chosen()
     }
 
-    ToolTip.visible: area.containsMouse && row.help.length > 0
-    ToolTip.delay: 600
-    ToolTip.text: row.help
+    // Only on the collapsed rail, where no label shows, and beside the row rather than over the
+    // row above.
+    ToolTip {
+        objectName: "railRowToolTip"
+        visible: area.containsMouse && !row.expanded && row.help.length > 0
+        delay: 600
+        text: row.help
+        x: row.width + 8
+        y: (row.height - height) / 2
+    }
 }

@@ -4,7 +4,7 @@ import Zarvo.Design
 
 // The Schedule pane: every scheduled draft not yet sent, earliest first, with its hold reason or
 // send time, and "Send now", "Back to draft" and discard. `model` is a SchedulePaneModel (or an
-// object with `rows`, `errorText`, `sendNow`, `backToDraft`, `discard`); when none is given the
+// object with `rows`, `sendNow`, `backToDraft`, `discard`, `pointerLeft`); when none is given the
 // pane asks `controller` for a fresh one.
 Rectangle {
     id: pane
@@ -15,7 +15,6 @@ Rectangle {
     property var ownModel: null
     readonly property var schedule: model ? model : ownModel
     readonly property var rows: schedule ? schedule.rows : []
-    readonly property string errorText: schedule ? schedule.errorText : ""
     readonly property var palette: Appearance.palette
 
     color: palette.zarvoShellContent
@@ -120,20 +119,11 @@ Rectangle {
                         onSendNow: pane.schedule.sendNow(modelData.id)
                         onBackToDraft: pane.schedule.backToDraft(modelData.id)
                         onDiscard: pane.schedule.discard(modelData.id)
+                        onPointerLeft: pane.schedule.pointerLeft(modelData.id)
                     }
                 }
             }
 
-            Text {
-                objectName: "scheduleErrorText"
-                visible: pane.errorText.length > 0
-                width: parent.width
-                text: pane.errorText
-                textFormat: Text.PlainText
-                font: DS.font.caption
-                color: DS.red
-                wrapMode: Text.Wrap
-            }
         }
     }
 }

@@ -2,17 +2,20 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Zarvo.Design
 
-// One scheduled draft: recipient and status badge, up to three lines of its text, and its three
-// actions, all disabled while its "Send now" is in flight.
+// One scheduled draft: recipient and status badge, up to three lines of its text, its three
+// actions, all disabled while its "Send now" is in flight or once it has gone out, and the error
+// of its last failed send.
 Item {
     id: card
     property var row: ({})
     signal sendNow()
     signal backToDraft()
     signal discard()
+    signal pointerLeft()
 
     readonly property var palette: Appearance.palette
     readonly property bool sending: row.sending === true
+    readonly property bool busy: sending || row.sent === true
     readonly property color amberTint: Appearance.dark ? Qt.rgba(224 / 255, 162 / 255, 58 / 255, 0.16)
                                                        : Qt.rgba(185 / 255, 121 / 255, 27 / 255, 0.22)
 
@@ -25,6 +28,10 @@ Item {
         else
             spec.pointSize = f.pointSize
         return Qt.font(spec)
+    }
+
+    HoverHandler {
+        onHoveredChanged: if (!hovered) card.pointerLeft()
     }
 
     Rectangle {
@@ -90,11 +97,12 @@ Item {
                 }
                 Text {
                     id: timeText
-                    visible: card.row.badgeKind === "time"
+                    visible: card.row.badgeKind !== "hold"
                     text: badge.text
                     textFormat: Text.PlainText
                     font: DS.font.monoValue
-                    color: card.palette.ink3
+                    color: card.row.badgeKind === "overdue" ? card.palette.amber
+                         : card.row.badgeKind === "sent" ? card.palette.green : card.palette.ink3
                 }
             }
         }
@@ -109,6 +117,17 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
+        }
+
+        Text {
+            objectName: "scheduleErrorText"
+            visible: text.length > 0
+            width: parent.width
+            text: card.row.errorText || ""
+            textFormat: Text.PlainText
+            font: DS.font.caption
+            color: DS.red
+            wrapMode: Text.Wrap
         }
 
         Item {
@@ -126,7 +145,7 @@ Item {
                         size: "regular"
                         symbol: "paperplane"
                         text: "Send now"
-                        enabled: !card.sending
+                        enabled: !card.busy
                         Accessible.name: "Send now"
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
@@ -167,7 +186,7 @@ Item {
                     variant: "secondary"
                     size: "regular"
                     text: "Back to draft"
-                    enabled: !card.sending
+                    enabled: !card.busy
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: "Cancel the schedule and keep it as an editable draft"
@@ -181,7 +200,7 @@ Item {
                 size: "regular"
                 symbol: "trash"
                 text: ""
-                enabled: !card.sending
+                enabled: !card.busy
                 Accessible.name: "Discard scheduled message to " + (card.row.recipient || "")
                 onClicked: card.discard()
             }

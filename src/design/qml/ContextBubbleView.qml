@@ -240,7 +240,9 @@ Item {
             WhatsAppTicks {
                 objectName: "bubbleTimeTicks"
                 anchors.verticalCenter: parent.verticalCenter
+                // Not twice: a receipt line of ticks below already shows them.
                 visible: TranscriptWidgets.timeLineHasTicks(root.outgoing, root.platform)
+                         && root.receiptLine.kind !== "whatsappTicks"
                 color: root.tokens.waTick
                 Accessible.ignored: true
             }
