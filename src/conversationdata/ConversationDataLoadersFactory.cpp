@@ -19,7 +19,8 @@ ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoader
             = TranscriptLoader::loadConsolidatedContext(thread, limit, before, whatsapp);
         if (!outcome.value)
             return std::nullopt;
-        return TranscriptContextPage { std::move(outcome.value->messages), outcome.value->hasMore };
+        return TranscriptContextPage { std::move(outcome.value->messages), outcome.value->hasMore,
+            outcome.value->nextCursor, outcome.value->partial };
     };
     auto memo = std::make_shared<ConversationListLoader::CursorMemo>();
     loaders.loadPage = [memo](std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {

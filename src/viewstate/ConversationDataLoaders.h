@@ -18,6 +18,11 @@ namespace zarvo {
 struct TranscriptContextPage {
     QList<ContextMessage> messages;
     bool hasMore = false;
+    // The stored time of the oldest row read, in the platform's cursor unit: the exclusive
+    // start of the next older page. None when nothing was read.
+    std::optional<qint64> nextCursor = std::nullopt;
+    // The read met a busy or failing database and returned only part of its rows.
+    bool partial = false;
 };
 
 // The database reads the Messages view state relies on. Each is synchronous and blocks its

@@ -115,6 +115,11 @@ DecodeResult<SendResult> decodeSend(const json &value)
     return SendResult::fromJson(value);
 }
 
+DecodeResult<SendReactionResult> decodeReaction(const json &value)
+{
+    return SendReactionResult::fromJson(value);
+}
+
 DecodeResult<MediaDownloadResult> decodeMedia(const json &value)
 {
     return MediaDownloadResult::fromJson(value);
@@ -138,6 +143,23 @@ DecodeResult<SendResult> SendResult::fromJson(const json &value)
         result.ok = reqBool(value, "ok", {});
         result.draft_id = optString(value, "draft_id", {});
         result.message_id = optString(value, "message_id", {});
+        result.sent_at = optString(value, "sent_at", {});
+        return { result, std::nullopt };
+    } catch (const Fail &fail) {
+        return { std::nullopt, fail.error };
+    }
+}
+
+DecodeResult<SendReactionResult> SendReactionResult::fromJson(const json &value)
+{
+    if (!value.is_object())
+        return { std::nullopt, DecodeError { {}, QStringLiteral("expected an object") } };
+    try {
+        SendReactionResult result;
+        result.ok = reqBool(value, "ok", {});
+        result.draft_id = optString(value, "draft_id", {});
+        result.message_id = optString(value, "message_id", {});
+        result.reacted_to_message_id = optString(value, "reacted_to_message_id", {});
         result.sent_at = optString(value, "sent_at", {});
         return { result, std::nullopt };
     } catch (const Fail &fail) {
@@ -176,6 +198,12 @@ json directMessageParams(const QString &threadJID, const QString &body)
         { "source", kDirectMessageSource } };
 }
 
+json reactionParams(const QString &threadJID, const QString &messageID, const QString &emoji)
+{
+    return { { "thread_jid", threadJID.toStdString() }, { "message_id", messageID.toStdString() },
+        { "emoji", emoji.toStdString() }, { "source", kReactionSource } };
+}
+
 json mediaDownloadParams(const QString &threadJID, const QString &messageID)
 {
     return { { "thread_jid", threadJID.toStdString() }, { "message_id", messageID.toStdString() } };
@@ -210,6 +238,14 @@ RPCOutcome<SendResult> sendDirectMessageSync(
         decodeSend);
 }
 
+RPCOutcome<SendReactionResult> sendReactionSync(
+    const QString &threadJID, const QString &messageID, const QString &emoji, const CallOptions &options)
+{
+    return decodeOutcome<SendReactionResult>(
+        callSync(QStringLiteral("sendReaction"), reactionParams(threadJID, messageID, emoji), options),
+        decodeReaction);
+}
+
 RPCOutcome<MediaDownloadResult> downloadMediaSync(
     const QString &threadJID, const QString &messageID, const CallOptions &options)
 {
@@ -242,6 +278,13 @@ void sendDirectMessage(const QString &threadJID, const QString &body, QObject *c
 {
     runAsync<SendResult>(
         [=] { return sendDirectMessageSync(threadJID, body, options); }, context, std::move(done));
+}
+
+void sendReaction(const QString &threadJID, const QString &messageID, const QString &emoji, QObject *context,
+    std::function<void(RPCOutcome<SendReactionResult>)> done, const CallOptions &options)
+{
+    runAsync<SendReactionResult>(
+        [=] { return sendReactionSync(threadJID, messageID, emoji, options); }, context, std::move(done));
 }
 
 void downloadMedia(const QString &threadJID, const QString &messageID, QObject *context,

@@ -22,6 +22,18 @@ struct SendResult {
     static DecodeResult<SendResult> fromJson(const nlohmann::json &json);
 };
 
+// The service's answer to a reaction. `ok` false is a reaction that did not go through.
+struct SendReactionResult {
+    bool ok = false;
+    std::optional<QString> draft_id;
+    std::optional<QString> message_id;
+    std::optional<QString> reacted_to_message_id;
+    std::optional<QString> sent_at;
+
+    bool operator==(const SendReactionResult &) const = default;
+    static DecodeResult<SendReactionResult> fromJson(const nlohmann::json &json);
+};
+
 // Where the service stored one message's media on this machine. A result without `path` does
 // not decode.
 struct MediaDownloadResult {
@@ -36,11 +48,14 @@ struct MediaDownloadResult {
 using ApproveResult = std::monostate;
 
 inline constexpr const char *kDirectMessageSource = "first_party_inline_composer";
+inline constexpr const char *kReactionSource = "first_party_message_tab";
 
 // Parameter objects, as written on the wire.
 nlohmann::json approveDraftParams(const QString &draftId, const QString &expectedPayloadDigest);
 nlohmann::json draftIdParams(const QString &draftId);
 nlohmann::json directMessageParams(const QString &threadJID, const QString &body);
+// An empty emoji removes the user's reaction.
+nlohmann::json reactionParams(const QString &threadJID, const QString &messageID, const QString &emoji);
 // `before_ts` is left out entirely for the newest page.
 nlohmann::json mediaDownloadParams(const QString &threadJID, const QString &messageID);
 nlohmann::json getThreadParams(const QString &threadJID, int limit, std::optional<qint64> beforeMs);
@@ -51,6 +66,8 @@ RPCOutcome<ApproveResult> approveDraftSync(
 RPCOutcome<SendResult> sendDraftSync(const QString &draftId, const CallOptions &options = {});
 RPCOutcome<SendResult> sendDirectMessageSync(
     const QString &threadJID, const QString &body, const CallOptions &options = {});
+RPCOutcome<SendReactionResult> sendReactionSync(const QString &threadJID, const QString &messageID,
+    const QString &emoji, const CallOptions &options = {});
 RPCOutcome<MediaDownloadResult> downloadMediaSync(
     const QString &threadJID, const QString &messageID, const CallOptions &options = {});
 RPCOutcome<QByteArray> getThreadSync(
@@ -63,6 +80,8 @@ void sendDraft(const QString &draftId, QObject *context, std::function<void(RPCO
     const CallOptions &options = {});
 void sendDirectMessage(const QString &threadJID, const QString &body, QObject *context,
     std::function<void(RPCOutcome<SendResult>)> done, const CallOptions &options = {});
+void sendReaction(const QString &threadJID, const QString &messageID, const QString &emoji, QObject *context,
+    std::function<void(RPCOutcome<SendReactionResult>)> done, const CallOptions &options = {});
 void downloadMedia(const QString &threadJID, const QString &messageID, QObject *context,
     std::function<void(RPCOutcome<MediaDownloadResult>)> done, const CallOptions &options = {});
 // The page's result bytes, for decodeThreadMessages.

@@ -95,6 +95,40 @@ TEST_F(MethodsTest, SendsDecodeTheirResultAndRefuseAResultWithoutOk)
             { "source", "first_party_inline_composer" } }));
 }
 
+TEST_F(MethodsTest, AReactionSendsItsParamsAndAnEmptyEmojiRemovesIt)
+{
+    service.enqueueReply(QStringLiteral("sendReaction"),
+        FakeRpcReply::ok({ { "ok", true }, { "message_id", "WA7" }, { "reacted_to_message_id", "WA3" },
+            { "sent_at", "2026-01-02T03:04:05Z" } }));
+    service.enqueueReply(QStringLiteral("sendReaction"), FakeRpcReply::ok({ { "ok", false } }));
+    service.enqueueReply(QStringLiteral("sendReaction"), FakeRpcReply::error(-32029, "gone"));
+    auto react = [&](const QString &emoji) {
+        return run<SendReactionResult>([&](QObject *context, auto done) {
+            sendReaction(QStringLiteral("123@s.whatsapp.net"), QStringLiteral("WA3"), emoji, context,
+                std::move(done), options);
+        });
+    };
+    auto added = react(QStringLiteral("\U0001F44D"));
+    ASSERT_TRUE(added.value);
+    EXPECT_EQ(*added.value,
+        (SendReactionResult { true, std::nullopt, QStringLiteral("WA7"), QStringLiteral("WA3"),
+            QStringLiteral("2026-01-02T03:04:05Z") }));
+    auto removed = react(QString());
+    ASSERT_TRUE(removed.value);
+    EXPECT_FALSE(removed.value->ok);
+    auto gone = react(QStringLiteral("\U0001F525"));
+    ASSERT_TRUE(gone.error);
+    EXPECT_EQ(gone.error->userFacingMessage(RPCError::SendContext::Reaction),
+        QStringLiteral("That message is no longer available to react to."));
+
+    const auto requests = service.requests(QStringLiteral("sendReaction"));
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].params,
+        json({ { "thread_jid", "123@s.whatsapp.net" }, { "message_id", "WA3" }, { "emoji", "\U0001F44D" },
+            { "source", "first_party_message_tab" } }));
+    EXPECT_EQ(requests[1].params["emoji"], json(""));
+}
+
 TEST_F(MethodsTest, GetThreadWritesTheCursorOnlyWhenGivenAndKeepsMillisecondStamps)
 {
     const json page = { { "messages",

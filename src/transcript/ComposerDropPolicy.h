@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace zarvo {
+
+// One item of a drop, as loaded: a file path or the bytes of an image.
+struct DropPayload {
+    enum class Kind { FilePath, ImageData };
+    Kind kind = Kind::FilePath;
+    QString filePath;
+    QByteArray imageData;
+};
+
+// Which dropped item becomes the composer's attachment, and where dropped image bytes go.
+namespace ComposerDropPolicy {
+
+// Decoding a dropped image may allocate at most this much.
+inline constexpr int kMaxDecodeMegabytes = 256;
+inline constexpr const char *kReadFailure = "Couldn't read the dropped image.";
+inline constexpr const char *kDropsFolderName = "lumaro-drops";
+
+// The first payload that is image bytes (at least one byte) or a path to an existing file that
+// is not a folder.
+[[nodiscard]] std::optional<DropPayload> firstAttachable(const QList<DropPayload> &payloads);
+
+// Of a drag's offered types, the image type to load: the first PNG, else the first image type.
+[[nodiscard]] std::optional<QString> imageTypeIdentifier(const QStringList &mimeTypes);
+
+// The folder for dropped images, made when missing with mode 0700. Refused (none) when the path
+// is a link, not a folder, not the user's own, or open to others.
+[[nodiscard]] std::optional<QString> ensureDropsFolder(const QString &folder);
+
+// Writes the bytes as a PNG file (PNG bytes as they are, other images decoded under the
+// allocation limit and re-encoded) named by a fresh lower-case UUID, created exclusively with
+// mode 0600 and never through a link. None on any failure.
+[[nodiscard]] std::optional<QString> writeDroppedImage(const QByteArray &bytes, const QString &folder);
+
+// "lumaro-drops" in the temporary folder.
+[[nodiscard]] QString defaultDropsFolder();
+
+} // namespace ComposerDropPolicy
+} // namespace zarvo

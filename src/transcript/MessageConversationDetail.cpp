@@ -1,0 +1,860 @@
+#include "transcript/MessageConversationDetail.h"
+
+#include "conversations/DirectSendTranscriptReconciler.h"
+#include "conversations/OptimisticDirectMessageReconciler.h"
+#include "conversations/SenderLabelPolicy.h"
+#include "conversations/TranscriptStableID.h"
+#include "design/TranscriptSeparatorPolicy.h"
+#include "drafts/ComposerAutosavePolicy.h"
+#include "drafts/DraftStore.h"
+#include "drafts/SendErrorCopy.h"
+#include "imessage/IMessageDirectChatResolver.h"
+#include "platform/Defaults.h"
+#include "priorities/ThreadPriorityStore.h"
+#include "services/ContactAvatarStore.h"
+#include "transcript/ReactionMenuPolicy.h"
+#include "viewstate/MessagesViewState.h"
+#include "workpersonal/WorkPersonalStore.h"
+#include "workpersonal/WorkPersonalVisibility.h"
+
+#include <QLocale>
+#include <QThreadPool>
+#include <QUrl>
+#include <QUuid>
+#include <cmath>
+#include <limits>
+
+namespace zarvo {
+
+namespace {
+
+QString trimmed(const QString &text)
+{
+    return text.trimmed();
+}
+
+bool sameDate(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || *a == *b;
+}
+
+QString recipientKey(const QString &handle)
+{
+    return ContactAvatarStore::canonicalKey(handle).value_or(handle.toLower());
+}
+
+QString newID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+} // namespace
+
+MessageConversationDetail::MessageConversationDetail(const MessageConversation &conversation,
+    WorkPersonalFilter filter, TranscriptServices services, QObject *parent)
+    : QObject(parent)
+    , m_conversation(conversation)
+    , m_filter(filter)
+    , m_services(std::move(services))
+{
+    if (m_services.drafts)
+        connect(m_services.drafts, &DraftStore::draftsChanged, this, &MessageConversationDetail::rebuildRows);
+    rebuildRows();
+}
+
+MessageConversationDetail::~MessageConversationDetail() = default;
+
+// MARK: conversation and lifecycle
+
+void MessageConversationDetail::updateConversation(const MessageConversation &conversation)
+{
+    const MessageConversation previous = m_conversation;
+    m_conversation = conversation;
+    emit conversationChanged();
+    if (previous.recent.id != conversation.recent.id) {
+        if (m_autosaveOwner)
+            saveComposerDraft(*m_autosaveOwner, m_composeBody, {});
+        resetInlineComposer();
+        m_autosaveOwner = conversation;
+        restoreComposerDraft();
+        loadMessages(0, false);
+        return;
+    }
+    if (!sameDate(previous.recent.lastMessageDate, conversation.recent.lastMessageDate))
+        loadMessages(0, false);
+    else
+        rebuildRows();
+}
+
+void MessageConversationDetail::appear()
+{
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    loadMessages(0, false);
+    restoreComposerDraft();
+    m_autosaveOwner = m_conversation;
+}
+
+void MessageConversationDetail::disappear()
+{
+    if (!m_autosaveOwner)
+        return;
+    saveComposerDraft(*m_autosaveOwner, m_composeBody, contextForDraft());
+    m_autosaveOwner.reset();
+    m_appeared = false;
+}
+
+// MARK: loading
+
+std::optional<ThreadMessageCacheEntry> MessageConversationDetail::cachedMessages() const
+{
+    if (!m_services.viewState)
+        return std::nullopt;
+    return m_services.viewState->cachedMessages(m_conversation.recent.id);
+}
+
+void MessageConversationDetail::runLoad(
+    int limit, std::optional<qint64> before, std::function<void(std::optional<TranscriptContextPage>)> done)
+{
+    QPointer<MessageConversationDetail> guard(this);
+    auto loader = m_services.loadContext;
+    const RecentComposeThread thread = m_conversation.recent;
+    auto job = [guard, loader, thread, limit, before, done = std::move(done)]() mutable {
+        std::optional<TranscriptContextPage> page;
+        if (loader)
+            page = loader(thread, limit, before);
+        QObject *target = guard.data();
+        if (!target)
+            return;
+        QMetaObject::invokeMethod(
+            target,
+            [guard, done = std::move(done), page = std::move(page)]() mutable {
+                if (guard)
+                    done(std::move(page));
+            },
+            Qt::QueuedConnection);
+    };
+    if (m_services.runner)
+        m_services.runner(BackgroundPriority::Default, std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
+}
+
+void MessageConversationDetail::loadMessages(int retryCount, bool bypassCache)
+{
+    m_phase = LoadPhase::Idle;
+    const std::optional<ThreadMessageCacheEntry> cached = cachedMessages();
+    const bool whatsApp = isWhatsApp();
+    if (!bypassCache && cached && sameDate(cached->lastMessageDate, m_conversation.recent.lastMessageDate)
+        && (!whatsApp || !cached->messages.isEmpty())) {
+        setMessages(cached->messages, cached->hasLoadedAllAvailableHistory, std::nullopt);
+        emit stateChanged();
+        return;
+    }
+    if (cached && !cached->messages.isEmpty())
+        setMessages(cached->messages, cached->hasLoadedAllAvailableHistory, std::nullopt);
+    if (m_messages.isEmpty())
+        m_phase = retryCount != 0 ? LoadPhase::Reconnecting : LoadPhase::Loading;
+    emit stateChanged();
+
+    const quint64 token = ++m_loadToken;
+    runLoad(kNewestPage, std::nullopt, [this, token, retryCount, bypassCache, whatsApp](auto page) {
+        const bool empty = !page || page->messages.isEmpty();
+        if (whatsApp && empty && retryCount < kWhatsAppRetries) {
+            m_services.scheduler->schedule(kWhatsAppRetryMs, this, [this, token, retryCount, bypassCache] {
+                if (m_loadToken == token)
+                    loadMessages(retryCount + 1, bypassCache);
+            });
+            return;
+        }
+        if (m_loadToken != token)
+            return;
+        if (!page) {
+            // A failed read is neither shown as an empty transcript nor cached: what is shown
+            // stays, and the next trigger reads again.
+            m_phase = LoadPhase::Idle;
+            emit stateChanged();
+            return;
+        }
+        applyNewestPage(page->messages, !page->hasMore && !page->partial, page->nextCursor);
+    });
+}
+
+void MessageConversationDetail::applyNewestPage(
+    const QList<ContextMessage> &messages, bool hasLoadedAll, std::optional<qint64> cursor)
+{
+    m_phase = LoadPhase::Idle;
+    setMessages(messages, hasLoadedAll, cursor);
+    m_optimistic = OptimisticDirectMessageReconciler::unreconciled(m_optimistic, m_messages);
+    rebuildRows();
+    emit stateChanged();
+    reportLoaded();
+}
+
+void MessageConversationDetail::setMessages(
+    const QList<ContextMessage> &messages, bool hasLoadedAll, std::optional<qint64> cursor)
+{
+    m_messages = messages;
+    m_hasLoadedAll = hasLoadedAll;
+    m_olderCursor = cursor;
+    rebuildRows();
+}
+
+void MessageConversationDetail::reportLoaded()
+{
+    if (m_services.viewState)
+        m_services.viewState->storeMessages(m_messages, m_conversation, m_hasLoadedAll);
+}
+
+void MessageConversationDetail::adoptWarmCacheIfUseful()
+{
+    if (!m_messages.isEmpty())
+        return;
+    const std::optional<ThreadMessageCacheEntry> cached = cachedMessages();
+    if (!cached || !sameDate(cached->lastMessageDate, m_conversation.recent.lastMessageDate))
+        return;
+    if (!isWhatsApp() || !cached->messages.isEmpty()) {
+        setMessages(cached->messages, cached->hasLoadedAllAvailableHistory, std::nullopt);
+        emit stateChanged();
+    }
+}
+
+std::optional<qint64> MessageConversationDetail::paginationCursor(
+    const ContextMessage &message, Platform platform)
+{
+    if (!message.sent_at)
+        return std::nullopt;
+    const std::optional<QDateTime> date = Draft::parseISO(*message.sent_at);
+    if (!date)
+        return std::nullopt;
+    const double t = double(date->toMSecsSinceEpoch()) / 1000.0;
+    const double value = platform == Platform::IMessage ? (t - 978307200.0) * 1e9 : t * 1000.0;
+    if (!std::isfinite(value) || value >= 9.2e18 || value <= -9.2e18)
+        return std::nullopt;
+    return qint64(value);
+}
+
+void MessageConversationDetail::loadOlderMessages()
+{
+    if (m_loadingOlder || m_hasLoadedAll || m_messages.isEmpty())
+        return;
+    // The stored cursor of the oldest row read keeps rows that share its millisecond; the one
+    // rebuilt from the date is the fallback.
+    const std::optional<qint64> cursor = m_olderCursor
+        ? m_olderCursor
+        : paginationCursor(m_messages.first(), m_conversation.recent.platform);
+    if (!cursor)
+        return;
+    m_loadingOlder = true;
+    const QList<ContextMessage> visible = visibleMessages();
+    const QString anchor = transcriptStableID(visible.isEmpty() ? m_messages.first() : visible.first());
+    const quint64 token = m_loadToken;
+    emit stateChanged();
+    runLoad(kOlderPage, cursor, [this, token, anchor](auto page) {
+        m_loadingOlder = false;
+        if (m_loadToken != token || !page) {
+            emit stateChanged();
+            return;
+        }
+        m_suppressNextAutoScroll = true;
+        m_pendingRestoreAnchorID = anchor;
+        QList<ContextMessage> merged = page->messages;
+        merged.append(m_messages);
+        setMessages(DirectSendTranscriptReconciler::mergeChronologicalMessages(merged),
+            !page->hasMore && !page->partial, page->nextCursor ? page->nextCursor : m_olderCursor);
+        emit stateChanged();
+        reportLoaded();
+    });
+}
+
+void MessageConversationDetail::markInitialBottomSnapCompleted()
+{
+    if (m_initialBottomSnapCompleted)
+        return;
+    m_initialBottomSnapCompleted = true;
+    emit stateChanged();
+}
+
+bool MessageConversationDetail::showsHistoryLoader() const
+{
+    return m_initialBottomSnapCompleted && !m_messages.isEmpty() && !m_hasLoadedAll;
+}
+
+QString MessageConversationDetail::loadPhaseText() const
+{
+    switch (m_phase) {
+    case LoadPhase::Loading:
+        return QStringLiteral("loading");
+    case LoadPhase::Reconnecting:
+        return QStringLiteral("reconnecting");
+    case LoadPhase::Idle:
+        break;
+    }
+    return QStringLiteral("idle");
+}
+
+// MARK: derived lists and rows
+
+QList<ContextMessage> MessageConversationDetail::visibleMessages() const
+{
+    if (!m_services.workPersonal || !m_services.workPersonal->enabled())
+        return m_messages;
+    const WorkPersonalLabel label = m_services.workPersonal->personLabel(m_conversation.recent);
+    return WorkPersonalVisibility::strictFilter(label, m_filter) ? m_messages : QList<ContextMessage>();
+}
+
+QList<Draft> MessageConversationDetail::inlineDrafts() const
+{
+    QList<Draft> drafts;
+    if (!m_conversation.draftThread)
+        return drafts;
+    for (const Draft &draft : m_conversation.draftThread->pendingDrafts())
+        if (draft.source != QLatin1String(kAutosaveSource))
+            drafts.append(draft);
+    return drafts;
+}
+
+QString MessageConversationDetail::lastRowID() const
+{
+    if (!m_optimistic.isEmpty())
+        return QStringLiteral("optimistic-") + m_optimistic.last().id;
+    const QList<Draft> drafts = inlineDrafts();
+    if (!drafts.isEmpty())
+        return QStringLiteral("draft-") + drafts.last().id;
+    const QList<ContextMessage> visible = visibleMessages();
+    return visible.isEmpty() ? QString() : transcriptStableID(visible.last());
+}
+
+void MessageConversationDetail::rebuildRows()
+{
+    QList<TranscriptRow> rows;
+    const QList<ContextMessage> visible = visibleMessages();
+    const bool group = m_conversation.recent.isGroupConversation();
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const ContextMessage &message = visible.at(i);
+        const ContextMessage *previous = i > 0 ? &visible.at(i - 1) : nullptr;
+        TranscriptRow row;
+        row.id = transcriptStableID(message);
+        row.kind = QStringLiteral("message");
+        row.body = message.body.value_or(QString());
+        row.fromMe = message.from_me;
+        if (SenderLabelPolicy::shouldShowSender(
+                group, message, previous ? std::optional(*previous) : std::nullopt))
+            row.senderName = message.sender_name.value_or(message.sender_handle.value_or(QString()));
+        const std::optional<QDateTime> date
+            = message.sent_at ? Draft::parseISO(*message.sent_at) : std::nullopt;
+        const bool separator = date && TranscriptSeparatorPolicy::shouldInsertSeparator(previous, message);
+        if (separator)
+            row.separator = QLocale().toString(date->toLocalTime(), QLocale::ShortFormat);
+        if (date)
+            row.time = QLocale().toString(date->toLocalTime().time(), QLocale::ShortFormat);
+        if (i == 0 || separator)
+            row.topPadding = 0;
+        else
+            row.topPadding = TranscriptSeparatorPolicy::isFollowOn(previous, message, 60) ? 2 : 10;
+        for (const auto &reaction : message.reactions)
+            row.reactions.append(reaction.emoji.value_or(QString()));
+        rows.append(row);
+    }
+    for (const Draft &draft : inlineDrafts()) {
+        TranscriptRow row;
+        row.id = QStringLiteral("draft-") + draft.id;
+        row.kind = QStringLiteral("draft");
+        row.body = draft.body;
+        row.fromMe = true;
+        row.draftID = draft.id;
+        row.topPadding = 10;
+        rows.append(row);
+    }
+    for (const OptimisticDirectMessage &message : m_optimistic) {
+        TranscriptRow row;
+        row.id = QStringLiteral("optimistic-") + message.id;
+        row.kind = QStringLiteral("optimistic");
+        row.body = message.body;
+        row.fromMe = true;
+        row.time = QLocale().toString(message.createdAt.toLocalTime().time(), QLocale::ShortFormat);
+        row.topPadding = 10;
+        switch (message.state) {
+        case OptimisticDirectMessageState::Sending:
+            row.state = QStringLiteral("sending");
+            row.statusText = QStringLiteral("Sending");
+            break;
+        case OptimisticDirectMessageState::Sent:
+            row.state = QStringLiteral("sent");
+            row.statusText = QStringLiteral("Sent");
+            break;
+        case OptimisticDirectMessageState::Failed:
+            row.state = QStringLiteral("failed");
+            row.statusText = message.errorMessage.value_or(QStringLiteral("Failed"));
+            break;
+        }
+        rows.append(row);
+    }
+    m_rows.update(rows);
+    emit stateChanged();
+}
+
+const ContextMessage *MessageConversationDetail::messageForRow(const QString &rowID) const
+{
+    for (const ContextMessage &message : m_messages)
+        if (transcriptStableID(message) == rowID)
+            return &message;
+    return nullptr;
+}
+
+QList<ContextMessage> MessageConversationDetail::contextForDraft() const
+{
+    const QList<ContextMessage> visible = visibleMessages();
+    return visible.isEmpty() ? m_messages : visible;
+}
+
+void MessageConversationDetail::setNearBottom(bool nearBottom)
+{
+    m_nearBottom = nearBottom;
+}
+
+QString MessageConversationDetail::takeScrollAction()
+{
+    if (m_pendingRestoreAnchorID) {
+        const QString anchor = *m_pendingRestoreAnchorID;
+        m_pendingRestoreAnchorID.reset();
+        return anchor;
+    }
+    const bool follow = m_forceScroll || m_nearBottom;
+    m_forceScroll = false;
+    m_suppressNextAutoScroll = false;
+    m_pendingDirectSendBottomSnap = false;
+    return follow ? QStringLiteral("bottom") : QString();
+}
+
+// MARK: composer
+
+void MessageConversationDetail::setComposeBody(const QString &body)
+{
+    if (m_composeBody == body)
+        return;
+    m_composeBody = body;
+    emit composerChanged();
+}
+
+void MessageConversationDetail::setComposeAttachment(const QString &path)
+{
+    const QString local = path.startsWith(QLatin1String("file:")) ? QUrl(path).toLocalFile() : path;
+    m_composeAttachment = local.isEmpty() ? std::nullopt : std::optional(local);
+    emit composerChanged();
+}
+
+void MessageConversationDetail::setComposeError(const std::optional<QString> &error)
+{
+    m_composeError = error;
+    emit composerChanged();
+}
+
+bool MessageConversationDetail::bodyViewIsEmpty() const
+{
+    return trimmed(m_composeBody).isEmpty() && !m_composeAttachment;
+}
+
+bool MessageConversationDetail::allowsDrafting() const
+{
+    return isWhatsApp() || !m_conversation.recent.isGroupConversation();
+}
+
+std::optional<QString> MessageConversationDetail::validateCurrentTarget(const MessageSendTarget &target) const
+{
+    if (target.conversationID != m_conversation.recent.id)
+        return QString::fromLatin1(kConversationChanged);
+    return std::nullopt;
+}
+
+void MessageConversationDetail::send()
+{
+    const MessageSendTarget target(m_conversation);
+    const QString body = trimmed(m_composeBody);
+    const std::optional<QString> attachment = m_composeAttachment;
+    if ((body.isEmpty() && !attachment) || m_isSending)
+        return;
+    if (!attachment) {
+        sendText(target, body);
+        return;
+    }
+    m_isSending = true;
+    emit composerChanged();
+    QPointer<MessageConversationDetail> guard(this);
+    m_services.sendAttachment(target, *attachment).then(this, [this, target, body](const SendResult &result) {
+        m_isSending = false;
+        if (!result.ok) {
+            setComposeError(result.error.value_or(QStringLiteral("Couldn't send the attachment.")));
+            return;
+        }
+        m_composeAttachment.reset();
+        emit composerChanged();
+        if (!body.isEmpty()) {
+            sendText(target, body);
+            return;
+        }
+        m_forceScroll = true;
+        loadMessages(0, true);
+    });
+}
+
+void MessageConversationDetail::sendText(const MessageSendTarget &target, const QString &body)
+{
+    if (m_isSending)
+        return;
+    m_isSending = true;
+    OptimisticDirectMessage message;
+    message.id = newID();
+    message.target = target;
+    message.body = body;
+    message.createdAt = m_services.scheduler->now();
+    if (const std::optional<QString> error = validateCurrentTarget(target)) {
+        m_composeBody = body;
+        m_isSending = false;
+        setComposeError(error);
+        return;
+    }
+    m_forceScroll = true;
+    m_optimistic.append(message);
+    m_composeBody.clear();
+    m_composeError.reset();
+    emit composerChanged();
+    rebuildRows();
+    const QString id = message.id;
+    m_services.sendText(target, body).then(this, [this, target, body, id](const SendResult &result) {
+        if (m_conversation.recent.id != target.conversationID) {
+            m_isSending = false;
+            emit composerChanged();
+            return;
+        }
+        if (result.ok) {
+            markOptimistic(id, OptimisticDirectMessageState::Sent, std::nullopt);
+            m_composeError.reset();
+            if (const std::optional<Draft> autosave = composerAutosaveDraft(); autosave && m_services.drafts)
+                (void)m_services.drafts->discard(autosave->id, false);
+            if (m_services.priorities && m_services.priorities->priority(m_conversation.recent))
+                m_services.priorities->clearPriority(m_conversation.recent);
+            m_services.scheduler->schedule(
+                450, this, [this, target, id] { pollReconciliation(target, id, 0); });
+        } else {
+            const QString text = SendErrorCopy::user(result.error, m_conversation.recent.platform);
+            markOptimistic(id, OptimisticDirectMessageState::Failed, text);
+            m_composeBody = body;
+            m_composeError = text;
+        }
+        m_isSending = false;
+        emit composerChanged();
+    });
+}
+
+void MessageConversationDetail::markOptimistic(
+    const QString &id, OptimisticDirectMessageState state, const std::optional<QString> &error)
+{
+    for (OptimisticDirectMessage &message : m_optimistic) {
+        if (message.id != id)
+            continue;
+        message.state = state;
+        message.errorMessage = error;
+        break;
+    }
+    rebuildRows();
+}
+
+void MessageConversationDetail::pollReconciliation(
+    const MessageSendTarget &target, const QString &optimisticID, int attempt)
+{
+    runLoad(kReconcilePage, std::nullopt, [this, target, optimisticID, attempt](auto page) {
+        const auto stillThere = [&] {
+            return std::any_of(m_optimistic.cbegin(), m_optimistic.cend(),
+                [&](const OptimisticDirectMessage &m) { return m.id == optimisticID; });
+        };
+        if (target.conversationID != m_conversation.recent.id || !stillThere())
+            return;
+        if (page) {
+            const DirectSendTranscriptReconciler::Result answer = DirectSendTranscriptReconciler::reconcile(
+                m_messages, m_optimistic, page->messages, optimisticID, m_claimedMessageIDs);
+            if (answer.applied) {
+                m_claimedMessageIDs = answer.claimedMessageIDs;
+                m_optimistic = answer.optimisticMessages;
+                if (answer.changed)
+                    m_pendingDirectSendBottomSnap = true;
+                setMessages(
+                    answer.messages, !page->hasMore && !page->partial && m_hasLoadedAll, m_olderCursor);
+                reportLoaded();
+                if (answer.reconciled)
+                    return;
+            }
+        }
+        const int next = attempt + 1;
+        if (next >= 6)
+            return;
+        m_services.scheduler->schedule(next * 250 + 450, this,
+            [this, target, optimisticID, next] { pollReconciliation(target, optimisticID, next); });
+    });
+}
+
+// MARK: staging and autosave
+
+void MessageConversationDetail::stageDraft()
+{
+    stage(std::nullopt);
+}
+
+void MessageConversationDetail::scheduleDraft(const QDateTime &when)
+{
+    stage(when);
+}
+
+void MessageConversationDetail::stage(const std::optional<QDateTime> &scheduledAt)
+{
+    const QString body = trimmed(m_composeBody);
+    if (body.isEmpty())
+        return;
+    const MessageSendTarget target(m_conversation);
+    std::optional<Draft> created;
+    const QString error = createDraft(
+        target, body, scheduledAt, QString::fromLatin1(kStagedSource), contextForDraft(), created);
+    if (!error.isEmpty()) {
+        setComposeError(error);
+        return;
+    }
+    m_composeBody.clear();
+    m_composeError.reset();
+    emit composerChanged();
+}
+
+QString MessageConversationDetail::createDraft(const MessageSendTarget &target, const QString &body,
+    const std::optional<QDateTime> &scheduledAt, const QString &source, const QList<ContextMessage> &context,
+    std::optional<Draft> &created)
+{
+    if (const std::optional<QString> error = validateCurrentTarget(target))
+        return *error;
+    if (!m_services.drafts)
+        return QStringLiteral("Drafts are unavailable.");
+    if (target.platform == Platform::WhatsApp) {
+        if (!m_services.whatsappEnabled || !m_services.whatsappEnabled())
+            return QStringLiteral("Turn on WhatsApp in Settings before sending a WhatsApp message.");
+        auto result = m_services.drafts->createWhatsAppDraft(target.handle,
+            target.recipientName ? target.recipientName : std::optional(target.displayName), body,
+            scheduledAt, scheduledAt.has_value(), context, source);
+        if (result.error)
+            return result.error->description();
+        created = result.value;
+        return {};
+    }
+    const QString handle = trimmed(target.handle);
+    if (handle.isEmpty())
+        return QStringLiteral("Recipient cannot be empty");
+    auto result = m_services.drafts->createIMessageDraft(handle, target.recipientName, target.threadID, body,
+        scheduledAt, scheduledAt.has_value(), context, source);
+    if (result.error)
+        return result.error->description();
+    created = result.value;
+    return {};
+}
+
+std::optional<Draft> MessageConversationDetail::composerAutosaveDraft() const
+{
+    if (!m_services.drafts)
+        return std::nullopt;
+    const RecentComposeThread &recent = m_conversation.recent;
+    const QString handle = recent.recipient().handle;
+    const QString key = recipientKey(handle);
+    for (const Draft &draft : m_services.drafts->drafts()) {
+        if (draft.source != QLatin1String(kAutosaveSource) || draft.sent_at)
+            continue;
+        if (draft.platform.value_or(Platform::IMessage) != recent.platform)
+            continue;
+        if (recipientKey(draft.to_handle) != key)
+            continue;
+        // Two numbers sharing their last ten digits are two people unless they match in full.
+        if (recent.platform == Platform::IMessage
+            && !IMessageDirectChatResolver::isSameRecipient(draft.to_handle, handle))
+            continue;
+        return draft;
+    }
+    return std::nullopt;
+}
+
+void MessageConversationDetail::restoreComposerDraft()
+{
+    if (!trimmed(m_composeBody).isEmpty())
+        return;
+    if (const std::optional<Draft> draft = composerAutosaveDraft()) {
+        m_composeBody = draft->body;
+        emit composerChanged();
+    }
+}
+
+void MessageConversationDetail::saveComposerDraft(
+    const MessageConversation &owner, const QString &body, const QList<ContextMessage> &contextMessages)
+{
+    if (!m_services.drafts)
+        return;
+    // Autosave drafts are one-to-one drafts: a group chat's text is not kept.
+    if (owner.recent.platform == Platform::IMessage && owner.recent.isGroupConversation())
+        return;
+    const MessageConversation shown = m_conversation;
+    m_conversation = owner;
+    const std::optional<Draft> existing = composerAutosaveDraft();
+    m_conversation = shown;
+    const ComposerAutosavePolicy::Action action = ComposerAutosavePolicy::action(body, existing);
+    using Kind = ComposerAutosavePolicy::Action::Kind;
+    switch (action.kind) {
+    case Kind::None:
+        return;
+    case Kind::Update:
+        (void)m_services.drafts->updateBody(action.id, action.body);
+        return;
+    case Kind::Discard:
+        (void)m_services.drafts->discard(action.id, false);
+        return;
+    case Kind::Create:
+        break;
+    }
+    const MessageSendTarget target(owner);
+    if (target.platform == Platform::WhatsApp) {
+        if (!m_services.whatsappEnabled || !m_services.whatsappEnabled())
+            return;
+        (void)m_services.drafts->createWhatsAppDraft(target.handle,
+            target.recipientName ? target.recipientName : std::optional(target.displayName), action.body,
+            std::nullopt, false, contextMessages, QString::fromLatin1(kAutosaveSource));
+        return;
+    }
+    const QString handle = trimmed(target.handle);
+    if (handle.isEmpty() || action.body.isEmpty())
+        return;
+    (void)m_services.drafts->createIMessageDraft(handle, target.recipientName, target.threadID, action.body,
+        std::nullopt, false, contextMessages, QString::fromLatin1(kAutosaveSource));
+}
+
+void MessageConversationDetail::resetInlineComposer()
+{
+    m_composeBody.clear();
+    m_composeAttachment.reset();
+    m_composeError.reset();
+    m_isSending = false;
+    m_optimistic.clear();
+    m_claimedMessageIDs.clear();
+    m_loadingOlder = false;
+    m_hasLoadedAll = false;
+    m_olderCursor.reset();
+    m_suppressNextAutoScroll = false;
+    m_initialBottomSnapCompleted = false;
+    m_pendingRestoreAnchorID.reset();
+    m_pendingDirectSendBottomSnap = false;
+    m_forceScroll = false;
+    m_nearBottom = true;
+    emit composerChanged();
+    rebuildRows();
+}
+
+// MARK: reactions
+
+QVariantList MessageConversationDetail::reactionMenu(const QString &rowID) const
+{
+    const ContextMessage *message = messageForRow(rowID);
+    if (!message)
+        return {};
+    const bool explained = m_services.defaults
+        && m_services.defaults->boolValue(QString::fromLatin1(kReactionExplainedKey)).value_or(false);
+    const bool tapbacks = m_services.flagOn && m_services.flagOn(QStringLiteral("imessage-ax-tapbacks"));
+    QVariantList items;
+    for (const ReactionMenuItem &item :
+        ReactionMenuPolicy::items(*message, rowID, m_conversation.recent.platform,
+            m_conversation.recent.isGroupConversation(), tapbacks, explained))
+        items.append(item.toVariant());
+    return items;
+}
+
+void MessageConversationDetail::triggerReaction(const QString &rowID, const QString &itemID)
+{
+    const ContextMessage *found = messageForRow(rowID);
+    if (!found)
+        return;
+    const ContextMessage message = *found;
+    if (itemID.startsWith(QLatin1String("imessage-explain-"))) {
+        if (m_services.defaults)
+            m_services.defaults->setValue(QString::fromLatin1(kReactionExplainedKey), true);
+        emit reactionUnavailableExplained();
+        return;
+    }
+    if (itemID.startsWith(QLatin1String("remove-"))) {
+        sendWhatsAppReaction(message, QString());
+        return;
+    }
+    if (itemID.startsWith(QLatin1String("reaction-"))) {
+        const QString emoji = itemID.mid(int(qstrlen("reaction-")));
+        if (isWhatsApp())
+            sendWhatsAppReaction(message, emoji);
+        else
+            setComposeError(QString::fromLatin1(ReactionMenuPolicy::kIMessageUnavailable));
+    }
+}
+
+void MessageConversationDetail::sendWhatsAppReaction(const ContextMessage &message, const QString &emoji)
+{
+    if (!isWhatsApp())
+        return;
+    if (!message.message_id || message.message_id->isEmpty()) {
+        setComposeError(QStringLiteral("That message cannot be reacted to yet."));
+        return;
+    }
+    const MessageSendTarget target(m_conversation);
+    if (const std::optional<QString> error = validateCurrentTarget(target)) {
+        setComposeError(error);
+        return;
+    }
+    if (!m_services.sendWhatsAppReaction)
+        return;
+    m_services.sendWhatsAppReaction(
+        target.handle, *message.message_id, emoji, this, [this](TranscriptServices::ReactionAnswer answer) {
+            if (answer.ok) {
+                setComposeError(std::nullopt);
+                loadMessages(0, true);
+                return;
+            }
+            setComposeError(
+                answer.error.value_or(QStringLiteral("That reaction didn't go through. Try again.")));
+        });
+}
+
+// MARK: drops
+
+void MessageConversationDetail::dropFiles(const QStringList &urls)
+{
+    QList<DropPayload> payloads;
+    for (const QString &url : urls) {
+        const QUrl parsed(url);
+        if (!parsed.isLocalFile())
+            continue;
+        payloads.append(DropPayload { DropPayload::Kind::FilePath, parsed.toLocalFile(), {} });
+    }
+    dropPayloads(payloads);
+}
+
+void MessageConversationDetail::dropPayloads(const QList<DropPayload> &payloads)
+{
+    const std::optional<DropPayload> chosen = ComposerDropPolicy::firstAttachable(payloads);
+    if (!chosen)
+        return;
+    if (chosen->kind == DropPayload::Kind::FilePath) {
+        m_composeAttachment = chosen->filePath;
+        setComposeError(std::nullopt);
+        return;
+    }
+    const QString folder = m_services.dropsFolder.isEmpty() ? ComposerDropPolicy::defaultDropsFolder()
+                                                            : m_services.dropsFolder;
+    const std::optional<QString> written = ComposerDropPolicy::writeDroppedImage(chosen->imageData, folder);
+    if (!written) {
+        setComposeError(QString::fromLatin1(ComposerDropPolicy::kReadFailure));
+        return;
+    }
+    m_composeAttachment = written;
+    setComposeError(std::nullopt);
+}
+
+} // namespace zarvo

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "conversations/MessageConversation.h"
+#include "conversations/MessageSendTarget.h"
+#include "conversations/OptimisticDirectMessage.h"
+#include "core/Scheduler.h"
+#include "drafts/SendResult.h"
+#include "models/ContextMessage.h"
+#include "models/Draft.h"
+#include "transcript/ComposerDropPolicy.h"
+#include "transcript/TranscriptRowModel.h"
+#include "viewstate/ConversationDataLoaders.h"
+#include "viewstate/ThreadMessageCacheEntry.h"
+#include "viewstate/WorkPersonalFilter.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace zarvo {
+
+class Defaults;
+class DraftStore;
+class MessagesViewState;
+class ThreadPriorityStore;
+class WorkPersonalStore;
+
+// What the transcript of a conversation works with. Pointers may be null where said.
+struct TranscriptServices {
+    // Blocking read of a conversation's page; run only through `runner`.
+    std::function<std::optional<TranscriptContextPage>(
+        const RecentComposeThread &thread, int limit, std::optional<qint64> before)>
+        loadContext;
+    // Runs a job off the main thread; the global pool when unset.
+    BackgroundRunner runner;
+    std::function<QFuture<SendResult>(const MessageSendTarget &, const QString &body)> sendText;
+    std::function<QFuture<SendResult>(const MessageSendTarget &, const QString &filePath)> sendAttachment;
+    // Sends a WhatsApp reaction and answers on the context's thread: ok, or the user sentence.
+    struct ReactionAnswer {
+        bool ok = false;
+        std::optional<QString> error;
+    };
+    std::function<void(const QString &threadJID, const QString &messageID, const QString &emoji,
+        QObject *context, std::function<void(ReactionAnswer)> done)>
+        sendWhatsAppReaction;
+    std::function<bool()> whatsappEnabled;
+    std::function<bool(const QString &flagKey)> flagOn;
+    DraftStore *drafts = nullptr;
+    MessagesViewState *viewState = nullptr; // null: nothing is cached
+    WorkPersonalStore *workPersonal = nullptr; // null: every message is visible
+    ThreadPriorityStore *priorities = nullptr; // null: nothing to clear
+    Defaults *defaults = nullptr; // null: the reaction explanation is never remembered
+    Scheduler *scheduler = nullptr; // required
+    QObject *reviewHost = nullptr; // the staged-draft review bubbles' host; may be null
+    // Where dropped images are written; empty: "lumaro-drops" in the temporary folder.
+    QString dropsFolder;
+};
+
+// The transcript and inline composer of one open conversation: loads and pages its messages,
+// sends typed text directly with an optimistic bubble, stages drafts, keeps the composer's
+// unsent text as an autosave draft, reacts to messages and takes dropped attachments. All state
+// and decisions live here; views draw `rows` and call the invokables. Main thread.
+class MessageConversationDetail : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString conversationID READ conversationID NOTIFY conversationChanged)
+    Q_PROPERTY(QString title READ title NOTIFY conversationChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY conversationChanged)
+    Q_PROPERTY(bool isWhatsApp READ isWhatsApp NOTIFY conversationChanged)
+    Q_PROPERTY(bool allowsDrafting READ allowsDrafting NOTIFY conversationChanged)
+    Q_PROPERTY(QObject *rows READ rowModel CONSTANT)
+    Q_PROPERTY(QString loadPhase READ loadPhaseText NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoadingOlderMessages READ isLoadingOlderMessages NOTIFY stateChanged)
+    Q_PROPERTY(bool showsHistoryLoader READ showsHistoryLoader NOTIFY stateChanged)
+    Q_PROPERTY(QString composeBody READ composeBody WRITE setComposeBody NOTIFY composerChanged)
+    Q_PROPERTY(
+        QString composeAttachment READ composeAttachment WRITE setComposeAttachment NOTIFY composerChanged)
+    Q_PROPERTY(QString composeError READ composeErrorText NOTIFY composerChanged)
+    Q_PROPERTY(bool isSending READ isSending NOTIFY composerChanged)
+    Q_PROPERTY(bool bodyViewIsEmpty READ bodyViewIsEmpty NOTIFY composerChanged)
+    Q_PROPERTY(QObject *reviewHost READ reviewHost CONSTANT)
+    Q_PROPERTY(QString lastRowID READ lastRowID NOTIFY stateChanged)
+
+public:
+    enum class LoadPhase { Idle, Loading, Reconnecting };
+    static constexpr int kNewestPage = 60;
+    static constexpr int kOlderPage = 120;
+    static constexpr int kReconcilePage = 160;
+    static constexpr qint64 kWhatsAppRetryMs = 700;
+    static constexpr int kWhatsAppRetries = 3;
+    static constexpr const char *kConversationChanged = "Conversation changed. Try again.";
+    static constexpr const char *kStagedSource = "Zarvo UI";
+    static constexpr const char *kAutosaveSource = "Zarvo composer";
+    static constexpr const char *kReactionExplainedKey = "messages.iMessageReactionUnavailableExplained";
+
+    MessageConversationDetail(const MessageConversation &conversation, WorkPersonalFilter filter,
+        TranscriptServices services, QObject *parent = nullptr);
+    ~MessageConversationDetail() override;
+
+    // A newer value of the shown conversation (or another one shown in the same view).
+    void updateConversation(const MessageConversation &conversation);
+    [[nodiscard]] const MessageConversation &conversation() const { return m_conversation; }
+
+    // The view appeared / disappears (loads and restores / autosaves).
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void disappear();
+
+    // Loading and paging.
+    Q_INVOKABLE void loadMessages(int retryCount = 0, bool bypassCache = false);
+    void adoptWarmCacheIfUseful();
+    Q_INVOKABLE void loadOlderMessages();
+    // The first snap to the bottom has settled; the history loader may show from now on.
+    Q_INVOKABLE void markInitialBottomSnapCompleted();
+    // The paging cursor of a message rebuilt from its date; none when it has no readable date
+    // or the value does not fit.
+    [[nodiscard]] static std::optional<qint64> paginationCursor(
+        const ContextMessage &message, Platform platform);
+
+    // Sending, staging and autosave.
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void stageDraft();
+    Q_INVOKABLE void scheduleDraft(const QDateTime &when);
+    [[nodiscard]] std::optional<Draft> composerAutosaveDraft() const;
+    void restoreComposerDraft();
+    void saveComposerDraft(
+        const MessageConversation &owner, const QString &body, const QList<ContextMessage> &contextMessages);
+    void resetInlineComposer();
+    // Fails ("Conversation changed. Try again.") when the target is not the shown conversation.
+    [[nodiscard]] std::optional<QString> validateCurrentTarget(const MessageSendTarget &target) const;
+
+    // Reactions: the menu of one row (maps with id, title, emoji, icon, enabled, separator) and
+    // the action of one of its items.
+    Q_INVOKABLE QVariantList reactionMenu(const QString &rowID) const;
+    Q_INVOKABLE void triggerReaction(const QString &rowID, const QString &itemID);
+
+    // Drops: file paths (local files) and image bytes, in drop order; the first usable one
+    // becomes the attachment.
+    Q_INVOKABLE void dropFiles(const QStringList &urls);
+    void dropPayloads(const QList<DropPayload> &payloads);
+
+    // The view's scroll position: the bottom marker is on screen.
+    Q_INVOKABLE void setNearBottom(bool nearBottom);
+
+    [[nodiscard]] const QList<ContextMessage> &messages() const { return m_messages; }
+    [[nodiscard]] QList<ContextMessage> visibleMessages() const;
+    [[nodiscard]] QList<Draft> inlineDrafts() const;
+    [[nodiscard]] const QList<OptimisticDirectMessage> &optimisticMessages() const { return m_optimistic; }
+    [[nodiscard]] bool hasLoadedAllAvailableHistory() const { return m_hasLoadedAll; }
+    [[nodiscard]] LoadPhase loadPhase() const { return m_phase; }
+    [[nodiscard]] const std::optional<QString> &composeError() const { return m_composeError; }
+    [[nodiscard]] const std::optional<QString> &pendingRestoreAnchorID() const
+    {
+        return m_pendingRestoreAnchorID;
+    }
+    [[nodiscard]] bool forceScrollOnNextBottomChange() const { return m_forceScroll; }
+    [[nodiscard]] bool nearBottom() const { return m_nearBottom; }
+    // What the view does when the bottom row changes (the follow rule): the row id to bring to
+    // the top (an older page's anchor), "bottom" to follow the last row, or empty to stay put.
+    Q_INVOKABLE QString takeScrollAction();
+
+    [[nodiscard]] QString conversationID() const { return m_conversation.recent.id; }
+    [[nodiscard]] QString title() const { return m_conversation.recent.title; }
+    [[nodiscard]] QString subtitle() const { return m_conversation.recent.subtitle; }
+    [[nodiscard]] bool isWhatsApp() const { return m_conversation.recent.platform == Platform::WhatsApp; }
+    [[nodiscard]] bool allowsDrafting() const;
+    [[nodiscard]] QObject *rowModel() { return &m_rows; }
+    [[nodiscard]] QString loadPhaseText() const;
+    [[nodiscard]] bool isLoadingOlderMessages() const { return m_loadingOlder; }
+    [[nodiscard]] bool showsHistoryLoader() const;
+    [[nodiscard]] QString composeBody() const { return m_composeBody; }
+    void setComposeBody(const QString &body);
+    [[nodiscard]] QString composeAttachment() const { return m_composeAttachment.value_or(QString()); }
+    void setComposeAttachment(const QString &path);
+    [[nodiscard]] QString composeErrorText() const { return m_composeError.value_or(QString()); }
+    [[nodiscard]] bool isSending() const { return m_isSending; }
+    [[nodiscard]] bool bodyViewIsEmpty() const;
+    [[nodiscard]] QObject *reviewHost() const { return m_services.reviewHost; }
+    [[nodiscard]] QString lastRowID() const;
+
+signals:
+    void conversationChanged();
+    void stateChanged();
+    void composerChanged();
+    // The explanation of unavailable iMessage reactions is to be shown.
+    void reactionUnavailableExplained();
+
+private:
+    void runLoad(int limit, std::optional<qint64> before,
+        std::function<void(std::optional<TranscriptContextPage>)> done);
+    void applyNewestPage(
+        const QList<ContextMessage> &messages, bool hasLoadedAll, std::optional<qint64> cursor);
+    void setMessages(const QList<ContextMessage> &messages, bool hasLoadedAll, std::optional<qint64> cursor);
+    void reportLoaded();
+    [[nodiscard]] std::optional<ThreadMessageCacheEntry> cachedMessages() const;
+    void sendText(const MessageSendTarget &target, const QString &body);
+    void pollReconciliation(const MessageSendTarget &target, const QString &optimisticID, int attempt);
+    void markOptimistic(
+        const QString &id, OptimisticDirectMessageState state, const std::optional<QString> &error);
+    void stage(const std::optional<QDateTime> &scheduledAt);
+    [[nodiscard]] QString createDraft(const MessageSendTarget &target, const QString &body,
+        const std::optional<QDateTime> &scheduledAt, const QString &source,
+        const QList<ContextMessage> &context, std::optional<Draft> &created);
+    void sendWhatsAppReaction(const ContextMessage &message, const QString &emoji);
+    void setComposeError(const std::optional<QString> &error);
+    void rebuildRows();
+    [[nodiscard]] const ContextMessage *messageForRow(const QString &rowID) const;
+    [[nodiscard]] QList<ContextMessage> contextForDraft() const;
+
+    MessageConversation m_conversation;
+    WorkPersonalFilter m_filter;
+    TranscriptServices m_services;
+    TranscriptRowModel m_rows;
+
+    QList<ContextMessage> m_messages;
+    quint64 m_loadToken = 0;
+    bool m_loadingOlder = false;
+    bool m_hasLoadedAll = false;
+    std::optional<qint64> m_olderCursor; // the stored cursor of the oldest row read
+    LoadPhase m_phase = LoadPhase::Idle;
+    bool m_suppressNextAutoScroll = false;
+    bool m_initialBottomSnapCompleted = false;
+    std::optional<QString> m_pendingRestoreAnchorID;
+    QString m_composeBody;
+    std::optional<QString> m_composeAttachment;
+    std::optional<QString> m_composeError;
+    bool m_isSending = false;
+    std::optional<MessageConversation> m_autosaveOwner;
+    QList<OptimisticDirectMessage> m_optimistic;
+    QSet<QString> m_claimedMessageIDs;
+    bool m_pendingDirectSendBottomSnap = false;
+    bool m_forceScroll = false;
+    bool m_nearBottom = true;
+    bool m_appeared = false;
+};
+
+} // namespace zarvo

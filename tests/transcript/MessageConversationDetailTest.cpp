@@ -1,0 +1,218 @@
+#include "transcript/MessageConversationDetail.h"
+#include "support/VirtualScheduler.h"
+#include "transcript/ComposerDropPolicy.h"
+#include "transcript/ReactionMenuPolicy.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace zarvo;
+
+namespace {
+
+ContextMessage message(const QString &guid, const QString &sentAt, const QString &body = QStringLiteral("hi"))
+{
+    ContextMessage m;
+    m.guid = guid;
+    m.message_id = guid;
+    m.body = body;
+    m.sent_at = sentAt;
+    return m;
+}
+
+// A scripted database: each read takes the next answer and records its arguments.
+struct ScriptedReads {
+    std::deque<std::optional<TranscriptContextPage>> answers;
+    QList<std::pair<int, std::optional<qint64>>> calls;
+    std::deque<std::function<void()>> jobs;
+
+    TranscriptServices services(VirtualScheduler &scheduler)
+    {
+        TranscriptServices s;
+        s.scheduler = &scheduler;
+        s.loadContext = [this](const RecentComposeThread &, int limit, std::optional<qint64> before) {
+            calls.append({ limit, before });
+            std::optional<TranscriptContextPage> next;
+            if (!answers.empty()) {
+                next.swap(answers.front());
+                answers.pop_front();
+            }
+            return next;
+        };
+        s.runner = [this](BackgroundPriority, std::function<void()> job) { jobs.push_back(std::move(job)); };
+        return s;
+    }
+    void runAll()
+    {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+MessageConversation conversation(Platform platform)
+{
+    MessageConversation c;
+    c.recent.id
+        = platform == Platform::WhatsApp ? QStringLiteral("whatsapp-1") : QStringLiteral("imessage-1");
+    c.recent.platform = platform;
+    c.recent.handle = platform == Platform::WhatsApp ? QStringLiteral("123@s.whatsapp.net")
+                                                     : QStringLiteral("+15551234567");
+    c.recent.threadID = 1;
+    return c;
+}
+
+TEST(TranscriptLoading, TheEndOfHistoryComesFromTheReaderAndOlderPagesStartAtTheStoredCursor)
+{
+    VirtualScheduler scheduler;
+    ScriptedReads reads;
+    // A newest page shortened below 60 by folded reactions still has more behind it.
+    reads.answers.push_back(TranscriptContextPage {
+        { message("b", "2026-01-01T00:00:01.000Z"), message("c", "2026-01-01T00:00:02.000Z") }, true, 12345,
+        false });
+    reads.answers.push_back(
+        TranscriptContextPage { { message("a", "2026-01-01T00:00:01.000Z") }, false, 100, false });
+    MessageConversationDetail detail(
+        conversation(Platform::IMessage), WorkPersonalFilter::All, reads.services(scheduler));
+    detail.appear();
+    reads.runAll();
+    ASSERT_EQ(detail.messages().size(), 2);
+    EXPECT_FALSE(detail.hasLoadedAllAvailableHistory());
+
+    detail.loadOlderMessages();
+    reads.runAll();
+    ASSERT_EQ(reads.calls.size(), 2);
+    EXPECT_EQ(reads.calls[1], (std::pair<int, std::optional<qint64>>(120, 12345)))
+        << "the stored cursor, not one rebuilt from the millisecond date";
+    EXPECT_EQ(detail.messages().size(), 3);
+    EXPECT_TRUE(detail.hasLoadedAllAvailableHistory());
+    EXPECT_TRUE(detail.pendingRestoreAnchorID().has_value());
+}
+
+TEST(TranscriptLoading, AFailedNewestReadKeepsWhatIsShown)
+{
+    VirtualScheduler scheduler;
+    ScriptedReads reads;
+    reads.answers.push_back(
+        TranscriptContextPage { { message("a", "2026-01-01T00:00:01.000Z") }, false, 1, false });
+    reads.answers.push_back(std::nullopt);
+    MessageConversationDetail detail(
+        conversation(Platform::IMessage), WorkPersonalFilter::All, reads.services(scheduler));
+    detail.loadMessages(0, false);
+    reads.runAll();
+    ASSERT_EQ(detail.messages().size(), 1);
+    detail.loadMessages(0, true);
+    reads.runAll();
+    EXPECT_EQ(detail.messages().size(), 1);
+    EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Idle);
+}
+
+TEST(TranscriptLoading, WhatsAppIsReadFourTimesSevenHundredMillisecondsApart)
+{
+    VirtualScheduler scheduler;
+    ScriptedReads reads;
+    for (int i = 0; i < 4; ++i)
+        reads.answers.push_back(TranscriptContextPage {});
+    MessageConversationDetail detail(
+        conversation(Platform::WhatsApp), WorkPersonalFilter::All, reads.services(scheduler));
+    detail.loadMessages(0, false);
+    EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Loading);
+    for (int read = 1; read <= 4; ++read) {
+        reads.runAll();
+        EXPECT_EQ(reads.calls.size(), read);
+        scheduler.advance(699);
+        reads.runAll();
+        EXPECT_EQ(reads.calls.size(), read);
+        scheduler.advance(1);
+        if (read < 4) {
+            EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Reconnecting);
+        }
+    }
+    reads.runAll();
+    EXPECT_EQ(reads.calls.size(), 4);
+    EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Idle);
+    EXPECT_TRUE(detail.hasLoadedAllAvailableHistory());
+}
+
+TEST(TranscriptCursor, IMessageNanosecondsSince2001AndWhatsAppMilliseconds)
+{
+    EXPECT_EQ(
+        MessageConversationDetail::paginationCursor(message("a", "2001-01-01T00:00:01Z"), Platform::IMessage),
+        1'000'000'000);
+    EXPECT_EQ(
+        MessageConversationDetail::paginationCursor(message("a", "1970-01-01T00:00:01Z"), Platform::WhatsApp),
+        1000);
+    EXPECT_EQ(MessageConversationDetail::paginationCursor(message("a", "not a date"), Platform::IMessage),
+        std::nullopt);
+}
+
+TEST(ReactionMenu, PerPlatformAndFlag)
+{
+    ContextMessage withID = message("wa1", "2026-01-01T00:00:01Z");
+    ContextMessage noID = withID;
+    noID.message_id.reset();
+    const auto wa = ReactionMenuPolicy::items(withID, "s", Platform::WhatsApp, false, false, false);
+    ASSERT_EQ(wa.size(), 10);
+    EXPECT_TRUE(wa.first().enabled);
+    EXPECT_EQ(wa.last().id, QStringLiteral("remove-s"));
+    for (const auto &item : ReactionMenuPolicy::items(noID, "s", Platform::WhatsApp, false, false, false))
+        EXPECT_FALSE(item.enabled);
+    EXPECT_EQ(ReactionMenuPolicy::items(withID, "s", Platform::IMessage, false, false, false).first().title,
+        QStringLiteral("Add Reaction..."));
+    const auto seen = ReactionMenuPolicy::items(withID, "s", Platform::IMessage, false, false, true);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_FALSE(seen.first().enabled);
+    for (const auto &item : ReactionMenuPolicy::items(withID, "s", Platform::IMessage, true, true, false))
+        EXPECT_FALSE(item.enabled) << "a group gets no tapbacks";
+    EXPECT_EQ(
+        ReactionMenuPolicy::reactionTitle(QStringLiteral("\u2764")), QStringLiteral("React with \u2764"));
+    EXPECT_EQ(ReactionMenuPolicy::reactionTitle(QStringLiteral("\u2764\uFE0F")), QStringLiteral("Heart"));
+}
+
+TEST(DropsFolder, IsPrivateAndRefusesLinksAndOpenFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("lumaro-drops"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+    }
+    const auto written = ComposerDropPolicy::writeDroppedImage(jpeg, folder);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->endsWith(QStringLiteral(".png")));
+    QFile file(*written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("\x89PNG"));
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(*written).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    EXPECT_FALSE(ComposerDropPolicy::writeDroppedImage(QByteArray("not an image"), folder));
+
+    const QString open = dir.filePath(QStringLiteral("open"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0777), 0);
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    EXPECT_FALSE(ComposerDropPolicy::ensureDropsFolder(open));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(folder, link));
+    EXPECT_FALSE(ComposerDropPolicy::ensureDropsFolder(link));
+}
+
+} // namespace
