@@ -291,6 +291,10 @@ SendResult DraftSender::sendChecked(const Draft &reviewed) const
         // osascript takes the text as a C string: everything after a NUL would be lost.
         if (fresh->body.contains(QChar(u'\0')))
             return SendResult::refusal(QString::fromLatin1(kTextHoldsNul));
+        // The lock must still be this send's own before anything goes out; one that is not was
+        // taken by another send, which is the one in progress.
+        if (!lock.refresh())
+            return SendResult::refusal(QString::fromLatin1(kAlreadyInProgress));
         result = sendIMessageDraft(*fresh, lock);
         // 9. The sent time, once.
         if (result.ok)
