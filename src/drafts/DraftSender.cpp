@@ -58,6 +58,19 @@ qint64 attachmentCount(const Draft &draft)
     return draft.attachments ? draft.attachments->size() : 0;
 }
 
+// A delivery record that counts more attachments than the draft has (or fewer than none), or
+// that names an unclear part without a name, was not written by a send of this draft: nothing in
+// it can be trusted to say what is still to go.
+bool deliveryRecordFits(const Draft &draft)
+{
+    if (!draft.delivery_progress)
+        return true;
+    const DraftDeliveryProgress &record = *draft.delivery_progress;
+    if (record.completed_attachment_count < 0 || record.completed_attachment_count > attachmentCount(draft))
+        return false;
+    return !record.ambiguous_part || !record.ambiguous_part->trimmed().isEmpty();
+}
+
 } // namespace
 
 // The draft's lock for the length of one send. A ticker thread refreshes it every interval, and the
@@ -282,6 +295,8 @@ SendResult DraftSender::sendChecked(const Draft &reviewed) const
         // Sent once already: a second run would go out twice.
         if (hasNonEmptySentAt(*fresh))
             return SendResult::refusal(QString::fromLatin1(kAlreadySent));
+        if (!deliveryRecordFits(*fresh))
+            return SendResult::refusal(QString::fromLatin1(kDeliveryRecordDoesNotFit));
         if (fresh->delivery_progress && fresh->delivery_progress->ambiguous_part)
             return SendResult::refusal(
                 IMessageDeliveryPlan::cannotSafelyRetry(*fresh->delivery_progress->ambiguous_part));
@@ -291,6 +306,10 @@ SendResult DraftSender::sendChecked(const Draft &reviewed) const
         // osascript takes the text as a C string: everything after a NUL would be lost.
         if (fresh->body.contains(QChar(u'\0')))
             return SendResult::refusal(QString::fromLatin1(kTextHoldsNul));
+        // The lock must still be this send's own before anything goes out; one that is not was
+        // taken by another send, which is the one in progress.
+        if (!lock.refresh())
+            return SendResult::refusal(QString::fromLatin1(kAlreadyInProgress));
         result = sendIMessageDraft(*fresh, lock);
         // 9. The sent time, once.
         if (result.ok)

@@ -118,6 +118,9 @@ public:
         = "This draft changed after you reviewed it. Review the updated draft before sending.";
     static constexpr const char *kAlreadySent
         = "This draft was already sent. Check the conversation before staging it again.";
+    static constexpr const char *kDeliveryRecordDoesNotFit
+        = "This draft's delivery record does not match its parts, so Zarvo cannot tell what was already "
+          "sent. Check the conversation, then discard this draft and restage only what is missing.";
     static constexpr const char *kNothingToSend
         = "This draft has no message text or attachments, so there is nothing to send.";
     static constexpr const char *kTextHoldsNul

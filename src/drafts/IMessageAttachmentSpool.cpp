@@ -168,8 +168,10 @@ IMessageAttachmentSpool::Result IMessageAttachmentSpool::prepareIMessageAttachme
         return Error::InvalidSnapshot;
 
     struct stat source { };
-    if (::fstat(sourceFd.get(), &source) != 0 || !S_ISREG(source.st_mode)
-        || static_cast<quint64>(source.st_size) != byteCount)
+    // A FIFO, device or folder in the file's place is not the managed file at all.
+    if (::fstat(sourceFd.get(), &source) != 0 || !S_ISREG(source.st_mode))
+        return Error::InvalidSnapshot;
+    if (static_cast<quint64>(source.st_size) != byteCount)
         return Error::ChangedSnapshot;
     if (env.afterSnapshotChecked)
         env.afterSnapshotChecked();

@@ -1,6 +1,7 @@
 #include "drafts/SendLock.h"
 
 #include "core/AppStoragePaths.h"
+#include "core/Crypto.h"
 #include "core/JsonReader.h"
 #include "core/RegularFile.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,10 +24,11 @@ qint64 nowMs(const Clock &clock)
     return clock.now().toMSecsSinceEpoch();
 }
 
-QByteArray contentFor(qint32 pid, qint64 acquiredAtMs)
+// The two keys every reader of lock files knows, then this holder's token, which only it knows.
+QByteArray contentFor(qint32 pid, qint64 acquiredAtMs, const QByteArray &token)
 {
     return QByteArrayLiteral("{\"pid\":") + QByteArray::number(pid) + QByteArrayLiteral(",\"acquired_at\":")
-        + QByteArray::number(acquiredAtMs) + '}';
+        + QByteArray::number(acquiredAtMs) + QByteArrayLiteral(",\"token\":\"") + token + "\"}";
 }
 
 // Creates every missing folder of the path with mode 0700; failures are left to the file
@@ -56,7 +59,7 @@ void setTimes(int fd, qint64 ms)
     (void)::futimens(fd, times);
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeFromStart(int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -108,41 +111,180 @@ template <typename T> std::optional<T> wholeNumber(const nlohmann::json &value)
     return std::nullopt;
 }
 
-// The age of the file's modification time by the clock, in whole milliseconds.
-std::optional<qint64> fileAgeMs(const QString &path, const Clock &clock)
+struct Owner {
+    SendLock::Meta meta;
+    std::string token; // empty when the file carries none
+};
+
+// The owner a lock file's bytes name; none unless they hold a JSON object with a "pid" from 1
+// to 2^31-1 and an "acquired_at" that are whole numbers.
+std::optional<Owner> parseOwner(const QByteArray &bytes)
 {
-    const auto st = linkStat(path);
-    if (!st)
+    JsonCaps caps;
+    caps.maxBytes = SendLock::kMaxLockFileBytes;
+    caps.maxDepth = 8;
+    caps.requireObject = true;
+    const auto parsed = JsonReader::parse(bytes, caps);
+    if (!parsed)
         return std::nullopt;
-    const qint64 mtimeMs = static_cast<qint64>(st->st_mtim.tv_sec) * 1000 + st->st_mtim.tv_nsec / 1000000;
-    return nowMs(clock) - mtimeMs;
+    const auto &object = *parsed.value;
+    const auto pidIt = object.find("pid");
+    const auto atIt = object.find("acquired_at");
+    if (pidIt == object.end() || atIt == object.end())
+        return std::nullopt;
+    const auto pid = wholeNumber<qint32>(*pidIt);
+    const auto at = wholeNumber<qint64>(*atIt);
+    if (!pid || *pid < 1 || !at)
+        return std::nullopt;
+    Owner owner { SendLock::Meta { *pid, *at }, {} };
+    const auto tokenIt = object.find("token");
+    if (tokenIt != object.end() && tokenIt->is_string())
+        owner.token = tokenIt->get<std::string>();
+    return owner;
 }
 
-// Removes the lock file when it is stale; true when it removed it.
+// The content of the open lock file; none when it is not a small regular file or cannot be read.
+std::optional<QByteArray> readContent(int fd)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > SendLock::kMaxLockFileBytes)
+        return std::nullopt;
+    QByteArray bytes(SendLock::kMaxLockFileBytes + 1, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    if (done > SendLock::kMaxLockFileBytes)
+        return std::nullopt;
+    bytes.truncate(done);
+    return bytes;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+qint64 mtimeMs(const struct stat &st)
+{
+    return static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+// Holds flock() on a descriptor for a scope. Every remover and rewriter of a lock file holds it
+// on that very file while it checks and changes it, so that two of them never act on one file
+// at once; the exclusive create of a new lock needs none.
+class FileGuard {
+public:
+    FileGuard(int fd, bool wait)
+        : m_fd(fd)
+    {
+        int result;
+        do {
+            result = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+        } while (result != 0 && errno == EINTR);
+        m_held = result == 0;
+    }
+    ~FileGuard()
+    {
+        if (m_held)
+            (void)::flock(m_fd, LOCK_UN);
+    }
+    FileGuard(const FileGuard &) = delete;
+    FileGuard &operator=(const FileGuard &) = delete;
+    [[nodiscard]] bool held() const { return m_held; }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+// A name beside the lock file that no other taker uses.
+QByteArray asideName(const QByteArray &path)
+{
+    const auto random = Crypto::randomBytes(8);
+    return path + ".reclaimed-" + QByteArray::number(::getpid()) + '-'
+        + (random ? random->toHex() : QByteArray::number(qint64(::gettid())));
+}
+
+// Puts a file moved aside by mistake back at the path, unless a new file is there already.
+void putBack(const QByteArray &aside, const QByteArray &path)
+{
+    if (::link(aside.constData(), path.constData()) == 0)
+        (void)::unlink(aside.constData());
+}
+
+// Removes the lock file at the path only when it is still `judged` (same device and inode; the
+// descriptor keeps that inode from being reused) with the content `content`. The file is first
+// renamed to a private name, so that whatever is removed is the file that was checked: a file
+// that turns out to be another one is put back.
+bool removeJudged(
+    const QByteArray &path, const struct stat &judged, const std::optional<QByteArray> &content, int fd)
+{
+    const QByteArray aside = asideName(path);
+    if (::rename(path.constData(), aside.constData()) != 0)
+        return false;
+    struct stat moved { };
+    const bool same = ::lstat(aside.constData(), &moved) == 0 && sameFile(moved, judged)
+        && (fd < 0 || readContent(fd) == content);
+    if (!same) {
+        putBack(aside, path);
+        return false;
+    }
+    return ::unlink(aside.constData()) == 0;
+}
+
+bool isFresh(const std::optional<Owner> &owner, qint64 ageMs, const SendLock::Environment &env)
+{
+    if (!owner)
+        return ageMs <= SendLock::kStaleAfterMs;
+    // parseOwner only gives pids of 1 and above, so the probe never addresses a group.
+    const bool alive
+        = env.processes->presence(static_cast<pid_t>(owner->meta.pid)) != ProcessPresence::Absent;
+    return alive && nowMs(*env.clock) - owner->meta.acquiredAtMs <= SendLock::kStaleAfterMs;
+}
+
+// Removes the lock file when it is stale; true when it removed it. The file is judged through a
+// descriptor held under flock(), so the content judged is the content removed; a taker that
+// finds another one at work on the same file gives up.
 bool tryReclaim(const QString &path, const SendLock::Environment &env)
 {
-    const auto before = linkStat(path);
-    if (!before)
-        return false;
-    const auto meta = SendLock::readMeta(path);
-    if (!meta) {
-        const auto age = fileAgeMs(path, *env.clock);
-        if (age && *age <= SendLock::kStaleAfterMs)
-            return false;
-    } else {
-        // readMeta only gives pids of 1 and above, so the probe never addresses a group.
-        const bool alive = env.processes->presence(static_cast<pid_t>(meta->pid)) != ProcessPresence::Absent;
-        const qint64 age = nowMs(*env.clock) - meta->acquiredAtMs;
-        if (alive && age <= SendLock::kStaleAfterMs)
-            return false;
-    }
-    // The file judged must still be the one at the path: a taker that got there first has
-    // made a fresh lock, which is not ours to remove.
-    const auto now = linkStat(path);
-    if (!now || now->st_dev != before->st_dev || now->st_ino != before->st_ino)
-        return false;
     const QByteArray native = QFile::encodeName(path);
-    return ::unlink(native.constData()) == 0;
+    UniqueFd fd(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT)
+            return false;
+        // A symbolic link or something else that does not open: judged by the entry's own age.
+        const auto before = linkStat(path);
+        if (!before || nowMs(*env.clock) - mtimeMs(*before) <= SendLock::kStaleAfterMs)
+            return false;
+        return removeJudged(native, *before, std::nullopt, -1);
+    }
+    const FileGuard guard(fd.get(), false);
+    if (!guard.held())
+        return false;
+    struct stat judged { };
+    const auto atPath = linkStat(path);
+    if (::fstat(fd.get(), &judged) != 0 || !atPath || !sameFile(*atPath, judged))
+        return false;
+    const auto content = readContent(fd.get());
+    const auto owner = content ? parseOwner(*content) : std::nullopt;
+    if (isFresh(owner, nowMs(*env.clock) - mtimeMs(judged), env))
+        return false;
+    return removeJudged(native, judged, content, fd.get());
+}
+
+QByteArray newToken()
+{
+    const auto random = Crypto::randomBytes(16);
+    return random ? random->toHex() : QByteArray();
 }
 
 } // namespace
@@ -187,23 +329,10 @@ std::optional<SendLock::Meta> SendLock::readMeta(const QString &path)
     const auto bytes = RegularFile::read(path, kMaxLockFileBytes);
     if (!bytes)
         return std::nullopt;
-    JsonCaps caps;
-    caps.maxBytes = kMaxLockFileBytes;
-    caps.maxDepth = 8;
-    caps.requireObject = true;
-    const auto parsed = JsonReader::parse(*bytes.bytes, caps);
-    if (!parsed)
+    const auto owner = parseOwner(*bytes.bytes);
+    if (!owner)
         return std::nullopt;
-    const auto &object = *parsed.value;
-    const auto pidIt = object.find("pid");
-    const auto atIt = object.find("acquired_at");
-    if (pidIt == object.end() || atIt == object.end())
-        return std::nullopt;
-    const auto pid = wholeNumber<qint32>(*pidIt);
-    const auto at = wholeNumber<qint64>(*atIt);
-    if (!pid || *pid < 1 || !at)
-        return std::nullopt;
-    return Meta { *pid, *at };
+    return owner->meta;
 }
 
 std::optional<SendLock> SendLock::acquire(const QString &id, const Environment &env)
@@ -214,38 +343,34 @@ std::optional<SendLock> SendLock::acquire(const QString &id, const Environment &
     const QString path = lockPath(env.lockDir, id);
     const QByteArray native = QFile::encodeName(path);
     const auto pid = static_cast<qint32>(::getpid());
+    const QByteArray token = newToken();
+    if (token.isEmpty())
+        return std::nullopt; // without a token the lock could not be told from another holder's
 
     qint64 at = nowMs(*env.clock);
-    int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    constexpr int kCreate = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd fd(::open(native.constData(), kCreate, 0600));
+    if (!fd) {
         if (errno != EEXIST || !tryReclaim(path, env))
             return std::nullopt;
         at = nowMs(*env.clock);
-        fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
+        fd = UniqueFd(::open(native.constData(), kCreate, 0600));
+        if (!fd)
             return std::nullopt;
     }
-    (void)::fchmod(fd, 0600);
-    (void)writeAll(fd, contentFor(pid, at));
-    setTimes(fd, at);
-    struct stat st { };
-    const bool identified = ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (!identified) {
-        // Without its identity the file could never be released safely; give it back now.
-        (void)::unlink(native.constData());
-        return std::nullopt;
-    }
-    return SendLock(path, pid, at, st.st_dev, st.st_ino, env.clock);
+    (void)::fchmod(fd.get(), 0600);
+    (void)writeFromStart(fd.get(), contentFor(pid, at, token));
+    setTimes(fd.get(), at);
+    return SendLock(path, pid, at, std::move(fd), token, env.clock);
 }
 
 SendLock::SendLock(
-    QString path, qint32 pid, qint64 acquiredAtMs, dev_t device, ino_t inode, const Clock *clock)
+    QString path, qint32 pid, qint64 acquiredAtMs, UniqueFd fd, QByteArray token, const Clock *clock)
     : m_path(std::move(path))
     , m_pid(pid)
     , m_acquiredAtMs(acquiredAtMs)
-    , m_device(device)
-    , m_inode(inode)
+    , m_fd(std::move(fd))
+    , m_token(std::move(token))
     , m_clock(clock)
     , m_released(false)
 {
@@ -255,8 +380,8 @@ SendLock::SendLock(SendLock &&other) noexcept
     : m_path(std::move(other.m_path))
     , m_pid(other.m_pid)
     , m_acquiredAtMs(other.m_acquiredAtMs)
-    , m_device(other.m_device)
-    , m_inode(other.m_inode)
+    , m_fd(std::move(other.m_fd))
+    , m_token(std::move(other.m_token))
     , m_clock(other.m_clock)
     , m_released(other.m_released)
 {
@@ -270,8 +395,8 @@ SendLock &SendLock::operator=(SendLock &&other) noexcept
         m_path = std::move(other.m_path);
         m_pid = other.m_pid;
         m_acquiredAtMs = other.m_acquiredAtMs;
-        m_device = other.m_device;
-        m_inode = other.m_inode;
+        m_fd = std::move(other.m_fd);
+        m_token = std::move(other.m_token);
         m_clock = other.m_clock;
         m_released = other.m_released;
         other.m_released = true;
@@ -284,35 +409,34 @@ SendLock::~SendLock()
     release();
 }
 
-bool SendLock::stillOurs() const
+SendLock::Standing SendLock::standing() const
 {
-    const auto st = linkStat(m_path);
-    return st && st->st_dev == m_device && st->st_ino == m_inode;
+    struct stat held { };
+    const auto atPath = linkStat(m_path);
+    if (!m_fd || ::fstat(m_fd.get(), &held) != 0 || !atPath || !sameFile(*atPath, held))
+        return Standing::Gone;
+    const auto content = readContent(m_fd.get());
+    const auto owner = content ? parseOwner(*content) : std::nullopt;
+    if (!owner)
+        return Standing::Unreadable;
+    const bool ours = owner->meta == Meta { m_pid, m_acquiredAtMs }
+        && owner->token == std::string(m_token.constData(), size_t(m_token.size()));
+    return ours ? Standing::Ours : Standing::Others;
 }
 
 bool SendLock::refresh()
 {
     if (m_released)
         return false;
-    const QByteArray native = QFile::encodeName(m_path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const FileGuard guard(m_fd.get(), true);
+    // Only a file that still carries this holder's own token is refreshed: another taker's file,
+    // or one whose content no longer reads, is not this lock any more.
+    if (!guard.held() || standing() != Standing::Ours)
         return false;
-    struct stat st { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != m_device || st.st_ino != m_inode) {
-        ::close(fd);
-        return false;
-    }
-    const auto current = readMeta(m_path);
-    if (current && !(*current == Meta { m_pid, m_acquiredAtMs })) {
-        ::close(fd);
-        return false;
-    }
     const qint64 at = nowMs(*m_clock);
-    const QByteArray content = contentFor(m_pid, at);
-    bool ok = ::ftruncate(fd, 0) == 0 && writeAll(fd, content);
-    setTimes(fd, at);
-    ::close(fd);
+    const QByteArray content = contentFor(m_pid, at, m_token);
+    const bool ok = ::ftruncate(m_fd.get(), 0) == 0 && writeFromStart(m_fd.get(), content);
+    setTimes(m_fd.get(), at);
     if (ok)
         m_acquiredAtMs = at;
     return ok;
@@ -323,13 +447,16 @@ void SendLock::release()
     if (m_released)
         return;
     m_released = true;
-    if (!stillOurs())
-        return;
-    const auto meta = readMeta(m_path);
-    if (meta && !(*meta == Meta { m_pid, m_acquiredAtMs }))
-        return;
-    const QByteArray native = QFile::encodeName(m_path);
-    (void)::unlink(native.constData());
+    {
+        const FileGuard guard(m_fd.get(), true);
+        const Standing now = standing();
+        if (guard.held() && (now == Standing::Ours || now == Standing::Unreadable)) {
+            struct stat held { };
+            if (::fstat(m_fd.get(), &held) == 0)
+                (void)removeJudged(QFile::encodeName(m_path), held, readContent(m_fd.get()), m_fd.get());
+        }
+    }
+    m_fd.reset();
 }
 
 } // namespace zarvo

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "core/UniqueFd.h"
 #include "platform/ProcessInspector.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
-#include <sys/types.h>
 
 namespace zarvo {
 
@@ -14,7 +15,13 @@ namespace zarvo {
 // releases it. A lock whose owner process has died, or whose "acquired_at" is more than
 // 60000 ms old, is stale and may be taken over once. Other programs read and write the same
 // files, so the folder, the file name, the content ({"pid":<pid>,"acquired_at":<ms>}) and the
-// staleness rule must not change.
+// staleness rule must not change. Besides those two keys the file carries a random "token" that only
+// its holder knows; readers of the two keys ignore it.
+//
+// Taking over a stale lock and releasing one never remove a file other than the one judged: the
+// file is examined through an open descriptor under flock(), renamed to a private name, proved to
+// be the very file judged, and only then removed. A holder keeps its file open, so its inode is
+// never reused while it holds the lock, and refresh() accepts only a file with its own token.
 //
 // A lock never waits: acquire() gives none when someone else holds it. The value is move-only
 // and releases the lock when destroyed, so every road out of a critical section releases it
@@ -68,8 +75,8 @@ public:
     [[nodiscard]] bool isReleased() const { return m_released; }
 
     // Writes the current time as "acquired_at" into the lock file, so that the lock stays
-    // fresh for another 60 s. False (and nothing written) when the file at the path is no
-    // longer the one this lock created, or the lock was released.
+    // fresh for another 60 s. False (and nothing written) when the file at the path is not the
+    // one this lock created with this lock's own content and token, or the lock was released.
     bool refresh();
 
     // Removes the lock file when it is still the one this lock created (same device and inode,
@@ -77,14 +84,18 @@ public:
     void release();
 
 private:
-    SendLock(QString path, qint32 pid, qint64 acquiredAtMs, dev_t device, ino_t inode, const Clock *clock);
-    [[nodiscard]] bool stillOurs() const;
+    // What is at the lock's path now, as seen from this holder.
+    enum class Standing { Ours, Unreadable, Others, Gone };
+
+    SendLock(
+        QString path, qint32 pid, qint64 acquiredAtMs, UniqueFd fd, QByteArray token, const Clock *clock);
+    [[nodiscard]] Standing standing() const;
 
     QString m_path;
     qint32 m_pid = 0;
     qint64 m_acquiredAtMs = 0;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    UniqueFd m_fd; // the file this lock created, open for as long as the lock is held
+    QByteArray m_token;
     const Clock *m_clock = nullptr;
     bool m_released = true;
 };

@@ -111,9 +111,6 @@ TEST_F(DraftSenderIMessageTest, EarlierRecordDecidesThePendingParts)
     const Case cases[] = {
         { "first attachment counted", progress(1, false), { "buddy_file", "buddy_text" },
             progress(1, false, "attachment:1") },
-        { "count beyond the list", progress(5, false), { "buddy_text" }, progress(2, false, "body") },
-        { "negative count", progress(-3, false), { "buddy_file", "buddy_file", "buddy_text" },
-            progress(0, false, "attachment:0") },
         { "everything delivered", progress(2, true), {}, std::nullopt },
         { "null part in flight",
             ordered_json {
@@ -287,7 +284,7 @@ TEST_F(DraftSenderIMessageTest, RefusalsInTheirOrderSendNothing)
             DraftSender::kAlreadySent },
         { "second attachment unclear",
             editedOnDisk("unclear",
-                [](auto &file) { file["delivery_progress"] = progress(1, false, "attachment:1"); }),
+                [](auto &file) { file["delivery_progress"] = progress(0, false, "attachment:1"); }),
             retry("attachment:1") },
         { "body unclear",
             editedOnDisk(

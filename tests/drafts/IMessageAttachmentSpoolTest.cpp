@@ -382,13 +382,13 @@ TEST_F(IMessageAttachmentSpoolTest, AttacksOnTheSnapshotAreRefusedWithoutResidue
                 ASSERT_TRUE(QFile::remove(a.path));
                 ASSERT_EQ(::mkfifo(QFile::encodeName(a.path).constData(), 0600), 0);
             },
-            Error::ChangedSnapshot },
+            Error::InvalidSnapshot },
         { "folder in place of the file",
             [&](DraftAttachment &a) {
                 ASSERT_TRUE(QFile::remove(a.path));
                 ASSERT_TRUE(QDir().mkdir(a.path));
             },
-            Error::ChangedSnapshot },
+            Error::InvalidSnapshot },
         { "one byte longer", [&](DraftAttachment &a) { writeFile(a.path, content + "x"); },
             Error::ChangedSnapshot },
         { "one byte shorter", [&](DraftAttachment &a) { writeFile(a.path, content.chopped(1)); },

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <latch>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -96,11 +97,14 @@ TEST_F(SendLockTest, AcquireWritesOneLineOwnerRecordInPrivateFileAndFolder)
     auto lock = SendLock::acquire(QStringLiteral("d1"), env);
     ASSERT_TRUE(lock);
     EXPECT_EQ(lock->path(), home.file(QStringLiteral(".orrin-mcp/locks/d1.lock")));
-    const QByteArray expected = meta(::getpid(), kNow.toMSecsSinceEpoch());
-    EXPECT_EQ(readAll(lock->path()), expected);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{\"pid\":\\d+,\"acquired_at\":\\d{13}\\}$"))
-                    .match(QString::fromLatin1(expected))
-                    .hasMatch());
+    const QString written = QString::fromLatin1(readAll(lock->path()));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\{\"pid\":%1,\"acquired_at\":%2,\"token\":\"[0-9a-f]{32}\"\\}$")
+                               .arg(::getpid())
+                               .arg(kNow.toMSecsSinceEpoch()))
+            .match(written)
+            .hasMatch())
+        << written.toStdString();
     struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(lock->path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -165,7 +169,7 @@ TEST_F(SendLockTest, ExistingLockFilesAreJudgedByOwnerAndAge)
         auto lock = SendLock::acquire(id, env);
         EXPECT_EQ(lock.has_value(), c.taken);
         if (lock)
-            EXPECT_EQ(readAll(pathFor(id)), meta(self, now));
+            EXPECT_EQ(SendLock::readMeta(pathFor(id)), (SendLock::Meta { qint32(self), now }));
         else
             EXPECT_EQ(readAll(pathFor(id)), c.content) << "a fresh lock is left as it was";
         if (lock)
@@ -185,7 +189,7 @@ TEST_F(SendLockTest, FifoInPlaceOfLockFileNeitherHangsNorCountsAsContent)
     setAge(path, 61000);
     auto lock = SendLock::acquire(QStringLiteral("pipe"), env);
     ASSERT_TRUE(lock);
-    EXPECT_EQ(readAll(path), meta(::getpid(), kNow.toMSecsSinceEpoch()));
+    EXPECT_EQ(SendLock::readMeta(path), (SendLock::Meta { ::getpid(), kNow.toMSecsSinceEpoch() }));
 }
 
 TEST_F(SendLockTest, ReleaseRemovesOnlyTheFileThisLockCreated)
@@ -256,7 +260,8 @@ TEST_F(SendLockTest, RefreshKeepsALongHeldLockFresh)
         EXPECT_EQ(second.has_value(), !refreshed);
         if (refreshed) {
             EXPECT_EQ(lock->acquiredAtMs(), kNow.toMSecsSinceEpoch() + 45000);
-            EXPECT_EQ(readAll(lock->path()), meta(::getpid(), kNow.toMSecsSinceEpoch() + 45000));
+            EXPECT_EQ(SendLock::readMeta(lock->path()),
+                (SendLock::Meta { ::getpid(), kNow.toMSecsSinceEpoch() + 45000 }));
         } else {
             EXPECT_FALSE(lock->refresh()) << "a lock taken over is not refreshed";
             lock->release();
@@ -265,6 +270,52 @@ TEST_F(SendLockTest, RefreshKeepsALongHeldLockFresh)
         second.reset();
         lock.reset();
         QFile::remove(pathFor(QStringLiteral("long")));
+    }
+}
+
+// Only the holder's own file is refreshed: the same pid and time written by someone else, a file
+// whose content no longer reads, or another file in its place are not this lock any more.
+TEST_F(SendLockTest, RefreshAcceptsOnlyTheFileWithThisHoldersToken)
+{
+    const qint64 now = kNow.toMSecsSinceEpoch();
+    const struct {
+        const char *name;
+        std::optional<QByteArray> inPlace; // rewritten in place with this content
+        bool replaced; // removed and created again with the holder's pid and time
+        bool refreshed;
+    } cases[] = {
+        { "untouched", std::nullopt, false, true },
+        { "same pid and time, no token", meta(::getpid(), now), false, false },
+        { "same pid and time, another token",
+            "{\"pid\":" + QByteArray::number(::getpid()) + ",\"acquired_at\":" + QByteArray::number(now)
+                + ",\"token\":\"0123456789abcdef0123456789abcdef\"}",
+            false, false },
+        { "damaged", QByteArray("{"), false, false },
+        { "empty", QByteArray(), false, false },
+        { "another file in its place", std::nullopt, true, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lock = SendLock::acquire(QStringLiteral("t"), env);
+        ASSERT_TRUE(lock);
+        if (c.inPlace) {
+            QFile file(lock->path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(*c.inPlace);
+        }
+        if (c.replaced) {
+            ASSERT_TRUE(QFile::remove(lock->path()));
+            place(QStringLiteral("t"), meta(::getpid(), now), 0);
+        }
+        const QByteArray before = readAll(lock->path());
+        clock.setNow(kNow.addMSecs(1000));
+        EXPECT_EQ(lock->refresh(), c.refreshed);
+        if (!c.refreshed) {
+            EXPECT_EQ(readAll(lock->path()), before) << "nothing is written into a file that is not ours";
+        }
+        lock->release();
+        QFile::remove(pathFor(QStringLiteral("t")));
+        clock.setNow(kNow);
     }
 }
 
