@@ -7,7 +7,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZARVO_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# Only what the application needs: itself, the demonstration-home generator and the stand-in
+# for osascript; the tests and benchmarks are left for the test command.
+ZARVO_BUILD_TARGETS="zarvo zarvo-demo-home zarvo-fake-osascript" bash "$root/scripts/build.sh"
 
 app="$build/src/app/zarvo"
 if [ -z "${LUMARO_HOME:-}" ] && [ ! -f "$HOME/Library/Messages/chat.db" ] && [ -x "$build/tools/demo-home/zarvo-demo-home" ]; then
@@ -24,7 +26,8 @@ if [ -z "${LUMARO_HOME:-}" ] && [ ! -f "$HOME/Library/Messages/chat.db" ] && [ -
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run: no display found; starting Zarvo under Xvfb (xvfb-run)"
+  echo "run: no display found; Zarvo runs under Xvfb (xvfb-run), so its window is not shown on a screen."
+  echo "run: stop it with Ctrl+C. Set ZARVO_SCREENSHOT=/path/to/picture.png to save a picture of the console once it is shown."
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$app" "$@"
 fi
 exec "$app" "$@"

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless: offscreen Qt platform,
 # fresh XDG folders, and a private session bus with an unlocked Secret Service keyring.
+# ZARVO_SANITIZE=1 builds and runs the suite with AddressSanitizer and UndefinedBehaviorSanitizer
+# instead, in build-asan/ (or $ZARVO_BUILD_DIR), without the benchmarks.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${ZARVO_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+if [ "${ZARVO_SANITIZE:-0}" = 1 ]; then
+  build="${ZARVO_BUILD_DIR:-$root/build-asan}"
+  ZARVO_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DZARVO_SANITIZE=ON -DZARVO_BUILD_BENCH=OFF
+  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:${ASAN_OPTIONS:-}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+else
+  build="${ZARVO_BUILD_DIR:-$root/build}"
+  bash "$root/scripts/build.sh"
+fi
 
 scratch="$(mktemp -d /tmp/zarvo-test.XXXXXX)"
 trap 'rm -rf "$scratch"' EXIT

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -35,11 +36,33 @@ QString storageRoot()
     return realHome();
 }
 
-QString orrinDataFolder() { return storageRoot() + QLatin1Char('/') + QLatin1String(kOrrinFolder); }
-QString peltaDataFolder() { return storageRoot() + QLatin1Char('/') + QLatin1String(kPeltaFolder); }
-QString realOrrinDataFolder() { return realHome() + QLatin1Char('/') + QLatin1String(kOrrinFolder); }
-QString realPeltaDataFolder() { return realHome() + QLatin1Char('/') + QLatin1String(kPeltaFolder); }
-QString messagesDatabasePath() { return storageRoot() + QStringLiteral("/Library/Messages/chat.db"); }
+QString configFolder()
+{
+    if (auto over = homeOverridePath())
+        return QDir::cleanPath(*over) + QStringLiteral("/.config");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString orrinDataFolder()
+{
+    return storageRoot() + QLatin1Char('/') + QLatin1String(kOrrinFolder);
+}
+QString peltaDataFolder()
+{
+    return storageRoot() + QLatin1Char('/') + QLatin1String(kPeltaFolder);
+}
+QString realOrrinDataFolder()
+{
+    return realHome() + QLatin1Char('/') + QLatin1String(kOrrinFolder);
+}
+QString realPeltaDataFolder()
+{
+    return realHome() + QLatin1Char('/') + QLatin1String(kPeltaFolder);
+}
+QString messagesDatabasePath()
+{
+    return storageRoot() + QStringLiteral("/Library/Messages/chat.db");
+}
 
 QString expandTilde(const QString &path)
 {

@@ -24,6 +24,11 @@ QString storageRoot();
 // The current user's home folder, whatever the override says.
 QString realHome();
 
+// The folder of the desktop settings this application writes (its defaults, its autostart
+// entry): <override>/.config when the override is set, so a launch against another home
+// leaves the real one alone; else $XDG_CONFIG_HOME, else ~/.config.
+QString configFolder();
+
 // <root>/.orrin-mcp and <root>/.pelta-mcp below the storage root.
 QString orrinDataFolder();
 QString peltaDataFolder();

@@ -72,12 +72,20 @@ qint64 toInteger(const Json &value, const QString &path)
         return qint64(unsignedValue);
     }
     if (value.is_number_float()) {
-        // A number written with a fraction or exponent is accepted only when its value is a
-        // whole number that fits.
+        // The parser keeps every plain integer of the 64-bit range as an integer, so a number
+        // that arrives here was written with a fraction or an exponent, or lies outside that
+        // range and was rounded on the way in. It is taken only when its value is whole and
+        // below 2^53 in magnitude, where the rounding cannot have changed a whole number.
+        constexpr double exactLimit = 9007199254740992.0; // 2^53
         const double d = value.get<double>();
-        if (std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0
-            && d < 9223372036854775808.0)
-            return qint64(d);
+        if (std::isfinite(d) && std::trunc(d) == d) {
+            if (std::fabs(d) < exactLimit)
+                return qint64(d);
+            if (d >= 9223372036854775808.0)
+                fail(path, QStringLiteral("is too large for a 64-bit integer"));
+            if (d <= -9223372036854775808.0)
+                fail(path, QStringLiteral("is too small for a 64-bit integer"));
+        }
         fail(path, QStringLiteral("expected an integer"));
     }
     fail(path, QStringLiteral("expected an integer"));

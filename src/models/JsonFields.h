@@ -15,7 +15,9 @@ namespace zarvo {
 // - a required key that is missing or null fails; an optional key that is missing or null
 //   reads as absent;
 // - a present value must have the expected JSON type: a string for text, an integral number
-//   (within 64 bits) for integers, true or false for booleans;
+//   the file holds exactly for integers (a plain integer within 64 bits, or a whole number
+//   below 2^53 in magnitude when written with a fraction or an exponent), true or false for
+//   booleans;
 // - keys that are not asked for are ignored.
 // Readers report a failure by throwing JsonFields::Failure, which every public decoder of the
 // records catches and turns into a DecodeResult; it never leaves this library.

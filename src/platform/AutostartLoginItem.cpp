@@ -1,5 +1,6 @@
 #include "platform/AutostartLoginItem.h"
 
+#include "core/AppStoragePaths.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopEntryExec.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -111,9 +111,7 @@ AutostartLoginItem::AutostartLoginItem(QString bundleId, QString executablePath,
             : std::move(bundleId))
     , m_executable(
           executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(executablePath))
-    , m_configHome(configHome.isEmpty()
-              ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-              : std::move(configHome))
+    , m_configHome(configHome.isEmpty() ? AppStoragePaths::configFolder() : std::move(configHome))
 {
 }
 

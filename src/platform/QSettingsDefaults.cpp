@@ -1,12 +1,13 @@
 #include "platform/QSettingsDefaults.h"
 
+#include "core/AppStoragePaths.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 
 namespace zarvo {
 
@@ -50,8 +51,7 @@ QSettings::Format QSettingsDefaults::jsonFormat()
 
 QString QSettingsDefaults::defaultFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/zarvo/defaults.json");
+    return AppStoragePaths::configFolder() + QStringLiteral("/zarvo/defaults.json");
 }
 
 QSettingsDefaults::QSettingsDefaults(const QString &filePath)

@@ -13,7 +13,8 @@ namespace zarvo {
 // is written; corruptFilePath() then names it.
 class QSettingsDefaults final : public Defaults {
 public:
-    // "<config>/zarvo/defaults.json", where <config> is $XDG_CONFIG_HOME, else ~/.config.
+    // "<config>/zarvo/defaults.json", where <config> is AppStoragePaths::configFolder(): inside
+    // the storage home when LUMARO_HOME is set, else $XDG_CONFIG_HOME or ~/.config.
     static QString defaultFilePath();
 
     explicit QSettingsDefaults(const QString &filePath = defaultFilePath());

@@ -67,14 +67,18 @@ QString firstGraphemes(const QString &text, int limit)
     return text;
 }
 
-// A character counts as a letter or a number when its first code point is one and everything
-// after it only combines with it (accents and other marks).
+// A user-perceived character counts as a letter or a number when it starts with one and is
+// made only of letters, numbers, marks and the zero-width joiners: scripts that compose one
+// character from several letters (Hangul written as conjoining jamo) stay whole, an accented
+// letter keeps its accents, and a symbol with a letter after it does not pass.
 bool isLetterOrNumberCharacter(const QString &character)
 {
     const auto points = character.toUcs4();
     if (points.isEmpty() || !QChar::isLetterOrNumber(points.front()))
         return false;
-    return std::all_of(points.begin() + 1, points.end(), [](char32_t point) { return QChar::isMark(point); });
+    return std::all_of(points.begin() + 1, points.end(), [](char32_t point) {
+        return QChar::isLetterOrNumber(point) || QChar::isMark(point) || point == 0x200C || point == 0x200D;
+    });
 }
 
 bool isKeptPunctuation(QChar c)

@@ -5,9 +5,9 @@
 #include "core/CorruptFile.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
+#include "core/RelativeDatePhrase.h"
 #include "core/SystemClock.h"
 #include "preferences/AnalyticsInstallationId.h"
-#include "core/RelativeDatePhrase.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -87,7 +87,11 @@ std::optional<FileState> decodeFile(const nlohmann::json &json)
     if (const auto fetched = json.find("fetched_at"); fetched != json.end() && !fetched->is_null()) {
         if (!fetched->is_string())
             return std::nullopt;
-        state.fetchedAt = IsoDate::parse(std::string_view(fetched->get_ref<const std::string &>()));
+        // Written to the second, so a text with a fraction is not one of ours and names no
+        // fetch ("." appears in the accepted form only before a fraction).
+        const std::string &text = fetched->get_ref<const std::string &>();
+        if (text.find('.') == std::string::npos)
+            state.fetchedAt = IsoDate::parse(std::string_view(text));
     }
     return state;
 }

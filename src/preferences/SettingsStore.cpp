@@ -134,6 +134,36 @@ QStringList sortedList(const QSet<QString> &ids)
     return out;
 }
 
+// Whether the value holds something a rewrite from `ours` would lose: a key of ours with a value
+// of another JSON type.
+bool typesDiffer(const json &theirs, const json &ours)
+{
+    for (auto it = ours.begin(); it != ours.end(); ++it) {
+        const auto found = theirs.find(it.key());
+        if (found == theirs.end() || found->is_null() || it->is_null())
+            continue;
+        if (it->is_object() ? !found->is_object() || typesDiffer(*found, *it)
+                            : (it->is_number() ? !found->is_number() : found->type() != it->type()))
+            return true;
+    }
+    return false;
+}
+
+// A settings file this build reads only in part: a newer schema, or values of other types.
+bool isForeignFile(const QString &file, const json &ours)
+{
+    const JsonReadResult read = JsonReader::readJsonFile(file, settingsCaps());
+    if (!read || !read.value->is_object())
+        return false;
+    const auto version = read.value->find("schema_version");
+    if (version != read.value->end() && version->is_number_integer()
+        && (version->is_number_unsigned()
+                ? version->get<std::uint64_t>() > std::uint64_t(SettingsStore::kSchemaVersion)
+                : version->get<std::int64_t>() > SettingsStore::kSchemaVersion))
+        return true;
+    return typesDiffer(*read.value, ours);
+}
+
 bool pathExists(const QString &path)
 {
     struct stat st;
@@ -292,6 +322,8 @@ SettingsStore::SettingsStore(std::optional<QString> homeOverride, Dependencies d
     const LoadedState state = LoadedState::load(m_file, m_peltaFile);
     applyLoaded(state);
     m_damagedFilePending = state.damaged;
+    m_foreignFilePending
+        = !state.damaged && !state.requiresMigrationWrite && isForeignFile(m_file, document());
     if (state.requiresMigrationWrite)
         write();
 }
@@ -342,6 +374,17 @@ template <typename T> void SettingsStore::assign(T &field, const T &value, void 
 // nothing the user had. False while the file is still in the way.
 bool SettingsStore::saveDamagedFileAside()
 {
+    if (m_foreignFilePending) {
+        const std::optional<QString> saved = CorruptFile::moveAside(m_file, m_deps.clock->now());
+        if (!saved && pathExists(m_file))
+            return false;
+        m_foreignFilePending = false;
+        if (saved)
+            setNotice(QStringLiteral("Zarvo's settings file was written by a newer version or holds values "
+                                     "it cannot read, so it saved it as %1 before saving its own settings.")
+                          .arg(*saved),
+                *saved);
+    }
     if (!m_damagedFilePending)
         return true;
     if (const std::optional<QString> saved = CorruptFile::moveAside(m_file, m_deps.clock->now())) {
@@ -368,6 +411,16 @@ void SettingsStore::write()
         return;
     }
 
+    const FileWriteResult result = AtomicFile::writeJsonAtomically(m_file, document());
+    if (!result) {
+        setLastError(QString::fromLatin1(kWriteErrorPrefix) + result.error);
+        return;
+    }
+    setLastError(std::nullopt);
+}
+
+json SettingsStore::document() const
+{
     json document = json::object();
     document["schema_version"] = kSchemaVersion;
     document["first_run_complete"] = m_firstRunComplete;
@@ -412,13 +465,7 @@ void SettingsStore::write()
         { "whatsapp",
             { { "enabled", m_whatsappEnabled }, { "require_approval", m_whatsappRequireApproval } } },
     };
-
-    const FileWriteResult result = AtomicFile::writeJsonAtomically(m_file, document);
-    if (!result) {
-        setLastError(QString::fromLatin1(kWriteErrorPrefix) + result.error);
-        return;
-    }
-    setLastError(std::nullopt);
+    return document;
 }
 
 // Writes the new WhatsApp approval into the companion's own file, keeping its other keys. A

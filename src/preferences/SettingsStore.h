@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace zarvo {
@@ -251,6 +252,7 @@ private:
     template <typename T> void assign(T &field, const T &value, void (SettingsStore::*changed)());
     void applyLoaded(const LoadedState &state);
     void write();
+    nlohmann::json document() const;
     void mirrorIntoPeltaMcpSettings();
     bool saveDamagedFileAside();
     void setNotice(const QString &notice, const QString &copyPath);
@@ -261,6 +263,9 @@ private:
     std::unique_ptr<Clock> m_ownClock;
     // The settings file could not be read and is still to be saved aside before a write.
     bool m_damagedFilePending = false;
+    // The file is readable but newer than this build or holds values of other types: it is
+    // saved aside (with its own notice) before the first write replaces it.
+    bool m_foreignFilePending = false;
 
     bool m_requireApproval = true;
     bool m_firstRunComplete = false;

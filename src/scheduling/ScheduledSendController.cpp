@@ -167,7 +167,7 @@ void ScheduledSendController::recordSent(const QString &draftId)
         m_sentMarkers.intersect(existing);
     }
     // A failed write leaves the in-memory set in force for the rest of the run.
-    ScheduledSentMarkers::write(m_options.markersPath, m_sentMarkers);
+    ScheduledSentMarkers::write(m_options.markersPath, m_sentMarkers, m_scheduler.now());
 }
 
 QString ScheduledSendController::holdBody(const Draft &draft, ScheduleHoldReason reason)

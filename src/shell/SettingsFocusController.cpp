@@ -33,6 +33,11 @@ std::optional<SettingsSection> settingsSectionFromString(const QString &raw)
     return std::nullopt;
 }
 
+QString SettingsFocusController::targetName() const
+{
+    return m_target ? toString(*m_target) : QString();
+}
+
 void SettingsFocusController::setTarget(std::optional<SettingsSection> target)
 {
     if (m_target == target)

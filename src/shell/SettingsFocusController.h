@@ -27,7 +27,9 @@ public:
     std::optional<SettingsSection> target() const { return m_target; }
     void setTarget(std::optional<SettingsSection> target);
 
-    QString targetName() const { return m_target ? toString(*m_target) : QString(); }
+    // Out of line: inlined into a caller that has just built the controller, GCC 12 with the
+    // sanitizers takes the empty optional's value for uninitialised.
+    QString targetName() const;
     void setTargetName(const QString &name) { setTarget(settingsSectionFromString(name)); }
 
 signals:

@@ -96,7 +96,13 @@ TEST(DiagnosticsCleaning, Tokens)
         { QStringLiteral("cafe\u0301"), QStringLiteral("cafe\u0301") }, // decomposed accent stays whole
         { QStringLiteral("\u0437\u0430\u043f\u0443\u0441\u043a_\u0663"),
             QStringLiteral("\u0437\u0430\u043f\u0443\u0441\u043a_\u0663") },
+        // Hangul written as conjoining jamo (one syllable of three letters) beside a
+        // precomposed one; Persian with a zero-width non-joiner inside a word.
+        { QStringLiteral("\u1112\u1161\u11ab\uae00"), QStringLiteral("\u1112\u1161\u11ab\uae00") },
+        { QStringLiteral("\u0645\u06cc\u200c\u062e\u0648\u0627\u0645"),
+            QStringLiteral("\u0645\u06cc\u200c\u062e\u0648\u0627\u0645") },
         { QStringLiteral("a\U0001F600b"), QStringLiteral("a_b") },
+        { QStringLiteral("a\u00a9\u0301b"), QStringLiteral("a_b") }, // a symbol with an accent
         { QStringLiteral("a\U0001F469\u200D\U0001F4BBb"), QStringLiteral("a_b") }, // one emoji, one "_"
         { QStringLiteral("line\nfeed\ttab"), QStringLiteral("line_feed_tab") },
         { QString(), QStringLiteral("event") },
@@ -122,6 +128,7 @@ TEST(DiagnosticsCleaning, Metadata)
         { QStringLiteral("!!!"), QStringLiteral("kept") },
         { QStringLiteral("scope id"), QStringLiteral("s") },
         { QString(70, u'k'), QStringLiteral("cut key") },
+        { QStringLiteral("\u1112\u1161\u11ab"), QStringLiteral("jamo") },
         // Message content and people.
         { QStringLiteral("thread_name"), QStringLiteral("x") },
         { QStringLiteral("message_count"), 3 },
@@ -152,6 +159,7 @@ TEST(DiagnosticsCleaning, Metadata)
         { QStringLiteral("field"), QStringLiteral("kept") },
         { QStringLiteral("scope_id"), QStringLiteral("s") },
         { QString(64, u'k'), QStringLiteral("cut key") },
+        { QStringLiteral("\u1112\u1161\u11ab"), QStringLiteral("jamo") },
     };
     EXPECT_EQ(DiagnosticsStore::sanitized(input), expected);
 

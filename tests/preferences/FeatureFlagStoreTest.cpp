@@ -236,6 +236,35 @@ TEST_F(FeatureFlagFixture, OverridesPersistAndUnknownKeysStay)
     EXPECT_EQ(makeStore()->overrides(), (FeatureFlagValues { { QStringLiteral("gone-flag"), true } }));
 }
 
+TEST_F(FeatureFlagFixture, FetchTimeIsReadToTheSecondOnly)
+{
+    const QDateTime eight(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
+    const struct {
+        const char *fetchedAt;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        { "2026-03-01T08:00:00Z", eight },
+        { "2026-03-01T09:00:00+01:00", eight },
+        { "2026-03-01T08:00:00.500Z", std::nullopt },
+        { "2026-03-01T08:00:00.000Z", std::nullopt },
+        { "2026-03-01 08:00:00Z", std::nullopt },
+    };
+    for (const auto &c : cases) {
+        writeFile(filePath(),
+            QByteArray(R"({"schema_version":1,"remote":{},"overrides":{},"fetched_at":")") + c.fetchedAt
+                + "\"}");
+        auto store = makeStore();
+        EXPECT_EQ(store->lastFetchedAt(), c.expected) << c.fetchedAt;
+        // What is written back is what was read: no fetch time is made up from a fraction.
+        store->setOverride(LMRFeatureFlag::draftSafetyStates, true);
+        const nlohmann::json written = readJson(filePath());
+        if (c.expected)
+            EXPECT_EQ(written.value("fetched_at", std::string()), "2026-03-01T08:00:00Z") << c.fetchedAt;
+        else
+            EXPECT_FALSE(written.contains("fetched_at")) << c.fetchedAt;
+    }
+}
+
 TEST_F(FeatureFlagFixture, BrokenFilesAreKeptAsideAndReplaced)
 {
     const struct {

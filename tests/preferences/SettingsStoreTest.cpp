@@ -523,6 +523,36 @@ TEST_F(SettingsStoreTest, SecondDamagedFileGetsItsOwnSavedName)
     EXPECT_TRUE(store.notice().isEmpty());
 }
 
+TEST_F(SettingsStoreTest, ANewerOrWrongTypedFileIsSavedAsideBeforeItIsReplaced)
+{
+    VirtualClock clock(QDateTime(QDate(2026, 12, 15), QTime(5, 10, 0), QTimeZone::utc()));
+    const char *const files[] = {
+        R"({"schema_version":3,"first_run_complete":true,"future_key":{"kept":1}})",
+        R"({"schema_version":2,"first_run_complete":"yes","quiet_hours":{"enabled":true}})",
+        R"({"schema_version":2,"quiet_hours":{"start_minute":"late"}})",
+    };
+    for (const char *bytes : files) {
+        SCOPED_TRACE(bytes);
+        for (const QString &copy : corruptCopies(home.file(".orrin-mcp")))
+            QFile::remove(home.file(".orrin-mcp/" + copy));
+        writeBytes(settingsPath(), bytes);
+        SettingsStore store(home.path(), SettingsStore::Dependencies { nullptr, &clock });
+        EXPECT_EQ(readBytes(settingsPath()), QByteArray(bytes)) << "opening does not rewrite it";
+        store.setQuietHoursEnabled(false);
+        ASSERT_EQ(corruptCopies(home.file(".orrin-mcp")).size(), 1);
+        EXPECT_EQ(readBytes(store.corruptCopyPath()), QByteArray(bytes));
+        EXPECT_TRUE(store.notice().contains(store.corruptCopyPath()));
+        EXPECT_EQ(readJson(settingsPath())["schema_version"], 2);
+    }
+    // A file of this version and types is rewritten in place, with no copy and no notice.
+    for (const QString &copy : corruptCopies(home.file(".orrin-mcp")))
+        QFile::remove(home.file(".orrin-mcp/" + copy));
+    SettingsStore again(home.path(), SettingsStore::Dependencies { nullptr, &clock });
+    again.setQuietHoursEnabled(true);
+    EXPECT_TRUE(corruptCopies(home.file(".orrin-mcp")).isEmpty());
+    EXPECT_TRUE(again.notice().isEmpty());
+}
+
 TEST_F(SettingsStoreTest, SetToolEnabledFollowsTheMessagesRules)
 {
     struct Case {

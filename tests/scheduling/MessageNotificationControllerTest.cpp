@@ -208,7 +208,7 @@ TEST_F(MessageNotificationControllerTest, NewIncomingMessagesNotifyOncePerConver
     ASSERT_EQ(notifier.posts().size(), 2);
     EXPECT_EQ(notifiedConversations(),
         (QStringList { QStringLiteral("imessage-1"), QStringLiteral("imessage-2") }));
-    const NotificationRequest &first = notifier.posts()[0];
+    const NotificationRequest first = notifier.posts()[0]; // a copy: later posts move the list
     EXPECT_EQ(first.title, QStringLiteral("Ana"));
     EXPECT_EQ(first.body, QStringLiteral("Are you coming?"));
     EXPECT_TRUE(first.sound);

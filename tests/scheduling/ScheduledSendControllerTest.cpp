@@ -336,26 +336,110 @@ TEST_F(ScheduledSendControllerTest, TheMarkerStopsASecondSendAfterARestart)
     EXPECT_EQ(sends.calls.size(), 1);
 }
 
-TEST_F(ScheduledSendControllerTest, AnUnreadableMarkerFileCountsAsEmptyAndIsReplaced)
+TEST_F(ScheduledSendControllerTest, ADamagedMarkerFileIsKeptAsideAndWhatItStillHoldsStopsASend)
 {
-    const QList<QByteArray> contents { QByteArray("[\"half"), QByteArray("{\"ids\": [\"x\"]}"),
-        QByteArray("[\"a\", 7]"), QByteArray("") };
-    for (const QByteArray &bytes : contents) {
-        SCOPED_TRACE(bytes.toStdString());
-        QDir().mkpath(QFileInfo(options.markersPath).path());
+    // Each file names the due draft (unsent on disk, so only its marker stops a second send).
+    const struct {
+        const char *before; // written before the id
+        const char *after; // written after it
+        bool idReadable;
+    } cases[] = {
+        { "[\"", "\",\"half", true }, // cut while writing
+        { "[\"", "\", 7, null]", true }, { "[\"", "\"]]", true }, { "[[\"", "\"]]", false },
+        { "{\"ids\":[\"", "\"]}", false }, { "", "", false }, // the id alone, not JSON
+    };
+    const QString folder = QFileInfo(options.markersPath).path();
+    QDir().mkpath(folder);
+    for (const auto &c : cases) {
+        const Draft draft = stage(kNoon.addSecs(-60));
+        const QByteArray damaged = QByteArray(c.before) + draft.id.toUtf8() + c.after;
+        SCOPED_TRACE(damaged.toStdString());
         {
             QFile file(options.markersPath);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(bytes);
+            file.write(damaged);
         }
-        const Draft draft = stage(kNoon.addSecs(-60));
         auto controller = makeController();
-        EXPECT_TRUE(controller->sentMarkers().isEmpty());
+        EXPECT_EQ(controller->sentMarkers().contains(draft.id), c.idReadable);
         const qsizetype before = sends.calls.size();
         pass(*controller, kNoon);
-        EXPECT_EQ(sends.calls.size(), before + 1);
+        EXPECT_EQ(sends.calls.size(), before + (c.idReadable ? 0 : 1));
+        if (c.idReadable) {
+            // Nothing sent and nothing written; settle the draft so later cases do not send it.
+            ASSERT_TRUE(store->markSent(draft.id, kNoon, QStringLiteral("iMessage")));
+            continue;
+        }
+
+        // The send's marker went into a fresh file; the damaged one is kept beside it as it was.
         EXPECT_EQ(markerBytes(), QByteArray("[\"") + draft.id.toUtf8() + "\"]");
+        const QStringList aside = QDir(folder).entryList({ QStringLiteral("scheduled-sent.json.corrupt-*") });
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(QDir(folder).filePath(aside.front()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        kept.remove();
     }
+}
+
+TEST_F(ScheduledSendControllerTest, IdsReadFromADamagedFileGoIntoTheNextOne)
+{
+    const Draft held = stage(kNoon.addSecs(-120));
+    const Draft due = stage(kNoon.addSecs(3600));
+    const QString folder = QFileInfo(options.markersPath).path();
+    QDir().mkpath(folder);
+    {
+        QFile file(options.markersPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[\"" + held.id.toUtf8() + "\",\"cut");
+    }
+    auto controller = makeController();
+    pass(*controller, kNoon.addSecs(3600));
+    ASSERT_EQ(sends.calls.size(), 1);
+    EXPECT_EQ(ScheduledSentMarkers::read(options.markersPath), (QSet<QString> { held.id, due.id }));
+    EXPECT_FALSE(ScheduledSentMarkers::readContents(options.markersPath).damaged);
+    EXPECT_EQ(QDir(folder).entryList({ QStringLiteral("scheduled-sent.json.corrupt-*") }).size(), 1);
+}
+
+TEST(ScheduledSentMarkers, WhatIsNotAWholeArrayOfIdsIsDamaged)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("scheduled-sent.json"));
+    const struct {
+        const char *bytes; // nullptr: no file
+        QSet<QString> ids;
+        bool damaged;
+    } cases[] = {
+        { nullptr, {}, false },
+        { "[]", {}, false },
+        { "[\"a\",\"b\",\"a\"]", { QStringLiteral("a"), QStringLiteral("b") }, false },
+        { "", {}, true },
+        { "\"a\"", {}, true },
+        { "[\"a\",{\"b\":\"c\"},\"d\"]", { QStringLiteral("a"), QStringLiteral("d") }, true },
+        { "[\"a\",\"b", { QStringLiteral("a") }, true },
+        { "[\"a\"] x", { QStringLiteral("a") }, true },
+    };
+    for (const auto &c : cases) {
+        QFile::remove(path);
+        if (c.bytes) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        const auto contents = ScheduledSentMarkers::readContents(path);
+        EXPECT_EQ(contents.ids, c.ids) << (c.bytes ? c.bytes : "(none)");
+        EXPECT_EQ(contents.damaged, c.damaged) << (c.bytes ? c.bytes : "(none)");
+    }
+
+    // A folder in the file's place cannot be read: it is moved aside, not replaced blindly.
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    EXPECT_TRUE(ScheduledSentMarkers::readContents(path).damaged);
+    ASSERT_TRUE(ScheduledSentMarkers::write(path, { QStringLiteral("x") }, kNoon));
+    EXPECT_EQ(ScheduledSentMarkers::read(path), QSet<QString> { QStringLiteral("x") });
+    const QStringList aside
+        = QDir(home.path()).entryList({ QStringLiteral("scheduled-sent.json.corrupt-*") });
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(home.file(aside.front() + QStringLiteral("/inside"))));
 }
 
 TEST_F(ScheduledSendControllerTest, MarkersOfDraftsThatAreGoneAreDropped)

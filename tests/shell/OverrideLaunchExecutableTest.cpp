@@ -43,6 +43,17 @@ QStringList childProcesses(qint64 pid)
     return children;
 }
 
+// Every file below a folder, hidden ones included, relative to it and sorted.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
 TEST(OverrideLaunchExecutable, LogsTheLaunchIntoTheRealHomeStartsNoChildAndRunsUntilQuit)
 {
     QTemporaryDir runtime;
@@ -80,6 +91,13 @@ TEST(OverrideLaunchExecutable, LogsTheLaunchIntoTheRealHomeStartsNoChildAndRunsU
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_EQ(eventNames(log), launched + QStringList { QStringLiteral("app_terminate") });
+
+    // The event log is all it wrote into the real home: no autostart entry, no defaults. The
+    // first launch's login item and defaults are kept inside the storage home.
+    EXPECT_EQ(
+        filesBelow(realHome.path()), QStringList { QStringLiteral(".orrin-mcp/logs/menubar-events.jsonl") });
+    EXPECT_TRUE(filesBelow(storageHome.path()).contains(QStringLiteral(".config/zarvo/defaults.json")))
+        << filesBelow(storageHome.path()).join(u' ').toStdString();
 }
 
 } // namespace
