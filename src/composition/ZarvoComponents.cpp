@@ -1,7 +1,9 @@
 #include "composition/ZarvoComponents.h"
 
 #include "composition/MessagesPaneSetup.h"
+#include "composition/ComposeSetup.h"
 #include "composition/TranscriptMediaSetup.h"
+#include "composition/TranscriptSetup.h"
 
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
@@ -280,27 +282,58 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     auto *viewState = dynamic_cast<ViewStateAccess *>(&delegate.messagesViewState());
     auto *priorities = dynamic_cast<PriorityStoreAccess *>(&delegate.threadPriorities());
     auto *labels = qobject_cast<WorkPersonalStore *>(delegate.workPersonal());
-    if (viewState && priorities && labels && delegate.settings()) {
-        // The selected conversation's transcript; none shows the pane's empty detail.
-        ConversationDetailFactory messagesDetailFactory;
-        MessagesPaneStores stores { drafts->store(), viewState->state(), priorities->store(), *labels,
-            *delegate.settings(), defaults->get(), scheduler(), shared().loaders };
-        QObject *messagesPane = makeMessagesPane(stores, std::move(messagesDetailFactory), holder.get());
-        options.panes.insert(
-            QStringLiteral("messages"), ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
-    }
+    SettingsStore *settings = delegate.settings();
+    DraftStore &draftStore = drafts->store();
+    Scheduler &clock = scheduler();
+
+    // One review bubble host for every view of staged drafts: the Drafts page and the transcripts.
     ReviewBubbleModel::Dependencies review;
-    review.store = &drafts->store();
+    review.store = &draftStore;
     review.send = options.send;
-    review.scheduler = &scheduler();
-    if (auto *priorities = dynamic_cast<PriorityStoreAccess *>(&delegate.threadPriorities()))
+    review.scheduler = &clock;
+    if (priorities)
         review.priorities = &priorities->store();
     review.featureFlags = delegate.featureFlags();
     review.urlOpener = &opener->get();
-    // The compose sheet is presented through this hook once it exists; until then it does nothing.
-    const ReviewObjects reviewObjects = makeReviewObjects(std::move(review), {}, holder.get());
+    // The Drafts page's Compose buttons present the compose sheet; a staged draft's conversation
+    // becomes the page's selection.
+    ComposeSheetPresenter *draftsCompose = makeComposePresenter(
+        draftStore, clock, [settings] { return settings && settings->whatsappEnabled(); }, holder.get());
+    auto draftsPage = std::make_shared<QPointer<DraftsPaneModel>>();
+    auto composeFromDrafts = [draftsCompose, draftsPage, &draftStore, &clock] {
+        GlobalComposeSheetModel::Presentation presentation;
+        presentation.activeThreads = DraftsPaneModel::queueThreads(draftStore.drafts(), clock.now());
+        presentation.onCreated = [draftsPage](const Draft &draft) {
+            if (*draftsPage)
+                (*draftsPage)->onCreated(draft);
+        };
+        draftsCompose->present(std::move(presentation));
+    };
+    const ReviewObjects reviewObjects = makeReviewObjects(std::move(review), composeFromDrafts, holder.get());
+    *draftsPage = reviewObjects.draftsPane;
+    reviewObjects.draftsPane->setComposePresenter(draftsCompose);
     options.panes.insert(QStringLiteral("drafts"),
         { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Review/qml/DraftsPane.qml")), reviewObjects.draftsPane });
+
+    if (viewState && priorities && labels && settings) {
+        // The selected conversation's transcript, with its staged drafts as review bubbles.
+        TranscriptRunServices transcript;
+        transcript.drafts = &draftStore;
+        transcript.sender = &shared().directSender;
+        transcript.viewState = &viewState->state();
+        transcript.featureFlags = delegate.featureFlags();
+        transcript.settings = settings;
+        transcript.workPersonal = labels;
+        transcript.priorities = &priorities->store();
+        transcript.defaults = &defaults->get();
+        transcript.scheduler = &clock;
+        transcript.reviewHost = reviewObjects.host;
+        MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
+            defaults->get(), clock, shared().loaders };
+        QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
+        options.panes.insert(
+            QStringLiteral("messages"), ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
+    }
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     holder->setParent(controller.get());
     holder.release();

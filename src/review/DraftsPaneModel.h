@@ -24,6 +24,8 @@ class DraftsPaneModel : public QObject {
     Q_PROPERTY(QVariantMap detail READ detail NOTIFY changed)
     Q_PROPERTY(QString refreshError READ refreshError NOTIFY changed)
     Q_PROPERTY(QObject *host READ host CONSTANT)
+    // What lays the compose sheet over the page (none: no sheet shows).
+    Q_PROPERTY(QObject *composePresenter READ composePresenter CONSTANT)
 
 public:
     // Presents the compose sheet; none: the compose buttons do nothing.
@@ -44,6 +46,9 @@ public:
     [[nodiscard]] QVariantMap detail() const;
     [[nodiscard]] QString refreshError() const;
     [[nodiscard]] QObject *host() const;
+    [[nodiscard]] QObject *composePresenter() const { return m_composePresenter; }
+    // Set once, before the page is shown.
+    void setComposePresenter(QObject *presenter) { m_composePresenter = presenter; }
 
     Q_INVOKABLE void select(const QString &threadId);
     Q_INVOKABLE void compose();
@@ -61,6 +66,7 @@ private:
     const Clock &m_clock;
     ReviewBubbleHost *m_host;
     ComposeHook m_compose;
+    QObject *m_composePresenter = nullptr;
     QList<DraftThread> m_threads;
     QString m_selected;
 };

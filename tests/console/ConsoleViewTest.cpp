@@ -214,6 +214,7 @@ TEST(ConsoleView, ASuppliedPaneLoadsFromItsFileWithItsModel)
     // Panes nobody supplied are still the console's own.
     f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::history));
     ASSERT_TRUE(eventually([&] { return f.item("suppliedPane") == nullptr; }));
+}
 
 TEST(ConsoleView, ADoubleClickOnSendNowSendsOneCardOnly)
 {

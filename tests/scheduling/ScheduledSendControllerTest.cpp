@@ -589,7 +589,7 @@ TEST_F(ScheduledSendControllerTest, ThePassAtStartWaitsForTheFirstLoad)
 {
     const Draft due = stage(kNoon.addSecs(-5 * 60));
     const Draft earlier = stage(kNoon.addSecs(3600));
-    ScheduledSentMarkers::write(options.markersPath, { earlier.id });
+    ScheduledSentMarkers::write(options.markersPath, { earlier.id }, kNoon);
     DraftStore fresh(scheduler, approvals, processes, home.path());
     ScheduledSendController controller(
         fresh, *settings, approvals, notifier, scheduler, sends.function(), options);

@@ -120,7 +120,10 @@ Rectangle {
             }
             DSButton {
                 objectName: "composeCloseButton"
-                symbol: "xmark"; iconOnly: true; variant: "ghost"; size: "small"
+                symbol: "xmark"
+                iconOnly: true
+                variant: "ghost"
+                size: "small"
                 ToolTip.text: "Close"; ToolTip.visible: hovered; ToolTip.delay: 1000
                 Accessible.name: "Close"
                 onClicked: sheet.model.close()

@@ -208,4 +208,12 @@ Rectangle {
             }
         }
     }
+
+    // The compose sheet, from its own module, over the whole page.
+    Loader {
+        anchors.fill: parent
+        z: 10
+        Component.onCompleted: if (root.model && root.model.composePresenter)
+            setSource("qrc:/qt/qml/Zarvo/Compose/qml/ComposeSheetOverlay.qml", { "presenter": root.model.composePresenter })
+    }
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/ContactsSource.h"
+#include "services/ContactMatch.h"
+
+#include <QList>
+#include <QString>
+
+namespace zarvo {
+
+// Name searches of the address book for pickers. Blocking; safe on any thread.
+namespace ContactSearch {
+
+// The name a contact is shown by: given and family name, else the nickname, else the
+// organisation; empty when it has none of them.
+[[nodiscard]] QString displayName(const Contact &contact);
+
+// The contacts whose name matches the query (trimmed; at least two characters), as matches with
+// the handle to message them by (the first phone number, else the first e-mail address), in the
+// address book's order, without contacts that have no name and without repeats of the same name
+// and handle, at most `limit`. Nothing without access or when the address book cannot be read.
+[[nodiscard]] QList<ContactMatch> searchContacts(const ContactsSource &source, const QString &query, int limit);
+
+} // namespace ContactSearch
+} // namespace zarvo
