@@ -38,7 +38,7 @@ Rectangle {
             text: rowData.title || ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font: DS.rowTitle
+            font: DS.font.rowTitle
             color: row.palette.ink
         }
         Text {
@@ -48,7 +48,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: DS.caption
+            font: DS.font.caption
             color: row.palette.ink3
         }
     }

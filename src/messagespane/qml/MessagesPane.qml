@@ -41,7 +41,7 @@ Rectangle {
             Text {
                 text: "Messages"
                 textFormat: Text.PlainText
-                font: DS.paneTitle
+                font: DS.font.paneTitle
                 color: pane.palette.ink
             }
             DSTextField {
@@ -79,7 +79,7 @@ Rectangle {
                 bottomPadding: 4
                 text: section
                 textFormat: Text.PlainText
-                font: DS.sectionLabel
+                font: DS.font.sectionLabel
                 color: pane.palette.ink3
             }
             delegate: ConversationRow {
@@ -115,7 +115,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 text: pane.model ? pane.model.emptyTitle : ""
                 textFormat: Text.PlainText
-                font: DS.settingsLabel
+                font: DS.font.settingsLabel
                 color: pane.palette.ink
             }
             Text {
@@ -124,7 +124,7 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: pane.model ? pane.model.emptyDetail : ""
                 textFormat: Text.PlainText
-                font: DS.caption
+                font: DS.font.caption
                 color: pane.palette.ink3
             }
         }
@@ -182,7 +182,7 @@ Rectangle {
                 text: pane.model && pane.model.selectedTitle.length > 0 ? pane.model.selectedTitle
                                                                          : "Select a conversation"
                 textFormat: Text.PlainText
-                font: DS.detailName
+                font: DS.font.detailName
                 color: pane.palette.ink2
             }
         }

@@ -27,7 +27,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: root.palette.ink
-                    font: DS.detailName
+                    font: DS.font.detailName
                 }
                 Text {
                     visible: text.length > 0
@@ -35,7 +35,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     color: root.palette.ink3
-                    font: DS.caption
+                    font: DS.font.caption
                 }
             }
             Item { Layout.fillWidth: true }
@@ -60,7 +60,7 @@ Item {
                     text: "Loading older messages…"
                     textFormat: Text.PlainText
                     color: root.palette.ink3
-                    font: DS.caption
+                    font: DS.font.caption
                 }
             }
             onContentYChanged: {
@@ -95,14 +95,14 @@ Item {
                         text: row.separator
                         textFormat: Text.PlainText
                         color: root.palette.ink3
-                        font: DS.caption
+                        font: DS.font.caption
                     }
                     Text {
                         visible: row.senderName.length > 0
                         text: row.senderName
                         textFormat: Text.PlainText
                         color: root.palette.ink3
-                        font: DS.caption
+                        font: DS.font.caption
                     }
                     Loader {
                         active: row.kind === "draft" && root.detail && root.detail.reviewHost !== null
@@ -131,7 +131,7 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: row.fromMe && row.kind !== "draft" ? "white" : root.palette.ink
-                            font: DS.bubbleBody
+                            font: DS.font.bubbleBody
                         }
                         TapHandler {
                             acceptedButtons: Qt.RightButton
@@ -150,7 +150,7 @@ Item {
                         text: row.statusText
                         textFormat: Text.PlainText
                         color: root.palette.ink3
-                        font: DS.monoMicro
+                        font: DS.font.monoMicro
                     }
                 }
             }
@@ -165,7 +165,7 @@ Item {
                             ? "Loading… WhatsApp may be reconnecting" : "Loading messages"
                     textFormat: Text.PlainText
                     color: root.palette.ink3
-                    font: DS.caption
+                    font: DS.font.caption
                 }
             }
         }
@@ -184,7 +184,7 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     color: root.palette.ink
-                    font: DS.settingsCaption
+                    font: DS.font.settingsCaption
                 }
                 Button {
                     text: "×"
@@ -214,7 +214,7 @@ Item {
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         placeholderText: "Message"
-                        font: DS.bubbleBody
+                        font: DS.font.bubbleBody
                         color: root.palette.ink
                         text: root.detail ? root.detail.composeBody : ""
                         onTextChanged: if (root.detail && root.detail.composeBody !== text) root.detail.composeBody = text
@@ -241,7 +241,7 @@ Item {
                 text: root.detail ? root.detail.composeError : ""
                 textFormat: Text.PlainText
                 color: root.palette.red
-                font: DS.settingsCaption
+                font: DS.font.settingsCaption
             }
         }
     }
@@ -284,7 +284,7 @@ Item {
             text: "Drop to attach"
             textFormat: Text.PlainText
             color: root.palette.ink
-            font: DS.sectionTitle
+            font: DS.font.sectionTitle
         }
     }
 
