@@ -1,6 +1,5 @@
 #include "compose/ComposeSheetPolicy.h"
 
-#include "imessage/IMessageDirectChatResolver.h"
 #include "services/ContactAvatarStore.h"
 
 namespace zarvo::ComposeSheetPolicy {
@@ -27,11 +26,6 @@ QString asciiDigits(const QString &text)
             digits.append(QChar(u'0' + value));
     }
     return digits;
-}
-
-QString handleKey(const QString &handle)
-{
-    return ContactAvatarStore::canonicalKey(handle).value_or(handle.toLower());
 }
 
 } // namespace
@@ -112,21 +106,6 @@ std::optional<AutosaveTarget> autosaveTarget(const ComposeRecipient &recipient, 
         return AutosaveTarget { platform, *jid };
     }
     return AutosaveTarget { platform, recipient.handle };
-}
-
-std::optional<Draft> autosaveDraft(const QList<Draft> &drafts, const AutosaveTarget &target)
-{
-    const QString key = handleKey(target.handle);
-    for (const Draft &draft : drafts) {
-        if (draft.source != QLatin1String(kAutosaveSource) || draft.sent_at
-            || draft.effectivePlatform() != target.platform || handleKey(draft.to_handle) != key)
-            continue;
-        if (ContactAvatarStore::canonicalKey(target.handle)
-            && !IMessageDirectChatResolver::isSameRecipient(target.handle, draft.to_handle))
-            continue;
-        return draft;
-    }
-    return std::nullopt;
 }
 
 } // namespace zarvo::ComposeSheetPolicy

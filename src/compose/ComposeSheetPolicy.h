@@ -2,6 +2,7 @@
 
 #include "conversations/ComposeRecipient.h"
 #include "conversations/DraftThread.h"
+#include "drafts/ComposerAutosavePolicy.h"
 #include "models/Draft.h"
 #include "models/Platform.h"
 #include "services/ContactMatch.h"
@@ -46,15 +47,9 @@ struct AutosaveTarget {
 [[nodiscard]] std::optional<AutosaveTarget> autosaveTarget(
     const ComposeRecipient &recipient, Platform selectedPlatform);
 
-// The unsent "Zarvo composer" draft of the target's person and transport: the first in list
-// order whose handle has the target's contact key (the lower-cased handle when it has none).
-// Two numbers that share their last ten digits but are written with different country codes are
-// different people: the message would otherwise go to the wrong one.
-[[nodiscard]] std::optional<Draft> autosaveDraft(const QList<Draft> &drafts, const AutosaveTarget &target);
-
 // The source of the drafts the sheet stages and of autosaved composer text.
 inline constexpr const char *kStagedSource = "Zarvo UI";
-inline constexpr const char *kAutosaveSource = "Zarvo composer";
+inline constexpr const char *kAutosaveSource = ComposerAutosavePolicy::kSource;
 
 } // namespace ComposeSheetPolicy
 } // namespace zarvo

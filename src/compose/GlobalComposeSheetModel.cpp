@@ -157,7 +157,7 @@ std::optional<Draft> GlobalComposeSheetModel::composerAutosaveDraft() const
     const auto target = ComposeSheetPolicy::autosaveTarget(*recipient, m_selectedPlatform);
     if (!target)
         return std::nullopt;
-    return ComposeSheetPolicy::autosaveDraft(m_services.store->drafts(), *target);
+    return ComposerAutosavePolicy::findDraft(m_services.store->drafts(), target->platform, target->handle);
 }
 
 bool GlobalComposeSheetModel::canStage() const
@@ -402,7 +402,8 @@ void GlobalComposeSheetModel::saveComposerDraft(
         return;
     DraftStore &store = *m_services.store;
     const ComposerAutosavePolicy::Action action
-        = ComposerAutosavePolicy::action(body, ComposeSheetPolicy::autosaveDraft(store.drafts(), *target));
+        = ComposerAutosavePolicy::action(
+        body, ComposerAutosavePolicy::findDraft(store.drafts(), target->platform, target->handle));
     const QString source = QString::fromLatin1(ComposeSheetPolicy::kAutosaveSource);
     switch (action.kind) {
     case ComposerAutosavePolicy::Action::Kind::None:

@@ -1,5 +1,8 @@
 #include "drafts/ComposerAutosavePolicy.h"
 
+#include "imessage/IMessageDirectChatResolver.h"
+#include "services/ContactAvatarStore.h"
+
 namespace zarvo {
 
 ComposerAutosavePolicy::Action ComposerAutosavePolicy::action(
@@ -13,6 +16,31 @@ ComposerAutosavePolicy::Action ComposerAutosavePolicy::action(
     if (existing->body == text)
         return Action::none();
     return Action::update(existing->id, text);
+}
+
+namespace {
+
+QString handleKey(const QString &handle)
+{
+    return ContactAvatarStore::canonicalKey(handle).value_or(handle.toLower());
+}
+
+} // namespace
+
+std::optional<Draft> ComposerAutosavePolicy::findDraft(
+    const QList<Draft> &drafts, Platform platform, const QString &handle)
+{
+    const QString key = handleKey(handle);
+    const bool keyed = ContactAvatarStore::canonicalKey(handle).has_value();
+    for (const Draft &draft : drafts) {
+        if (draft.source != QLatin1String(kSource) || draft.sent_at || draft.effectivePlatform() != platform
+            || handleKey(draft.to_handle) != key)
+            continue;
+        if (keyed && !IMessageDirectChatResolver::isSameRecipient(handle, draft.to_handle))
+            continue;
+        return draft;
+    }
+    return std::nullopt;
 }
 
 } // namespace zarvo

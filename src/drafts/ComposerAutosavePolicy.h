@@ -1,6 +1,9 @@
 #pragma once
 
 #include "models/Draft.h"
+#include "models/Platform.h"
+
+#include <QList>
 
 #include <QString>
 #include <optional>
@@ -26,6 +29,16 @@ public:
     // Trimmed text and no draft: create; a draft whose body is the trimmed text: nothing;
     // another draft: update it. Blank text: discard the draft, or nothing without one.
     [[nodiscard]] static Action action(const QString &body, const std::optional<Draft> &existing);
+
+    // The source of the drafts that keep a composer's unsent text.
+    static constexpr const char *kSource = "Zarvo composer";
+
+    // The unsent autosave draft of one person and transport: the first in list order whose
+    // handle has the given handle's contact key (the lower-cased handle when it has none). Two
+    // numbers that share their last ten digits but are written in full with different country
+    // codes are different people: one never gets the other's text.
+    [[nodiscard]] static std::optional<Draft> findDraft(
+        const QList<Draft> &drafts, Platform platform, const QString &handle);
 };
 
 } // namespace zarvo

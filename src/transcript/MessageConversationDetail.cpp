@@ -40,11 +40,6 @@ bool sameDate(const std::optional<QDateTime> &a, const std::optional<QDateTime> 
     return !a || *a == *b;
 }
 
-QString recipientKey(const QString &handle)
-{
-    return ContactAvatarStore::canonicalKey(handle).value_or(handle.toLower());
-}
-
 QString newID()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
@@ -662,21 +657,7 @@ std::optional<Draft> MessageConversationDetail::composerAutosaveDraft() const
         return std::nullopt;
     const RecentComposeThread &recent = m_conversation.recent;
     const QString handle = recent.recipient().handle;
-    const QString key = recipientKey(handle);
-    for (const Draft &draft : m_services.drafts->drafts()) {
-        if (draft.source != QLatin1String(kAutosaveSource) || draft.sent_at)
-            continue;
-        if (draft.platform.value_or(Platform::IMessage) != recent.platform)
-            continue;
-        if (recipientKey(draft.to_handle) != key)
-            continue;
-        // Two numbers sharing their last ten digits are two people unless they match in full.
-        if (recent.platform == Platform::IMessage
-            && !IMessageDirectChatResolver::isSameRecipient(draft.to_handle, handle))
-            continue;
-        return draft;
-    }
-    return std::nullopt;
+    return ComposerAutosavePolicy::findDraft(m_services.drafts->drafts(), recent.platform, handle);
 }
 
 void MessageConversationDetail::restoreComposerDraft()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drafts/ComposerAutosavePolicy.h"
+
 #include "conversations/MessageConversation.h"
 #include "conversations/MessageSendTarget.h"
 #include "conversations/OptimisticDirectMessage.h"
@@ -93,7 +95,7 @@ public:
     static constexpr int kWhatsAppRetries = 3;
     static constexpr const char *kConversationChanged = "Conversation changed. Try again.";
     static constexpr const char *kStagedSource = "Zarvo UI";
-    static constexpr const char *kAutosaveSource = "Zarvo composer";
+    static constexpr const char *kAutosaveSource = ComposerAutosavePolicy::kSource;
     static constexpr const char *kReactionExplainedKey = "messages.iMessageReactionUnavailableExplained";
 
     MessageConversationDetail(const MessageConversation &conversation, WorkPersonalFilter filter,

@@ -113,14 +113,14 @@ TEST(ComposeSheetPolicy, TheAutosaveDraftIsThePersonsWhateverTheWriting)
         { { Platform::IMessage, "+15550000000" }, "" },
     };
     for (const auto &c : cases) {
-        const auto draft = ComposeSheetPolicy::autosaveDraft(drafts, c.target);
+        const auto draft = ComposerAutosavePolicy::findDraft(drafts, c.target.platform, c.target.handle);
         EXPECT_EQ(draft ? draft->id : QString(), QString::fromUtf8(c.found)) << qPrintable(c.target.handle);
     }
     // Two full international numbers that share their last ten digits are two people: the
     // British number's text never comes back for the American one, and the other way round.
     const QList<Draft> british = { autosave("uk", "+44 5551234567") };
-    EXPECT_FALSE(ComposeSheetPolicy::autosaveDraft(british, Target { Platform::IMessage, "+15551234567" }));
-    EXPECT_TRUE(ComposeSheetPolicy::autosaveDraft(british, Target { Platform::IMessage, "+445551234567" }));
+    EXPECT_FALSE(ComposerAutosavePolicy::findDraft(british, Platform::IMessage, "+15551234567"));
+    EXPECT_TRUE(ComposerAutosavePolicy::findDraft(british, Platform::IMessage, "+445551234567"));
 }
 
 TEST(ComposeSheetPolicy, AutosaveTargets)
