@@ -7,6 +7,7 @@
 #include "core/DeviceIdentity.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
+#include "core/RealFolder.h"
 #include "core/SystemClock.h"
 #include "drafts/DraftStore.h"
 #include "drafts/IMessageDeliveryPlan.h"
@@ -19,6 +20,7 @@
 #include "whatsapp/WhatsAppRPCMethods.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <condition_variable>
@@ -551,6 +553,8 @@ bool DraftSender::mutateIMessageDraftJSON(const QString &draftId,
     if (!isSafeDraftID(draftId))
         return false;
     const QString path = iMessageDraftURL(draftId, home);
+    if (RealFolder::refusal(QFileInfo(path).path()))
+        return false;
     JsonCaps caps;
     caps.maxBytes = DraftStore::kMaxDraftFileBytes;
     caps.maxDepth = DraftStore::kMaxDraftNesting;

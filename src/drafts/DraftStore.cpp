@@ -5,6 +5,7 @@
 #include "core/AtomicFile.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
+#include "core/RealFolder.h"
 #include "core/UniqueFd.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "imessage/IMessageGroupTargetPolicy.h"
@@ -39,7 +40,7 @@ QString systemSentence(int error)
 std::optional<QStringList> listFolder(const QString &dir, QString *reason)
 {
     const QByteArray native = QFile::encodeName(dir);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         *reason = systemSentence(errno);
         return std::nullopt;
@@ -258,6 +259,9 @@ bool DraftStore::isSafeDraftID(const QString &id)
 
 std::optional<Draft> DraftStore::readDraftFile(const QString &path)
 {
+    // A drafts folder that is a link would hand over drafts from outside the storage home.
+    if (RealFolder::refusal(QFileInfo(path).path()))
+        return std::nullopt;
     JsonCaps caps;
     caps.maxBytes = kMaxDraftFileBytes;
     caps.maxDepth = kMaxDraftNesting;
@@ -273,6 +277,10 @@ std::optional<Draft> DraftStore::readDraftFile(const QString &path)
 
 QList<Draft> DraftStore::loadDir(const QString &dir, QStringList &errors)
 {
+    if (const auto refused = RealFolder::refusal(dir)) {
+        errors.append(*refused);
+        return {};
+    }
     QString reason;
     const auto names = listFolder(dir, &reason);
     if (!names) {
@@ -348,7 +356,10 @@ DraftStoreStatus DraftStore::writeDraft(const Draft &draft)
                 .arg(QDir::toNativeSeparators(m_imessageDir), systemSentence(ENOENT)),
             ENOENT);
     }
-    const QString path = folderFor(platform) + QLatin1Char('/') + draft.id + QStringLiteral(".json");
+    const QString folder = folderFor(platform);
+    if (const auto refused = RealFolder::refusal(folder))
+        return DraftStoreError::fileSystem(QStringLiteral("Couldn't save the draft: %1").arg(*refused));
+    const QString path = folder + QLatin1Char('/') + draft.id + QStringLiteral(".json");
     const auto written = AtomicFile::writeJsonAtomically(path, draft.toJson(), JsonLayout::Pretty);
     if (!written)
         return DraftStoreError::fileSystem(written.error, written.errorCode);

@@ -3,6 +3,7 @@
 #include "core/AppStoragePaths.h"
 #include "core/Crypto.h"
 #include "core/JsonReader.h"
+#include "core/RealFolder.h"
 #include "core/RegularFile.h"
 
 #include <QDir>
@@ -340,6 +341,9 @@ std::optional<SendLock> SendLock::acquire(const QString &id, const Environment &
     if (!env.clock || !env.processes)
         return std::nullopt;
     makeFolders(env.lockDir);
+    // Lock files are only ever created in the folder itself, never through a link to another.
+    if (RealFolder::refusal(env.lockDir))
+        return std::nullopt;
     const QString path = lockPath(env.lockDir, id);
     const QByteArray native = QFile::encodeName(path);
     const auto pid = static_cast<qint32>(::getpid());
