@@ -11,6 +11,12 @@ DraftStoreConsoleDrafts::DraftStoreConsoleDrafts(DraftStore &store, QObject *par
     , m_store(store)
 {
     connect(&m_store, &DraftStore::draftsChanged, this, &ConsoleDrafts::draftsChanged);
+    connect(&m_store, &DraftStore::loadedChanged, this, &ConsoleDrafts::draftsChanged);
+}
+
+bool DraftStoreConsoleDrafts::loaded() const
+{
+    return m_store.loaded();
 }
 
 QList<Draft> DraftStoreConsoleDrafts::drafts() const

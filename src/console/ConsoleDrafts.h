@@ -20,6 +20,9 @@ public:
     ~ConsoleDrafts() override;
 
     [[nodiscard]] virtual QList<Draft> drafts() const = 0;
+    // False until the drafts have been read for the first time; nothing is counted or sent from
+    // the list before. A change is announced by draftsChanged.
+    [[nodiscard]] virtual bool loaded() const { return true; }
     // Marks an iMessage draft sent; refused for a WhatsApp draft.
     virtual bool markSent(const QString &id, const QDateTime &sentAt, const QString &service) = 0;
     // Clears the scheduled time and the hold reason and sets override_send to false; the
@@ -39,6 +42,7 @@ public:
     explicit DraftStoreConsoleDrafts(DraftStore &store, QObject *parent = nullptr);
 
     [[nodiscard]] QList<Draft> drafts() const override;
+    [[nodiscard]] bool loaded() const override;
     bool markSent(const QString &id, const QDateTime &sentAt, const QString &service) override;
     bool returnToDraft(const QString &id) override;
     bool discard(const QString &id) override;

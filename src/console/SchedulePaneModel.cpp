@@ -255,4 +255,9 @@ void SchedulePaneModel::discard(const QString &id)
     (void)m_drafts.discard(id);
 }
 
+bool SchedulePaneModel::loaded() const
+{
+    return m_drafts.loaded();
+}
+
 } // namespace zarvo

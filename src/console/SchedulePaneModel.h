@@ -34,6 +34,9 @@ class SchedulePaneModel : public QObject {
     // badgeText, sending, sent, errorText (the last failed send, on its own card).
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // False until the drafts have been read for the first time: the pane says so instead of
+    // showing an empty schedule.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY rowsChanged)
 
 public:
     using SendFunction = std::function<QFuture<SendResult>(const Draft &)>;
@@ -63,6 +66,7 @@ public:
 
     [[nodiscard]] QVariantList rows() const;
     [[nodiscard]] QString errorText() const { return m_errorText; }
+    [[nodiscard]] bool loaded() const;
     [[nodiscard]] const QSet<QString> &sendingIds() const { return m_sending; }
 
     Q_INVOKABLE void sendNow(const QString &id);

@@ -28,8 +28,10 @@ public:
     QList<Draft> list;
     QStringList calls;
     bool refuseMarkSent = false;
+    bool isLoaded = true;
 
     QList<Draft> drafts() const override { return list; }
+    bool loaded() const override { return isLoaded; }
     void publish(QList<Draft> drafts)
     {
         list = std::move(drafts);

@@ -249,5 +249,20 @@ TEST(ConsoleView, ADoubleClickOnSendNowSendsOneCardOnly)
     EXPECT_EQ(f.sent, QStringList({ "first", "next" }));
 }
 
+TEST(ConsoleView, TheScheduleSaysItIsLoadingUntilTheDraftsHaveBeenRead)
+{
+    ConsoleViewFixture f;
+    f.drafts.isLoaded = false;
+    f.drafts.publish({});
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
+    ASSERT_TRUE(eventually([&] { return f.item("scheduleLoading") != nullptr; }));
+    EXPECT_TRUE(f.item("scheduleLoading")->isVisible());
+    EXPECT_FALSE(f.item("scheduleEmptyState")->isVisible());
+    f.drafts.isLoaded = true;
+    f.drafts.publish({});
+    ASSERT_TRUE(eventually([&] { return !f.item("scheduleLoading")->isVisible(); }));
+    EXPECT_TRUE(f.item("scheduleEmptyState")->isVisible());
+}
+
 } // namespace
 } // namespace zarvo

@@ -68,9 +68,18 @@ Rectangle {
                 }
             }
 
+            Text {
+                objectName: "scheduleLoading"
+                visible: !!pane.schedule && pane.schedule.loaded === false
+                text: "Loading drafts…"
+                textFormat: Text.PlainText
+                font: DS.font.settingsCaption
+                color: pane.palette.ink3
+            }
+
             Item {
                 objectName: "scheduleEmptyState"
-                visible: pane.rows.length === 0
+                visible: pane.rows.length === 0 && !(!!pane.schedule && pane.schedule.loaded === false)
                 width: parent.width
                 height: emptyColumn.implicitHeight + 32
                 Rectangle {
