@@ -4,7 +4,7 @@ namespace zarvo::JsonReader {
 
 namespace {
 
-// Thrown from the parser callback to stop at the first bracket past the cap; caught below and
+// Thrown from the tree builder to stop at the first bracket past the cap; caught below and
 // never leaves this file.
 struct DepthExceeded { };
 
@@ -26,6 +26,50 @@ QString describe(const nlohmann::json::parse_error &error)
     return text;
 }
 
+// The library's own tree builder, refusing an opening bracket past the cap before the container
+// exists, so no deep tree is ever built. Unlike a parser callback it costs nothing per value.
+template <typename Json> class DepthCappedDomBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+public:
+    DepthCappedDomBuilder(Json &root, int maxDepth)
+        : Base(root, /*allow_exceptions=*/true)
+        , m_maxDepth(maxDepth)
+    {
+    }
+
+    bool start_object(std::size_t elements)
+    {
+        enter();
+        return Base::start_object(elements);
+    }
+    bool end_object()
+    {
+        --m_depth;
+        return Base::end_object();
+    }
+    bool start_array(std::size_t elements)
+    {
+        enter();
+        return Base::start_array(elements);
+    }
+    bool end_array()
+    {
+        --m_depth;
+        return Base::end_array();
+    }
+
+private:
+    void enter()
+    {
+        if (++m_depth > m_maxDepth)
+            throw DepthExceeded {};
+    }
+
+    int m_maxDepth;
+    int m_depth = 0;
+};
+
 template <typename Json> BasicJsonReadResult<Json> parseBytes(QByteArrayView bytes, const JsonCaps &caps)
 {
     if (caps.maxBytes < 0 || bytes.size() > caps.maxBytes)
@@ -37,20 +81,12 @@ template <typename Json> BasicJsonReadResult<Json> parseBytes(QByteArrayView byt
     if (bytes.isEmpty())
         begin = end = "";
 
-    // The callback sees each opening bracket with the number of containers already open.
-    // It also learns, through the current reading position, where the refusal happened.
     const int maxDepth = caps.maxDepth;
-    const typename Json::parser_callback_t callback
-        = [maxDepth](int depth, typename Json::parse_event_t event, Json &) {
-              if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
-                  && depth + 1 > maxDepth)
-                  throw DepthExceeded {};
-              return true;
-          };
-
     Json value;
     try {
-        value = Json::parse(begin, end, callback, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+        DepthCappedDomBuilder<Json> builder(value, maxDepth);
+        Json::sax_parse(begin, end, &builder, nlohmann::json::input_format_t::json, /*strict=*/true,
+            /*ignore_comments=*/false);
     } catch (const DepthExceeded &) {
         return failure<Json>(JsonReadErrorKind::TooDeep, std::nullopt,
             QStringLiteral("The JSON text is nested deeper than the %1 levels allowed.").arg(maxDepth));

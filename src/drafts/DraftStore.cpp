@@ -262,6 +262,11 @@ std::optional<Draft> DraftStore::readDraftFile(const QString &path)
     // A drafts folder that is a link would hand over drafts from outside the storage home.
     if (RealFolder::refusal(QFileInfo(path).path()))
         return std::nullopt;
+    return decodeDraftFile(path);
+}
+
+std::optional<Draft> DraftStore::decodeDraftFile(const QString &path)
+{
     JsonCaps caps;
     caps.maxBytes = kMaxDraftFileBytes;
     caps.maxDepth = kMaxDraftNesting;
@@ -291,7 +296,8 @@ QList<Draft> DraftStore::loadDir(const QString &dir, QStringList &errors)
     for (const QString &name : *names) {
         if (!hasJsonExtension(name))
             continue;
-        if (auto draft = readDraftFile(dir + QLatin1Char('/') + name))
+        // The folder was checked above: one lstat per listing, not one per file.
+        if (auto draft = decodeDraftFile(dir + QLatin1Char('/') + name))
             drafts.append(std::move(*draft));
     }
     return drafts;

@@ -169,6 +169,8 @@ public:
     // One draft file: a regular file (no link followed, a FIFO never waited on), within the
     // size and nesting caps, that decodes as a draft.
     [[nodiscard]] static std::optional<Draft> readDraftFile(const QString &path);
+    // The same read for a file of a folder already found not to be a link.
+    [[nodiscard]] static std::optional<Draft> decodeDraftFile(const QString &path);
     // 1 to 128 UTF-8 bytes of ASCII letters, digits, "_" and "-".
     [[nodiscard]] static bool isSafeDraftID(const QString &id);
 

@@ -98,37 +98,61 @@ bool toBool(const Json &value, const QString &path)
     return value.get<bool>();
 }
 
+// The accessors below take the common well-typed case without building the key's path, which
+// only an error message needs.
+
 std::optional<QString> ObjectReader::optionalString(std::string_view key) const
 {
     const Json *value = find(key);
-    return value ? std::optional<QString>(toText(*value, pathOf(key))) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    if (value->is_string())
+        return QString::fromStdString(value->get_ref<const std::string &>());
+    return toText(*value, pathOf(key));
 }
 
 QString ObjectReader::requiredString(std::string_view key) const
 {
-    return toText(require(key), pathOf(key));
+    const Json &value = require(key);
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string &>());
+    return toText(value, pathOf(key));
 }
 
 std::optional<qint64> ObjectReader::optionalInteger(std::string_view key) const
 {
     const Json *value = find(key);
-    return value ? std::optional<qint64>(toInteger(*value, pathOf(key))) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer() && !value->is_number_unsigned())
+        return value->get<qint64>();
+    return toInteger(*value, pathOf(key));
 }
 
 qint64 ObjectReader::requiredInteger(std::string_view key) const
 {
-    return toInteger(require(key), pathOf(key));
+    const Json &value = require(key);
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<qint64>();
+    return toInteger(value, pathOf(key));
 }
 
 std::optional<bool> ObjectReader::optionalBool(std::string_view key) const
 {
     const Json *value = find(key);
-    return value ? std::optional<bool>(toBool(*value, pathOf(key))) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    if (value->is_boolean())
+        return value->get<bool>();
+    return toBool(*value, pathOf(key));
 }
 
 bool ObjectReader::requiredBool(std::string_view key) const
 {
-    return toBool(require(key), pathOf(key));
+    const Json &value = require(key);
+    if (value.is_boolean())
+        return value.get<bool>();
+    return toBool(value, pathOf(key));
 }
 
 std::optional<QList<qint64>> ObjectReader::optionalIntegerArray(std::string_view key) const

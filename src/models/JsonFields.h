@@ -66,13 +66,21 @@ public:
         const Json *value = find(key);
         if (!value)
             return std::nullopt;
-        const QString path = pathOf(key);
         if (!value->is_array())
-            fail(path, QStringLiteral("expected an array"));
+            fail(pathOf(key), QStringLiteral("expected an array"));
         QList<decltype(element(std::declval<const Json &>(), QString()))> out;
         out.reserve(qsizetype(value->size()));
-        for (std::size_t i = 0; i < value->size(); ++i)
-            out.append(element((*value)[i], indexPath(path, i)));
+        // Elements are decoded below an empty path and a failure is placed under the element's
+        // own path afterwards: building "key[i]" for every element of a long array costs more
+        // than decoding most of them.
+        for (std::size_t i = 0; i < value->size(); ++i) {
+            try {
+                out.append(element((*value)[i], QString()));
+            } catch (Failure &failure) {
+                failure.error.keyPath = joinPath(indexPath(pathOf(key), i), failure.error.keyPath);
+                throw;
+            }
+        }
         return out;
     }
 
