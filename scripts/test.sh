@@ -9,7 +9,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 if [ "${ZARVO_SANITIZE:-0}" = 1 ]; then
   build="${ZARVO_BUILD_DIR:-$root/build-asan}"
-  ZARVO_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DZARVO_SANITIZE=ON -DZARVO_BUILD_BENCH=OFF
+  # Debug information, so that reports name files and lines.
+  ZARVO_BUILD_DIR="$build" ZARVO_BUILD_TYPE="${ZARVO_BUILD_TYPE:-RelWithDebInfo}" \
+    bash "$root/scripts/build.sh" -DZARVO_SANITIZE=ON -DZARVO_BUILD_BENCH=OFF
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 else
