@@ -1,16 +1,20 @@
 #include "composition/WebEngineSetup.h"
 #include "composition/ZarvoComponents.h"
 #include "shell/LumaroMenuApp.h"
+#include "shell/StartupProbe.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    const qint64 startedAt = zarvo::StartupProbe::monotonicNow();
     // The web engine must be prepared before the application object exists.
     zarvo::WebEngineSetup::initialize();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
+    const auto probe = zarvo::StartupProbe::fromEnvironment(startedAt);
     auto options = zarvo::LumaroMenuApp::Options::fromEnvironment();
+    options.startupProbe = probe.get();
     options.components = std::make_shared<zarvo::ZarvoComponents>();
     zarvo::LumaroMenuApp app(options);
     return app.run();

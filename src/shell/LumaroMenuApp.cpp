@@ -3,6 +3,7 @@
 #include "shell/AppComponents.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartupProbe.h"
 #include "shell/UnixSignalWatcher.h"
 #include "shell/WindowRegistry.h"
 
@@ -115,6 +116,10 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
         return Launch::failed;
     if (!m_options.screenshotPath.isEmpty())
         scheduleScreenshot();
+    if (StartupProbe *probe = m_options.startupProbe) {
+        probe->watchFirstFrame(m_windows->window(QStringLiteral("main")));
+        connect(probe, &StartupProbe::reported, this, &LumaroMenuApp::quit);
+    }
     return Launch::running;
 }
 

@@ -11,6 +11,8 @@ class QQmlApplicationEngine;
 
 namespace zarvo {
 
+class StartupProbe;
+
 class AppComponents;
 class AppDelegate;
 class SingleInstance;
@@ -31,6 +33,8 @@ public:
         bool exitsEventLoop = true; // false in tests that share one QApplication
         // The delegate's stores and services; none: the application's own.
         std::shared_ptr<AppComponents> components;
+        // When set, watches the console's first frame and quits once it has reported.
+        StartupProbe *startupProbe = nullptr;
 
         // ZARVO_INSTANCE and ZARVO_SCREENSHOT from the environment.
         static Options fromEnvironment();

@@ -1,0 +1,165 @@
+// Start-up of the built application, from the process's start to the console's first frame,
+// beside the floor: a bare Qt Quick window of the same size. Each launch runs in a fresh
+// process with the start-up probe on (ZARVO_STARTUP_REPORT); the probe also reports the
+// longest stretch in which the GUI thread did not return to its event loop, and the resident
+// memory once the launch has settled (ZARVO_STARTUP_SETTLE_MS, 3 s here).
+//
+// Homes: the demonstration home, and the same with ZARVO_BENCH_DRAFTS (default 2000) staged
+// drafts of 50 context messages. The platform is offscreen unless QT_QPA_PLATFORM says otherwise.
+#include "BenchStagedDrafts.h"
+#include "demo-home/DemoHomeGenerator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace zarvo;
+
+namespace {
+
+qint64 monotonicNow()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
+class Home {
+public:
+    explicit Home(int drafts)
+    {
+        if (!m_dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        DemoHomeGenerator::Options options;
+        options.outputDir = m_dir.path() + QStringLiteral("/home");
+        if (DemoHomeGenerator::run(options).outcome == DemoHomeGenerator::Outcome::Failed)
+            throw std::runtime_error("the demonstration home could not be made");
+        if (drafts > 0)
+            bench::writeStagedDrafts(options.outputDir, drafts, 50);
+    }
+
+    QString path() const { return m_dir.path() + QStringLiteral("/home"); }
+    QString scratch() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+Home &demoHome()
+{
+    static Home home(0);
+    return home;
+}
+
+Home &draftsHome()
+{
+    static Home home(int(bench::envNumber("ZARVO_BENCH_DRAFTS", 2000)));
+    return home;
+}
+
+// One launch: the figures of its report, with the first frame counted from just before the
+// process was started.
+struct Launch {
+    double firstFrameMs = -1;
+    double longestStretchMs = -1;
+    double stretchesOver50 = -1;
+    double residentMb = -1;
+};
+
+Launch launch(const QString &program, const Home &home, int round)
+{
+    const QString report = home.scratch() + QStringLiteral("/report-%1.json").arg(round);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMARO_HOME"), home.path());
+    env.insert(QStringLiteral("HOME"), home.scratch());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.scratch() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.scratch() + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("ZARVO_INSTANCE"), QStringLiteral("startup-bench-%1").arg(round));
+    env.insert(QStringLiteral("ZARVO_OSASCRIPT_PATH"), QStringLiteral(ZARVO_FAKE_OSASCRIPT_PATH));
+    env.insert(QStringLiteral("ZARVO_CONTACTS_PATH"), home.path() + QStringLiteral("/contacts.vcf"));
+    env.insert(QStringLiteral("ZARVO_STARTUP_REPORT"), report);
+    env.insert(QStringLiteral("ZARVO_STARTUP_SETTLE_MS"), QStringLiteral("3000"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    const qint64 spawnedAt = monotonicNow();
+    process.start(program, {});
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!json.is_object() || json.value("first_frame_at_ms", qint64(-1)) < 0)
+        return {};
+    Launch out;
+    out.firstFrameMs = double(json["first_frame_at_ms"].get<qint64>() - spawnedAt);
+    out.longestStretchMs = double(json["longest_gui_stretch_ms"].get<qint64>());
+    out.stretchesOver50 = double(json["gui_stretches_over_50_ms"].get<int>());
+    out.residentMb = double(json["resident_kb"].get<qint64>()) / 1024.0;
+    return out;
+}
+
+void measure(benchmark::State &state, const QString &program, Home &home)
+{
+    int round = 0;
+    Launch last;
+    double stretch = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        last = launch(program, home, ++round);
+        if (last.firstFrameMs < 0) {
+            state.SkipWithError("the launch did not report a first frame");
+            return;
+        }
+        state.SetIterationTime(last.firstFrameMs / 1000.0);
+        stretch = std::max(stretch, last.longestStretchMs);
+        resident = std::max(resident, last.residentMb);
+    }
+    state.counters["longest_gui_stretch_ms"] = stretch;
+    state.counters["resident_MB"] = resident;
+}
+
+void AppDemoHome(benchmark::State &state)
+{
+    measure(state, QStringLiteral(ZARVO_APP_PATH), demoHome());
+}
+
+void AppDemoHomeWithStagedDrafts(benchmark::State &state)
+{
+    measure(state, QStringLiteral(ZARVO_APP_PATH), draftsHome());
+}
+
+void FloorBareQuickWindow(benchmark::State &state)
+{
+    measure(state, QStringLiteral(ZARVO_STARTUP_FLOOR_PATH), demoHome());
+}
+
+} // namespace
+
+BENCHMARK(AppDemoHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppDemoHomeWithStagedDrafts)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorBareQuickWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
