@@ -1,4 +1,5 @@
 #include "transcript/MessageConversationDetail.h"
+#include "conversations/TranscriptStableID.h"
 #include "support/VirtualScheduler.h"
 #include "transcript/ComposerDropPolicy.h"
 #include "transcript/ReactionMenuPolicy.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -89,6 +91,7 @@ TEST(TranscriptLoading, TheEndOfHistoryComesFromTheReaderAndOlderPagesStartAtThe
     ASSERT_EQ(detail.messages().size(), 2);
     EXPECT_FALSE(detail.hasLoadedAllAvailableHistory());
 
+    QSignalSpy scrolls(&detail, &MessageConversationDetail::scrollRequested);
     detail.loadOlderMessages();
     reads.runAll();
     ASSERT_EQ(reads.calls.size(), 2);
@@ -96,7 +99,9 @@ TEST(TranscriptLoading, TheEndOfHistoryComesFromTheReaderAndOlderPagesStartAtThe
         << "the stored cursor, not one rebuilt from the millisecond date";
     EXPECT_EQ(detail.messages().size(), 3);
     EXPECT_TRUE(detail.hasLoadedAllAvailableHistory());
-    EXPECT_TRUE(detail.pendingRestoreAnchorID().has_value());
+    ASSERT_EQ(scrolls.count(), 1) << "the row that stood first is brought back";
+    EXPECT_EQ(scrolls.first().at(0).toString(), QStringLiteral("anchor"));
+    EXPECT_EQ(scrolls.first().at(1).toString(), transcriptStableID(message("b", "2026-01-01T00:00:01.000Z")));
 }
 
 TEST(TranscriptLoading, AFailedNewestReadKeepsWhatIsShown)
