@@ -81,11 +81,20 @@ MessageConversation personConversation(Platform platform)
     return c;
 }
 
+// The gallery's moment, the one its widgets read times against, so that pictures never change.
+class GalleryScheduler final : public QtScheduler {
+public:
+    [[nodiscard]] QDateTime now() const override
+    {
+        return QDateTime(QDate(2026, 3, 12), QTime(15, 0), Qt::UTC);
+    }
+};
+
 } // namespace
 
 TranscriptGalleryDetails::TranscriptGalleryDetails(QObject *parent)
     : QObject(parent)
-    , m_scheduler(std::make_unique<QtScheduler>())
+    , m_scheduler(std::make_unique<GalleryScheduler>())
 {
 }
 
@@ -172,6 +181,7 @@ std::unique_ptr<MessageConversationDetail> TranscriptGalleryDetails::make(const 
         detail->loadMessages(1, false);
     else
         detail->loadMessages(0, false);
+    QCoreApplication::processEvents();
     if (state == QLatin1String("optimistic")) {
         detail->setComposeBody(QStringLiteral("Failed: 12 Harbour Road"));
         detail->send();

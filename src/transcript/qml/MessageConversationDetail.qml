@@ -340,19 +340,25 @@ Item {
                     color: root.palette.ink
                     font: DS.font.settingsCaption
                 }
-                Button {
-                    text: "×"
-                    Accessible.name: "Remove attachment"
+                DSButton {
+                    text: "Remove attachment"
+                    symbol: "xmark"
+                    iconOnly: true
+                    variant: "ghost"
+                    size: "small"
                     onClicked: root.detail.composeAttachment = ""
                 }
             }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Button {
-                    text: "+"
+                DSButton {
+                    text: "More message actions"
+                    symbol: "plus"
+                    iconOnly: true
+                    variant: "ghost"
+                    ToolTip.visible: hovered
                     ToolTip.text: "More message actions"
-                    Accessible.name: "More message actions"
                     onClicked: actions.popup()
                     Menu {
                         id: actions
@@ -368,6 +374,8 @@ Item {
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         placeholderText: "Message"
+                        placeholderTextColor: root.palette.ink3
+                        background: null
                         font: DS.font.bubbleBody
                         color: root.palette.ink
                         text: root.detail ? root.detail.composeBody : ""
@@ -383,12 +391,15 @@ Item {
                         }
                     }
                 }
-                Button {
+                DSButton {
                     objectName: "sendButton"
-                    text: root.detail && root.detail.isSending ? "…" : "↑"
+                    text: "Send"
+                    symbol: root.detail && root.detail.isSending ? "ellipsis" : "arrow.up"
+                    iconOnly: true
+                    variant: "primary"
                     enabled: root.detail && !root.detail.isSending && !root.detail.bodyViewIsEmpty
+                    ToolTip.visible: hovered
                     ToolTip.text: "Send"
-                    Accessible.name: "Send"
                     onClicked: root.detail.send()
                 }
             }
