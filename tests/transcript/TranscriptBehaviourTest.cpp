@@ -1,5 +1,6 @@
 // Direct sends, the scroll requests and the cache rules of one open conversation, on virtual
 // time with scripted reads and sends.
+#include "ScriptedTranscriptReads.h"
 #include "conversations/TranscriptStableID.h"
 #include "support/VirtualClock.h"
 #include "support/VirtualScheduler.h"
@@ -61,18 +62,7 @@ public:
 
     TranscriptServices services()
     {
-        TranscriptServices s;
-        s.scheduler = &scheduler;
-        s.loadContext = [this](const RecentComposeThread &thread, int limit, std::optional<qint64> before) {
-            reads.append({ thread.id, limit, before });
-            std::optional<TranscriptContextPage> next;
-            if (!answers.empty()) {
-                next.swap(answers.front());
-                answers.pop_front();
-            }
-            return next;
-        };
-        s.runner = [this](BackgroundPriority, std::function<void()> job) { jobs.push_back(std::move(job)); };
+        TranscriptServices s = scripted.services(scheduler);
         s.sendText = [this](const MessageSendTarget &target, const QString &body) {
             sends.append({ target.conversationID, body });
             promises.push_back(std::make_shared<QPromise<SendResult>>());
@@ -85,15 +75,7 @@ public:
         return s;
     }
 
-    void runJobs()
-    {
-        while (!jobs.empty()) {
-            auto job = std::move(jobs.front());
-            jobs.pop_front();
-            job();
-            QCoreApplication::processEvents();
-        }
-    }
+    void runJobs() { scripted.runAll(); }
     void answerSend(const SendResult &result)
     {
         auto promise = promises.front();
@@ -109,18 +91,13 @@ public:
             clock, ConversationDataLoaders {}, dir.filePath(QStringLiteral("ledger.json")));
     }
 
-    struct Read {
-        QString conversationID;
-        int limit;
-        std::optional<qint64> before;
-    };
     VirtualScheduler scheduler;
     VirtualClock clock { kNow };
     QTemporaryDir dir;
     std::unique_ptr<MessagesViewState> viewState;
-    std::deque<std::optional<TranscriptContextPage>> answers;
-    QList<Read> reads;
-    std::deque<std::function<void()>> jobs;
+    ScriptedTranscriptReads scripted;
+    std::deque<std::optional<TranscriptContextPage>> &answers = scripted.answers;
+    QList<ScriptedTranscriptReads::Read> &reads = scripted.calls;
     QList<std::pair<QString, QString>> sends;
     std::deque<std::shared_ptr<QPromise<SendResult>>> promises;
     bool snapRules = true;
