@@ -188,6 +188,35 @@ TEST_F(DraftFiles, StagingAndSchedulingFromTheComposer)
         nlohmann::json::parse(withVariableFields(expected, scheduled).dump()));
 }
 
+TEST_F(DraftFiles, AWhatsAppConversationStagesThroughTheWhatsAppFolder)
+{
+    const QList<ContextMessage> shown { message("See you at six", false, "2026-06-01T10:00:00.000Z"),
+        message("Perfect", true, "2026-06-01T10:01:00.000Z") };
+    auto detail
+        = open(conversation("whatsapp-1", "15551234567@s.whatsapp.net", 0, Platform::WhatsApp), shown);
+    detail->setComposeBody(QStringLiteral(" Running ten minutes late"));
+    detail->stageDraft();
+    EXPECT_TRUE(detail->composeErrorText().isEmpty()) << detail->composeErrorText().toStdString();
+    const Json staged = onlyFile(Platform::WhatsApp);
+    Json expected;
+    expected["id"] = "";
+    expected["to_handle"] = "15551234567@s.whatsapp.net";
+    expected["to_handle_name"] = "Anna Berg";
+    expected["body"] = "Running ten minutes late";
+    expected["staged_at"] = "2026-06-01T12:00:00.250Z";
+    expected["source"] = "Zarvo UI";
+    expected["context_messages"] = kContext;
+    expected["context_diagnostic"]
+        = Json { { "status", "ok" }, { "canonical_recipient", "15551234567@s.whatsapp.net" },
+              { "matched_handle_ids", Json::array() }, { "message_count", 2 } };
+    expected["schema_version"] = 1;
+    expected["platform"] = "whatsapp";
+    expected["approval_state"] = "pending";
+    expected["induced_by_unknown_contact"] = false;
+    expectSameObject(nlohmann::json::parse(staged.dump()),
+        nlohmann::json::parse(withVariableFields(expected, staged).dump()));
+}
+
 TEST_F(DraftFiles, AnEmptyTranscriptStagesAnEmptyContext)
 {
     auto detail = open(conversation("imessage-7", "+15551234567", 7));
