@@ -59,7 +59,27 @@ MessageConversationDetail::MessageConversationDetail(const MessageConversation &
 {
     if (m_services.drafts)
         connect(m_services.drafts, &DraftStore::draftsChanged, this, &MessageConversationDetail::rebuildRows);
+    if (m_services.viewState) {
+        m_cachedIDs = cachedStableIDs();
+        connect(m_services.viewState, &MessagesViewState::messageCacheChanged, this, [this] {
+            // The pane has just filled (or replaced) this conversation's entry.
+            QStringList ids = cachedStableIDs();
+            if (ids == m_cachedIDs)
+                return;
+            m_cachedIDs = std::move(ids);
+            adoptWarmCacheIfUseful();
+        });
+    }
     rebuildRows();
+}
+
+QStringList MessageConversationDetail::cachedStableIDs() const
+{
+    QStringList ids;
+    if (const std::optional<ThreadMessageCacheEntry> cached = cachedMessages())
+        for (const ContextMessage &message : cached->messages)
+            ids.append(transcriptStableID(message));
+    return ids;
 }
 
 MessageConversationDetail::~MessageConversationDetail() = default;

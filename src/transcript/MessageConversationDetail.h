@@ -218,6 +218,7 @@ private:
     void setMessages(const QList<ContextMessage> &messages, bool hasLoadedAll, std::optional<qint64> cursor);
     void reportLoaded();
     [[nodiscard]] std::optional<ThreadMessageCacheEntry> cachedMessages() const;
+    [[nodiscard]] QStringList cachedStableIDs() const;
     void sendText(const MessageSendTarget &target, const QString &body);
     void pollReconciliation(const MessageSendTarget &target, const QString &optimisticID, int attempt);
     void markOptimistic(
@@ -241,6 +242,7 @@ private:
     TranscriptRowModel m_rows;
 
     QList<ContextMessage> m_messages;
+    QStringList m_cachedIDs; // the stable ids of the cache entry last seen
     quint64 m_loadToken = 0;
     bool m_loadingOlder = false;
     bool m_hasLoadedAll = false;

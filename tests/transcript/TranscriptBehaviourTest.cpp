@@ -384,6 +384,31 @@ TEST(TranscriptCache, EntriesAreTrustedOnlyWhenCurrent)
     }
 }
 
+// The pane fills the cache while the transcript is still reading: the entry is adopted at once
+// when it is current and nothing is shown yet; the running read still applies its own page.
+TEST(TranscriptCache, AWarmEntryIsAdoptedWhileTheFirstReadRuns)
+{
+    Harness h;
+    h.useViewState();
+    const MessageConversation shown = conversation("imessage-7");
+    MessageConversationDetail detail(shown, WorkPersonalFilter::All, h.services());
+    h.answers.push_back(page({ message("a", 0), message("b", 1), message("c", 2) }));
+    detail.loadMessages(0, false);
+    EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Loading);
+
+    MessageConversation stale = shown;
+    stale.recent.lastMessageDate = kNow.addSecs(-60);
+    h.viewState->storeMessages({ message("old", 0) }, stale, true);
+    EXPECT_TRUE(detail.messages().isEmpty()) << "a stale entry is not adopted";
+    h.viewState->storeMessages({ message("a", 0), message("b", 1) }, shown, false, 77);
+    ASSERT_EQ(detail.messages().size(), 2);
+    EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Loading) << "the phase is left alone";
+
+    h.runJobs();
+    EXPECT_EQ(detail.messages().size(), 3);
+    EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Idle);
+}
+
 TEST(TranscriptCache, AFailedOrPartialReadIsNotTheEndOfHistory)
 {
     Harness h;
