@@ -42,6 +42,8 @@ ConversationDetailFactory makeTranscriptDetailFactory(const TranscriptRunService
                   };
             services.whatsappEnabled
                 = [settings = run.settings] { return settings && settings->whatsappEnabled(); };
+            services.embeddedMediaPreviews
+                = [settings = run.settings] { return settings && settings->embeddedMediaPreviews(); };
             services.flagOn
                 = [flags = run.featureFlags](const QString &key) { return flags && flags->isEnabled(key); };
             services.drafts = run.drafts;

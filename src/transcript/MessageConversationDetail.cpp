@@ -3,8 +3,11 @@
 #include "conversations/DirectSendTranscriptReconciler.h"
 #include "conversations/OptimisticDirectMessageReconciler.h"
 #include "conversations/SenderLabelPolicy.h"
+#include "conversations/TranscriptReceiptPolicy.h"
 #include "conversations/TranscriptStableID.h"
+#include "design/BubbleReceiptLine.h"
 #include "design/TranscriptSeparatorPolicy.h"
+#include "design/TranscriptVariants.h"
 #include "drafts/ComposerAutosavePolicy.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendErrorCopy.h"
@@ -56,7 +59,27 @@ MessageConversationDetail::MessageConversationDetail(const MessageConversation &
 {
     if (m_services.drafts)
         connect(m_services.drafts, &DraftStore::draftsChanged, this, &MessageConversationDetail::rebuildRows);
+    if (m_services.viewState) {
+        m_cachedIDs = cachedStableIDs();
+        connect(m_services.viewState, &MessagesViewState::messageCacheChanged, this, [this] {
+            // The pane has just filled (or replaced) this conversation's entry.
+            QStringList ids = cachedStableIDs();
+            if (ids == m_cachedIDs)
+                return;
+            m_cachedIDs = std::move(ids);
+            adoptWarmCacheIfUseful();
+        });
+    }
     rebuildRows();
+}
+
+QStringList MessageConversationDetail::cachedStableIDs() const
+{
+    QStringList ids;
+    if (const std::optional<ThreadMessageCacheEntry> cached = cachedMessages())
+        for (const ContextMessage &message : cached->messages)
+            ids.append(transcriptStableID(message));
+    return ids;
 }
 
 MessageConversationDetail::~MessageConversationDetail() = default;
@@ -145,12 +168,12 @@ void MessageConversationDetail::loadMessages(int retryCount, bool bypassCache)
     const bool whatsApp = isWhatsApp();
     if (!bypassCache && cached && sameDate(cached->lastMessageDate, m_conversation.recent.lastMessageDate)
         && (!whatsApp || !cached->messages.isEmpty())) {
-        setMessages(cached->messages, cached->hasLoadedAllAvailableHistory, std::nullopt);
+        setMessages(cached->messages, cached->hasLoadedAllAvailableHistory, cached->olderCursor);
         emit stateChanged();
         return;
     }
     if (cached && !cached->messages.isEmpty())
-        setMessages(cached->messages, cached->hasLoadedAllAvailableHistory, std::nullopt);
+        setMessages(cached->messages, cached->hasLoadedAllAvailableHistory, cached->olderCursor);
     if (m_messages.isEmpty())
         m_phase = retryCount != 0 ? LoadPhase::Reconnecting : LoadPhase::Loading;
     emit stateChanged();
@@ -201,7 +224,7 @@ void MessageConversationDetail::setMessages(
 void MessageConversationDetail::reportLoaded()
 {
     if (m_services.viewState)
-        m_services.viewState->storeMessages(m_messages, m_conversation, m_hasLoadedAll);
+        m_services.viewState->storeMessages(m_messages, m_conversation, m_hasLoadedAll, m_olderCursor);
 }
 
 void MessageConversationDetail::adoptWarmCacheIfUseful()
@@ -212,7 +235,7 @@ void MessageConversationDetail::adoptWarmCacheIfUseful()
     if (!cached || !sameDate(cached->lastMessageDate, m_conversation.recent.lastMessageDate))
         return;
     if (!isWhatsApp() || !cached->messages.isEmpty()) {
-        setMessages(cached->messages, cached->hasLoadedAllAvailableHistory, std::nullopt);
+        setMessages(cached->messages, cached->hasLoadedAllAvailableHistory, cached->olderCursor);
         emit stateChanged();
     }
 }
@@ -254,8 +277,8 @@ void MessageConversationDetail::loadOlderMessages()
             emit stateChanged();
             return;
         }
-        m_suppressNextAutoScroll = true;
-        m_pendingRestoreAnchorID = anchor;
+        m_scroll.suppressNextAutoScroll = true;
+        m_scroll.pendingRestoreAnchorID = anchor;
         QList<ContextMessage> merged = page->messages;
         merged.append(m_messages);
         setMessages(DirectSendTranscriptReconciler::mergeChronologicalMessages(merged),
@@ -267,15 +290,15 @@ void MessageConversationDetail::loadOlderMessages()
 
 void MessageConversationDetail::markInitialBottomSnapCompleted()
 {
-    if (m_initialBottomSnapCompleted)
+    if (m_scroll.initialBottomSnapCompleted)
         return;
-    m_initialBottomSnapCompleted = true;
+    m_scroll.initialBottomSnapCompleted = true;
     emit stateChanged();
 }
 
 bool MessageConversationDetail::showsHistoryLoader() const
 {
-    return m_initialBottomSnapCompleted && !m_messages.isEmpty() && !m_hasLoadedAll;
+    return m_scroll.initialBottomSnapCompleted && !m_messages.isEmpty() && !m_hasLoadedAll;
 }
 
 QString MessageConversationDetail::loadPhaseText() const
@@ -328,6 +351,9 @@ void MessageConversationDetail::rebuildRows()
     QList<TranscriptRow> rows;
     const QList<ContextMessage> visible = visibleMessages();
     const bool group = m_conversation.recent.isGroupConversation();
+    const Platform platform = m_conversation.recent.platform;
+    const std::optional<TranscriptReceiptPolicy::Receipt> receipt = TranscriptReceiptPolicy::receipt(
+        visible, platform, m_services.scheduler ? m_services.scheduler->now() : QDateTime::currentDateTime());
     for (qsizetype i = 0; i < visible.size(); ++i) {
         const ContextMessage &message = visible.at(i);
         const ContextMessage *previous = i > 0 ? &visible.at(i - 1) : nullptr;
@@ -336,14 +362,18 @@ void MessageConversationDetail::rebuildRows()
         row.kind = QStringLiteral("message");
         row.body = message.body.value_or(QString());
         row.fromMe = message.from_me;
-        if (SenderLabelPolicy::shouldShowSender(
-                group, message, previous ? std::optional(*previous) : std::nullopt))
+        row.message = TranscriptVariants::toVariant(message);
+        row.showSender = SenderLabelPolicy::shouldShowSender(
+            group, message, previous ? std::optional(*previous) : std::nullopt);
+        if (row.showSender)
             row.senderName = message.sender_name.value_or(message.sender_handle.value_or(QString()));
         const std::optional<QDateTime> date
             = message.sent_at ? Draft::parseISO(*message.sent_at) : std::nullopt;
         const bool separator = date && TranscriptSeparatorPolicy::shouldInsertSeparator(previous, message);
-        if (separator)
+        if (separator) {
             row.separator = QLocale().toString(date->toLocalTime(), QLocale::ShortFormat);
+            row.separatorDate = *date;
+        }
         if (date)
             row.time = QLocale().toString(date->toLocalTime().time(), QLocale::ShortFormat);
         if (i == 0 || separator)
@@ -352,6 +382,8 @@ void MessageConversationDetail::rebuildRows()
             row.topPadding = TranscriptSeparatorPolicy::isFollowOn(previous, message, 60) ? 2 : 10;
         for (const auto &reaction : message.reactions)
             row.reactions.append(reaction.emoji.value_or(QString()));
+        if (receipt && receipt->id == row.id)
+            row.receipt = BubbleReceiptLine::fromRecord(receipt->receipt).toVariant();
         rows.append(row);
     }
     for (const Draft &draft : inlineDrafts()) {
@@ -361,6 +393,7 @@ void MessageConversationDetail::rebuildRows()
         row.body = draft.body;
         row.fromMe = true;
         row.draftID = draft.id;
+        row.state = draft.sent_at.value_or(QStringLiteral("pending"));
         row.topPadding = 10;
         rows.append(row);
     }
@@ -370,6 +403,11 @@ void MessageConversationDetail::rebuildRows()
         row.kind = QStringLiteral("optimistic");
         row.body = message.body;
         row.fromMe = true;
+        ContextMessage shown;
+        shown.from_me = true;
+        shown.body = message.body;
+        shown.sent_at = message.createdAt.toUTC().toString(Qt::ISODateWithMs);
+        row.message = TranscriptVariants::toVariant(shown);
         row.time = QLocale().toString(message.createdAt.toLocalTime().time(), QLocale::ShortFormat);
         row.topPadding = 10;
         switch (message.state) {
@@ -389,7 +427,33 @@ void MessageConversationDetail::rebuildRows()
         rows.append(row);
     }
     m_rows.update(rows);
+    const QString renderKey = renderKeyOf(rows);
+    const QString bottomKey = TranscriptScrollPolicy::bottomRowKey(
+        lastRowID(), visible.size(), inlineDrafts().size(), m_optimistic.size());
+    const bool renderChanged = renderKey != m_renderKey;
+    const bool bottomChanged = bottomKey != m_bottomRowKey;
+    m_renderKey = renderKey;
+    m_bottomRowKey = bottomKey;
     emit stateChanged();
+    const bool snap = snapRules();
+    if (renderChanged)
+        runScrollRule(TranscriptScrollEvent::RenderChanged, snap);
+    if (bottomChanged)
+        runScrollRule(TranscriptScrollEvent::BottomRowChanged, snap);
+}
+
+QString MessageConversationDetail::renderKeyOf(const QList<TranscriptRow> &rows)
+{
+    QStringList parts;
+    for (const TranscriptRow &row : rows) {
+        if (row.kind == QLatin1String("draft"))
+            parts.append(row.id + QLatin1Char('-') + row.body + QLatin1Char('-') + row.state);
+        else if (row.kind == QLatin1String("optimistic"))
+            parts.append(row.id + QLatin1Char('-') + row.state + QLatin1Char('-') + row.body);
+        else
+            parts.append(row.id);
+    }
+    return parts.join(QChar(0x1f));
 }
 
 const ContextMessage *MessageConversationDetail::messageForRow(const QString &rowID) const
@@ -408,21 +472,57 @@ QList<ContextMessage> MessageConversationDetail::contextForDraft() const
 
 void MessageConversationDetail::setNearBottom(bool nearBottom)
 {
-    m_nearBottom = nearBottom;
+    m_scroll.nearBottom = nearBottom;
 }
 
-QString MessageConversationDetail::takeScrollAction()
+bool MessageConversationDetail::snapRules() const
 {
-    if (m_pendingRestoreAnchorID) {
-        const QString anchor = *m_pendingRestoreAnchorID;
-        m_pendingRestoreAnchorID.reset();
-        return anchor;
+    return !m_services.flagOn || m_services.flagOn(QString::fromLatin1(kSnapFixFlag));
+}
+
+void MessageConversationDetail::scrollViewAppeared()
+{
+    const bool snap = snapRules();
+    runScrollRule(TranscriptScrollEvent::Appeared, snap);
+    if (snap)
+        m_services.scheduler->schedule(600, this, [this] { markInitialBottomSnapCompleted(); });
+}
+
+void MessageConversationDetail::runScrollRule(TranscriptScrollEvent event, bool snap)
+{
+    const TranscriptScrollPolicy::Decision decision = TranscriptScrollPolicy::decide(event, snap, m_scroll);
+    m_scroll = decision.state;
+    const TranscriptScrollRequest &request = decision.request;
+    switch (request.kind) {
+    case TranscriptScrollRequest::Kind::None:
+        return;
+    case TranscriptScrollRequest::Kind::Anchor:
+        emit scrollRequested(QStringLiteral("anchor"), request.rowID, false);
+        return;
+    case TranscriptScrollRequest::Kind::LastRow:
+        if (const QString last = lastRowID(); !last.isEmpty())
+            emit scrollRequested(QStringLiteral("lastRow"), last, request.animated);
+        return;
+    case TranscriptScrollRequest::Kind::Bottom:
+        break;
     }
-    const bool follow = m_forceScroll || m_nearBottom;
-    m_forceScroll = false;
-    m_suppressNextAutoScroll = false;
-    m_pendingDirectSendBottomSnap = false;
-    return follow ? QStringLiteral("bottom") : QString();
+    const QString marker = bottomMarkerID();
+    const bool animated = request.animated;
+    emit scrollRequested(QStringLiteral("bottom"), marker, animated);
+    if (!request.firstSnapPending)
+        return;
+    // While the first snap is pending the rows are still being laid out: settle twice more.
+    m_services.scheduler->schedule(250, this,
+        [this, marker, animated] { emit scrollRequested(QStringLiteral("bottom"), marker, animated); });
+    m_services.scheduler->schedule(600, this, [this, marker, animated] {
+        emit scrollRequested(QStringLiteral("bottom"), marker, animated);
+        markInitialBottomSnapCompleted();
+    });
+}
+
+QString MessageConversationDetail::bottomMarkerID() const
+{
+    return QStringLiteral("message-bottom-") + m_conversation.recent.id;
 }
 
 // MARK: composer
@@ -491,7 +591,7 @@ void MessageConversationDetail::send()
             sendText(target, body);
             return;
         }
-        m_forceScroll = true;
+        m_scroll.forceScrollOnNextBottomChange = true;
         loadMessages(0, true);
     });
 }
@@ -512,7 +612,7 @@ void MessageConversationDetail::sendText(const MessageSendTarget &target, const 
         setComposeError(error);
         return;
     }
-    m_forceScroll = true;
+    m_scroll.forceScrollOnNextBottomChange = true;
     m_optimistic.append(message);
     m_composeBody.clear();
     m_composeError.reset();
@@ -575,7 +675,7 @@ void MessageConversationDetail::pollReconciliation(
                 m_claimedMessageIDs = answer.claimedMessageIDs;
                 m_optimistic = answer.optimisticMessages;
                 if (answer.changed)
-                    m_pendingDirectSendBottomSnap = true;
+                    m_scroll.pendingDirectSendBottomSnap = true;
                 setMessages(
                     answer.messages, !page->hasMore && !page->partial && m_hasLoadedAll, m_olderCursor);
                 reportLoaded();
@@ -723,12 +823,7 @@ void MessageConversationDetail::resetInlineComposer()
     m_loadingOlder = false;
     m_hasLoadedAll = false;
     m_olderCursor.reset();
-    m_suppressNextAutoScroll = false;
-    m_initialBottomSnapCompleted = false;
-    m_pendingRestoreAnchorID.reset();
-    m_pendingDirectSendBottomSnap = false;
-    m_forceScroll = false;
-    m_nearBottom = true;
+    m_scroll = {};
     emit composerChanged();
     rebuildRows();
 }

@@ -11,6 +11,7 @@
 #include "models/Draft.h"
 #include "transcript/ComposerDropPolicy.h"
 #include "transcript/TranscriptRowModel.h"
+#include "transcript/TranscriptScrollPolicy.h"
 #include "viewstate/ConversationDataLoaders.h"
 #include "viewstate/ThreadMessageCacheEntry.h"
 #include "viewstate/WorkPersonalFilter.h"
@@ -50,6 +51,8 @@ struct TranscriptServices {
         QObject *context, std::function<void(ReactionAnswer)> done)>
         sendWhatsAppReaction;
     std::function<bool()> whatsappEnabled;
+    // Link previews play inside bubbles; off when unset.
+    std::function<bool()> embeddedMediaPreviews;
     std::function<bool(const QString &flagKey)> flagOn;
     DraftStore *drafts = nullptr;
     MessagesViewState *viewState = nullptr; // null: nothing is cached
@@ -85,6 +88,10 @@ class MessageConversationDetail : public QObject {
     Q_PROPERTY(bool bodyViewIsEmpty READ bodyViewIsEmpty NOTIFY composerChanged)
     Q_PROPERTY(QObject *reviewHost READ reviewHost CONSTANT)
     Q_PROPERTY(QString lastRowID READ lastRowID NOTIFY stateChanged)
+    Q_PROPERTY(QString platformName READ platformName NOTIFY conversationChanged)
+    Q_PROPERTY(QString conversationHandle READ conversationHandle NOTIFY conversationChanged)
+    Q_PROPERTY(bool isGroup READ isGroup NOTIFY conversationChanged)
+    Q_PROPERTY(bool embeddedMediaPreviews READ embeddedMediaPreviews NOTIFY conversationChanged)
 
 public:
     enum class LoadPhase { Idle, Loading, Reconnecting };
@@ -96,6 +103,7 @@ public:
     static constexpr const char *kConversationChanged = "Conversation changed. Try again.";
     static constexpr const char *kStagedSource = "Zarvo UI";
     static constexpr const char *kAutosaveSource = ComposerAutosavePolicy::kSource;
+    static constexpr const char *kSnapFixFlag = "transcript-snap-fix";
     static constexpr const char *kReactionExplainedKey = "messages.iMessageReactionUnavailableExplained";
 
     MessageConversationDetail(const MessageConversation &conversation, WorkPersonalFilter filter,
@@ -155,17 +163,26 @@ public:
     [[nodiscard]] const std::optional<QString> &composeError() const { return m_composeError; }
     [[nodiscard]] const std::optional<QString> &pendingRestoreAnchorID() const
     {
-        return m_pendingRestoreAnchorID;
+        return m_scroll.pendingRestoreAnchorID;
     }
-    [[nodiscard]] bool forceScrollOnNextBottomChange() const { return m_forceScroll; }
-    [[nodiscard]] bool nearBottom() const { return m_nearBottom; }
-    // What the view does when the bottom row changes (the follow rule): the row id to bring to
-    // the top (an older page's anchor), "bottom" to follow the last row, or empty to stay put.
-    Q_INVOKABLE QString takeScrollAction();
+    [[nodiscard]] const TranscriptScrollState &scrollState() const { return m_scroll; }
+    // The transcript's scroll view appeared: the first snap to the bottom.
+    Q_INVOKABLE void scrollViewAppeared();
+    [[nodiscard]] QString bottomMarkerID() const;
 
     [[nodiscard]] QString conversationID() const { return m_conversation.recent.id; }
     [[nodiscard]] QString title() const { return m_conversation.recent.title; }
     [[nodiscard]] QString subtitle() const { return m_conversation.recent.subtitle; }
+    [[nodiscard]] QString platformName() const
+    {
+        return isWhatsApp() ? QStringLiteral("whatsapp") : QStringLiteral("imessage");
+    }
+    [[nodiscard]] QString conversationHandle() const { return m_conversation.recent.handle; }
+    [[nodiscard]] bool isGroup() const { return m_conversation.recent.isGroupConversation(); }
+    [[nodiscard]] bool embeddedMediaPreviews() const
+    {
+        return m_services.embeddedMediaPreviews && m_services.embeddedMediaPreviews();
+    }
     [[nodiscard]] bool isWhatsApp() const { return m_conversation.recent.platform == Platform::WhatsApp; }
     [[nodiscard]] bool allowsDrafting() const;
     [[nodiscard]] QObject *rowModel() { return &m_rows; }
@@ -186,6 +203,10 @@ signals:
     void conversationChanged();
     void stateChanged();
     void composerChanged();
+    // The view scrolls on its next turn: `kind` "lastRow" (the row `rowID` to the bottom),
+    // "bottom" (the bottom marker `rowID` to the bottom) or "anchor" (the row `rowID` to the top,
+    // never animated).
+    void scrollRequested(const QString &kind, const QString &rowID, bool animated);
     // The explanation of unavailable iMessage reactions is to be shown.
     void reactionUnavailableExplained();
 
@@ -197,6 +218,7 @@ private:
     void setMessages(const QList<ContextMessage> &messages, bool hasLoadedAll, std::optional<qint64> cursor);
     void reportLoaded();
     [[nodiscard]] std::optional<ThreadMessageCacheEntry> cachedMessages() const;
+    [[nodiscard]] QStringList cachedStableIDs() const;
     void sendText(const MessageSendTarget &target, const QString &body);
     void pollReconciliation(const MessageSendTarget &target, const QString &optimisticID, int attempt);
     void markOptimistic(
@@ -208,6 +230,9 @@ private:
     void sendWhatsAppReaction(const ContextMessage &message, const QString &emoji);
     void setComposeError(const std::optional<QString> &error);
     void rebuildRows();
+    [[nodiscard]] static QString renderKeyOf(const QList<TranscriptRow> &rows);
+    [[nodiscard]] bool snapRules() const;
+    void runScrollRule(TranscriptScrollEvent event, bool snap);
     [[nodiscard]] const ContextMessage *messageForRow(const QString &rowID) const;
     [[nodiscard]] QList<ContextMessage> contextForDraft() const;
 
@@ -217,14 +242,15 @@ private:
     TranscriptRowModel m_rows;
 
     QList<ContextMessage> m_messages;
+    QStringList m_cachedIDs; // the stable ids of the cache entry last seen
     quint64 m_loadToken = 0;
     bool m_loadingOlder = false;
     bool m_hasLoadedAll = false;
     std::optional<qint64> m_olderCursor; // the stored cursor of the oldest row read
     LoadPhase m_phase = LoadPhase::Idle;
-    bool m_suppressNextAutoScroll = false;
-    bool m_initialBottomSnapCompleted = false;
-    std::optional<QString> m_pendingRestoreAnchorID;
+    TranscriptScrollState m_scroll;
+    QString m_renderKey;
+    QString m_bottomRowKey;
     QString m_composeBody;
     std::optional<QString> m_composeAttachment;
     std::optional<QString> m_composeError;
@@ -232,9 +258,6 @@ private:
     std::optional<MessageConversation> m_autosaveOwner;
     QList<OptimisticDirectMessage> m_optimistic;
     QSet<QString> m_claimedMessageIDs;
-    bool m_pendingDirectSendBottomSnap = false;
-    bool m_forceScroll = false;
-    bool m_nearBottom = true;
     bool m_appeared = false;
 };
 

@@ -39,6 +39,14 @@ QVariant TranscriptRowModel::data(const QModelIndex &index, int role) const
         return row.topPadding;
     case ReactionsRole:
         return row.reactions;
+    case SeparatorDateRole:
+        return row.separatorDate;
+    case ShowSenderRole:
+        return row.showSender;
+    case MessageRole:
+        return row.message;
+    case ReceiptRole:
+        return row.receipt;
     default:
         return {};
     }
@@ -49,7 +57,9 @@ QHash<int, QByteArray> TranscriptRowModel::roleNames() const
     return { { IdRole, "rowID" }, { KindRole, "kind" }, { BodyRole, "body" }, { FromMeRole, "fromMe" },
         { SenderNameRole, "senderName" }, { SeparatorRole, "separator" }, { TimeRole, "time" },
         { StateRole, "state" }, { StatusTextRole, "statusText" }, { DraftIDRole, "draftID" },
-        { TopPaddingRole, "topPadding" }, { ReactionsRole, "reactions" } };
+        { TopPaddingRole, "topPadding" }, { ReactionsRole, "reactions" },
+        { SeparatorDateRole, "separatorDate" }, { ShowSenderRole, "showSender" }, { MessageRole, "message" },
+        { ReceiptRole, "receipt" } };
 }
 
 int TranscriptRowModel::indexOf(const QString &id) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -15,8 +16,12 @@ struct TranscriptRow {
     bool fromMe = false;
     QString senderName; // empty when the sender is not shown
     QString separator; // the date line above the row, or empty
+    QDateTime separatorDate; // the date of that line; invalid when there is none
+    bool showSender = false;
+    QVariantMap message; // the message in the bubble views' form; empty for drafts
+    QVariantMap receipt; // the receipt line under the bubble; empty for none
     QString time;
-    QString state; // optimistic rows: "sending", "sent" or "failed"
+    QString state; // optimistic rows: "sending", "sent" or "failed"; drafts: sent_at or "pending"
     QString statusText;
     QString draftID;
     int topPadding = 0;
@@ -43,6 +48,10 @@ public:
         DraftIDRole,
         TopPaddingRole,
         ReactionsRole,
+        SeparatorDateRole,
+        ShowSenderRole,
+        MessageRole,
+        ReceiptRole,
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -166,7 +166,8 @@ std::optional<ThreadMessageCacheEntry> MessagesViewState::cachedMessages(const Q
 }
 
 void MessagesViewState::storeMessages(const QList<ContextMessage> &messages,
-    const MessageConversation &conversation, bool loadedAllAvailableHistory)
+    const MessageConversation &conversation, bool loadedAllAvailableHistory,
+    std::optional<qint64> olderCursor)
 {
     const QString &id = conversation.id();
     if (conversation.recent.platform == Platform::WhatsApp && messages.isEmpty()) {
@@ -178,6 +179,7 @@ void MessagesViewState::storeMessages(const QList<ContextMessage> &messages,
     entry.messages = messages;
     entry.lastMessageDate = conversation.recent.lastMessageDate;
     entry.hasLoadedAllAvailableHistory = loadedAllAvailableHistory;
+    entry.olderCursor = olderCursor;
     entry.cachedAt = m_clock.now();
     entry.lastAccessedAt = m_clock.now();
     entry.storeSequence = ++m_storeSequence;
@@ -244,7 +246,8 @@ void MessagesViewState::preloadBatch(QList<MessageConversation> remaining, quint
                 // complete history would show an empty conversation for ten minutes. The cache is
                 // left as it was, so the next preload tries again.
                 if (messages)
-                    self->storeMessages(messages->messages, conversation, !messages->hasMore);
+                    self->storeMessages(
+                        messages->messages, conversation, !messages->hasMore, messages->nextCursor);
                 self->preloadBatch(std::move(remaining), generation);
             });
         });

@@ -113,9 +113,10 @@ public:
 
     // Records a loaded transcript. An empty one for a WhatsApp conversation removes its entry
     // instead (the service may simply not have synced it yet); otherwise the entry is replaced
-    // and the cache pruned to 16 usable entries.
+    // and the cache pruned to 16 usable entries. `olderCursor` is the loader's exact cursor of the
+    // oldest row read, kept with the entry for the next older page.
     void storeMessages(const QList<ContextMessage> &messages, const MessageConversation &conversation,
-        bool loadedAllAvailableHistory);
+        bool loadedAllAvailableHistory, std::optional<qint64> olderCursor = std::nullopt);
 
     // Loads in the background, one after another, the transcripts of those of the first eight
     // conversations that are missing or stale. Returns at once; a call whose candidates are all

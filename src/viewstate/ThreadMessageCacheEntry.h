@@ -18,6 +18,9 @@ struct ThreadMessageCacheEntry {
     std::optional<QDateTime> lastMessageDate;
     // The loader said the whole history is here.
     bool hasLoadedAllAvailableHistory = false;
+    // The stored time of the oldest row read, in the platform's cursor unit: where the next older
+    // page starts. None when the loader gave none (the view then rebuilds one from a date).
+    std::optional<qint64> olderCursor;
     // The entry's age counts from here.
     QDateTime cachedAt;
     // Read from the clock just after cachedAt; reading the entry leaves it alone. Decides which

@@ -1,4 +1,6 @@
 #include "transcript/MessageConversationDetail.h"
+#include "ScriptedTranscriptReads.h"
+#include "conversations/TranscriptStableID.h"
 #include "support/VirtualScheduler.h"
 #include "transcript/ComposerDropPolicy.h"
 #include "transcript/ReactionMenuPolicy.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -27,38 +30,7 @@ ContextMessage message(const QString &guid, const QString &sentAt, const QString
     return m;
 }
 
-// A scripted database: each read takes the next answer and records its arguments.
-struct ScriptedReads {
-    std::deque<std::optional<TranscriptContextPage>> answers;
-    QList<std::pair<int, std::optional<qint64>>> calls;
-    std::deque<std::function<void()>> jobs;
-
-    TranscriptServices services(VirtualScheduler &scheduler)
-    {
-        TranscriptServices s;
-        s.scheduler = &scheduler;
-        s.loadContext = [this](const RecentComposeThread &, int limit, std::optional<qint64> before) {
-            calls.append({ limit, before });
-            std::optional<TranscriptContextPage> next;
-            if (!answers.empty()) {
-                next.swap(answers.front());
-                answers.pop_front();
-            }
-            return next;
-        };
-        s.runner = [this](BackgroundPriority, std::function<void()> job) { jobs.push_back(std::move(job)); };
-        return s;
-    }
-    void runAll()
-    {
-        while (!jobs.empty()) {
-            auto job = std::move(jobs.front());
-            jobs.pop_front();
-            job();
-            QCoreApplication::processEvents();
-        }
-    }
-};
+using ScriptedReads = ScriptedTranscriptReads;
 
 MessageConversation conversation(Platform platform)
 {
@@ -89,14 +61,17 @@ TEST(TranscriptLoading, TheEndOfHistoryComesFromTheReaderAndOlderPagesStartAtThe
     ASSERT_EQ(detail.messages().size(), 2);
     EXPECT_FALSE(detail.hasLoadedAllAvailableHistory());
 
+    QSignalSpy scrolls(&detail, &MessageConversationDetail::scrollRequested);
     detail.loadOlderMessages();
     reads.runAll();
     ASSERT_EQ(reads.calls.size(), 2);
-    EXPECT_EQ(reads.calls[1], (std::pair<int, std::optional<qint64>>(120, 12345)))
-        << "the stored cursor, not one rebuilt from the millisecond date";
+    EXPECT_EQ(reads.calls[1].limit, 120);
+    EXPECT_EQ(reads.calls[1].before, 12345) << "the stored cursor, not one rebuilt from the millisecond date";
     EXPECT_EQ(detail.messages().size(), 3);
     EXPECT_TRUE(detail.hasLoadedAllAvailableHistory());
-    EXPECT_TRUE(detail.pendingRestoreAnchorID().has_value());
+    ASSERT_EQ(scrolls.count(), 1) << "the row that stood first is brought back";
+    EXPECT_EQ(scrolls.first().at(0).toString(), QStringLiteral("anchor"));
+    EXPECT_EQ(scrolls.first().at(1).toString(), transcriptStableID(message("b", "2026-01-01T00:00:01.000Z")));
 }
 
 TEST(TranscriptLoading, AFailedNewestReadKeepsWhatIsShown)

@@ -3,44 +3,64 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zarvo.Design
 
-// The open conversation: header, transcript and inline composer. Draws `detail` only.
+// The open conversation: header, transcript and inline composer. Draws `detail` only; every
+// scroll it runs is one the detail asked for.
 Item {
     id: root
     property QtObject detail
+    // The gallery shows still pictures: no pulse, and no appear/disappear work.
+    property bool still: false
     readonly property var palette: Appearance.palette
 
-    Component.onCompleted: if (detail) detail.appear()
-    Component.onDestruction: if (detail) detail.disappear()
+    Component.onCompleted: if (detail && !still) detail.appear()
+    Component.onDestruction: if (detail && !still) detail.disappear()
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
         RowLayout {
+            objectName: "threadHeader"
             Layout.fillWidth: true
-            Layout.margins: 14
+            Layout.leftMargin: 24; Layout.rightMargin: 24
+            Layout.topMargin: 14; Layout.bottomMargin: 14
             spacing: 12
+            ContactAvatarView {
+                size: 32
+                handle: root.detail ? root.detail.conversationHandle : ""
+                title: root.detail ? root.detail.title : ""
+                isGroup: root.detail ? root.detail.isGroup : false
+                platform: root.detail ? root.detail.platformName : "imessage"
+            }
             ColumnLayout {
+                Layout.fillWidth: true
                 spacing: 2
                 Text {
+                    Layout.fillWidth: true
                     text: root.detail ? root.detail.title : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
+                    maximumLineCount: 1
                     color: root.palette.ink
                     font: DS.font.detailName
                 }
                 Text {
+                    Layout.fillWidth: true
                     visible: text.length > 0
                     text: root.detail ? root.detail.subtitle : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
+                    maximumLineCount: 1
                     color: root.palette.ink3
                     font: DS.font.caption
                 }
             }
-            Item { Layout.fillWidth: true }
+            PlatformBadge {
+                visible: root.detail && root.detail.isWhatsApp
+                platform: "whatsapp"
+            }
         }
-        Rectangle { Layout.fillWidth: true; height: 1; color: root.palette.line }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.palette.line }
 
         ListView {
             id: transcript
@@ -49,62 +69,99 @@ Item {
             Layout.fillHeight: true
             clip: true
             spacing: 0
+            reuseItems: false
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             model: root.detail ? root.detail.rows : null
             leftMargin: 28; rightMargin: 28; topMargin: 18; bottomMargin: 18
+            // The bottom marker row is on screen: the reader is at the bottom.
+            readonly property bool markerShown: contentY + height >= originY + contentHeight - 1
+            onMarkerShownChanged: if (root.detail) root.detail.setNearBottom(markerShown)
+            onContentHeightChanged: if (root.detail) root.detail.setNearBottom(markerShown)
+
             header: Item {
+                objectName: "historyLoader"
                 width: transcript.width - 56
                 height: root.detail && root.detail.showsHistoryLoader ? 24 : 0
-                Text {
+                visible: height > 0
+                RowLayout {
                     anchors.centerIn: parent
+                    spacing: 8
                     visible: root.detail && root.detail.isLoadingOlderMessages
-                    text: "Loading older messages…"
-                    textFormat: Text.PlainText
-                    color: root.palette.ink3
-                    font: DS.font.caption
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Loading older messages"
+                    TranscriptSpinner { size: 14 }
+                    Text {
+                        text: "Loading older messages…"
+                        textFormat: Text.PlainText
+                        color: root.palette.ink3
+                        font: DS.font.caption
+                    }
                 }
             }
+            // The history loader comes on screen at the top: ask for the older page.
             onContentYChanged: {
-                if (root.detail && root.detail.showsHistoryLoader && atYBeginning)
+                if (root.detail && root.detail.showsHistoryLoader && contentY <= originY - topMargin + 24)
                     root.detail.loadOlderMessages()
-                if (root.detail)
-                    root.detail.setNearBottom(atYEnd)
             }
-            onCountChanged: Qt.callLater(root.followRule)
+
+            footer: Item {
+                objectName: "bottomMarker"
+                width: transcript.width - 56
+                height: 1
+            }
+
             delegate: Item {
                 id: row
                 required property string rowID
                 required property string kind
                 required property string body
                 required property bool fromMe
-                required property string senderName
-                required property string separator
+                required property bool showSender
+                required property var separatorDate
+                required property var message
+                required property var receipt
+                required property string state
                 required property string statusText
                 required property string draftID
                 required property int topPadding
+                objectName: "row-" + rowID
                 width: transcript.width - 56
                 height: column.implicitHeight + topPadding
                 Column {
                     id: column
                     y: row.topPadding
                     width: parent.width
-                    spacing: 3
-                    Text {
-                        visible: row.separator.length > 0
+                    spacing: 0
+                    TranscriptDateSeparator {
+                        visible: row.kind === "message" && !isNaN(row.separatorDate)
                         width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: row.separator
-                        textFormat: Text.PlainText
-                        color: root.palette.ink3
-                        font: DS.font.caption
+                        height: visible ? implicitHeight : 0
+                        date: row.separatorDate
                     }
-                    Text {
-                        visible: row.senderName.length > 0
-                        text: row.senderName
-                        textFormat: Text.PlainText
-                        color: root.palette.ink3
-                        font: DS.font.caption
+                    ContextBubbleView {
+                        objectName: "messageBubble"
+                        visible: row.kind === "message"
+                        width: parent.width
+                        height: visible ? implicitHeight : 0
+                        message: row.kind === "message" ? row.message : ({})
+                        showSender: row.showSender
+                        platform: root.detail ? root.detail.platformName : "imessage"
+                        receipt: row.receipt
+                        embeddedMediaPreviews: root.detail ? root.detail.embeddedMediaPreviews : false
+                        contextMenuItems: menuItems
+                        BubbleContextMenuModel {
+                            id: menuItems
+                            onTriggered: function(id) {
+                                root.detail.triggerReaction(row.rowID, id)
+                                menuItems.setEntries(root.detail.reactionMenu(row.rowID))
+                            }
+                        }
+                        Component.onCompleted: if (row.kind === "message" && root.detail)
+                            menuItems.setEntries(root.detail.reactionMenu(row.rowID))
                     }
                     Loader {
+                        objectName: "draftBubble"
                         active: row.kind === "draft" && root.detail && root.detail.reviewHost !== null
                         width: parent.width
                         source: "qrc:/qt/qml/Zarvo/Review/qml/PendingMessageBubble.qml"
@@ -115,90 +172,193 @@ Item {
                             item.sent.connect(function() { root.detail.loadMessages(0, false) })
                         }
                     }
-                    Rectangle {
-                        visible: !(row.kind === "draft" && root.detail && root.detail.reviewHost !== null)
-                        anchors.right: row.fromMe ? parent.right : undefined
-                        width: Math.min(390, bodyText.implicitWidth + 30)
-                        height: bodyText.implicitHeight + 16
-                        radius: 18
-                        color: row.kind === "draft" ? root.palette.g130
-                             : row.fromMe ? root.palette.accentTeal : root.palette.g100
-                        Text {
-                            id: bodyText
-                            x: 13; y: 8
-                            width: Math.min(360, implicitWidth)
-                            text: row.body
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            color: row.fromMe && row.kind !== "draft" ? "white" : root.palette.ink
-                            font: DS.font.bubbleBody
+                    // Without a review host a staged draft is drawn as the outgoing bubble it will be.
+                    ContextBubbleView {
+                        visible: row.kind === "draft" && !(root.detail && root.detail.reviewHost !== null)
+                        width: parent.width
+                        height: visible ? implicitHeight : 0
+                        message: ({ from_me: true, body: row.body })
+                        platform: root.detail ? root.detail.platformName : "imessage"
+                    }
+                    Column {
+                        objectName: "optimisticBubble"
+                        visible: row.kind === "optimistic"
+                        width: parent.width
+                        height: visible ? implicitHeight : 0
+                        spacing: 3
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: row.statusText
+                        ContextBubbleView {
+                            width: parent.width
+                            message: row.kind === "optimistic" ? row.message : ({})
+                            platform: root.detail ? root.detail.platformName : "imessage"
+                            showTimestamp: true
+                            Accessible.ignored: true
                         }
-                        TapHandler {
-                            acceptedButtons: Qt.RightButton
-                            onTapped: {
-                                if (row.kind !== "message") return
-                                reactionMenu.rowID = row.rowID
-                                reactionMenu.items = root.detail.reactionMenu(row.rowID)
-                                reactionMenu.popup()
+                        Row {
+                            objectName: "optimisticStatus"
+                            anchors.right: parent.right
+                            anchors.rightMargin: 8
+                            spacing: 5
+                            readonly property color tint: row.state === "failed" ? DS.red
+                                                        : row.state === "sent" ? root.palette.green
+                                                        : root.palette.ink3
+                            DSSymbol {
+                                anchors.verticalCenter: parent.verticalCenter
+                                symbol: row.state === "failed" ? "exclamationmark.circle.fill"
+                                      : row.state === "sent" ? "checkmark.circle.fill" : "paperplane"
+                                size: 10
+                                color: parent.tint
+                            }
+                            Text {
+                                text: row.statusText
+                                textFormat: Text.PlainText
+                                color: parent.tint
+                                font: DS.font.monoMicro
                             }
                         }
                     }
+                }
+            }
+
+            // Nothing to draw: the loading skeleton or the empty line.
+            Item {
+                objectName: "transcriptPlaceholder"
+                visible: transcript.count === 0
+                x: transcript.leftMargin
+                y: transcript.topMargin
+                width: transcript.width - 56
+                readonly property string phase: root.detail ? root.detail.loadPhase : "idle"
+                Column {
+                    objectName: "loadingSkeleton"
+                    visible: parent.phase !== "idle"
+                    width: parent.width
+                    topPadding: 8
+                    spacing: 12
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: parent.phase === "reconnecting"
+                                     ? "Loading messages, WhatsApp may be reconnecting" : "Loading messages"
+                    property bool pulse: false
+                    SequentialAnimation on pulse {
+                        running: !root.still && transcript.count === 0 && root.detail && root.detail.loadPhase !== "idle"
+                        loops: Animation.Infinite
+                        PropertyAction { value: true }
+                        PauseAnimation { duration: 900 }
+                        PropertyAction { value: false }
+                        PauseAnimation { duration: 900 }
+                    }
+                    Repeater {
+                        model: [ { w: 180, out: false }, { w: 232, out: true }, { w: 148, out: false }, { w: 206, out: true } ]
+                        Item {
+                            required property var modelData
+                            width: parent.width
+                            height: 34
+                            Rectangle {
+                                x: modelData.out ? parent.width - width : 0
+                                width: modelData.w
+                                height: 34
+                                radius: 12
+                                color: root.palette.line
+                                opacity: parent.parent.pulse ? 0.35 : 0.6
+                                Behavior on opacity { NumberAnimation { duration: 900; easing.type: Easing.InOutQuad } }
+                            }
+                        }
+                    }
+                    Row {
+                        visible: parent.parent.phase === "reconnecting"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 8
+                        TranscriptSpinner { size: 14 }
+                        Text {
+                            text: "Loading… WhatsApp may be reconnecting"
+                            textFormat: Text.PlainText
+                            color: root.palette.ink3
+                            font: DS.font.caption
+                        }
+                    }
+                }
+                Row {
+                    objectName: "emptyTranscript"
+                    visible: parent.phase === "idle"
+                    topPadding: 8
+                    spacing: 8
+                    DSSymbol { symbol: "text.bubble"; color: root.palette.ink3; anchors.verticalCenter: parent.verticalCenter }
                     Text {
-                        visible: row.statusText.length > 0
-                        anchors.right: parent.right
-                        anchors.rightMargin: 8
-                        text: row.statusText
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "No readable messages in this thread."
                         textFormat: Text.PlainText
                         color: root.palette.ink3
-                        font: DS.font.monoMicro
+                        font: DS.font.caption
                     }
                 }
             }
 
-            Column {
-                anchors.centerIn: parent
-                visible: transcript.count === 0
-                Text {
-                    text: !root.detail ? "" : root.detail.loadPhase === "idle"
-                          ? "No readable messages in this thread."
-                          : root.detail.loadPhase === "reconnecting"
-                            ? "Loading… WhatsApp may be reconnecting" : "Loading messages"
-                    textFormat: Text.PlainText
-                    color: root.palette.ink3
-                    font: DS.font.caption
-                }
+            NumberAnimation {
+                id: follow
+                target: transcript
+                property: "contentY"
+                duration: 180
+                easing.type: Easing.OutCubic
+            }
+
+            // Runs one requested scroll: the row's bottom (or top, for an anchor) at the viewport's edge.
+            function perform(kind, rowID, animated) {
+                if (!root.detail) return
+                var index = kind === "bottom" ? -1 : root.detail.rows.indexOf(rowID)
+                if (kind !== "bottom" && index < 0) return
+                follow.stop()
+                var from = contentY
+                if (kind === "bottom") positionViewAtEnd()
+                else positionViewAtIndex(index, kind === "anchor" ? ListView.Beginning : ListView.End)
+                if (kind === "lastRow" && index === count - 1) positionViewAtEnd()
+                if (!animated || kind === "anchor") return
+                var to = contentY
+                contentY = from
+                follow.from = from
+                follow.to = to
+                follow.start()
             }
         }
 
-        Rectangle { Layout.fillWidth: true; height: 1; color: root.palette.line }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.palette.line }
 
         ColumnLayout {
+            objectName: "inlineComposer"
             Layout.fillWidth: true
-            Layout.margins: 12
+            Layout.leftMargin: 20; Layout.rightMargin: 20
+            Layout.topMargin: 12; Layout.bottomMargin: 12
             spacing: 8
             RowLayout {
                 visible: root.detail && root.detail.composeAttachment.length > 0
                 spacing: 6
+                DSSymbol { symbol: "paperclip"; color: root.palette.ink3 }
                 Text {
+                    objectName: "attachmentName"
                     text: root.detail ? root.detail.composeAttachment.split("/").pop() : ""
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     color: root.palette.ink
                     font: DS.font.settingsCaption
                 }
-                Button {
-                    text: "×"
-                    Accessible.name: "Remove attachment"
+                DSButton {
+                    text: "Remove attachment"
+                    symbol: "xmark"
+                    iconOnly: true
+                    variant: "ghost"
+                    size: "small"
                     onClicked: root.detail.composeAttachment = ""
                 }
             }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Button {
-                    text: "+"
+                DSButton {
+                    text: "More message actions"
+                    symbol: "plus"
+                    iconOnly: true
+                    variant: "ghost"
+                    ToolTip.visible: hovered
                     ToolTip.text: "More message actions"
-                    Accessible.name: "More message actions"
                     onClicked: actions.popup()
                     Menu {
                         id: actions
@@ -214,64 +374,62 @@ Item {
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         placeholderText: "Message"
+                        placeholderTextColor: root.palette.ink3
+                        background: null
                         font: DS.font.bubbleBody
                         color: root.palette.ink
                         text: root.detail ? root.detail.composeBody : ""
                         onTextChanged: if (root.detail && root.detail.composeBody !== text) root.detail.composeBody = text
                         Keys.onPressed: function(event) {
                             if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter) return
-                            if (composer.preeditText.length > 0) return
+                            // Return during input-method composition belongs to the input method:
+                            // it neither sends nor breaks the line.
+                            if (composer.preeditText.length > 0) { event.accepted = true; return }
                             if (event.modifiers & Qt.ShiftModifier) return
                             event.accepted = true
                             root.detail.send()
                         }
                     }
                 }
-                Button {
+                DSButton {
                     objectName: "sendButton"
-                    text: root.detail && root.detail.isSending ? "…" : "↑"
+                    text: "Send"
+                    symbol: root.detail && root.detail.isSending ? "ellipsis" : "arrow.up"
+                    iconOnly: true
+                    variant: "primary"
                     enabled: root.detail && !root.detail.isSending && !root.detail.bodyViewIsEmpty
+                    ToolTip.visible: hovered
                     ToolTip.text: "Send"
-                    Accessible.name: "Send"
                     onClicked: root.detail.send()
                 }
             }
             Text {
+                objectName: "composeError"
                 visible: text.length > 0
                 text: root.detail ? root.detail.composeError : ""
                 textFormat: Text.PlainText
-                color: root.palette.red
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                color: DS.red
                 font: DS.font.settingsCaption
-            }
-        }
-    }
-
-    Menu {
-        id: reactionMenu
-        property string rowID
-        property var items: []
-        Repeater {
-            model: reactionMenu.items
-            MenuItem {
-                required property var modelData
-                text: modelData.separator ? "" : (modelData.emoji.length > 0 ? modelData.emoji + "  " : "") + modelData.title
-                enabled: modelData.enabled
-                onTriggered: root.detail.triggerReaction(reactionMenu.rowID, modelData.id)
             }
         }
     }
 
     DropArea {
         id: drop
+        objectName: "dropArea"
         anchors.fill: parent
         onDropped: function(event) {
             if (!event.hasUrls) return
             var urls = []
             for (var i = 0; i < event.urls.length; ++i) urls.push(event.urls[i].toString())
             root.detail.dropFiles(urls)
+            event.accept(Qt.CopyAction)
         }
     }
     Rectangle {
+        objectName: "dropOverlay"
         visible: drop.containsDrag
         anchors.fill: parent
         anchors.margins: 12
@@ -288,13 +446,21 @@ Item {
         }
     }
 
-    function followRule() {
-        if (!detail) return
-        var action = detail.takeScrollAction()
-        if (action === "bottom") transcript.positionViewAtEnd()
-        else if (action.length > 0) {
-            var index = detail.rows.indexOf(action)
-            if (index >= 0) transcript.positionViewAtIndex(index, ListView.Beginning)
+    Connections {
+        target: root.detail
+        function onScrollRequested(kind, rowID, animated) {
+            // Never while the list is being updated: on the next turn, and for the bottom once more
+            // on the turn after, when late rows have been laid out.
+            Qt.callLater(function() {
+                transcript.perform(kind, rowID, animated)
+                if (kind === "bottom") Qt.callLater(function() { transcript.perform(kind, rowID, animated) })
+            })
         }
+    }
+    Timer {
+        // The scroll view appears once the window has laid it out.
+        running: root.detail !== null && !root.still
+        interval: 0
+        onTriggered: root.detail.scrollViewAppeared()
     }
 }

@@ -1,0 +1,81 @@
+#include "transcript/TranscriptRowModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace zarvo;
+
+namespace {
+
+QList<TranscriptRow> rows(const QString &spec)
+{
+    // "a b:edited c": ids, with an optional body after a colon.
+    QList<TranscriptRow> out;
+    for (const QString &word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        TranscriptRow row;
+        const qsizetype colon = word.indexOf(QLatin1Char(':'));
+        row.id = colon < 0 ? word : word.left(colon);
+        row.body = colon < 0 ? QStringLiteral("body ") + row.id : word.mid(colon + 1);
+        row.kind = QStringLiteral("message");
+        out.append(row);
+    }
+    return out;
+}
+
+// Every change goes row by row: the model never resets, kept rows keep their place in the view
+// (persistent indexes follow them) and only rows whose content changed report a change.
+TEST(TranscriptRowModel, ChangesByIdWithoutAReset)
+{
+    struct Case {
+        const char *name;
+        QString before, after;
+        QStringList changed; // ids reported by dataChanged
+    };
+    const Case cases[] = {
+        { "an older page above", "c d e", "a b c d e", {} },
+        { "a new message below", "a b", "a b c", {} },
+        { "a removed row in the middle", "a b c d", "a c d", {} },
+        { "a reaction edits one row", "a b c", "a b:loved c", { "b" } },
+        { "a reconciled bubble moves up", "a b opt", "a opt b", {} },
+        { "rows reversed", "a b c d", "d c b a", {} },
+        { "everything replaced", "a b", "x y z", {} },
+        { "moved and edited at once", "a b c", "c:new a b", { "c" } },
+        { "emptied", "a b c", "", {} },
+        { "nothing changes", "a b c", "a b c", {} },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TranscriptRowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        model.update(rows(c.before));
+        std::map<QString, QPersistentModelIndex> kept;
+        for (int i = 0; i < model.rowCount(); ++i)
+            kept.emplace(model.rows().at(i).id, QPersistentModelIndex(model.index(i)));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+
+        const QList<TranscriptRow> target = rows(c.after);
+        model.update(target);
+
+        EXPECT_EQ(model.rows(), target);
+        EXPECT_EQ(resets.count(), 0);
+        for (const auto &[id, index] : kept) {
+            if (model.indexOf(id) < 0) {
+                EXPECT_FALSE(index.isValid()) << id.toStdString();
+                continue;
+            }
+            ASSERT_TRUE(index.isValid()) << id.toStdString();
+            EXPECT_EQ(index.data(TranscriptRowModel::IdRole).toString(), id);
+        }
+        QStringList changedIDs;
+        for (const QList<QVariant> &args : changes)
+            changedIDs.append(args.at(0).toModelIndex().data(TranscriptRowModel::IdRole).toString());
+        changedIDs.sort();
+        EXPECT_EQ(changedIDs, c.changed);
+    }
+}
+
+} // namespace

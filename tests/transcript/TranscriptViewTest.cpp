@@ -1,0 +1,274 @@
+// The transcript view over a real detail: its scroll rules, the composer's keys and drops.
+#include "conversations/TranscriptStableID.h"
+#include "design/ViewHarness.h"
+#include "support/Eventually.h"
+#include "support/VirtualScheduler.h"
+#include "transcript/MessageConversationDetail.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QPromise>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace zarvo;
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+
+ContextMessage message(int n, bool fromMe = false)
+{
+    ContextMessage m;
+    m.guid = QStringLiteral("m%1").arg(n, 3, 10, QLatin1Char('0'));
+    m.message_id = m.guid;
+    m.from_me = fromMe;
+    m.body = QStringLiteral("Message number %1 with enough words to take a line").arg(n);
+    m.sent_at = kStart.addSecs(n * 30).toString(Qt::ISODateWithMs);
+    return m;
+}
+
+QList<ContextMessage> messages(int from, int to)
+{
+    QList<ContextMessage> out;
+    for (int n = from; n <= to; ++n)
+        out.append(message(n, n % 3 == 0));
+    return out;
+}
+
+// A transcript view in a window, its reads answered by the test and its jobs run at once.
+class TranscriptView : public ::testing::Test {
+protected:
+    void open(QList<ContextMessage> first, bool hasMore = true)
+    {
+        answers.push_back(TranscriptContextPage { first, hasMore, 1000, false });
+        TranscriptServices s;
+        s.scheduler = &scheduler;
+        s.loadContext = [this](const RecentComposeThread &, int limit, std::optional<qint64> before) {
+            reads.append({ limit, before });
+            std::optional<TranscriptContextPage> next;
+            if (!answers.empty()) {
+                next.swap(answers.front());
+                answers.pop_front();
+            }
+            return next;
+        };
+        s.runner = [](BackgroundPriority, std::function<void()> job) { job(); };
+        s.sendText = [this](const MessageSendTarget &, const QString &body) {
+            sent.append(body);
+            auto promise = std::make_shared<QPromise<SendResult>>();
+            promise->start();
+            promises.push_back(promise);
+            return promise->future();
+        };
+        s.dropsFolder = dir.filePath(QStringLiteral("lumaro-drops"));
+        MessageConversation c;
+        c.recent.id = QStringLiteral("imessage-7");
+        c.recent.platform = Platform::IMessage;
+        c.recent.handle = QStringLiteral("+15551234567");
+        c.recent.title = QStringLiteral("Anna Berg");
+        c.recent.threadID = 7;
+        detail = std::make_unique<MessageConversationDetail>(c, WorkPersonalFilter::All, s);
+        harness.view().rootContext()->setContextProperty(QStringLiteral("transcriptDetail"), detail.get());
+        QString error;
+        ASSERT_TRUE(harness.loadInline(
+            "import QtQuick\nimport Zarvo.Transcript\n"
+            "MessageConversationDetail { width: 640; height: 560; detail: transcriptDetail }",
+            &error))
+            << error.toStdString();
+        harness.show();
+        list = harness.find(QStringLiteral("transcript"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(eventually([&] { return list->property("count").toInt() == int(first.size()); }));
+        settle();
+    }
+
+    // Lets queued scrolls and layout run.
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(10);
+        }
+    }
+
+    [[nodiscard]] bool atBottom() const { return list->property("markerShown").toBool(); }
+    [[nodiscard]] qreal contentY() const { return list->property("contentY").toReal(); }
+    void scrollToTopBy(qreal delta)
+    {
+        list->setProperty("contentY", contentY() - delta);
+        settle();
+    }
+
+    // The row's top in the list's viewport.
+    [[nodiscard]] std::optional<qreal> rowTop(const QString &rowID) const
+    {
+        const QString name = QStringLiteral("row-") + rowID;
+        for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (item->objectName() == name && item->isVisible())
+                return item->mapToItem(list, QPointF(0, 0)).y();
+        }
+        return std::nullopt;
+    }
+
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, &harness.view(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+    void answerSend(const SendResult &result)
+    {
+        auto promise = promises.front();
+        promises.pop_front();
+        promise->addResult(result);
+        promise->finish();
+        settle();
+    }
+
+    QTemporaryDir dir;
+    VirtualScheduler scheduler { kStart };
+    std::deque<std::optional<TranscriptContextPage>> answers;
+    QList<std::pair<int, std::optional<qint64>>> reads;
+    QStringList sent;
+    std::deque<std::shared_ptr<QPromise<SendResult>>> promises;
+    std::unique_ptr<MessageConversationDetail> detail;
+    ViewHarness harness;
+    QQuickItem *list = nullptr;
+};
+
+TEST_F(TranscriptView, OpensAtTheBottomAndAScrolledUpReaderStaysPut)
+{
+    open(messages(1, 60));
+    EXPECT_TRUE(atBottom()) << "opens at the bottom";
+    EXPECT_GT(contentY(), 1000) << "sixty rows are taller than the window";
+
+    // Still at the bottom, a new message is followed.
+    answers.push_back(TranscriptContextPage { messages(1, 61), true, 1000, false });
+    detail->loadMessages(0, true);
+    settle();
+    ASSERT_TRUE(eventually([&] { return atBottom(); }));
+
+    // Scrolled up, the next one leaves the reading position alone.
+    scrollToTopBy(600);
+    ASSERT_FALSE(atBottom());
+    const qreal reading = contentY();
+    answers.push_back(TranscriptContextPage { messages(1, 62), true, 1000, false });
+    detail->loadMessages(0, true);
+    settle();
+    EXPECT_EQ(list->property("count").toInt(), 62);
+    EXPECT_DOUBLE_EQ(contentY(), reading);
+    EXPECT_FALSE(atBottom());
+}
+
+TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)
+{
+    open(messages(1, 60));
+    scrollToTopBy(900);
+    ASSERT_FALSE(atBottom());
+    QQuickItem *composer = harness.find(QStringLiteral("composer"));
+    ASSERT_NE(composer, nullptr);
+    composer->forceActiveFocus();
+    typeText(QStringLiteral("On my way"));
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    ASSERT_EQ(sent, QStringList { "On my way" });
+    ASSERT_TRUE(eventually([&] { return atBottom(); }));
+    const QString bubble = QStringLiteral("optimistic-") + detail->optimisticMessages().first().id;
+    ASSERT_TRUE(eventually([&] { return rowTop(bubble).has_value(); }));
+    EXPECT_LT(*rowTop(bubble), list->height());
+}
+
+TEST_F(TranscriptView, ScrollingToTheTopLoadsOneOlderPageAndKeepsTheAnchorRow)
+{
+    open(messages(121, 180));
+    scheduler.advance(600); // the first snap has settled: the history loader may show
+    settle();
+    ASSERT_TRUE(detail->showsHistoryLoader());
+    answers.push_back(TranscriptContextPage { messages(1, 120), true, 10, false });
+    const QString anchor = transcriptStableID(message(121));
+    list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+    settle();
+    ASSERT_TRUE(eventually([&] { return detail->messages().size() == 180; }));
+    settle();
+    EXPECT_EQ(reads.size(), 2) << "one page for one trip to the top";
+    EXPECT_EQ(reads.last(), (std::pair<int, std::optional<qint64>>(120, 1000)));
+    ASSERT_TRUE(eventually([&] { return rowTop(anchor).has_value(); }));
+    EXPECT_NEAR(*rowTop(anchor), 0, 2) << "the row that stood first is at the top again";
+    EXPECT_FALSE(atBottom());
+}
+
+TEST_F(TranscriptView, ReturnSendsShiftReturnBreaksAndNothingHappensDuringComposition)
+{
+    open(messages(1, 3), false);
+    QQuickItem *composer = harness.find(QStringLiteral("composer"));
+    ASSERT_NE(composer, nullptr);
+    composer->forceActiveFocus();
+
+    // An input method is composing: Return is its own.
+    QInputMethodEvent preedit(QStringLiteral("にほ"), {});
+    QCoreApplication::sendEvent(composer, &preedit);
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    EXPECT_TRUE(sent.isEmpty());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("日本"));
+    QCoreApplication::sendEvent(composer, &commit);
+    EXPECT_EQ(detail->composeBody(), QStringLiteral("日本"));
+
+    QTest::keyClick(&harness.view(), Qt::Key_Return, Qt::ShiftModifier);
+    typeText(QStringLiteral("ok"));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(detail->composeBody(), QStringLiteral("日本\nok"));
+
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    EXPECT_EQ(sent, QStringList { "日本\nok" });
+    EXPECT_TRUE(composer->property("text").toString().isEmpty());
+    // A second Return while the send is out does nothing.
+    typeText(QStringLiteral("more"));
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    EXPECT_EQ(sent.size(), 1);
+    answerSend(SendResult::success(QStringLiteral("iMessage"), 5));
+    EXPECT_EQ(composer->property("text").toString(), QStringLiteral("more"));
+}
+
+TEST_F(TranscriptView, SyntheticDropsAttachTheFirstLocalFile)
+{
+    open(messages(1, 3), false);
+    const QString photo = dir.filePath(QStringLiteral("photo.png"));
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(photo));
+    }
+    const auto drop = [&](const QList<QUrl> &urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at(320, 280);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&harness.view(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&harness.view(), &move);
+        const bool overlay = harness.find(QStringLiteral("dropOverlay"))->isVisible();
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&harness.view(), &dropped);
+        settle();
+        return overlay;
+    };
+
+    EXPECT_TRUE(drop({ QUrl(QStringLiteral("https://example.com/remote.png")) }))
+        << "the overlay shows while hovering";
+    EXPECT_TRUE(detail->composeAttachment().isEmpty()) << "a remote address is no attachment";
+
+    EXPECT_TRUE(drop({ QUrl(QStringLiteral("https://example.com/remote.png")), QUrl::fromLocalFile(photo) }));
+    EXPECT_EQ(detail->composeAttachment(), photo);
+    EXPECT_FALSE(harness.find(QStringLiteral("dropOverlay"))->isVisible());
+    EXPECT_EQ(harness.find(QStringLiteral("attachmentName"))->property("text").toString(),
+        QStringLiteral("photo.png"));
+}
+
+} // namespace
