@@ -72,6 +72,7 @@ Item {
             onCountChanged: Qt.callLater(root.followRule)
             delegate: Item {
                 id: row
+                objectName: "transcriptRow"
                 required property string rowID
                 required property string kind
                 required property string body
