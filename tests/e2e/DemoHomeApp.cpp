@@ -11,8 +11,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSaveFile>
 #include <QTest>
 
 namespace zarvo {
@@ -171,10 +173,28 @@ void DemoHomeApp::click(QQuickItem *item) const
 
 bool DemoHomeApp::openPane(const QString &railItem) const
 {
-    QQuickItem *row = waitFor(QStringLiteral("railRow:") + railItem);
     QQuickItem *console = find(QStringLiteral("consoleView"));
     QQuickItem *detail = find(QStringLiteral("consoleDetail"));
-    if (!row || !console || !detail)
+    if (!console || !detail)
+        return false;
+    // The rail makes its rows anew whenever a count on it changes: the click waits for a row
+    // that has been laid out and stays put.
+    QPointer<QQuickItem> row;
+    QPoint at;
+    const bool settled = eventually(
+        [&] {
+            QQuickItem *now = waitFor(QStringLiteral("railRow:") + railItem);
+            if (!now)
+                return false;
+            const bool same = now == row && centreOf(now) == at;
+            row = now;
+            at = centreOf(now);
+            if (!same)
+                QTest::qWait(200);
+            return same;
+        },
+        30000);
+    if (!settled || !row)
         return false;
     click(row);
     // The pane is chosen and its view built in its place.
@@ -186,7 +206,7 @@ bool DemoHomeApp::openPane(const QString &railItem) const
         30000);
     if (!opened)
         qWarning() << "the console shows" << console->property("paneKey").toString() << "instead of"
-                   << railItem << "after a click at" << centreOf(row);
+                   << railItem << "after a click at" << at;
     return opened;
 }
 
@@ -234,6 +254,25 @@ QQuickItem *DemoHomeApp::openConversation(const QString &title) const
 QString DemoHomeApp::osascriptLogPath() const
 {
     return m_home + QStringLiteral("/bin/osascript-calls.jsonl");
+}
+
+bool DemoHomeApp::setOsascriptSteps(const nlohmann::json &steps) const
+{
+    const QString path = m_home + QStringLiteral("/bin/osascript-scenario.json");
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    nlohmann::json scenario = nlohmann::json::parse(in.readAll().toStdString(), nullptr, false);
+    in.close();
+    if (!scenario.is_object())
+        return false;
+    scenario["steps"] = steps;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(QByteArray::fromStdString(scenario.dump(2)));
+    QFile::remove(path + QStringLiteral(".state"));
+    return out.commit();
 }
 
 std::vector<nlohmann::json> DemoHomeApp::osascriptCalls() const

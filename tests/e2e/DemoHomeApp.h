@@ -69,6 +69,9 @@ public:
     [[nodiscard]] QQuickItem *searchConversation(const QString &title) const;
     [[nodiscard]] QQuickItem *openConversation(const QString &title) const;
 
+    // Gives the stand-in these answers for its next calls, in order (see zarvo-fake-osascript),
+    // still recording each send into the home's Messages database.
+    [[nodiscard]] bool setOsascriptSteps(const nlohmann::json &steps) const;
     // The stand-in's calls so far, oldest first.
     [[nodiscard]] std::vector<nlohmann::json> osascriptCalls() const;
     [[nodiscard]] QString osascriptLogPath() const;

@@ -20,7 +20,9 @@ void saveScreenshot(DemoHomeApp &app, const QString &name)
     const QString folder = qEnvironmentVariable("ZARVO_E2E_SCREENSHOTS");
     if (folder.isEmpty())
         return;
-    QTest::qWait(500);
+    // The pointer leaves the rail, which then folds away.
+    QTest::mouseMove(app.window(), QPoint(app.window()->width() - 20, app.window()->height() / 2));
+    QTest::qWait(1000);
     QDir().mkpath(folder);
     app.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }

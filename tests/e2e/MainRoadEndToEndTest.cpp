@@ -74,19 +74,20 @@ TEST(MainRoadEndToEnd, AStagedDraftIsHeldAndSentExactlyOnce)
     QPointer<QQuickItem> bubble = app.waitFor(QStringLiteral("holdableBubble"), showing(body), transcript);
     ASSERT_NE(bubble, nullptr) << DemoHomeApp::textsUnder(transcript).join(" | ").toStdString();
     const QPoint where = DemoHomeApp::centreOf(bubble);
+    // Messages takes its time over this send, so the bubble is still there, sending, for
+    // a second hold and two Returns.
+    ASSERT_TRUE(
+        app.setOsascriptSteps(nlohmann::json::array({ nlohmann::json::object({ { "delay_ms", 6000 } }) })));
     app.pressAndHold(bubble, 1300);
-
-    // A second hold and two Returns on whatever is left of it while the first send runs.
-    if (bubble && bubble->isVisible())
-        app.pressAndHold(bubble, 1300);
-    if (bubble && bubble->isVisible()) {
-        bubble->forceActiveFocus();
-        QTest::keyClick(app.window(), Qt::Key_Return);
-        QTest::qWait(1100);
-        QTest::keyClick(app.window(), Qt::Key_Return);
-    }
-
     ASSERT_TRUE(eventually([&] { return !app.osascriptCalls().empty(); }, 30000));
+    ASSERT_TRUE(bubble && bubble->isVisible());
+    app.pressAndHold(bubble, 1300);
+    ASSERT_TRUE(bubble && bubble->isVisible());
+    bubble->forceActiveFocus();
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    QTest::qWait(1100);
+    QTest::keyClick(app.window(), Qt::Key_Return);
+
     // The file gains its sent time; the transcript shows the message read back from chat.db.
     EXPECT_TRUE(eventually(
         [&] {
