@@ -7,6 +7,7 @@
 
 #include "support/Eventually.h"
 #include "support/FakeExecutables.h"
+#include "support/FakeOsascriptHarness.h"
 
 #include <QDebug>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSaveFile>
 #include <QTest>
 
 namespace zarvo {
@@ -69,8 +69,15 @@ DemoHomeApp::DemoHomeApp()
     set("HOME", realHome);
     set("LUMARO_HOME", m_home);
     set("ZARVO_OSASCRIPT_PATH", fakeOsascriptPath());
-    set("ZARVO_FAKE_OSASCRIPT_SCENARIO", m_home + QStringLiteral("/bin/osascript-scenario.json"));
-    set("ZARVO_FAKE_OSASCRIPT_LOG", osascriptLogPath());
+    // The stand-in answers with the home's scenario, which records each send into its
+    // Messages database, and logs its calls beside it.
+    m_osascript = std::make_unique<FakeOsascriptHarness>(m_home + QStringLiteral("/bin"));
+    QFile scenario(m_osascript->scenarioPath());
+    if (m_ready && scenario.open(QIODevice::ReadOnly))
+        m_scenario = nlohmann::json::parse(scenario.readAll().toStdString(), nullptr, false);
+    m_ready = m_ready && m_scenario.is_object();
+    if (m_ready)
+        m_osascript->setScenario(m_scenario);
     set("ZARVO_CONTACTS_PATH", m_home + QStringLiteral("/contacts.vcf"));
     m_env.push_back(std::make_unique<ScopedEnv>("ZARVO_SCREENSHOT", nullptr));
 }
@@ -251,44 +258,31 @@ QQuickItem *DemoHomeApp::openConversation(const QString &title) const
     return waitFor(QStringLiteral("transcript"));
 }
 
-QString DemoHomeApp::osascriptLogPath() const
-{
-    return m_home + QStringLiteral("/bin/osascript-calls.jsonl");
-}
-
 bool DemoHomeApp::setOsascriptSteps(const nlohmann::json &steps) const
 {
-    const QString path = m_home + QStringLiteral("/bin/osascript-scenario.json");
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!m_osascript || !m_scenario.is_object())
         return false;
-    nlohmann::json scenario = nlohmann::json::parse(in.readAll().toStdString(), nullptr, false);
-    in.close();
-    if (!scenario.is_object())
-        return false;
+    nlohmann::json scenario = m_scenario;
     scenario["steps"] = steps;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(QByteArray::fromStdString(scenario.dump(2)));
-    QFile::remove(path + QStringLiteral(".state"));
-    return out.commit();
+    m_osascript->setScenario(scenario);
+    return true;
 }
 
 std::vector<nlohmann::json> DemoHomeApp::osascriptCalls() const
 {
-    std::vector<nlohmann::json> out;
-    QFile file(osascriptLogPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
-        const auto entry = nlohmann::json::parse(line.toStdString(), nullptr, false);
-        if (!entry.is_discarded())
-            out.push_back(entry);
+    return m_osascript ? m_osascript->calls() : std::vector<nlohmann::json>();
+}
+
+QStringList DemoHomeApp::sentTexts() const
+{
+    QStringList texts;
+    for (const nlohmann::json &call : osascriptCalls()) {
+        const auto args = call.find("args");
+        const bool carried
+            = args != call.end() && args->is_array() && args->size() >= 2 && (*args)[1].is_string();
+        texts << (carried ? QString::fromStdString((*args)[1].get<std::string>()) : QString());
     }
-    return out;
+    return texts;
 }
 
 } // namespace zarvo

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@ class QQuickWindow;
 
 namespace zarvo {
 
+class FakeOsascriptHarness;
 class LumaroMenuApp;
 
 // The application as the run script starts it, in a test: a fresh demonstration home built by
@@ -72,15 +74,17 @@ public:
     // Gives the stand-in these answers for its next calls, in order (see zarvo-fake-osascript),
     // still recording each send into the home's Messages database.
     [[nodiscard]] bool setOsascriptSteps(const nlohmann::json &steps) const;
-    // The stand-in's calls so far, oldest first.
+    // The stand-in's calls so far, oldest first, and the message text each one carried.
     [[nodiscard]] std::vector<nlohmann::json> osascriptCalls() const;
-    [[nodiscard]] QString osascriptLogPath() const;
+    [[nodiscard]] QStringList sentTexts() const;
 
 private:
     QTemporaryDir m_root;
     QString m_home;
     bool m_ready = false;
     std::vector<std::unique_ptr<ScopedEnv>> m_env;
+    std::unique_ptr<FakeOsascriptHarness> m_osascript;
+    nlohmann::json m_scenario; // the home's own
     std::unique_ptr<QTemporaryDir> m_runtime;
     std::unique_ptr<LumaroMenuApp> m_app;
 };

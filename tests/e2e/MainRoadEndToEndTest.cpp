@@ -144,12 +144,7 @@ TEST(MainRoadEndToEnd, AStagedDraftIsHeldAndSentExactlyOnce)
     QTest::keyClick(app.window(), Qt::Key_Return);
     QTest::qWait(3000);
 
-    const auto calls = app.osascriptCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    const auto &args = calls.front()["args"];
-    ASSERT_TRUE(args.is_array());
-    ASSERT_GE(args.size(), 2u);
-    EXPECT_EQ(QString::fromStdString(args[1].get<std::string>()), body);
+    EXPECT_EQ(app.sentTexts(), QStringList { body });
     const auto draft = readDraft(draftPath);
     ASSERT_TRUE(draft.has_value());
     EXPECT_EQ(draft->value(QStringLiteral("body")).toString(), body);

@@ -84,12 +84,7 @@ TEST(MessagesEndToEnd, AStagedDraftShowsAndATypedMessageIsSentOnceAndReadBack)
 
     // Exactly one call, carrying the typed text to Ava, also a while later.
     QTest::qWait(2000);
-    const auto calls = app.osascriptCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    const auto &args = calls.front()["args"];
-    ASSERT_TRUE(args.is_array());
-    ASSERT_GE(args.size(), 2u);
-    EXPECT_EQ(QString::fromStdString(args[1].get<std::string>()), text);
+    EXPECT_EQ(app.sentTexts(), QStringList { text });
 }
 
 } // namespace
