@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -225,6 +226,7 @@ public:
         buildWhatsApp();
         writeContacts();
         writeDrafts();
+        writeActivity();
         writeScenario();
     }
 
@@ -575,6 +577,67 @@ private:
         };
         drafts.write(stageWa(4, QStringLiteral("Sunday works for me, see you at the market at 10"), 20));
         drafts.write(stageWa(24, QStringLiteral("Congrats on the new job!! 🎉"), 180));
+
+        // A schedule held for the night, for the Schedule pane.
+        auto held = stage(9, QStringLiteral("Morning! Are we still on for the run at 7?"), 30);
+        held.scheduledSendAt = isoMillis(m_now.addSecs(14 * 3600));
+        held.scheduleHoldReason = QStringLiteral("quiet_hours");
+        drafts.write(held);
+
+        // A draft already sent, as the send road leaves it: its sent time and service in the file,
+        // a line in the send audit log and the message in Liam's transcript (his newest exchange
+        // has this reply of the user's).
+        auto sent = stage(3, QStringLiteral("Thank you so much ❤️"), 250);
+        sent.sentAt = isoMillis(m_now.addSecs(-235 * 60 - 4 * 90));
+        sent.sendService = QStringLiteral("iMessage");
+        drafts.write(sent);
+        writeSendAudit(sent);
+    }
+
+    // One line of the iMessage send audit log, as the send road writes it.
+    void writeSendAudit(const DraftFileFields &draft)
+    {
+        const QDateTime at = QDateTime::fromString(draft.sentAt.value_or(QString()), Qt::ISODateWithMs);
+        nlohmann::ordered_json line;
+        line["ts"] = at.toMSecsSinceEpoch();
+        line["draft_id"] = draft.id.toStdString();
+        line["to_handle"] = draft.toHandle.toStdString();
+        line["body_sha256"]
+            = QCryptographicHash::hash(draft.body.toUtf8(), QCryptographicHash::Sha256).toHex().toStdString();
+        line["service"] = draft.sendService.value_or(QStringLiteral("iMessage")).toStdString();
+        m_audit += QByteArray::fromStdString(line.dump()) + '\n';
+        writeFileAtomically(m_build + QStringLiteral("/.orrin-mcp/send-audit.log"), m_audit);
+    }
+
+    // What the AI clients did through the MCP servers today, for History.
+    void writeActivity()
+    {
+        const struct {
+            const char *transport;
+            const char *tool;
+            qint64 minutesAgo;
+        } calls[] = {
+            { "imessage", "get_recent_messages", 260 },
+            { "imessage", "stage_draft", 250 },
+            { "imessage", "search_contacts", 96 },
+            { "imessage", "stage_draft", 95 },
+            { "whatsapp", "list_chats", 181 },
+            { "whatsapp", "stage_draft", 180 },
+            { "imessage", "get_recent_messages", 41 },
+            { "imessage", "stage_draft", 40 },
+            { "whatsapp", "stage_draft", 20 },
+            { "imessage", "stage_draft", 12 },
+        };
+        QByteArray log;
+        for (const auto &call : calls) {
+            nlohmann::ordered_json line;
+            line["transport"] = call.transport;
+            line["tool"] = call.tool;
+            line["ts"] = isoMillis(m_now.addSecs(-call.minutesAgo * 60)).toStdString();
+            line["pid"] = 41000 + pick(900);
+            log += QByteArray::fromStdString(line.dump()) + '\n';
+        }
+        writeFileAtomically(m_build + QStringLiteral("/.orrin-mcp/mcp-activity.jsonl"), log);
     }
 
     void writeScenario()
@@ -592,6 +655,7 @@ private:
     QDateTime m_lastDate;
     int m_photo = 0;
     std::map<QString, QString> m_texts;
+    QByteArray m_audit;
 };
 
 bool isEmptyDir(const QString &path)

@@ -7,7 +7,9 @@ namespace zarvo {
 
 // Generates a demonstration home: a Messages database with a realistic history and real
 // image attachments, a WhatsApp cache, the contacts side file and a vCard file of the same
-// fictional people, a few staged drafts and the scenario file of the stand-in osascript.
+// fictional people, a few staged drafts (two of them scheduled, one held for the night), a draft
+// already sent with its line in the send audit log, a day of MCP activity for History, and the
+// scenario file of the stand-in osascript.
 //
 // The home is built in a sibling folder and renamed into place only when complete, with a
 // marker file inside, so an interrupted run never leaves a folder that later passes for a

@@ -5,6 +5,7 @@ import Zarvo.Design
 // a row map of the pane's conversation model.
 Rectangle {
     id: row
+    objectName: "conversationRow"
     property var rowData: ({})
     property bool selected: false
     property bool compact: false
@@ -62,6 +63,7 @@ Rectangle {
             level: rowData.priorityLevel || 1
         }
         CountChip {
+            objectName: "draftChip"
             visible: (rowData.draftCount || 0) > 0
             count: rowData.draftCount || 0
             systemImage: "pencil"

@@ -74,6 +74,7 @@ Rectangle {
                         bottomPadding: 6
                     }
                     delegate: Rectangle {
+                        objectName: "draftThreadRow"
                         required property var modelData
                         width: ListView.view.width - 20
                         x: 10

@@ -113,6 +113,7 @@ Item {
 
             delegate: Item {
                 id: row
+                objectName: "transcriptRow"
                 required property string rowID
                 required property string kind
                 required property string body

@@ -1,0 +1,81 @@
+#include "DemoHomeApp.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+std::function<bool(QQuickItem *)> textIs(const QString &text)
+{
+    return [text](QQuickItem *item) { return item->property("text").toString() == text; };
+}
+
+// With ZARVO_E2E_SCREENSHOTS naming a folder, each pane is saved there as <name>.png.
+void saveScreenshot(DemoHomeApp &app, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZARVO_E2E_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    // The pointer leaves the rail, which then folds away.
+    QTest::mouseMove(app.window(), QPoint(app.window()->width() - 20, app.window()->height() / 2));
+    QTest::qWait(1000);
+    QDir().mkpath(folder);
+    app.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// Every pane of the console shows something of the demonstration home.
+TEST(DemoHomePanes, EachPaneShowsTheHomesData)
+{
+    DemoHomeApp app;
+    ASSERT_TRUE(app.ready());
+    ASSERT_TRUE(app.launch());
+
+    QQuickItem *messages = app.waitFor(QStringLiteral("messagesPane"));
+    ASSERT_NE(messages, nullptr);
+    EXPECT_NE(app.waitFor(QStringLiteral("draftChip"), {}, messages), nullptr);
+    QQuickItem *transcript = app.openConversation(QStringLiteral("Ava Thompson"));
+    ASSERT_NE(transcript, nullptr);
+    EXPECT_NE(app.waitFor(QStringLiteral("holdableBubble"), {}, transcript), nullptr);
+    saveScreenshot(app, QStringLiteral("messages"));
+
+    ASSERT_TRUE(app.openPane(QStringLiteral("drafts")));
+    QQuickItem *thread = app.waitFor(QStringLiteral("draftThreadRow"),
+        [](QQuickItem *row) { return DemoHomeApp::showsText(row, "Ava Thompson"); });
+    ASSERT_NE(thread, nullptr);
+    app.click(thread);
+    EXPECT_NE(app.waitFor(QStringLiteral("holdableBubble")), nullptr);
+    saveScreenshot(app, QStringLiteral("drafts"));
+
+    // A schedule for a time and one held for the night.
+    ASSERT_TRUE(app.openPane(QStringLiteral("scheduled")));
+    QQuickItem *schedule = app.waitFor(QStringLiteral("scheduleRows"));
+    ASSERT_NE(schedule, nullptr);
+    EXPECT_NE(app.waitFor(QStringLiteral("scheduleRecipient"), textIs("Mia Rodriguez"), schedule), nullptr);
+    EXPECT_NE(app.waitFor(
+                  QStringLiteral("scheduleBadge"),
+                  [](QQuickItem *badge) { return DemoHomeApp::showsText(badge, "Held \u00B7 quiet hours"); },
+                  schedule),
+        nullptr)
+        << DemoHomeApp::textsUnder(schedule).join(" | ").toStdString();
+    saveScreenshot(app, QStringLiteral("scheduled"));
+
+    // A sent draft and the AI clients' calls.
+    ASSERT_TRUE(app.openPane(QStringLiteral("history")));
+    QQuickItem *history = app.waitFor(QStringLiteral("historyPane"));
+    ASSERT_NE(history, nullptr);
+    EXPECT_NE(app.waitFor(QStringLiteral("historyRowTitle"), textIs("Sent to Liam Okafor"), history), nullptr)
+        << DemoHomeApp::textsUnder(history).join(" | ").toStdString();
+    EXPECT_NE(app.waitFor(QStringLiteral("historyRowTitle"), textIs("iMessage MCP: Stage Draft"), history),
+        nullptr);
+    saveScreenshot(app, QStringLiteral("history"));
+
+    // Nothing of this sends anything.
+    EXPECT_TRUE(app.osascriptCalls().empty());
+}
+
+} // namespace
+} // namespace zarvo
