@@ -13,6 +13,8 @@ public:
         QStringList arguments;
         QString executablePath;
         ProcessPresence presence = ProcessPresence::Signalable;
+        // Nothing stands for the user running the tests.
+        std::optional<uid_t> uid;
     };
 
     void add(pid_t pid, Process process) { m_table.insert(pid, std::move(process)); }
@@ -22,6 +24,7 @@ public:
     [[nodiscard]] ProcessPresence presence(pid_t pid) const override;
     [[nodiscard]] std::optional<QStringList> commandLine(pid_t pid) const override;
     [[nodiscard]] std::optional<QString> executablePath(pid_t pid) const override;
+    [[nodiscard]] std::optional<uid_t> ownerUid(pid_t pid) const override;
 
 private:
     QHash<pid_t, Process> m_table;
