@@ -182,8 +182,9 @@ TEST_F(IMessageDaemon, StopBlockingAtQuitWritesNoExitLineAndNothingRelaunches)
         json config;
     };
     const Case cases[] = {
-        { "ends on SIGTERM", { { "run_until_killed", true } } },
-        { "ignores SIGTERM", { { "run_until_killed", true }, { "ignore_sigterm", true } } },
+        { "ends on SIGTERM", { { "run_until_killed", true }, { "stdout", { "ready" } } } },
+        { "ignores SIGTERM",
+            { { "run_until_killed", true }, { "ignore_sigterm", true }, { "stdout", { "ready" } } } },
     };
     installService(companionFolder());
     for (const Case &c : cases) {
@@ -195,6 +196,8 @@ TEST_F(IMessageDaemon, StopBlockingAtQuitWritesNoExitLineAndNothingRelaunches)
         m_scheduler.advance(IMessageDaemonController::kConfirmDelayMs);
         ASSERT_EQ(controller().status().kind, DaemonStatus::Kind::running);
         const qint32 pid = controller().status().pid;
+        // Its signal handling is in place once it has printed.
+        ASSERT_TRUE(eventually([&] { return log().contains("ready"); }));
         controller().stopBlocking();
         EXPECT_EQ(controller().status(), DaemonStatus::stopped());
         EXPECT_FALSE(controller().supervisor().isProcessRunning());
@@ -209,13 +212,14 @@ TEST_F(IMessageDaemon, StopBlockingAtQuitWritesNoExitLineAndNothingRelaunches)
 TEST_F(IMessageDaemon, StopSignalsOnTimersAndEndsStopped)
 {
     installService(companionFolder());
-    configure({ { "run_until_killed", true }, { "ignore_sigterm", true } });
+    configure({ { "run_until_killed", true }, { "ignore_sigterm", true }, { "stdout", { "ready" } } });
     IMessageDaemonController &c = controller();
     c.start();
     ASSERT_TRUE(waitFor(DaemonStatus::starting()));
     m_scheduler.advance(IMessageDaemonController::kConfirmDelayMs);
     const qint32 pid = c.status().pid;
     ASSERT_GT(pid, 0);
+    ASSERT_TRUE(eventually([&] { return log().contains("ready"); }));
 
     bool done = false;
     c.stop([&] { done = true; });

@@ -92,17 +92,20 @@ protected:
         }
     }
 
+    // Returns once the process has set up its signal handling (it prints a line after that) or
+    // has ended.
     qint64 startRecorded(const QString &programName, const QStringList &arguments)
     {
         const QString program = m_dir.filePath(programName);
         EXPECT_TRUE(QFile::link(fakeCompanionPath(), program));
         m_process = std::make_unique<QProcess>();
-        m_process->start(program, arguments);
+        m_process->start(program,
+            QStringList(arguments) << "--stdout"
+                                   << "ready");
         EXPECT_TRUE(m_process->waitForStarted(5000));
         const qint64 pid = m_process->processId();
-        // The kernel may still be setting up the new program's arguments right after the start.
-        EXPECT_TRUE(
-            eventually([&] { return m_processes.commandLine(pid).value_or(QStringList()).size() > 1; }));
+        EXPECT_TRUE(eventually(
+            [&] { return m_process->state() == QProcess::NotRunning || m_process->canReadLine(); }));
         writeFile(m_pidFile, QByteArray::number(pid) + "\n");
         writeFile(m_socket, "");
         return pid;
