@@ -34,7 +34,7 @@ std::optional<uid_t> FakeProcessInspector::ownerUid(pid_t pid) const
     const auto it = m_table.constFind(pid);
     if (pid < 1 || it == m_table.cend() || it->presence == ProcessPresence::Absent)
         return std::nullopt;
-    return it->uid.value_or(::getuid());
+    return m_owners.value(pid, ::getuid());
 }
 
 } // namespace zarvo

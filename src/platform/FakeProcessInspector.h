@@ -13,11 +13,11 @@ public:
         QStringList arguments;
         QString executablePath;
         ProcessPresence presence = ProcessPresence::Signalable;
-        // Nothing stands for the user running the tests.
-        std::optional<uid_t> uid;
     };
 
     void add(pid_t pid, Process process) { m_table.insert(pid, std::move(process)); }
+    // A process of another user; by default every process is the test user's.
+    void setOwner(pid_t pid, uid_t uid) { m_owners.insert(pid, uid); }
     void remove(pid_t pid) { m_table.remove(pid); }
     void clear() { m_table.clear(); }
 
@@ -28,6 +28,7 @@ public:
 
 private:
     QHash<pid_t, Process> m_table;
+    QHash<pid_t, uid_t> m_owners;
 };
 
 } // namespace zarvo
