@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -284,6 +285,41 @@ TEST_F(IMessageDaemon, ExecutableLookupAndRefusals)
     EXPECT_EQ(c.status(), DaemonStatus::running(qint32(*pid)));
     c.start();
     EXPECT_EQ(c.supervisor().processId(), pid);
+}
+
+TEST_F(IMessageDaemon, ALaunchClearsAStaleInstanceFirst)
+{
+    installService(companionFolder());
+    // An earlier run's service, still running and deaf to SIGTERM, named in the pid file.
+    QProcess stale;
+    stale.start(QDir(companionFolder()).filePath("orrin-drafts-daemon"),
+        { "--run-until-killed", "--ignore-sigterm", "--stdout", "ready" });
+    ASSERT_TRUE(stale.waitForStarted(5000));
+    ASSERT_TRUE(eventually([&] { return stale.canReadLine(); }));
+    const QString state = m_home.filePath(".orrin-mcp");
+    QDir().mkpath(state);
+    QFile pid(state + "/daemon.pid");
+    ASSERT_TRUE(pid.open(QIODevice::WriteOnly));
+    const qint64 stalePid = stale.processId();
+    pid.write(QByteArray::number(stalePid) + "\n");
+    pid.close();
+
+    configure({ { "run_until_killed", true } });
+    controller().start();
+    QTest::qWait(100);
+    EXPECT_FALSE(controller().supervisor().isProcessRunning()) << "nothing starts while the old one lives";
+    EXPECT_EQ(controller().status(), DaemonStatus::idle());
+    controller().start(); // a second press while the launch waits adds nothing
+    m_scheduler.advance(2000);
+    ASSERT_TRUE(stale.waitForFinished(5000));
+    m_scheduler.advance(200);
+    ASSERT_TRUE(waitFor(DaemonStatus::starting()));
+    EXPECT_FALSE(QFile::exists(state + "/daemon.pid"));
+    const QByteArray text = log();
+    EXPECT_TRUE(text.contains(
+        QByteArray("] [controller] reaping stale daemon at PID ") + QByteArray::number(stalePid)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("ignored SIGTERM, sending SIGKILL"));
 }
 
 TEST(ServiceLog, RotatesAtTheLimitAndKeepsThree)

@@ -187,7 +187,8 @@ TEST_F(Reaper, SparesWhatIsNotTheService)
 TEST_F(Reaper, AnEndedOrInvalidRecordSignalsNothing)
 {
     startRecorded("orrin-drafts-daemon", {});
-    ASSERT_TRUE(m_process->waitForFinished(5000)); // pid now names nothing (or, later, another process)
+    // The pid now names nothing (or, later, another process).
+    ASSERT_TRUE(m_process->state() == QProcess::NotRunning || m_process->waitForFinished(5000));
     for (const QByteArray &text :
         { QByteArray(), QByteArray("0"), QByteArray("letters"), QByteArray("-1") }) {
         if (!text.isNull())
