@@ -26,6 +26,7 @@
 #include "platform/LibsecretSecretStore.h"
 #include "platform/ProcfsProcessInspector.h"
 #include "platform/QSettingsDefaults.h"
+#include "platform/SystemLog.h"
 #include "preferences/AnalyticsOptInSink.h"
 #include "preferences/SettingsStore.h"
 #include "priorities/ThreadPriorityStore.h"
@@ -33,7 +34,13 @@
 #include "scheduling/MessageNotificationSources.h"
 #include "scheduling/NotificationPresentationGate.h"
 #include "scheduling/ScheduledSendController.h"
+#include "services/ClaudeConfigMigrator.h"
+#include "services/ClaudeConfigWriter.h"
+#include "services/HealthChecks.h"
+#include "services/IMessageDaemonController.h"
+#include "services/LastInvocationStore.h"
 #include "shell/AppDelegate.h"
+#include "shell/ControlManifestVerifier.h"
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
 #include "preferences/SettingsStore.h"
@@ -41,6 +48,7 @@
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -188,6 +196,22 @@ public:
     void start() override { }
 };
 
+// The launch-time moves of the AI client's configuration and of the links in ~/bin to this
+// installation's companion folder.
+class ClaudeConfigMigration final : public ClientConfigMigration {
+public:
+    QStringList runAtLaunch() override
+    {
+        return ClaudeConfigMigrator::runAtLaunch(
+            ClaudeConfigWriter::configPath(), HealthChecks::defaultBundleBinaryPrefix());
+    }
+    QStringList refreshCompatSymlinks(const QString &binDirectory) override
+    {
+        return ClaudeConfigMigrator::refreshCompatSymlinks(
+            binDirectory, HealthChecks::defaultBundleBinaryPrefix());
+    }
+};
+
 // Keeps a value that is no QObject alive as long as the QObject it is parented to.
 template <typename T> class Owned final : public QObject {
 public:
@@ -225,6 +249,7 @@ struct ZarvoComponents::Shared {
     NotificationPresentationGate presentation;
     AnalyticsBridge analytics;
     SpoolCleanup spools;
+    ClaudeConfigMigration configMigration;
     ConversationDataLoaders loaders = makeConversationDataLoaders();
     // The two send roads, kept for the whole run: sends running on worker threads use them.
     DraftSender draftSender;
@@ -330,9 +355,10 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         transcript.reviewHost = reviewObjects.host;
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
             defaults->get(), clock, shared().loaders };
-        QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
-        options.panes.insert(
-            QStringLiteral("messages"), ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
+        QObject *messagesPane
+            = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
+        options.panes.insert(QStringLiteral("messages"),
+            ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
     }
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     holder->setParent(controller.get());
@@ -413,6 +439,34 @@ AnalyticsAccess &ZarvoComponents::analytics()
 AttachmentSpoolCleaner &ZarvoComponents::spoolCleaner()
 {
     return shared().spools;
+}
+
+ClientConfigMigration &ZarvoComponents::configMigration()
+{
+    return shared().configMigration;
+}
+
+std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeIMessageDaemon()
+{
+    IMessageDaemonController::Options options;
+    options.companionFolder = QCoreApplication::applicationDirPath();
+    options.home = AppStoragePaths::realHome();
+    options.systemLog = SystemLog::write;
+    return std::make_unique<IMessageDaemonController>(std::move(options), scheduler(), shared().processes);
+}
+
+HealthChecks ZarvoComponents::healthChecks()
+{
+    return HealthChecks::standard([](QByteArrayView data, const QString &signature) {
+        const std::string_view key = BuildInfo::updatePublicKey();
+        return ControlManifestVerifier::verify(
+            data, signature, QString::fromLatin1(key.data(), qsizetype(key.size())));
+    });
+}
+
+std::unique_ptr<LastInvocationStore> ZarvoComponents::makeLastInvocationStore(bool applyStalenessGate)
+{
+    return std::make_unique<LastInvocationStore>(scheduler(), std::nullopt, applyStalenessGate);
 }
 
 } // namespace zarvo

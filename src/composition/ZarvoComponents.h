@@ -8,6 +8,8 @@ namespace zarvo {
 
 class DirectMessageSender;
 class DraftSender;
+class LastInvocationStore;
+struct HealthChecks;
 
 // The components the application runs with: the shell's own, plus the stores and controllers
 // of the areas that the shell library does not link (the draft store, the send roads, the
@@ -24,13 +26,23 @@ public:
     std::unique_ptr<MessagesViewStateAccess> makeMessagesViewState() override;
     std::unique_ptr<QObject> makeConsole(AppDelegate &delegate, QQmlEngine &engine) override;
     std::unique_ptr<QObject> makeWorkPersonal(QObject &usageLedger) override;
-    std::unique_ptr<StartableController> makeScheduledSend(DraftCountSource &store, SettingsStore &settings) override;
+    std::unique_ptr<StartableController> makeScheduledSend(
+        DraftCountSource &store, SettingsStore &settings) override;
     std::unique_ptr<StartableController> makeMessageNotifications(SettingsStore &settings,
         MessagesViewStateAccess &viewState, QObject &workPersonal,
         std::function<void(const QString &conversationId)> openConversation) override;
 
+    std::unique_ptr<ServiceSupervisor> makeIMessageDaemon() override;
+
     AnalyticsAccess &analytics() override;
     AttachmentSpoolCleaner &spoolCleaner() override;
+    ClientConfigMigration &configMigration() override;
+
+    // The installation checks of the setup screens, over this build's signing key.
+    static HealthChecks healthChecks();
+    // A reader of the MCP servers' witness files, for one screen (the walkthrough with the
+    // staleness gate, the Settings pane without).
+    std::unique_ptr<LastInvocationStore> makeLastInvocationStore(bool applyStalenessGate);
 
     // The send roads: staged drafts the user reviewed, and what the composer sends directly.
     const DraftSender &draftSender();

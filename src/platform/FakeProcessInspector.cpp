@@ -1,5 +1,7 @@
 #include "platform/FakeProcessInspector.h"
 
+#include <unistd.h>
+
 namespace zarvo {
 
 ProcessPresence FakeProcessInspector::presence(pid_t pid) const
@@ -25,6 +27,14 @@ std::optional<QString> FakeProcessInspector::executablePath(pid_t pid) const
         || it->executablePath.isEmpty())
         return std::nullopt;
     return it->executablePath;
+}
+
+std::optional<uid_t> FakeProcessInspector::ownerUid(pid_t pid) const
+{
+    const auto it = m_table.constFind(pid);
+    if (pid < 1 || it == m_table.cend() || it->presence == ProcessPresence::Absent)
+        return std::nullopt;
+    return m_owners.value(pid, ::getuid());
 }
 
 } // namespace zarvo

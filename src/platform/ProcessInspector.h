@@ -35,6 +35,9 @@ public:
     // replaced, the kernel reports the old path followed by " (deleted)"; it is kept as is.
     [[nodiscard]] virtual std::optional<QString> executablePath(pid_t pid) const = 0;
 
+    // The user id the process runs as, or nothing when the process does not exist.
+    [[nodiscard]] virtual std::optional<uid_t> ownerUid(pid_t pid) const = 0;
+
     // True for a process that exists, whether or not it may be signalled.
     [[nodiscard]] bool isAlive(pid_t pid) const { return presence(pid) != ProcessPresence::Absent; }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarvo {
@@ -63,6 +64,17 @@ std::optional<QString> ProcfsProcessInspector::executablePath(pid_t pid) const
         return std::nullopt;
     target.truncate(static_cast<int>(n));
     return QFile::decodeName(target);
+}
+
+std::optional<uid_t> ProcfsProcessInspector::ownerUid(pid_t pid) const
+{
+    if (pid < 1)
+        return std::nullopt;
+    const QByteArray folder = QFile::encodeName(m_procRoot + QLatin1Char('/') + QString::number(pid));
+    struct stat st { };
+    if (::stat(folder.constData(), &st) != 0)
+        return std::nullopt;
+    return st.st_uid;
 }
 
 QStringList ProcfsProcessInspector::splitCommandLine(const QByteArray &raw)

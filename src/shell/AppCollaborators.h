@@ -2,6 +2,7 @@
 
 #include "models/Platform.h"
 #include "preferences/AnalyticsClientConfig.h"
+#include "services/ServiceSupervisor.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -25,18 +26,6 @@ public:
 signals:
     // After every change of the published draft list (the count may be the same).
     void draftsChanged();
-};
-
-// A supervisor of one companion service (the iMessage reader or the WhatsApp service).
-class ServiceSupervisor {
-public:
-    virtual ~ServiceSupervisor() = default;
-    // Starting a service that already runs does nothing.
-    virtual void start() = 0;
-    // Cancels a pending restart; stops a running service (terminate, wait up to 2 s, kill).
-    virtual void stopBlocking() = 0;
-    // Asked before every start and restart; true keeps the service down.
-    virtual void setSuppressedCheck(std::function<bool()> suppressed) = 0;
 };
 
 class ContactsExporting {

@@ -35,8 +35,11 @@ public:
 class IdleSupervisor final : public ServiceSupervisor {
 public:
     void start() override { }
+    void stop() override { }
     void stopBlocking() override { }
     void setSuppressedCheck(std::function<bool()>) override { }
+    DaemonStatus status() const override { return DaemonStatus::idle(); }
+    std::optional<QString> lastError() const override { return std::nullopt; }
 };
 
 class IdleContactsExporter final : public ContactsExporting {

@@ -193,11 +193,11 @@ void AppDelegate::applicationDidFinishLaunching()
     m_controlManifest->setServiceStops(
         [self] {
             if (self)
-                self->m_imessageDaemon->stopBlocking();
+                self->m_imessageDaemon->stop();
         },
         [self] {
             if (self)
-                self->m_whatsappDaemon->stopBlocking();
+                self->m_whatsappDaemon->stop();
         });
     m_controlManifest->setUpdater(m_updater.get());
     m_imessageDaemon->setSuppressedCheck(

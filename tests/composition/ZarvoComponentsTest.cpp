@@ -4,6 +4,8 @@
 #include "drafts/DraftSender.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/ScheduledSendController.h"
+#include "services/HealthChecks.h"
+#include "services/IMessageDaemonController.h"
 #include "shell/SendGate.h"
 #include "preferences/SettingsStore.h"
 #include "workpersonal/WorkPersonalStore.h"
@@ -12,6 +14,7 @@
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -125,4 +128,22 @@ TEST(ZarvoComponents, ScheduledSendsRunThroughTheSendPipelineUnderTheSendGate)
     SendGate::shared().update(false, {}, std::nullopt);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, QStringLiteral("Sending is paused for maintenance."));
+}
+
+TEST(ZarvoComponents, TheIMessageReaderIsSupervisedFromTheExecutablesFolder)
+{
+    TempHome home;
+    ZarvoComponents components;
+    const std::unique_ptr<ServiceSupervisor> daemon = components.makeIMessageDaemon();
+    auto *controller = dynamic_cast<IMessageDaemonController *>(daemon.get());
+    ASSERT_TRUE(controller);
+    EXPECT_EQ(controller->supervisor().config().companionFolder, QCoreApplication::applicationDirPath());
+    EXPECT_EQ(HealthChecks::defaultBundleBinaryPrefix(), QCoreApplication::applicationDirPath() + "/");
+    EXPECT_EQ(daemon->status(), DaemonStatus::idle());
+    // No reader is installed beside the test program.
+    daemon->start();
+    EXPECT_EQ(daemon->status(), DaemonStatus::idle());
+    EXPECT_EQ(daemon->lastError(), QStringLiteral("could not locate orrin-drafts-daemon binary"));
+    // Without a configuration there is nothing to migrate.
+    EXPECT_TRUE(components.configMigration().runAtLaunch().isEmpty());
 }

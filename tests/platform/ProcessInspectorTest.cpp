@@ -28,6 +28,8 @@ TEST(ProcfsProcessInspector, DescribesThisProcess)
     const ProcfsProcessInspector inspector;
     const pid_t self = ::getpid();
     EXPECT_EQ(inspector.presence(self), ProcessPresence::Signalable);
+    EXPECT_EQ(inspector.ownerUid(self), ::geteuid());
+    EXPECT_EQ(inspector.ownerUid(0), std::nullopt);
     const auto args = inspector.commandLine(self);
     ASSERT_TRUE(args);
     ASSERT_FALSE(args->isEmpty());

@@ -1,5 +1,5 @@
 #include "shell/ControlManifestController.h"
-#include "Ed25519TestKey.h"
+#include "support/Ed25519TestKey.h"
 #include "platform/InMemoryDefaults.h"
 #include "shell/SendGate.h"
 #include "support/Eventually.h"

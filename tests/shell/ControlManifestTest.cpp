@@ -1,5 +1,5 @@
 #include "shell/ControlManifest.h"
-#include "Ed25519TestKey.h"
+#include "support/Ed25519TestKey.h"
 #include "shell/ControlManifestVerifier.h"
 #include "shell/VersionCompare.h"
 

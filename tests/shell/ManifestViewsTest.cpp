@@ -1,4 +1,4 @@
-#include "Ed25519TestKey.h"
+#include "support/Ed25519TestKey.h"
 #include "platform/FakeUrlOpener.h"
 #include "platform/InMemoryDefaults.h"
 #include "shell/ControlManifestController.h"

@@ -56,7 +56,10 @@ public:
     {
     }
     void start() override { m_journal.add(m_name + ".start"); }
+    void stop() override { m_journal.add(m_name + ".stop"); }
     void stopBlocking() override { m_journal.add(m_name + ".stopBlocking"); }
+    DaemonStatus status() const override { return DaemonStatus::idle(); }
+    std::optional<QString> lastError() const override { return std::nullopt; }
     void setSuppressedCheck(std::function<bool()> check) override
     {
         suppressed = std::move(check);

@@ -1,5 +1,5 @@
 #include "shell/UpdaterController.h"
-#include "Ed25519TestKey.h"
+#include "support/Ed25519TestKey.h"
 #include "platform/InMemoryDefaults.h"
 #include "shell/AppcastUpdater.h"
 #include "support/Eventually.h"
