@@ -1,10 +1,12 @@
 #include "composition/MessagesPaneSetup.h"
 
 #include "conversationdata/ConversationListLoader.h"
+#include "conversations/ContactIdentityStore.h"
 #include "drafts/DraftStore.h"
 #include "messages/MessagesLiveRefresh.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/Defaults.h"
+#include "platform/VCardContactsSource.h"
 #include "preferences/SettingsStore.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "viewstate/MessagesViewState.h"
@@ -40,9 +42,24 @@ MessagesPaneModel *makeMessagesPane(
     options.hideBusinessThreads = [defaults] {
         return defaults->boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
     };
+    options.prioritizedIMessageKeys = [priorities] { return priorities->imessage().keys(); };
+    options.loadIMessageThreads
+        = [](const QList<qint64> &chatIDs) { return ConversationListLoader::loadIMessageThreads(chatIDs); };
     options.detailFactory = std::move(detailFactory);
 
+    // The pane's own identity look-ups over the address book; the book lives as long as the
+    // store (its child, so the store's running look-ups finish before it goes).
+    auto *contacts = new VCardContactsSource();
+    auto *identities = new ContactIdentityStore(*contacts, stores.scheduler);
+    contacts->setParent(identities);
+    options.contactIdentities = [identities] { return identities->identifiers(); };
+    options.lookUpHandles
+        = [identities](const QStringList &handles) { identities->registerHandles(handles); };
+
     auto *pane = new MessagesPaneModel(std::move(options), parent);
+    identities->setParent(pane);
+    QObject::connect(identities, &ContactIdentityStore::identifiersChanged, pane,
+        &MessagesPaneModel::reapplyConsolidation);
     pane->setCompact(defaults->boolValue(QStringLiteral("messagesCompact")).value_or(false));
 
     auto *live = new MessagesLiveRefresh(stores.scheduler, pane);
@@ -59,10 +76,11 @@ MessagesPaneModel *makeMessagesPane(
     QObject::connect(
         labels, &WorkPersonalStore::personLabelsChanged, pane, &MessagesPaneModel::refreshDerivedList);
     QObject::connect(
-        priorities, &ThreadPriorityStore::imessageChanged, pane, &MessagesPaneModel::refreshDerivedList);
+        priorities, &ThreadPriorityStore::imessageChanged, pane, &MessagesPaneModel::prioritiesChanged);
     QObject::connect(
         priorities, &ThreadPriorityStore::whatsappChanged, pane, &MessagesPaneModel::refreshDerivedList);
     pane->reloadConversations(false);
+    pane->refreshPinnedPriorities();
     return pane;
 }
 

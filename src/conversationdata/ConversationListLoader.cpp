@@ -164,4 +164,23 @@ QList<RecentComposeThread> ConversationListLoader::searchAllTime(bool includeWha
     return rows;
 }
 
+QList<RecentComposeThread> ConversationListLoader::loadIMessageThreads(const QList<qint64> &chatIDs)
+{
+    QList<RecentComposeThread> threads = IMessageListReader::loadIMessageThreads(chatIDs).threads();
+    QList<qint64> found;
+    for (const RecentComposeThread &thread : threads) {
+        if (thread.threadID)
+            found.append(*thread.threadID);
+    }
+    if (found.isEmpty())
+        return threads;
+    const ChatDbPreviewsRead previews = IMessageListReader::loadIMessagePreviews(found);
+    for (RecentComposeThread &thread : threads) {
+        const QString preview = thread.threadID ? previews.previews.value(*thread.threadID) : QString();
+        if (!preview.isEmpty())
+            thread.lastMessagePreview = preview;
+    }
+    return threads;
+}
+
 } // namespace zarvo

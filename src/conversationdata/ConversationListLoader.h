@@ -47,6 +47,10 @@ public:
     // Up to `limit` rows from each source, without previews: one-to-one, group, WhatsApp.
     [[nodiscard]] static QList<RecentComposeThread> searchAllTime(bool includeWhatsApp, int limit);
 
+    // The one-to-one Messages chats with the given row ids, newest first, with previews; no
+    // limit. Group chats and unknown ids give no row.
+    [[nodiscard]] static QList<RecentComposeThread> loadIMessageThreads(const QList<qint64> &chatIDs);
+
     static constexpr int kAllWhatsAppLimit = 160;
 };
 

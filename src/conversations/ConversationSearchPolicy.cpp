@@ -1,5 +1,6 @@
 #include "conversations/ConversationSearchPolicy.h"
 
+#include <QHash>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
@@ -38,7 +39,19 @@ QString haystackOf(const MessageConversation &conversation)
         texts.append(sibling.handle);
         texts.append(sibling.id);
     }
-    return searchableText(texts.join(QLatin1Char(' ')));
+    // Each keystroke searches the same rows again: their searchable texts are kept per thread,
+    // by the text they were made from, so only new or changed rows are normalised.
+    constexpr qsizetype kRememberedTexts = 20000;
+    thread_local QHash<QString, QString> remembered;
+    const QString joined = texts.join(QLatin1Char(' '));
+    const auto found = remembered.constFind(joined);
+    if (found != remembered.constEnd())
+        return *found;
+    if (remembered.size() >= kRememberedTexts)
+        remembered.clear();
+    const QString searchable = searchableText(joined);
+    remembered.insert(joined, searchable);
+    return searchable;
 }
 
 QString withoutSpaces(const QString &text)

@@ -1,8 +1,12 @@
 #include "core/SqliteDatabase.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <atomic>
 
 #include <sqlite3.h>
 
@@ -18,6 +22,46 @@ QString SqliteError::userMessage() const
     }
 }
 
+namespace {
+
+SqliteDatabase::GuiThreadOpenHandler &guiThreadOpenHandler()
+{
+    static SqliteDatabase::GuiThreadOpenHandler handler;
+    return handler;
+}
+
+std::atomic<bool> guiThreadOpenCheck { false };
+thread_local int guiThreadOpenAllowances = 0;
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+void SqliteDatabase::setGuiThreadOpenHandler(GuiThreadOpenHandler handler)
+{
+    guiThreadOpenCheck.store(bool(handler));
+    guiThreadOpenHandler() = std::move(handler);
+}
+
+bool SqliteDatabase::isGuiThreadOpenCheckOn()
+{
+    return guiThreadOpenCheck.load();
+}
+
+SqliteDatabase::GuiThreadOpenAllowance::GuiThreadOpenAllowance()
+{
+    ++guiThreadOpenAllowances;
+}
+
+SqliteDatabase::GuiThreadOpenAllowance::~GuiThreadOpenAllowance()
+{
+    --guiThreadOpenAllowances;
+}
+
 SqliteResult<SqliteDatabase> SqliteDatabase::openReadOnly(const QString &path)
 {
     return openReadOnly(path, OpenOptions {});
@@ -25,6 +69,13 @@ SqliteResult<SqliteDatabase> SqliteDatabase::openReadOnly(const QString &path)
 
 SqliteResult<SqliteDatabase> SqliteDatabase::openReadOnly(const QString &path, OpenOptions options)
 {
+    if (guiThreadOpenCheck.load() && guiThreadOpenAllowances == 0 && onGuiThread()) {
+        // Only the GUI thread reaches the handler, so it is never called concurrently.
+        if (const GuiThreadOpenHandler &handler = guiThreadOpenHandler())
+            handler(path);
+        return SqliteError { SqliteError::Operation::Open, SQLITE_MISUSE,
+            QStringLiteral("database opened on the GUI thread") };
+    }
     if (path.isEmpty() || !QFileInfo::exists(path))
         return SqliteError { SqliteError::Operation::Open, SQLITE_CANTOPEN,
             QStringLiteral("no database file") };

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -26,6 +27,25 @@ public:
 
     static SqliteResult<SqliteDatabase> openReadOnly(const QString &path);
     static SqliteResult<SqliteDatabase> openReadOnly(const QString &path, OpenOptions options);
+
+    // The check that keeps database reads off the GUI thread (the thread of the
+    // QCoreApplication). While a handler is set, every open there fails with an open error and
+    // the handler is told the path; views and controllers read through loaders on worker
+    // threads instead. Tests and benchmarks set one; the application does not. Set it before
+    // any worker thread opens a database.
+    using GuiThreadOpenHandler = std::function<void(const QString &path)>;
+    static void setGuiThreadOpenHandler(GuiThreadOpenHandler handler);
+    [[nodiscard]] static bool isGuiThreadOpenCheckOn();
+
+    // Lifts the check on this thread while it lives: for tests of the blocking readers
+    // themselves, which call them where a worker would. Nests.
+    class GuiThreadOpenAllowance {
+    public:
+        GuiThreadOpenAllowance();
+        ~GuiThreadOpenAllowance();
+        GuiThreadOpenAllowance(const GuiThreadOpenAllowance &) = delete;
+        GuiThreadOpenAllowance &operator=(const GuiThreadOpenAllowance &) = delete;
+    };
 
     SqliteDatabase(SqliteDatabase &&other) noexcept;
     SqliteDatabase &operator=(SqliteDatabase &&other) noexcept;

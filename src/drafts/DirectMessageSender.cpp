@@ -12,7 +12,9 @@
 #include "platform/ProcfsProcessInspector.h"
 #include "whatsapp/WhatsAppRPCMethods.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
@@ -247,9 +249,30 @@ void DirectMessageSender::confirmDeliveryInBackground(const QString &handle, con
 
 void DirectMessageSender::confirmStep(const QString &handle, qint64 sinceNanos, int readsDone) const
 {
-    const std::optional<DeliveryOutcome> outcome = m_env.latestOutbound
-        ? m_env.latestOutbound(handle, sinceNanos)
-        : IMessageDeliveryConfirmer().latestOutbound(handle, sinceNanos);
+    // The Messages database is read on the pool; the outcome comes back to the sender's thread,
+    // which schedules the next read. A sender gone meanwhile drops it.
+    std::function<std::optional<DeliveryOutcome>(const QString &, qint64)> read = m_env.latestOutbound;
+    if (!read)
+        read = [](const QString &h, qint64 since) {
+            return IMessageDeliveryConfirmer().latestOutbound(h, since);
+        };
+    QPointer<DirectMessageSender> self(const_cast<DirectMessageSender *>(this));
+    QThreadPool *pool = m_env.pool ? m_env.pool : QThreadPool::globalInstance();
+    pool->start([self, read = std::move(read), handle, sinceNanos, readsDone] {
+        const std::optional<DeliveryOutcome> outcome = read(handle, sinceNanos);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, handle, sinceNanos, readsDone, outcome] {
+                if (self)
+                    self->confirmed(handle, sinceNanos, readsDone, outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DirectMessageSender::confirmed(const QString &handle, qint64 sinceNanos, int readsDone,
+    const std::optional<DeliveryOutcome> &outcome) const
+{
     if (!outcome) {
         if (readsDone + 1 >= kConfirmReads)
             return;

@@ -137,6 +137,8 @@ private:
     void recordSent(Platform platform, bool success, const char *source) const;
     void confirmDeliveryInBackground(const QString &handle, const QDateTime &sentAt) const;
     void confirmStep(const QString &handle, qint64 sinceNanos, int readsDone) const;
+    void confirmed(const QString &handle, qint64 sinceNanos, int readsDone,
+        const std::optional<DeliveryOutcome> &outcome) const;
     template <typename F> QFuture<SendResult> runOnPool(F work) const;
 
     Environment m_env;

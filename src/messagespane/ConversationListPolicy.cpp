@@ -5,6 +5,7 @@
 #include "workpersonal/WorkPersonalKeys.h"
 #include "workpersonal/WorkPersonalVisibility.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -65,8 +66,12 @@ QList<MessageConversation> displayed(const QList<MessageConversation> &searched,
 {
     QList<MessageConversation> rows = searched;
     if (order == MessagesSortOrder::PriorityFirst && priorityFor) {
-        const ThreadPriorityPartition parts = ThreadPriorityPolicy::partition(
-            searched, [&](const MessageConversation &c) { return priorityFor(c.recent); });
+        // A flag whose level is not one of the three is no flag: its row keeps its place.
+        const ThreadPriorityPartition parts
+            = ThreadPriorityPolicy::partition(searched, [&](const MessageConversation &c) {
+                  std::optional<ThreadPriorityEntry> entry = priorityFor(c.recent);
+                  return drawnPriorityLevel(entry) ? entry : std::nullopt;
+              });
         rows = parts.priority + parts.rest;
     }
     if (pendingNewThread) {
@@ -143,6 +148,43 @@ std::optional<int> drawnPriorityLevel(const std::optional<ThreadPriorityEntry> &
     if (!entry || entry->level < 1 || entry->level > 3)
         return std::nullopt;
     return int(entry->level);
+}
+
+QList<qint64> pinnedChatIDs(const QStringList &imessageKeys)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const QString &key : imessageKeys) {
+        if (!decimal.match(key).hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 id = key.toLongLong(&ok);
+        if (ok && !seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
+QString prioritizedKey(QStringList imessageKeys)
+{
+    imessageKeys.sort();
+    return imessageKeys.join(QLatin1Char(','));
+}
+
+QStringList identityHandles(const QList<RecentComposeThread> &threads)
+{
+    QStringList handles;
+    for (const RecentComposeThread &thread : threads) {
+        if (thread.isGroupConversation())
+            continue;
+        handles.append(thread.handle);
+        for (const RecentComposeThread &sibling : thread.consolidatedSiblings)
+            handles.append(sibling.handle);
+    }
+    return handles;
 }
 
 } // namespace zarvo::ConversationListPolicy

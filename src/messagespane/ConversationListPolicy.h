@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -69,6 +70,17 @@ using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const Re
 
 // The priority level as drawn, or none for a level outside 1 to 3.
 [[nodiscard]] std::optional<int> drawnPriorityLevel(const std::optional<ThreadPriorityEntry> &entry);
+
+// The chat row ids among the keys of the iMessage priority flags: keys that are a decimal
+// integer, with an optional sign; other keys are skipped. In key order, each id once.
+[[nodiscard]] QList<qint64> pinnedChatIDs(const QStringList &imessageKeys);
+
+// The sorted keys joined with ","; the pinned rows are fetched again when it changes.
+[[nodiscard]] QString prioritizedKey(QStringList imessageKeys);
+
+// The handles whose address-book identities fold the rows: each row's handle followed by its
+// siblings' handles, in row order, group chats left out.
+[[nodiscard]] QStringList identityHandles(const QList<RecentComposeThread> &threads);
 
 } // namespace ConversationListPolicy
 } // namespace zarvo

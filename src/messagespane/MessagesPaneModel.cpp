@@ -78,11 +78,22 @@ bool MessagesPaneModel::whatsappEnabled() const
     return m_options.whatsappEnabled && m_options.whatsappEnabled();
 }
 
+ConversationConsolidationPolicy::ContactIdentities MessagesPaneModel::identities() const
+{
+    return m_options.contactIdentities ? m_options.contactIdentities()
+                                       : ConversationConsolidationPolicy::ContactIdentities {};
+}
+
+void MessagesPaneModel::lookUpHandles(const QList<RecentComposeThread> &threads) const
+{
+    if (m_options.lookUpHandles)
+        m_options.lookUpHandles(ConversationListPolicy::identityHandles(threads));
+}
+
 QList<MessageConversation> MessagesPaneModel::mergeThreads(
     const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts) const
 {
-    const QList<RecentComposeThread> folded = ConversationConsolidationPolicy::merge(
-        threads, ConversationConsolidationPolicy::ContactIdentities {});
+    const QList<RecentComposeThread> folded = ConversationConsolidationPolicy::merge(threads, identities());
     return MessageConversation::merge(MessageLookback::AllTime, drafts, folded, std::nullopt);
 }
 
@@ -190,8 +201,11 @@ void MessagesPaneModel::visibleRangeChanged(int firstIndex, int lastIndex)
 void MessagesPaneModel::reapplyConsolidation()
 {
     const std::optional<RecentThreadsCache> &cache = m_options.viewState->recentThreadsCache();
-    if (!cache || cache->includedWhatsApp != whatsappEnabled())
+    if (!cache || cache->includedWhatsApp != whatsappEnabled()) {
+        // The prioritised chats beyond the pages are folded anew all the same.
+        refreshDerivedList();
         return;
+    }
     applyConversations(mergeThreads(cache->threads, currentDraftThreads()));
 }
 
@@ -199,6 +213,11 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
 {
     m_conversations = list;
     m_everLoaded = true;
+    QList<RecentComposeThread> installed;
+    installed.reserve(list.size());
+    for (const MessageConversation &row : list)
+        installed.append(row.recent);
+    lookUpHandles(installed);
     MessagesViewState &state = *m_options.viewState;
     if (const std::optional<QString> &selected = state.selectedConversationID()) {
         const bool present = std::any_of(
@@ -220,6 +239,52 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
     syncDetail();
 }
 
+void MessagesPaneModel::prioritiesChanged()
+{
+    const QString key = ConversationListPolicy::prioritizedKey(
+        m_options.prioritizedIMessageKeys ? m_options.prioritizedIMessageKeys() : QStringList());
+    if (key != m_pinnedKey)
+        refreshPinnedPriorities();
+    refreshDerivedList();
+}
+
+void MessagesPaneModel::refreshPinnedPriorities()
+{
+    const QStringList keys
+        = m_options.prioritizedIMessageKeys ? m_options.prioritizedIMessageKeys() : QStringList();
+    m_pinnedKey = ConversationListPolicy::prioritizedKey(keys);
+    const QList<qint64> chatIDs = ConversationListPolicy::pinnedChatIDs(keys);
+    if (chatIDs.isEmpty()) {
+        if (!m_pinnedThreads.isEmpty()) {
+            m_pinnedThreads.clear();
+            refreshDerivedList();
+        }
+        return;
+    }
+    const auto load = m_options.loadIMessageThreads;
+    QPointer<MessagesPaneModel> self(this);
+    // No token: the last fetch to arrive wins.
+    runInBackground([=, this] {
+        const QList<RecentComposeThread> found = load ? load(chatIDs) : QList<RecentComposeThread>();
+        post([=, this] {
+            if (!self)
+                return;
+            m_pinnedThreads = found;
+            lookUpHandles(found);
+            refreshDerivedList();
+        });
+    });
+}
+
+QList<MessageConversation> MessagesPaneModel::pinnedPriorityConversations() const
+{
+    QList<MessageConversation> rows;
+    for (const RecentComposeThread &thread :
+        ConversationConsolidationPolicy::merge(m_pinnedThreads, identities()))
+        rows.append(MessageConversation { thread, std::nullopt });
+    return rows;
+}
+
 void MessagesPaneModel::refreshDerivedList()
 {
     rebuildDisplayed();
@@ -238,11 +303,13 @@ void MessagesPaneModel::rebuildDisplayed()
             hideBusiness);
     };
     QList<MessageConversation> searched = ConversationSearchPolicy::filtered(
-        filter(ConversationListPolicy::base(m_conversations, {}, state.sortOrder())), m_search);
+        filter(
+            ConversationListPolicy::base(m_conversations, pinnedPriorityConversations(), state.sortOrder())),
+        m_search);
     if (isSearching() && !m_databaseResults.isEmpty()) {
         QList<MessageConversation> wrapped;
-        for (const RecentComposeThread &thread : ConversationConsolidationPolicy::merge(
-                 m_databaseResults, ConversationConsolidationPolicy::ContactIdentities {}))
+        for (const RecentComposeThread &thread :
+            ConversationConsolidationPolicy::merge(m_databaseResults, identities()))
             wrapped.append(MessageConversation { thread, std::nullopt });
         QList<RecentComposeThread> kept;
         for (const MessageConversation &row : filter(wrapped))
@@ -345,6 +412,7 @@ void MessagesPaneModel::scheduleDatabaseSearch()
                 if (!self || m_search != query)
                     return;
                 m_databaseResults = matches;
+                lookUpHandles(matches);
                 rebuildDisplayed();
                 setSelection(ConversationListPolicy::visibleSelection(
                     m_options.viewState->selectedConversationID(), m_displayed));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversations/ConversationConsolidationPolicy.h"
 #include "conversations/MessageConversation.h"
 #include "core/Scheduler.h"
 #include "messagespane/ConversationListModel.h"
@@ -57,6 +58,15 @@ public:
         ConversationListPolicy::LabelLookup personLabel;
         ConversationListPolicy::PriorityLookup priorityFor;
         std::function<bool()> hideBusinessThreads;
+        // The address-book identities that fold one person's chats on one platform into one
+        // row, as known so far; none folds nothing. New handles are offered to `lookUpHandles`,
+        // and `reapplyConsolidation` follows once identities arrive.
+        std::function<ConversationConsolidationPolicy::ContactIdentities()> contactIdentities;
+        std::function<void(const QStringList &handles)> lookUpHandles;
+        // The keys of the iMessage priority flags, and the one-to-one chats with the given row
+        // ids (blocks, worker thread): prioritised chats beyond the loaded pages.
+        std::function<QStringList()> prioritizedIMessageKeys;
+        std::function<QList<RecentComposeThread>(const QList<qint64> &chatIDs)> loadIMessageThreads;
         // Jobs to a worker thread; none runs them on the global thread pool.
         BackgroundRunner runner;
         // Makes the selected conversation's transcript; none shows an empty detail.
@@ -76,6 +86,10 @@ public:
     // Filters, labels or priorities changed: the list is derived anew, without a read.
     Q_INVOKABLE void refreshDerivedList();
     Q_INVOKABLE void reapplyConsolidation();
+    // The priority flags changed: the list is derived anew, and the prioritised chats are
+    // fetched again when the set of flagged iMessage chats changed.
+    Q_INVOKABLE void prioritiesChanged();
+    Q_INVOKABLE void refreshPinnedPriorities();
 
     // Selection.
     Q_INVOKABLE void selectConversation(const QString &id);
@@ -87,6 +101,8 @@ public:
 
     [[nodiscard]] const QList<MessageConversation> &installed() const { return m_conversations; }
     [[nodiscard]] const QList<MessageConversation> &displayedConversations() const { return m_displayed; }
+    // The prioritised chats fetched by row id, folded with the current identities.
+    [[nodiscard]] QList<MessageConversation> pinnedPriorityConversations() const;
     [[nodiscard]] std::optional<MessageConversation> selectedConversation() const;
     [[nodiscard]] ConversationListModel &listModel() { return m_listModel; }
     [[nodiscard]] QObject *conversationsObject() { return &m_listModel; }
@@ -125,6 +141,8 @@ private:
     void post(std::function<void()> onMain);
     [[nodiscard]] QList<DraftThread> currentDraftThreads() const;
     [[nodiscard]] bool whatsappEnabled() const;
+    [[nodiscard]] ConversationConsolidationPolicy::ContactIdentities identities() const;
+    void lookUpHandles(const QList<RecentComposeThread> &threads) const;
     [[nodiscard]] QList<MessageConversation> mergeThreads(
         const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts) const;
     void installFreshResult(quint64 token, bool includeWhatsApp, const Refreshed &result);
@@ -146,6 +164,8 @@ private:
     bool m_pageLoading = false;
     QString m_search;
     QList<RecentComposeThread> m_databaseResults;
+    QList<RecentComposeThread> m_pinnedThreads;
+    QString m_pinnedKey;
     TimerId m_searchTimer;
     bool m_compact = false;
     std::unique_ptr<ConversationDetailHandle> m_detail;

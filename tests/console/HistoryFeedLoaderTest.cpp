@@ -1,4 +1,5 @@
 #include "console/HistoryFeedLoader.h"
+#include "core/SqliteDatabase.h"
 
 #include "support/SqliteFixtureDb.h"
 #include "support/TempHome.h"
@@ -133,6 +134,7 @@ TEST_F(HistoryFeedLoaderTest, TailReadsTheLastBytesWithoutAPartialFirstLine)
 
 TEST_F(HistoryFeedLoaderTest, WhatsAppAuditDatabaseRowsWithTheirNullRules)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     {
         SqliteFixtureDb db(home.file(".pelta-mcp/audit.db"));
         db.exec("CREATE TABLE sends (id INTEGER PRIMARY KEY, ts INTEGER, draft_id TEXT, to_handle TEXT, "

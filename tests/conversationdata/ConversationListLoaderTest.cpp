@@ -2,6 +2,7 @@
 #include "conversations/WhatsAppListReader.h"
 #include "core/AppStoragePaths.h"
 #include "core/AppleDate.h"
+#include "core/SqliteDatabase.h"
 #include "support/ChatDbBuilder.h"
 #include "support/TempHome.h"
 #include "support/WhatsAppCacheBuilder.h"
@@ -90,6 +91,7 @@ QStringList pageThrough(qsizetype pageSize, bool includeWhatsApp, ConversationLi
 
 TEST(ConversationListLoader, PagesOverBothSourcesMeetEveryThreadOnce)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     const Fixture f = build(true);
     for (qsizetype pageSize : { 1, 2, 3, 5, 120 }) {
@@ -111,6 +113,7 @@ TEST(ConversationListLoader, PagesOverBothSourcesMeetEveryThreadOnce)
 
 TEST(ConversationListLoader, WithoutWhatsAppOnlyMessagesChatsAndNoCacheRead)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     const Fixture f = build(true);
     ConversationListLoader::CursorMemo memo;
@@ -128,6 +131,7 @@ TEST(ConversationListLoader, WithoutWhatsAppOnlyMessagesChatsAndNoCacheRead)
 
 TEST(ConversationListLoader, ExactCursorsKeepChatsOfOneMillisecondApart)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     build(false);
     // Without the remembered exact cursors, the chats inside one millisecond would be cut off
@@ -140,6 +144,7 @@ TEST(ConversationListLoader, ExactCursorsKeepChatsOfOneMillisecondApart)
 
 TEST(ConversationListLoader, WholeListAndSearchJoinTheSourcesInReaderOrder)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     build(true);
     const QList<RecentComposeThread> all = ConversationListLoader::loadAll(true);

@@ -2,6 +2,7 @@
 #include "conversationdata/ConversationDataLoadersFactory.h"
 #include "core/AppStoragePaths.h"
 #include "core/AppleDate.h"
+#include "core/SqliteDatabase.h"
 #include "support/ChatDbBuilder.h"
 #include "support/FakeWhatsAppService.h"
 #include "support/TempHome.h"
@@ -175,6 +176,7 @@ TEST(TranscriptLoader, RecipientsWithoutAChatOrPlatformGetAnEmptyPage)
 // chat fills its page far sooner than the other.
 TEST(TranscriptLoader, FoldedChatsPageThroughEveryMessageOnce)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     RecentComposeThread row;
     QStringList expected;
@@ -227,6 +229,7 @@ TEST(TranscriptLoader, FoldedChatsPageThroughEveryMessageOnce)
 
 TEST(TranscriptLoader, FactoryLoadersReadTheDatabases)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     qint64 chatID = 0;
     {

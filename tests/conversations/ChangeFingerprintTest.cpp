@@ -1,6 +1,7 @@
 #include "conversations/ConversationPageLoader.h"
 #include "conversations/WhatsAppListReader.h"
 #include "core/AppStoragePaths.h"
+#include "core/SqliteDatabase.h"
 #include "support/ChatDbBuilder.h"
 #include "support/SqliteFixtureDb.h"
 #include "support/TempHome.h"
@@ -32,6 +33,7 @@ void writeGarbage(const QString &path)
 
 TEST(ChangeFingerprint, WhatsAppPartFollowsNewestMessageAndLatestSeenTime)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     EXPECT_EQ(WhatsAppListReader::whatsappFingerprint(), QStringLiteral("none"));
     EXPECT_FALSE(QFile::exists(WhatsAppListReader::cachePath())) << "the cache is never created";
@@ -63,6 +65,7 @@ TEST(ChangeFingerprint, WhatsAppPartFollowsNewestMessageAndLatestSeenTime)
 
 TEST(ChangeFingerprint, DataFingerprintJoinsBothPartsAndTellsMissingFromUnreadable)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     struct Case {
         const char *name;
         bool chatDb; // true: a real database; false: none

@@ -2,6 +2,7 @@
 #include "conversations/MessageConversation.h"
 #include "conversations/WhatsAppListReader.h"
 #include "core/AppStoragePaths.h"
+#include "core/SqliteDatabase.h"
 #include "support/ChatDbBuilder.h"
 #include "support/TempHome.h"
 #include "support/WhatsAppCacheBuilder.h"
@@ -15,6 +16,7 @@ using namespace zarvo::testing;
 // lets WhatsApp drafts become rows of their own when WhatsApp conversations are not read.
 TEST(ConversationLoad, MergesUnsentDraftsWithTheDatabases)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     qint64 chatRow = 0;

@@ -1,5 +1,6 @@
 #include "conversations/ConversationPageLoader.h"
 #include "core/AppStoragePaths.h"
+#include "core/SqliteDatabase.h"
 #include "support/ChatDbBuilder.h"
 #include "support/TempHome.h"
 
@@ -34,6 +35,7 @@ QList<qint64> buildChats(int direct, int groups, bool sameTime = false)
 
 TEST(ConversationPageLoader, PageSizesAndHasMore)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     struct Case {
         int direct;
         int groups;
@@ -59,6 +61,7 @@ TEST(ConversationPageLoader, PageSizesAndHasMore)
 
 TEST(ConversationPageLoader, PagingWithTheRawCursorVisitsEveryChatOnce)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     // With shared times a reader's limit can fall between chats of one instant; none may be
     // skipped by the next page's exclusive cursor.
     for (bool sameTime : { false, true }) {
@@ -85,6 +88,7 @@ TEST(ConversationPageLoader, PagingWithTheRawCursorVisitsEveryChatOnce)
 
 TEST(ConversationPageLoader, HasMoreCountsRawRowsBeforeDuplicatesAreDropped)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
     const QDateTime base(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
@@ -109,6 +113,7 @@ TEST(ConversationPageLoader, HasMoreCountsRawRowsBeforeDuplicatesAreDropped)
 
 TEST(ConversationPageLoader, LoadAllAndSearch)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     buildChats(270, 90);
     const QList<RecentComposeThread> all = ConversationPageLoader::loadAll();

@@ -125,3 +125,15 @@ TEST(ConversationHandleMatcher, MatchesThroughContactKeys)
     EXPECT_EQ(folded.canonicalHandleKeys(), (QSet<QString> { "pat@work.com", "5558675309" }));
     EXPECT_TRUE(threads.at(5).canonicalHandleKeys().isEmpty());
 }
+
+TEST(ConversationSearchPolicy, ARowSearchedAgainAfterItChangedIsFoundByItsNewValuesOnly)
+{
+    QList<MessageConversation> rows { { row("imessage-1", "Ann Lee", "+15550001111"), std::nullopt } };
+    EXPECT_EQ(idsOf(ConversationSearchPolicy::filtered(rows, "ann")), (QStringList { "imessage-1" }));
+    rows[0].recent.title = QStringLiteral("Bo Ray");
+    EXPECT_TRUE(ConversationSearchPolicy::filtered(rows, "ann").isEmpty());
+    EXPECT_EQ(idsOf(ConversationSearchPolicy::filtered(rows, "bo")), (QStringList { "imessage-1" }));
+    // A sibling folded in later lends the row its handle.
+    rows[0].recent.consolidatedSiblings = { row("imessage-2", "Bo Ray", "bo@example.com") };
+    EXPECT_EQ(idsOf(ConversationSearchPolicy::filtered(rows, "example")), (QStringList { "imessage-1" }));
+}

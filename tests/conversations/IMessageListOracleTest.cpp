@@ -124,6 +124,7 @@ RandomChatDb buildRandom(quint32 seed)
 
 TEST(IMessageListOracle, ReplacementsReturnExactlyTheReferenceRows)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     for (quint32 seed = 1; seed <= 6; ++seed) {
         TempHome home;
         const RandomChatDb fixture = buildRandom(seed);

@@ -58,6 +58,7 @@ void writeContacts(const TempHome &home, const QByteArray &json)
 
 TEST(IMessageListReader, ReadsEachDateMagnitudeToTheSameTime)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     // Seconds since 1970 are only told apart up to 10^8, that is early 1973.
     struct Case {
         ChatDbBuilder::DateUnit unit;
@@ -98,6 +99,7 @@ TEST(IMessageListReader, ReadsEachDateMagnitudeToTheSameTime)
 
 TEST(IMessageListReader, OneToOneRecordsTwinsAndContactNames)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     writeContacts(home, R"({"handles":{"5550001111":"Sam Carter"}})");
     ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
@@ -144,6 +146,7 @@ TEST(IMessageListReader, OneToOneRecordsTwinsAndContactNames)
 
 TEST(IMessageListReader, CursorIsExclusiveOnTheRawInteger)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
     const auto older = db.addDirectChat(QStringLiteral("+15550000001"));
@@ -173,6 +176,7 @@ TEST(IMessageListReader, CursorIsExclusiveOnTheRawInteger)
 
 TEST(IMessageListReader, GroupsTitlesParticipantsAndDuplicates)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     writeContacts(home, R"({"handles":{"ann@x.com":"Ann Lee","5550000002":"Ben Ode"}})");
     ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
@@ -204,6 +208,7 @@ TEST(IMessageListReader, GroupsTitlesParticipantsAndDuplicates)
 
 TEST(IMessageListReader, GroupParticipantTextWithBlankPieces)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     // The participant text is what the database gives; blank handles leave empty pieces.
     TempHome home;
     ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
@@ -221,6 +226,7 @@ TEST(IMessageListReader, GroupParticipantTextWithBlankPieces)
 
 TEST(IMessageListReader, PreviewsOfTheNewestMessageWithContent)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
     struct Case {
@@ -282,6 +288,7 @@ TEST(IMessageListReader, PreviewsOfTheNewestMessageWithContent)
 
 TEST(IMessageListReader, MissingAndUnreadableDatabases)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     EXPECT_EQ(IMessageListReader::loadIMessage(10).status, ChatDbReadStatus::NoDatabase);
     EXPECT_EQ(IMessageListReader::imessageFingerprint(), QStringLiteral("none"));
@@ -302,6 +309,7 @@ TEST(IMessageListReader, MissingAndUnreadableDatabases)
 
 TEST(IMessageListReader, FingerprintNoticesNewAndReadMessages)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     {
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
@@ -318,6 +326,7 @@ TEST(IMessageListReader, FingerprintNoticesNewAndReadMessages)
 
 TEST(IMessageListReader, BusyDatabaseIsMarkedPartialNotTruncatedSilently)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder::Options options;
     options.walJournal = false;
@@ -349,6 +358,7 @@ TEST(IMessageListReader, BusyDatabaseIsMarkedPartialNotTruncatedSilently)
 
 TEST(IMessageListReader, OlderSchemasWithoutOptionalColumns)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     struct Case {
         const char *name;
         QStringList statements;

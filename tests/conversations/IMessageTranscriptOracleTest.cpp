@@ -148,6 +148,7 @@ QList<Param> pageParams(qint64 chat, std::optional<qint64> cursor, qint64 limit)
 
 TEST(IMessageTranscriptOracle, PageStatementsReturnExactlyTheReferenceRows)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     for (quint32 seed = 1; seed <= 5; ++seed) {
         TempHome home;
         const RandomChats fixture = buildRandom(seed);
@@ -193,6 +194,7 @@ TEST(IMessageTranscriptOracle, PageStatementsReturnExactlyTheReferenceRows)
 
 TEST(IMessageTranscriptOracle, TapbackStatementFindsTheReferenceRowsAndTheSameReactions)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     for (quint32 seed = 1; seed <= 8; ++seed) {
         TempHome home;
         const RandomChats fixture = buildRandom(seed);

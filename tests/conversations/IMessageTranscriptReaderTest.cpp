@@ -65,6 +65,7 @@ TEST(IMessageTranscriptReader, NoDatabaseGivesAnEmptyPageAndCreatesNoFile)
 
 TEST(IMessageTranscriptReader, PageIsOldestFirstWithSendersTimesAndReceipts)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     writeContacts(home, R"({"handles":{"5550000002":"Bea Stone"}})");
     qint64 chatID = 0;
@@ -116,6 +117,7 @@ TEST(IMessageTranscriptReader, PageIsOldestFirstWithSendersTimesAndReceipts)
 
 TEST(IMessageTranscriptReader, ReadsEachDateMagnitude)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     struct Case {
         qint64 raw;
         const char *sentAt;
@@ -149,6 +151,7 @@ TEST(IMessageTranscriptReader, ReadsEachDateMagnitude)
 
 TEST(IMessageTranscriptReader, BodiesFromTextOrAttributedBody)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     using Form = AttributedBodyWriter::LengthForm;
     const QString longText = QString(300, QLatin1Char('x'));
     QByteArray truncated = AttributedBodyWriter::encode(QStringLiteral("cut short here"));
@@ -207,6 +210,7 @@ TEST(IMessageTranscriptReader, BodiesFromTextOrAttributedBody)
 
 TEST(IMessageTranscriptReader, AttachmentsVisibleOnesOnlyAndMessagesLeftEmptyDropped)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     qint64 chatID = 0;
     {
@@ -260,6 +264,7 @@ TEST(IMessageTranscriptReader, AttachmentsVisibleOnesOnlyAndMessagesLeftEmptyDro
 // messages only, whose senders are the handle rows of their own service.
 TEST(IMessageTranscriptReader, IMessageAndSmsTwinsOfOneNumberStayApart)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder::ChatRef imessage, sms;
     {
@@ -283,6 +288,7 @@ TEST(IMessageTranscriptReader, IMessageAndSmsTwinsOfOneNumberStayApart)
 // instant, so paging through the chat meets every message exactly once.
 TEST(IMessageTranscriptReader, CursorIsExclusiveAndPagesNeverSplitAnInstant)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     qint64 chatID = 0;
     QStringList expected;
@@ -339,6 +345,7 @@ TEST(IMessageTranscriptReader, CursorIsExclusiveAndPagesNeverSplitAnInstant)
 
 TEST(IMessageTranscriptReader, TapbackRowsCountAgainstTheLimitSoAPageMayBeEmptyWithMoreToCome)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     qint64 chatID = 0;
     {
@@ -367,6 +374,7 @@ TEST(IMessageTranscriptReader, TapbackRowsCountAgainstTheLimitSoAPageMayBeEmptyW
 
 TEST(IMessageTranscriptReader, TapbacksFoldOntoTheirTargetsExactly)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     writeContacts(home, R"({"handles":{"5550000001":"Ann"}})");
     qint64 chatID = 0;
@@ -528,6 +536,7 @@ TEST(IMessageTranscriptReader, ReactionOrderIsTimeThenKindEmojiAndSender)
 
 TEST(IMessageTranscriptReader, OlderSchemasWithoutOptionalColumnsNarrowThePage)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     struct Case {
         const char *name;
         QStringList statements;
@@ -622,6 +631,7 @@ TEST(IMessageTranscriptReader, OlderSchemasWithoutOptionalColumnsNarrowThePage)
 
 TEST(IMessageTranscriptReader, BusyDatabaseIsMarkedPartialNotTruncatedSilently)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder::Options options;
     options.walJournal = false;

@@ -3,6 +3,7 @@
 // the cache's own (the service's layout beyond its tables and columns is not ours to rely on).
 #include "OracleRows.h"
 #include "conversations/WhatsAppListReader.h"
+#include "core/SqliteDatabase.h"
 #include "support/SqliteFixtureDb.h"
 #include "support/TempHome.h"
 #include "support/WhatsAppCacheBuilder.h"
@@ -91,6 +92,7 @@ void dropIndexes(const QString &path)
 
 TEST(WhatsAppListOracle, OnePassStatementReturnsTheReferenceRows)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     enum class Variant { AsWritten, Analyzed, WithoutIndexes };
     for (quint32 seed = 1; seed <= 8; ++seed) {
         for (const Variant variant : { Variant::AsWritten, Variant::Analyzed, Variant::WithoutIndexes }) {

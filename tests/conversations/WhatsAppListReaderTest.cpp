@@ -1,4 +1,5 @@
 #include "conversations/WhatsAppListReader.h"
+#include "core/SqliteDatabase.h"
 
 #include "core/AppStoragePaths.h"
 #include "support/SqliteFixtureDb.h"
@@ -96,6 +97,7 @@ void buildNamedCache(WhatsAppCacheBuilder &cache)
 
 TEST(WhatsAppListReader, ListsThreadsWithMessagesNewestFirstWithUnreadCounts)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     WhatsAppCacheBuilder cache(WhatsAppListReader::cachePath());
     const QString seen = QStringLiteral("15550000010@s.whatsapp.net");
@@ -139,6 +141,7 @@ TEST(WhatsAppListReader, ListsThreadsWithMessagesNewestFirstWithUnreadCounts)
 
 TEST(WhatsAppListReader, TitlesComeFromThreadContactAndPushNamesThenContactsFile)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     WhatsAppCacheBuilder cache(WhatsAppListReader::cachePath());
     buildNamedCache(cache);
@@ -190,6 +193,7 @@ TEST(WhatsAppListReader, TitlesComeFromThreadContactAndPushNamesThenContactsFile
 
 TEST(WhatsAppListReader, PagesWithAnExclusiveCursorOnTheStoredTime)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     WhatsAppCacheBuilder cache(WhatsAppListReader::cachePath());
     const QString a = QStringLiteral("15550000001@s.whatsapp.net");
@@ -231,6 +235,7 @@ TEST(WhatsAppListReader, PagesWithAnExclusiveCursorOnTheStoredTime)
 
 TEST(WhatsAppListReader, IdsDifferingOnlyInCaseOrBlankIdsGiveNoExtraRecord)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     WhatsAppCacheBuilder cache(WhatsAppListReader::cachePath());
     const QString upper = QStringLiteral("15550000001@S.WHATSAPP.NET");
@@ -254,6 +259,7 @@ TEST(WhatsAppListReader, IdsDifferingOnlyInCaseOrBlankIdsGiveNoExtraRecord)
 
 TEST(WhatsAppListReader, ReadsCachesWithoutTheOptionalColumns)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     struct Case {
         const char *label;
         QStringList alterations;
@@ -302,6 +308,7 @@ TEST(WhatsAppListReader, ReadsCachesWithoutTheOptionalColumns)
 
 TEST(WhatsAppListReader, MissingOrForeignCacheGivesAnEmptyListAndCreatesNothing)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     const WhatsAppListRead missing = WhatsAppListReader::loadWhatsApp(30);
     EXPECT_EQ(missing.status, WhatsAppCacheReadStatus::NoDatabase);
@@ -329,6 +336,7 @@ TEST(WhatsAppListReader, MissingOrForeignCacheGivesAnEmptyListAndCreatesNothing)
 
 TEST(WhatsAppListReader, BusyCacheIsMarkedPartialNotTruncatedSilently)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     {
         WhatsAppCacheBuilder cache(WhatsAppListReader::cachePath(), /*walJournal=*/false);

@@ -1,7 +1,9 @@
 #include "core/SqliteDatabase.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -41,6 +43,7 @@ protected:
 
 TEST_F(SqliteDatabaseTest, MissingFileIsAnOpenErrorAndIsNotCreated)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     auto db = SqliteDatabase::openReadOnly(path());
     ASSERT_FALSE(db.ok());
     EXPECT_EQ(db.error().operation, SqliteError::Operation::Open);
@@ -48,8 +51,44 @@ TEST_F(SqliteDatabaseTest, MissingFileIsAnOpenErrorAndIsNotCreated)
     EXPECT_FALSE(QFile::exists(path()));
 }
 
+TEST_F(SqliteDatabaseTest, TheGuiThreadCheckFailsOpensThereOnly)
+{
+    Writer(path()).exec("CREATE TABLE t(x)");
+    ASSERT_TRUE(SqliteDatabase::isGuiThreadOpenCheckOn()); // the test main switched it on
+    QStringList caught;
+    const SqliteDatabase::GuiThreadOpenHandler failing = [](const QString &opened) {
+        ADD_FAILURE() << "database opened on the GUI thread: " << opened.toStdString();
+    };
+    SqliteDatabase::setGuiThreadOpenHandler([&](const QString &opened) { caught.append(opened); });
+
+    auto onGui = SqliteDatabase::openReadOnly(path());
+    EXPECT_FALSE(onGui.ok());
+    if (!onGui.ok()) {
+        EXPECT_EQ(onGui.error().operation, SqliteError::Operation::Open);
+    }
+    EXPECT_EQ(caught, QStringList { path() });
+
+    // A worker thread opens as before.
+    const bool onWorker
+        = std::async(std::launch::async, [&] { return SqliteDatabase::openReadOnly(path()).ok(); }).get();
+    EXPECT_TRUE(onWorker);
+    {
+        const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+        EXPECT_TRUE(SqliteDatabase::openReadOnly(path()).ok());
+    }
+    EXPECT_FALSE(SqliteDatabase::openReadOnly(path()).ok());
+    EXPECT_EQ(caught.size(), 2);
+
+    // Off, the GUI thread opens too.
+    SqliteDatabase::setGuiThreadOpenHandler({});
+    EXPECT_FALSE(SqliteDatabase::isGuiThreadOpenCheckOn());
+    EXPECT_TRUE(SqliteDatabase::openReadOnly(path()).ok());
+    SqliteDatabase::setGuiThreadOpenHandler(failing);
+}
+
 TEST_F(SqliteDatabaseTest, ReadOnlyConnectionRefusesWrites)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     Writer(path()).exec("CREATE TABLE t(x)");
     auto db = SqliteDatabase::openReadOnly(path());
     ASSERT_TRUE(db.ok());
@@ -63,6 +102,7 @@ TEST_F(SqliteDatabaseTest, ReadOnlyConnectionRefusesWrites)
 
 TEST_F(SqliteDatabaseTest, WalDataNotYetCheckpointedIsRead)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     Writer writer(path());
     writer.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
                 "CREATE TABLE message(ROWID INTEGER PRIMARY KEY, text TEXT);"
@@ -90,6 +130,7 @@ TEST_F(SqliteDatabaseTest, WalDataNotYetCheckpointedIsRead)
 
 TEST_F(SqliteDatabaseTest, BindingsByIndexAndNameRoundTripEveryType)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     Writer(path()).exec("CREATE TABLE t(x)");
     auto db = SqliteDatabase::openReadOnly(path());
     ASSERT_TRUE(db.ok());
@@ -128,6 +169,7 @@ TEST_F(SqliteDatabaseTest, BindingsByIndexAndNameRoundTripEveryType)
 
 TEST_F(SqliteDatabaseTest, TextColumnsStopAtNulAndReplaceIllFormedBytes)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     Writer(path()).exec("CREATE TABLE t(x)");
     auto db = SqliteDatabase::openReadOnly(path());
     ASSERT_TRUE(db.ok());
@@ -142,6 +184,7 @@ TEST_F(SqliteDatabaseTest, TextColumnsStopAtNulAndReplaceIllFormedBytes)
 
 TEST_F(SqliteDatabaseTest, ColumnOrdinalsResolveByName)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     Writer(path()).exec("CREATE TABLE message(ROWID INTEGER PRIMARY KEY, text TEXT, date INTEGER);"
                         "INSERT INTO message VALUES (7, 'hi', 100);");
     auto db = SqliteDatabase::openReadOnly(path());
@@ -159,6 +202,7 @@ TEST_F(SqliteDatabaseTest, ColumnOrdinalsResolveByName)
 
 TEST_F(SqliteDatabaseTest, PreparationFailuresAreTyped)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     Writer(path()).exec("CREATE TABLE t(x)");
     auto db = SqliteDatabase::openReadOnly(path());
     ASSERT_TRUE(db.ok());
@@ -184,6 +228,7 @@ TEST_F(SqliteDatabaseTest, PreparationFailuresAreTyped)
 
 TEST_F(SqliteDatabaseTest, SchemaQuestionsTolerateOlderSchemasAndOddNames)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     Writer(path()).exec("CREATE TABLE message(ROWID INTEGER PRIMARY KEY, text TEXT);"
                         "CREATE VIEW v AS SELECT 1 AS one;");
     auto db = SqliteDatabase::openReadOnly(path());
@@ -218,6 +263,7 @@ TEST_F(SqliteDatabaseTest, SchemaQuestionsTolerateOlderSchemasAndOddNames)
 
 TEST_F(SqliteDatabaseTest, StatementMayOutliveTheDatabaseObject)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     Writer(path()).exec("CREATE TABLE t(x); INSERT INTO t VALUES (1), (2);");
     std::optional<SqliteStatement> stmt;
     {
@@ -237,6 +283,7 @@ TEST_F(SqliteDatabaseTest, StatementMayOutliveTheDatabaseObject)
 
 TEST_F(SqliteDatabaseTest, BusyDatabaseEndsTheReadAtOnceWithATypedError)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     Writer writer(path());
     writer.exec("CREATE TABLE t(x); INSERT INTO t VALUES (1);");
     writer.exec("BEGIN EXCLUSIVE; INSERT INTO t VALUES (2);");

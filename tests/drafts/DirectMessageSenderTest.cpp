@@ -14,10 +14,12 @@
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -133,6 +135,21 @@ protected:
 
     std::vector<json> auditLines() const { return jsonLines(SendAuditLog::logPath()); }
     std::vector<json> failureLines() const { return jsonLines(SendFailureLog::logPath()); }
+
+    // Lets the delivery check go on: the read started is finished on the pool and its outcome
+    // handled here, then `intervals` times the wait before the next read passes and that read
+    // is handled the same way.
+    void runDeliveryChecks(int intervals)
+    {
+        for (int i = 0;; ++i) {
+            QCoreApplication::processEvents(); // a check handed over from a worker send starts
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            if (i == intervals)
+                return;
+            scheduler.advance(DirectMessageSender::kConfirmIntervalMs);
+        }
+    }
     bool lockFolderEmpty() const
     {
         return QDir(home.path() + "/.orrin-mcp/locks")
@@ -449,10 +466,12 @@ TEST_F(DirectMessageSenderTest, TheDeliveryCheckRecordsASilentBounceAndOtherwise
         DirectMessageSender sender(env);
         const QDateTime sentAt = scheduler.now();
         ASSERT_TRUE(sender.sendDirect(imessageTarget("+15551230001"), "hi").ok);
+        runDeliveryChecks(0);
         EXPECT_EQ(database->asked.size(), 1u); // the first read comes at once
-        scheduler.advance(5 * DirectMessageSender::kConfirmIntervalMs);
+        runDeliveryChecks(5);
         EXPECT_EQ(database->asked.size(), c.readsMade);
         scheduler.advance(60000);
+        runDeliveryChecks(0);
         EXPECT_EQ(database->asked.size(), c.readsMade);
         EXPECT_EQ(scheduler.pendingCount(), 0);
         for (const auto &[handle, since] : database->asked) {
@@ -481,9 +500,11 @@ TEST_F(DirectMessageSenderTest, TheDeliveryCheckOfAWorkerThreadSendRunsOnTheSend
         DirectMessageSender::DeliveryOutcome { QStringLiteral("iMessage"), 9, false, true } };
     environment.latestOutbound = [database](const QString &h, qint64 s) { return (*database)(h, s); };
     QFuture<SendResult> future = sender().sendDirectAsync(imessageTarget("+15551230001"), "hi");
-    ASSERT_TRUE(eventually([&] { return future.isFinished() && !database->asked.empty(); }));
+    ASSERT_TRUE(eventually([&] { return future.isFinished(); }));
     EXPECT_TRUE(future.result().ok);
-    scheduler.advance(DirectMessageSender::kConfirmIntervalMs);
+    runDeliveryChecks(0);
+    EXPECT_EQ(database->asked.size(), 1u);
+    runDeliveryChecks(1);
     EXPECT_EQ(database->asked.size(), 2u);
     ASSERT_EQ(failureLines().size(), 1u);
     EXPECT_EQ(failureLines()[0]["error"], "chat.db error=9 service=iMessage delivered=false");
@@ -499,10 +520,15 @@ TEST_F(DirectMessageSenderTest, TheDeliveryCheckReadsTheSentRowBackFromTheMessag
     fake.setScenario({ { "record_into_chat_db", str(dbPath) } });
     scheduler.setNow(QDateTime::currentDateTimeUtc().addSecs(-5));
 
-    ASSERT_TRUE(sender().sendDirect(imessageTarget("+15551230001"), "recorded").ok);
+    // Sent from a worker thread, as the transcript sends: the send resolves the chat in the
+    // database, which is never read on the GUI thread.
+    QFuture<SendResult> sent = sender().sendDirectAsync(imessageTarget("+15551230001"), "recorded");
+    ASSERT_TRUE(eventually([&] { return sent.isFinished(); }));
+    ASSERT_TRUE(sent.result().ok);
     EXPECT_EQ(fake.calls().back()["kind"], "chat_text"); // the database's own chat was used
+    runDeliveryChecks(0);
     EXPECT_EQ(scheduler.pendingCount(), 0); // held without an error at the first read
-    scheduler.advance(5000);
+    runDeliveryChecks(10);
     EXPECT_TRUE(failureLines().empty());
 }
 
@@ -515,8 +541,10 @@ TEST_F(DirectMessageSenderTest, ASilentBounceWrittenLateIsFoundAtTheFourthRead)
     fake.setScenario({ { "record_into_chat_db", str(dbPath) }, { "default", { { "record", false } } } });
     scheduler.setNow(QDateTime::currentDateTimeUtc());
 
-    ASSERT_TRUE(sender().sendDirect(imessageTarget("+15551230001"), "hi").ok);
-    scheduler.advance(2 * DirectMessageSender::kConfirmIntervalMs); // three reads, nothing yet
+    QFuture<SendResult> sent = sender().sendDirectAsync(imessageTarget("+15551230001"), "hi");
+    ASSERT_TRUE(eventually([&] { return sent.isFinished(); }));
+    ASSERT_TRUE(sent.result().ok);
+    runDeliveryChecks(2); // three reads, nothing yet
     EXPECT_TRUE(failureLines().empty());
 
     ChatDbBuilder::MessageSpec bounced;
@@ -526,7 +554,7 @@ TEST_F(DirectMessageSenderTest, ASilentBounceWrittenLateIsFoundAtTheFourthRead)
     bounced.isDelivered = false;
     bounced.error = 22;
     (void)db.addMessage(chat, bounced);
-    scheduler.advance(DirectMessageSender::kConfirmIntervalMs);
+    runDeliveryChecks(1);
 
     const auto lines = failureLines();
     ASSERT_EQ(lines.size(), 1u);

@@ -1,3 +1,4 @@
+#include "core/SqliteDatabase.h"
 #include "drafts/DraftSenderFixture.h"
 
 #include "core/SystemClock.h"
@@ -669,6 +670,7 @@ TEST_F(DraftSenderIMessageTest, HeldLockIsRefreshedWhileAPartIsOut)
 // Without injected lookups the sender reads the storage home's own chat.db.
 TEST_F(DraftSenderIMessageTest, FindsTheChatsOfTheStorageHomesMessagesDatabase)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     {
         ChatDbBuilder db(home.file("Library/Messages/chat.db"));
         const auto direct = db.addDirectChat("+15551230001", "SMS");

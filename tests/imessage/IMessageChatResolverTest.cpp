@@ -1,3 +1,4 @@
+#include "core/SqliteDatabase.h"
 #include "imessage/IMessageDirectChatResolver.h"
 #include "imessage/IMessageGroupResolver.h"
 
@@ -69,6 +70,7 @@ TEST(IMessageDirectChatResolverTest, DefaultsToTheMessagesDatabaseOfTheStorageHo
 
 TEST(IMessageDirectChatResolverTest, FindsTheAddressableChatOfThePersonWhateverTheWrittenForm)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder db(chatDbPath(home));
     const auto addressable
@@ -100,6 +102,7 @@ TEST(IMessageDirectChatResolverTest, FindsTheAddressableChatOfThePersonWhateverT
 
 TEST(IMessageDirectChatResolverTest, SeveralChatsOfOnePersonGoToTheMostRecentlyUsed)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     const struct {
         const char *name;
         std::optional<int> smsMinutes; // newest message of each chat, none for no messages
@@ -134,6 +137,7 @@ TEST(IMessageDirectChatResolverTest, SeveralChatsOfOnePersonGoToTheMostRecentlyU
 
 TEST(IMessageDirectChatResolverTest, FullInternationalNumbersMustAgreeInEveryDigit)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     // A London mobile and a Georgia number end in the same ten digits, so they share a contact
     // key; a send to one must never be routed into the other's chat.
     EXPECT_EQ(ContactAvatarStore::canonicalKey(QStringLiteral("+447700900123")),
@@ -177,6 +181,7 @@ TEST(IMessageDirectChatResolverTest, FullInternationalNumbersMustAgreeInEveryDig
 
 TEST(IMessageGroupResolverTest, AGroupWithAnotherCountrysNumberIsNotTheTarget)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder db(chatDbPath(home));
     const auto withLondon
@@ -202,6 +207,7 @@ TEST(IMessageGroupResolverTest, AGroupWithAnotherCountrysNumberIsNotTheTarget)
 
 TEST(IMessageDirectChatResolverTest, MissingOrUnreadableDatabaseAnswersNothing)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     EXPECT_FALSE(
         IMessageDirectChatResolver(chatDbPath(home)).resolveDirectChat(QStringLiteral("+15551234567")));
@@ -220,6 +226,7 @@ TEST(IMessageDirectChatResolverTest, MissingOrUnreadableDatabaseAnswersNothing)
 
 TEST(IMessageGroupResolverTest, MatchesTheTwoPersonGroupByContactKeys)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder db(chatDbPath(home));
     const auto pair = db.addGroupChat({ QStringLiteral("+15551234567"), QStringLiteral("Sam@Example.com") });
@@ -248,6 +255,7 @@ TEST(IMessageGroupResolverTest, MatchesTheTwoPersonGroupByContactKeys)
 
 TEST(IMessageGroupResolverTest, SeveralMatchingGroupsGoToTheMostRecentlyUsed)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     const struct {
         const char *name;
         std::optional<int> firstMinutes;

@@ -1,4 +1,5 @@
 #include "imessage/IMessageDeliveryConfirmer.h"
+#include "core/SqliteDatabase.h"
 
 #include "support/ChatDbBuilder.h"
 #include "support/TempHome.h"
@@ -45,6 +46,7 @@ TEST(IMessageDeliveryConfirmerTest, DefaultsToTheMessagesDatabaseOfTheStorageHom
 
 TEST(IMessageDeliveryConfirmerTest, ReportsTheNewestOutboundMessageToThePerson)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder db(chatDbPath(home));
     const auto ann = db.addDirectChat(QStringLiteral("+15551234567"));
@@ -74,6 +76,7 @@ TEST(IMessageDeliveryConfirmerTest, ReportsTheNewestOutboundMessageToThePerson)
 
 TEST(IMessageDeliveryConfirmerTest, ANullServiceReadsAsNone)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
     ChatDbBuilder db(chatDbPath(home));
     const auto ann = db.addDirectChat(QStringLiteral("+15551234567"));
@@ -89,6 +92,7 @@ TEST(IMessageDeliveryConfirmerTest, ANullServiceReadsAsNone)
 
 TEST(IMessageDeliveryConfirmerTest, LooksAtTheNewestTwentyFiveOutboundRowsOnly)
 {
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     for (const int others : { 24, 25 }) {
         TempHome home;
         ChatDbBuilder db(chatDbPath(home));

@@ -2,6 +2,7 @@
 #include "messagespane/ChipText.h"
 #include "messagespane/ConversationListModel.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,112 @@ TEST(ConversationListPolicy, SectionsAndDrawnLevels)
     ThreadPriorityEntry high;
     high.level = 2;
     EXPECT_EQ(drawnPriorityLevel(high), 2);
+}
+
+TEST(ConversationListPolicy, PriorityFirstOrderOfFlaggedRows)
+{
+    // Each row: id, its level (0: none), its last message minutes ago (-1: no date), its title.
+    struct Row {
+        const char *id;
+        qint64 level;
+        int minutesAgo;
+        const char *title;
+    };
+    struct Case {
+        const char *name;
+        QList<Row> rows;
+        QStringList expected;
+    };
+    const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    const Case cases[] = {
+        { "levels first, the rest in their order",
+            { { "r1", 0, 1, "r1" }, { "el", 3, 2, "el" }, { "r2", 0, 3, "r2" }, { "ur", 1, 9, "ur" } },
+            { "ur", "el", "r1", "r2" } },
+        { "one level: the newer message first", { { "old", 2, 30, "old" }, { "new", 2, 5, "new" } },
+            { "new", "old" } },
+        { "one level and date: the title without case", { { "b", 2, 5, "bravo" }, { "a", 2, 5, "Alpha" } },
+            { "a", "b" } },
+        { "a missing date is the distant past", { { "nodate", 1, -1, "a" }, { "dated", 1, 500, "b" } },
+            { "dated", "nodate" } },
+        { "a level outside one to three is no flag",
+            { { "r1", 0, 1, "r1" }, { "seven", 7, 2, "seven" }, { "zero", 0, 3, "zero" },
+                { "minus", -1, 4, "minus" }, { "hi", 2, 5, "hi" } },
+            { "hi", "r1", "seven", "zero", "minus" } },
+    };
+    for (const Case &c : cases) {
+        QList<MessageConversation> rows;
+        QHash<QString, qint64> levels;
+        for (const Row &r : c.rows) {
+            MessageConversation m = row(r.id, {}, r.title);
+            if (r.minutesAgo >= 0)
+                m.recent.lastMessageDate = now.addSecs(-60 * r.minutesAgo);
+            rows.append(m);
+            if (r.level != 0)
+                levels.insert(r.id, r.level);
+        }
+        const PriorityLookup lookup
+            = [&](const RecentComposeThread &t) -> std::optional<ThreadPriorityEntry> {
+            if (!levels.contains(t.id))
+                return std::nullopt;
+            ThreadPriorityEntry entry;
+            entry.level = levels.value(t.id);
+            return entry;
+        };
+        EXPECT_EQ(ids(displayed(rows, MessagesSortOrder::PriorityFirst, lookup, std::nullopt)), c.expected)
+            << c.name;
+        QStringList inOrder;
+        for (const Row &r : c.rows)
+            inOrder.append(r.id);
+        EXPECT_EQ(ids(displayed(rows, MessagesSortOrder::Recent, lookup, std::nullopt)), inOrder) << c.name;
+    }
+}
+
+TEST(ConversationListPolicy, PinnedRowsJoinTheBaseOnlyInPriorityOrderAndOnlyWhenNotLoaded)
+{
+    const QList<MessageConversation> loaded { row("imessage-1"), row("imessage-2") };
+    const QList<MessageConversation> pinned { row("imessage-9"), row("imessage-2"), row("imessage-5") };
+    EXPECT_EQ(ids(base(loaded, pinned, MessagesSortOrder::PriorityFirst)),
+        (QStringList { "imessage-1", "imessage-2", "imessage-9", "imessage-5" }));
+    EXPECT_EQ(
+        ids(base(loaded, pinned, MessagesSortOrder::Recent)), (QStringList { "imessage-1", "imessage-2" }));
+    EXPECT_EQ(ids(base(loaded, {}, MessagesSortOrder::PriorityFirst)),
+        (QStringList { "imessage-1", "imessage-2" }));
+}
+
+TEST(ConversationListPolicy, PinnedChatIDsAndTheirKey)
+{
+    struct Case {
+        QStringList keys;
+        QList<qint64> ids;
+    };
+    const Case cases[] = {
+        { {}, {} },
+        { { "12", "7" }, { 12, 7 } },
+        { { "+5", "-3", "007" }, { 5, -3, 7 } },
+        { { "12", "0012" }, { 12 } }, // one chat once
+        { { "", " 4", "4 ", "4.0", "0x1A", "abc", "+", "1e3", "99999999999999999999" }, {} },
+        { { "+15551234567@s.whatsapp.net", "3" }, { 3 } },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pinnedChatIDs(c.keys), c.ids) << c.keys.join("|").toStdString();
+
+    EXPECT_EQ(prioritizedKey({ "30", "4", "12" }), QStringLiteral("12,30,4"));
+    EXPECT_EQ(prioritizedKey({ "4", "12", "30" }), prioritizedKey({ "30", "12", "4" }));
+    EXPECT_EQ(prioritizedKey({}), QString());
+}
+
+TEST(ConversationListPolicy, IdentityHandlesLeaveGroupsOut)
+{
+    MessageConversation folded = row("lead", "+15550001111");
+    folded.recent.consolidatedSiblings = { row("sib", "friend@example.com").recent };
+    MessageConversation group = row("grp", "chat123");
+    group.recent.isGroup = true;
+    MessageConversation waGroup = row("wag", "12036302@g.us");
+    waGroup.recent.platform = Platform::WhatsApp;
+    MessageConversation wa = row("wa", "15550002222@s.whatsapp.net");
+    wa.recent.platform = Platform::WhatsApp;
+    EXPECT_EQ(identityHandles({ folded.recent, group.recent, waGroup.recent, wa.recent }),
+        (QStringList { "+15550001111", "friend@example.com", "15550002222@s.whatsapp.net" }));
 }
 
 TEST(ChipText, Labels)

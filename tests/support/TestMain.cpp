@@ -1,3 +1,5 @@
+#include "core/SqliteDatabase.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -15,8 +17,8 @@ void setDefault(const char *name, const char *value)
 
 // One main for every test binary: a QApplication so that tests may use the event loop,
 // timers, processes, widgets and Qt Quick, on the offscreen platform unless told otherwise,
-// in UTC with fixed font metrics. GoogleTest is initialised first so that test discovery
-// works without a display.
+// in UTC with fixed font metrics, with the check that fails any database open on the GUI thread. GoogleTest
+// is initialised first so that test discovery works without a display.
 int main(int argc, char **argv)
 {
     setDefault("QT_QPA_PLATFORM", "offscreen");
@@ -26,5 +28,9 @@ int main(int argc, char **argv)
     ::tzset();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // No database is read on the GUI thread: an open there fails the running test.
+    zarvo::SqliteDatabase::setGuiThreadOpenHandler([](const QString &path) {
+        ADD_FAILURE() << "database opened on the GUI thread: " << path.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

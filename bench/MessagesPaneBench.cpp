@@ -1,0 +1,289 @@
+// The Messages pane's conversation column over the bench database (5,000 chats): its first
+// paint with and without the list cache, a page install of the whole list, search filtering per
+// keystroke and the memory of the loaded list, each beside its floor in the same run.
+//
+// The GUI-thread check is on: every database read runs through the pane's loaders on worker
+// threads, as in the application; an open on the GUI thread stops the run.
+#include "BenchGuiThreadCheck.h"
+#include "BenchMessagesDatabase.h"
+#include "conversationdata/ConversationDataLoadersFactory.h"
+#include "conversationdata/ConversationListLoader.h"
+#include "conversations/ConversationConsolidationPolicy.h"
+#include "conversations/ConversationPagingPolicy.h"
+#include "conversations/ConversationSearchPolicy.h"
+#include "conversations/MessageConversation.h"
+#include "messagespane/MessagesPaneModel.h"
+#include "support/VirtualScheduler.h"
+#include "viewstate/MessagesViewState.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+#include <future>
+#include <malloc.h>
+#include <memory>
+
+using namespace zarvo;
+
+namespace {
+
+// Runs a read where the application runs it: on a worker thread.
+template <typename F> auto onWorker(F read)
+{
+    return std::async(std::launch::async, std::move(read)).get();
+}
+
+// The bench database's list, read page by page as the pane pages it: up to `count` raw threads.
+const QList<RecentComposeThread> &loadedThreads()
+{
+    static const QList<RecentComposeThread> threads = [] {
+        (void)bench::prepareMessagesDatabase();
+        const ConversationDataLoaders loaders = makeConversationDataLoaders({});
+        return onWorker([loaders] {
+            QList<RecentComposeThread> all;
+            std::optional<QDateTime> cursor;
+            for (;;) {
+                const ConversationPage page = loaders.loadPage(cursor, MessagesPaneModel::kPageSize, false);
+                all = ConversationPagingPolicy::appendingPage(page.page, all);
+                cursor = ConversationPagingPolicy::nextCursor(all);
+                if (!page.hasMore || !cursor || all.size() >= 5000)
+                    break;
+            }
+            return all;
+        });
+    }();
+    return threads;
+}
+
+QList<RecentComposeThread> firstThreads(qsizetype count)
+{
+    return loadedThreads().mid(0, std::min(count, loadedThreads().size()));
+}
+
+// A pane as the application makes it, over a view state holding `cache` (none: no cache).
+// Background jobs go to `runner`; a null runner drops them (the refresh and the transcript
+// preloads are not part of what is measured then).
+struct Pane {
+    explicit Pane(std::optional<QList<RecentComposeThread>> cache, BackgroundRunner runner = {})
+    {
+        loaders = makeConversationDataLoaders({});
+        const BackgroundRunner jobs = runner ? runner : BackgroundRunner([](BackgroundPriority, auto) {});
+        state = std::make_unique<MessagesViewState>(
+            scheduler, loaders, dir.filePath(QStringLiteral("read.json")), jobs);
+        if (cache)
+            state->setRecentThreadsCache(
+                RecentThreadsCache { *cache, QStringLiteral("bench"), false, scheduler.now() });
+        MessagesPaneModel::Options options;
+        options.viewState = state.get();
+        options.scheduler = &scheduler;
+        options.loaders = loaders;
+        options.runner = jobs;
+        options.whatsappEnabled = [] { return false; };
+        options.drafts = [] { return QList<Draft>(); };
+        options.searchAllTime = [](bool, int) { return QList<RecentComposeThread>(); };
+        pane = std::make_unique<MessagesPaneModel>(std::move(options));
+    }
+
+    QTemporaryDir dir;
+    VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
+    ConversationDataLoaders loaders;
+    std::unique_ptr<MessagesViewState> state;
+    std::unique_ptr<MessagesPaneModel> pane;
+};
+
+// The floor of a first paint: an empty pane made and asked to load (no cache, nothing read).
+void EmptyPaneFirstFrame(benchmark::State &state)
+{
+    (void)loadedThreads();
+    for (auto _ : state) {
+        Pane pane(std::nullopt);
+        pane.pane->reloadConversations();
+        benchmark::DoNotOptimize(pane.pane->conversationsEverLoaded());
+    }
+}
+
+// The pane reopened over the list cache: its rows are installed before any read.
+void CachedFirstPaint(benchmark::State &state)
+{
+    const QList<RecentComposeThread> cache = firstThreads(state.range(0));
+    for (auto _ : state) {
+        Pane pane(cache);
+        pane.pane->reloadConversations();
+        if (pane.pane->listModel().rowCountValue() != cache.size())
+            state.SkipWithError("the cached rows were not installed");
+    }
+    state.counters["rows"] = double(cache.size());
+    state.counters["budget_ms"] = state.range(0) <= 120 ? 50 : 100;
+}
+
+// The floor of the first paint without a cache: the bare first-page read on a worker thread.
+void BareFirstPageRead(benchmark::State &state)
+{
+    (void)loadedThreads();
+    const ConversationDataLoaders loaders = makeConversationDataLoaders({});
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(onWorker([loaders] {
+            (void)loaders.dataFingerprint(false);
+            return loaders.loadPage(std::nullopt, MessagesPaneModel::kPageSize, false);
+        }));
+    }
+}
+
+// Without a cache: the skeleton at once (nothing installed when the reload returns), then the
+// rows when the first page has come back through the event loop.
+void UncachedFirstPaint(benchmark::State &state)
+{
+    (void)loadedThreads();
+    bool skeletonFirst = true;
+    for (auto _ : state) {
+        Pane pane(std::nullopt, [](BackgroundPriority, std::function<void()> job) {
+            QThreadPool::globalInstance()->start(std::move(job));
+        });
+        QEventLoop loop;
+        QObject::connect(pane.pane.get(), &MessagesPaneModel::listChanged, &loop, &QEventLoop::quit);
+        pane.pane->reloadConversations();
+        skeletonFirst = skeletonFirst && !pane.pane->conversationsEverLoaded();
+        loop.exec();
+        if (pane.pane->listModel().rowCountValue() == 0)
+            state.SkipWithError("no rows arrived");
+        state.PauseTiming();
+        // The transcript preloads started by the install are not part of the paint.
+        QThreadPool::globalInstance()->waitForDone();
+        state.ResumeTiming();
+    }
+    state.counters["skeleton_first"] = skeletonFirst ? 1 : 0;
+    state.counters["budget_over_floor_ms"] = 60;
+}
+
+// A page install of the whole list: the merge of the 5,000 raw threads and the model's diff by
+// id, as a page arriving at the end of a list of 4,880 rows does it.
+void PageInstall(benchmark::State &state)
+{
+    const QList<RecentComposeThread> all = loadedThreads();
+    const QList<RecentComposeThread> before = all.mid(0, all.size() - MessagesPaneModel::kPageSize);
+    Pane pane(before);
+    pane.pane->reloadConversations();
+    bool longer = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pane.state->setRecentThreadsCache(RecentThreadsCache {
+            longer ? all : before, QStringLiteral("bench"), false, pane.scheduler.now() });
+        state.ResumeTiming();
+        pane.pane->reapplyConsolidation();
+        longer = !longer;
+    }
+    state.counters["rows"] = double(all.size());
+    state.counters["budget_ms"] = 16;
+}
+
+// The floor of a page install: the bare merge of the same threads into rows, without the
+// pane's filters, the model diff and the row texts.
+void BareMerge(benchmark::State &state)
+{
+    const QList<RecentComposeThread> all = loadedThreads();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MessageConversation::merge(MessageLookback::AllTime, {},
+            ConversationConsolidationPolicy::merge(
+                all, ConversationConsolidationPolicy::ContactIdentities {}),
+            std::nullopt));
+    }
+}
+
+// One keystroke in the search field over the 5,000 loaded rows: the list is derived anew and
+// the model diffed (the database search waits for a pause and is not part of it).
+void SearchKeystroke(benchmark::State &state)
+{
+    Pane pane(loadedThreads());
+    pane.pane->reloadConversations();
+    const QStringList texts { QStringLiteral("a"), QStringLiteral("an"), QStringLiteral("ann"),
+        QStringLiteral("an"), QStringLiteral("a"), QString() };
+    qsizetype at = 0;
+    for (auto _ : state) {
+        pane.pane->setSearch(texts[at]);
+        at = (at + 1) % texts.size();
+    }
+    state.counters["rows"] = double(loadedThreads().size());
+    state.counters["budget_ms"] = 8;
+}
+
+// The floor of a keystroke: the bare search filter over the same rows.
+void BareSearchFilter(benchmark::State &state)
+{
+    QList<MessageConversation> rows;
+    for (const RecentComposeThread &thread : loadedThreads())
+        rows.append(MessageConversation { thread, std::nullopt });
+    const QStringList texts { QStringLiteral("a"), QStringLiteral("an"), QStringLiteral("ann") };
+    qsizetype at = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ConversationSearchPolicy::filtered(rows, texts[at]));
+        at = (at + 1) % texts.size();
+    }
+}
+
+qint64 heapInUse()
+{
+    malloc_trim(0);
+    return qint64(mallinfo2().uordblks);
+}
+
+// The heap held by 5,000 loaded conversations (the cache, the installed and displayed rows, the
+// model's rows), beside the bare records alone.
+void LoadedListMemory(benchmark::State &state)
+{
+    const QList<RecentComposeThread> &source = loadedThreads();
+    qint64 bare = 0;
+    qint64 loaded = 0;
+    for (auto _ : state) {
+        const qint64 start = heapInUse();
+        {
+            // A deep copy: the records as they arrive from the readers.
+            QList<RecentComposeThread> records;
+            for (const RecentComposeThread &thread : source) {
+                RecentComposeThread copy = thread;
+                copy.id = QString(thread.id.constData(), thread.id.size());
+                copy.handle = QString(thread.handle.constData(), thread.handle.size());
+                copy.title = QString(thread.title.constData(), thread.title.size());
+                copy.lastMessagePreview
+                    = QString(thread.lastMessagePreview.constData(), thread.lastMessagePreview.size());
+                records.append(copy);
+            }
+            bare = heapInUse() - start;
+            Pane pane(records);
+            records.clear();
+            records.squeeze();
+            pane.pane->reloadConversations();
+            loaded = heapInUse() - start;
+        }
+    }
+    state.counters["bare_MB"] = double(bare) / 1e6;
+    state.counters["loaded_MB"] = double(loaded) / 1e6;
+    state.counters["over_bare_MB"] = double(loaded - bare) / 1e6;
+    state.counters["budget_over_bare_MB"] = 30;
+}
+
+} // namespace
+
+BENCHMARK(EmptyPaneFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(CachedFirstPaint)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareFirstPageRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(UncachedFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageInstall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareSearchFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadedListMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    bench::switchOnGuiThreadCheck();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
