@@ -1,14 +1,21 @@
 #include "composition/MessagesPaneSetup.h"
 
+#include "composition/ComposeSetup.h"
+
 #include "conversationdata/ConversationListLoader.h"
 #include "drafts/DraftStore.h"
 #include "messages/MessagesLiveRefresh.h"
+#include "messagespane/MessagesBirthdayNudges.h"
+#include "messagespane/MessagesComposeRequests.h"
 #include "messagespane/MessagesPaneModel.h"
+#include "messagespane/MessagesPaneShortcuts.h"
 #include "platform/Defaults.h"
 #include "preferences/SettingsStore.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
+
+#include <QGuiApplication>
 
 namespace zarvo {
 
@@ -62,6 +69,35 @@ MessagesPaneModel *makeMessagesPane(
         priorities, &ThreadPriorityStore::imessageChanged, pane, &MessagesPaneModel::refreshDerivedList);
     QObject::connect(
         priorities, &ThreadPriorityStore::whatsappChanged, pane, &MessagesPaneModel::refreshDerivedList);
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, pane,
+        &MessagesPaneModel::applicationStateChanged);
+
+    MessagesComposeRequests::Options requestOptions;
+    requestOptions.viewState = &stores.viewState;
+    requestOptions.pane = pane;
+    requestOptions.scheduler = &stores.scheduler;
+    requestOptions.presenter = stores.composePresenter;
+    requestOptions.drafts = [drafts] { return drafts->drafts(); };
+    requestOptions.whatsappEnabled = [settings] { return settings->whatsappEnabled(); };
+    requestOptions.searchAllTime = [](bool includeWhatsApp, int limit) {
+        return ConversationListLoader::searchAllTime(includeWhatsApp, limit);
+    };
+    requestOptions.pickerServices.searchContacts = addressBookSearch();
+    auto *requests = new MessagesComposeRequests(std::move(requestOptions), pane);
+
+    MessagesBirthdayNudges *birthdays = nullptr;
+    if (stores.birthdays) {
+        MessagesBirthdayNudges::Options nudgeOptions;
+        nudgeOptions.generator = stores.birthdays;
+        nudgeOptions.pane = pane;
+        nudgeOptions.defaults = defaults;
+        nudgeOptions.clock = &stores.scheduler;
+        nudgeOptions.openConversation = [requests](const QStringList &handles, const QString &name) {
+            requests->resolveAndOpenConversation(handles, name);
+        };
+        birthdays = new MessagesBirthdayNudges(std::move(nudgeOptions), pane);
+    }
+    pane->setHelpers(requests, birthdays, new MessagesPaneShortcuts(pane, pane));
     pane->reloadConversations(false);
     return pane;
 }
