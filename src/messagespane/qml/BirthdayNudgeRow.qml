@@ -17,10 +17,20 @@ Rectangle {
 
     implicitHeight: content.implicitHeight + 18
     radius: 6
-    color: hover.hovered ? pal.g160 : pal.g130
+    color: pal.g130
     border.width: 1
     border.color: pal.line2
-    Behavior on color { enabled: !nudgeRow.reduceMotion; ColorAnimation { duration: 140; easing.type: Easing.InOutQuad } }
+    // Hovering changes the fill in an animation (a transition never runs for the first colour).
+    states: State {
+        name: "hovered"
+        when: hover.hovered
+        PropertyChanges { target: nudgeRow; color: nudgeRow.pal.g160 }
+    }
+    transitions: Transition {
+        enabled: !nudgeRow.reduceMotion
+        ColorAnimation { duration: 140; easing.type: Easing.InOutQuad }
+    }
+
 
     HoverHandler { id: hover }
 
@@ -36,6 +46,7 @@ Rectangle {
             height: openContent.implicitHeight
             Accessible.name: nudgeRow.nudge.accessibleName || ""
             onClicked: nudgeRow.open()
+            background: null
             contentItem: Item {
                 implicitHeight: openContent.implicitHeight
                 Row {
