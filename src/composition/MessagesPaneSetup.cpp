@@ -7,6 +7,7 @@
 #include "messages/MessagesLiveRefresh.h"
 #include "messagespane/MessagesBirthdayNudges.h"
 #include "messagespane/MessagesComposeRequests.h"
+#include "messagespane/MessagesListToggles.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "messagespane/MessagesPaneShortcuts.h"
 #include "platform/Defaults.h"
@@ -45,12 +46,11 @@ MessagesPaneModel *makeMessagesPane(
     options.priorityFor
         = [priorities](const RecentComposeThread &thread) { return priorities->priority(thread); };
     options.hideBusinessThreads = [defaults] {
-        return defaults->boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
+        return defaults->boolValue(QString::fromLatin1(MessagesListToggles::kHideBusinessKey)).value_or(false);
     };
     options.detailFactory = std::move(detailFactory);
 
     auto *pane = new MessagesPaneModel(std::move(options), parent);
-    pane->setCompact(defaults->boolValue(QStringLiteral("messagesCompact")).value_or(false));
 
     auto *live = new MessagesLiveRefresh(stores.scheduler, pane);
     live->setOnChange([pane] { pane->reloadConversations(false); });
@@ -97,7 +97,8 @@ MessagesPaneModel *makeMessagesPane(
         };
         birthdays = new MessagesBirthdayNudges(std::move(nudgeOptions), pane);
     }
-    pane->setHelpers(requests, birthdays, new MessagesPaneShortcuts(pane, pane));
+    pane->setHelpers(requests, birthdays, new MessagesPaneShortcuts(pane, pane),
+        new MessagesListToggles(*defaults, *pane, pane));
     pane->reloadConversations(false);
     return pane;
 }

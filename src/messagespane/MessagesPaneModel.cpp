@@ -465,8 +465,9 @@ void MessagesPaneModel::applicationStateChanged(Qt::ApplicationState state)
         reloadConversations(false);
 }
 
-void MessagesPaneModel::setHelpers(QObject *requests, QObject *birthdays, QObject *shortcuts)
+void MessagesPaneModel::setHelpers(QObject *requests, QObject *birthdays, QObject *shortcuts, QObject *toggles)
 {
+    m_toggles = toggles;
     m_requests = requests;
     m_birthdays = birthdays;
     m_shortcuts = shortcuts;

@@ -40,10 +40,11 @@ class MessagesPaneModel : public QObject {
     Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY listChanged)
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY compactChanged)
     // The pane's helpers, set once before the view loads: compose requests and sheets, birthday
-    // reminders and the keyboard layer (each may be null).
+    // reminders, the keyboard layer and the list's switches (each may be null).
     Q_PROPERTY(QObject *requests READ requests CONSTANT)
     Q_PROPERTY(QObject *birthdays READ birthdays CONSTANT)
     Q_PROPERTY(QObject *shortcuts READ shortcuts CONSTANT)
+    Q_PROPERTY(QObject *toggles READ toggles CONSTANT)
 
 public:
     static constexpr qsizetype kPageSize = 120;
@@ -122,10 +123,11 @@ public:
     // The application came to the front (or left it): coming to the front reads the list anew.
     void applicationStateChanged(Qt::ApplicationState state);
 
-    void setHelpers(QObject *requests, QObject *birthdays, QObject *shortcuts);
+    void setHelpers(QObject *requests, QObject *birthdays, QObject *shortcuts, QObject *toggles = nullptr);
     [[nodiscard]] QObject *requests() const { return m_requests; }
     [[nodiscard]] QObject *birthdays() const { return m_birthdays; }
     [[nodiscard]] QObject *shortcuts() const { return m_shortcuts; }
+    [[nodiscard]] QObject *toggles() const { return m_toggles; }
 
 signals:
     void listChanged();
@@ -179,6 +181,7 @@ private:
     QPointer<QObject> m_requests;
     QPointer<QObject> m_birthdays;
     QPointer<QObject> m_shortcuts;
+    QPointer<QObject> m_toggles;
 };
 
 } // namespace zarvo

@@ -1,5 +1,6 @@
 #include "messagespane/MessagesBirthdayNudges.h"
 #include "messagespane/MessagesComposeRequests.h"
+#include "messagespane/MessagesListToggles.h"
 #include "messagespane/MessagesPaneShortcuts.h"
 
 #include "MessagesPaneTestFixture.h"
@@ -55,7 +56,8 @@ protected:
         };
         nudges = new MessagesBirthdayNudges(std::move(nudgeOptions), pane.get());
         shortcuts = new MessagesPaneShortcuts(pane.get(), pane.get());
-        pane->setHelpers(requests, nudges, shortcuts);
+        toggles = new MessagesListToggles(defaults, *pane, pane.get());
+        pane->setHelpers(requests, nudges, shortcuts, toggles);
         install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("bo@example.com"), 1),
             listedThread(QStringLiteral("imessage-2"), QStringLiteral("cy@example.com"), 2),
             listedThread(QStringLiteral("imessage-3"), QStringLiteral("di@example.com"), 3) });
@@ -95,6 +97,7 @@ protected:
     MessagesComposeRequests *requests = nullptr;
     MessagesBirthdayNudges *nudges = nullptr;
     MessagesPaneShortcuts *shortcuts = nullptr;
+    MessagesListToggles *toggles = nullptr;
     ViewHarness harness;
 };
 
@@ -172,6 +175,20 @@ TEST_F(PaneViewTest, ABirthdayReminderOpensThePersonAndCanBeDismissed)
     click(QStringLiteral("birthdayDismiss"));
     EXPECT_FALSE(shows(QStringLiteral("birthdayNudges")));
     EXPECT_TRUE(defaults.contains(QStringLiteral("messagesBirthdayNudgeDismissed")));
+}
+
+TEST_F(PaneViewTest, TheChipsSwitchTheListAndSayWhetherTheyAreOn)
+{
+    QQuickItem *business = harness.find(QStringLiteral("businessChip"));
+    ASSERT_NE(business, nullptr);
+    EXPECT_EQ(business->property("on").toBool(), false);
+    click(QStringLiteral("businessChip"));
+    EXPECT_TRUE(toggles->hideBusinessThreads());
+    EXPECT_EQ(business->property("on").toBool(), true);
+    click(QStringLiteral("compactChip"));
+    EXPECT_TRUE(pane->compact());
+    EXPECT_EQ(harness.find(QStringLiteral("compactChip"))->property("symbol").toString(),
+        QStringLiteral("list.bullet"));
 }
 
 } // namespace

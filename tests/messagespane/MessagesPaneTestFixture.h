@@ -60,6 +60,9 @@ protected:
         options.loaders = loaders;
         options.runner = runner.runner();
         options.drafts = [this] { return store->drafts(); };
+        options.hideBusinessThreads = [this] {
+            return defaults.boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
+        };
         pane = std::make_unique<MessagesPaneModel>(std::move(options));
 
         GlobalComposeSheetModel::Services services;

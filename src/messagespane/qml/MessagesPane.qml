@@ -18,6 +18,7 @@ Rectangle {
     readonly property QtObject requests: model ? model.requests : null
     readonly property QtObject birthdays: model ? model.birthdays : null
     readonly property QtObject shortcuts: model ? model.shortcuts : null
+    readonly property QtObject toggles: model ? model.toggles : null
     // Asked by the view's owner; reminders and shortcut moves go without animation when set.
     property bool reduceMotion: false
     // The text field Ctrl+E inserts into.
@@ -107,6 +108,29 @@ Rectangle {
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     onClicked: pane.requests.showPicker()
+                }
+            }
+            Row {
+                objectName: "chipRow"
+                visible: pane.toggles !== null
+                spacing: 6
+                FilterToggleChip {
+                    objectName: "businessChip"
+                    symbol: "briefcase"
+                    label: "Business filter"
+                    on: pane.toggles ? pane.toggles.hideBusinessThreads : false
+                    slashed: on
+                    tooltip: pane.toggles ? pane.toggles.businessTooltip : ""
+                    onClicked: pane.toggles.hideBusinessThreads = !pane.toggles.hideBusinessThreads
+                }
+                FilterToggleChip {
+                    objectName: "compactChip"
+                    symbol: on ? "list.bullet" : "list.dash"
+                    title: "Compact"
+                    label: "Compact mode"
+                    on: pane.toggles ? pane.toggles.compact : false
+                    tooltip: pane.toggles ? pane.toggles.compactTooltip : ""
+                    onClicked: pane.toggles.compact = !pane.toggles.compact
                 }
             }
             DSTextField {
