@@ -8,6 +8,14 @@
 
 namespace zarvo {
 
+std::function<QList<ContactMatch>(const QString &query, int limit)> addressBookSearch()
+{
+    return [](const QString &query, int limit) {
+        const VCardContactsSource contacts;
+        return ContactSearch::searchContacts(contacts, query, limit);
+    };
+}
+
 ComposeSheetPresenter *makeComposePresenter(
     DraftStore &store, Scheduler &scheduler, std::function<bool()> whatsappEnabled, QObject *parent)
 {
@@ -17,11 +25,7 @@ ComposeSheetPresenter *makeComposePresenter(
     services.whatsappEnabled = std::move(whatsappEnabled);
     services.recentIMessage = [](int limit) { return IMessageListReader::loadIMessage(limit).threads(); };
     services.recentWhatsApp = [](int limit) { return WhatsAppListReader::loadWhatsApp(limit).threads(); };
-    services.searchContacts = [](const QString &query, int limit) {
-        // The address book is read on the searching thread; the source is made there too.
-        const VCardContactsSource contacts;
-        return ContactSearch::searchContacts(contacts, query, limit);
-    };
+    services.searchContacts = addressBookSearch();
     services.loadContext
         = [](const ComposeRecipient &recipient, int limit) -> std::optional<QList<ContextMessage>> {
         const TranscriptOutcome outcome = TranscriptLoader::loadContext(recipient, limit, std::nullopt);

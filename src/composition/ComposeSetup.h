@@ -1,6 +1,7 @@
 #pragma once
 
 #include "compose/ComposeSheetPresenter.h"
+#include "services/ContactMatch.h"
 
 #include <functional>
 
@@ -8,6 +9,10 @@ namespace zarvo {
 
 class DraftStore;
 class Scheduler;
+
+// The address book's name search of the pickers: blocking, for worker threads (the address book
+// is read on the searching thread).
+[[nodiscard]] std::function<QList<ContactMatch>(const QString &query, int limit)> addressBookSearch();
 
 // A presenter of the compose sheet over the run's draft store, with the recent conversations of
 // both databases, the address book's name search and the recipient's newest messages read off

@@ -1,16 +1,24 @@
 #include "composition/MessagesPaneSetup.h"
 
+#include "composition/ComposeSetup.h"
+
 #include "conversationdata/ConversationListLoader.h"
 #include "conversations/ContactIdentityStore.h"
 #include "drafts/DraftStore.h"
 #include "messages/MessagesLiveRefresh.h"
+#include "messagespane/MessagesBirthdayNudges.h"
+#include "messagespane/MessagesComposeRequests.h"
+#include "messagespane/MessagesListToggles.h"
 #include "messagespane/MessagesPaneModel.h"
+#include "messagespane/MessagesPaneShortcuts.h"
 #include "platform/Defaults.h"
 #include "platform/VCardContactsSource.h"
 #include "preferences/SettingsStore.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
+
+#include <QGuiApplication>
 
 namespace zarvo {
 
@@ -40,7 +48,7 @@ MessagesPaneModel *makeMessagesPane(
     options.priorityFor
         = [priorities](const RecentComposeThread &thread) { return priorities->priority(thread); };
     options.hideBusinessThreads = [defaults] {
-        return defaults->boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
+        return defaults->boolValue(QString::fromLatin1(MessagesListToggles::kHideBusinessKey)).value_or(false);
     };
     options.prioritizedIMessageKeys = [priorities] { return priorities->imessage().keys(); };
     options.loadIMessageThreads
@@ -60,7 +68,6 @@ MessagesPaneModel *makeMessagesPane(
     identities->setParent(pane);
     QObject::connect(identities, &ContactIdentityStore::identifiersChanged, pane,
         &MessagesPaneModel::reapplyConsolidation);
-    pane->setCompact(defaults->boolValue(QStringLiteral("messagesCompact")).value_or(false));
 
     auto *live = new MessagesLiveRefresh(stores.scheduler, pane);
     live->setOnChange([pane] { pane->reloadConversations(false); });
@@ -79,6 +86,36 @@ MessagesPaneModel *makeMessagesPane(
         priorities, &ThreadPriorityStore::imessageChanged, pane, &MessagesPaneModel::prioritiesChanged);
     QObject::connect(
         priorities, &ThreadPriorityStore::whatsappChanged, pane, &MessagesPaneModel::refreshDerivedList);
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, pane,
+        &MessagesPaneModel::applicationStateChanged);
+
+    MessagesComposeRequests::Options requestOptions;
+    requestOptions.viewState = &stores.viewState;
+    requestOptions.pane = pane;
+    requestOptions.scheduler = &stores.scheduler;
+    requestOptions.presenter = stores.composePresenter;
+    requestOptions.drafts = [drafts] { return drafts->drafts(); };
+    requestOptions.whatsappEnabled = [settings] { return settings->whatsappEnabled(); };
+    requestOptions.searchAllTime = [](bool includeWhatsApp, int limit) {
+        return ConversationListLoader::searchAllTime(includeWhatsApp, limit);
+    };
+    requestOptions.pickerServices.searchContacts = addressBookSearch();
+    auto *requests = new MessagesComposeRequests(std::move(requestOptions), pane);
+
+    MessagesBirthdayNudges *birthdays = nullptr;
+    if (stores.birthdays) {
+        MessagesBirthdayNudges::Options nudgeOptions;
+        nudgeOptions.generator = stores.birthdays;
+        nudgeOptions.pane = pane;
+        nudgeOptions.defaults = defaults;
+        nudgeOptions.clock = &stores.scheduler;
+        nudgeOptions.openConversation = [requests](const QStringList &handles, const QString &name) {
+            requests->resolveAndOpenConversation(handles, name);
+        };
+        birthdays = new MessagesBirthdayNudges(std::move(nudgeOptions), pane);
+    }
+    pane->setHelpers(requests, birthdays, new MessagesPaneShortcuts(pane, pane),
+        new MessagesListToggles(*defaults, *pane, pane));
     pane->reloadConversations(false);
     pane->refreshPinnedPriorities();
     return pane;

@@ -7,6 +7,8 @@
 
 namespace zarvo {
 
+class BirthdayGeneratorController;
+class ComposeSheetPresenter;
 class Defaults;
 class DraftStore;
 class MessagesPaneModel;
@@ -29,12 +31,17 @@ struct MessagesPaneStores {
     Defaults &defaults;
     Scheduler &scheduler;
     ConversationDataLoaders loaders;
+    // The run's one compose sheet presenter; none: compose requests are dropped.
+    ComposeSheetPresenter *composePresenter = nullptr;
+    // Upcoming birthdays; none: no reminders.
+    BirthdayGeneratorController *birthdays = nullptr;
 };
 
 // The Messages pane over the run's stores, owned by `parent`: it follows the drafts, the
 // WhatsApp setting, the Work/Personal labels and the priority flags, and reads the list anew
-// when the databases' logs change while it lives. `detailFactory` makes the selected
-// conversation's transcript (none: an empty detail).
+// when the databases' logs change while it lives and when the application comes to the front.
+// It answers other screens' compose and conversation requests, and shows birthday reminders. `detailFactory`
+// makes the selected conversation's transcript (none: an empty detail).
 MessagesPaneModel *makeMessagesPane(
     const MessagesPaneStores &stores, ConversationDetailFactory detailFactory, QObject *parent);
 

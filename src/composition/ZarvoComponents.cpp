@@ -7,6 +7,7 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
+#include "birthdays/BirthdayGeneratorController.h"
 #include "composition/ReviewSetup.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleDrafts.h"
@@ -320,8 +321,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         review.priorities = &priorities->store();
     review.featureFlags = delegate.featureFlags();
     review.urlOpener = &opener->get();
-    // The Drafts page's Compose buttons present the compose sheet; a staged draft's conversation
-    // becomes the page's selection.
+    // One compose sheet presenter for the run, shown by the Drafts page's Compose buttons and by
+    // the Messages pane's requests; each presentation selects its own staged draft's conversation.
     ComposeSheetPresenter *draftsCompose = makeComposePresenter(
         draftStore, clock, [settings] { return settings && settings->whatsappEnabled(); }, holder.get());
     auto draftsPage = std::make_shared<QPointer<DraftsPaneModel>>();
@@ -353,12 +354,13 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         transcript.defaults = &defaults->get();
         transcript.scheduler = &clock;
         transcript.reviewHost = reviewObjects.host;
+        // No birthday engine yet: the reminders stay empty.
+        auto *birthdays = new IdleBirthdayGenerator(holder.get());
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
-            defaults->get(), clock, shared().loaders };
-        QObject *messagesPane
-            = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
-        options.panes.insert(QStringLiteral("messages"),
-            ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
+            defaults->get(), clock, shared().loaders, draftsCompose, birthdays };
+        QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
+        options.panes.insert(
+            QStringLiteral("messages"), ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
     }
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     holder->setParent(controller.get());

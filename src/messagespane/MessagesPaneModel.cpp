@@ -219,6 +219,15 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
         installed.append(row.recent);
     lookUpHandles(installed);
     MessagesViewState &state = *m_options.viewState;
+    if (m_pendingNewThread && state.selectedConversationID() == m_pendingNewThread->id) {
+        const QSet<QString> keys = m_pendingNewThread->canonicalHandleKeys();
+        const auto loaded = std::find_if(list.begin(), list.end(),
+            [&](const MessageConversation &c) { return c.recent.canonicalHandleKeys().intersects(keys); });
+        if (loaded != list.end()) {
+            m_pendingNewThread.reset();
+            state.setSelectedConversationID(loaded->id());
+        }
+    }
     if (const std::optional<QString> &selected = state.selectedConversationID()) {
         const bool present = std::any_of(
             list.begin(), list.end(), [&](const MessageConversation &c) { return c.id() == *selected; });
@@ -237,6 +246,7 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
             state.markSeen(selected->recent);
     }
     syncDetail();
+    emit conversationsInstalled();
 }
 
 void MessagesPaneModel::prioritiesChanged()
@@ -316,8 +326,8 @@ void MessagesPaneModel::rebuildDisplayed()
             kept.append(row.recent);
         searched = ConversationSearchMergePolicy::merge(searched, kept);
     }
-    m_displayed
-        = ConversationListPolicy::displayed(searched, state.sortOrder(), m_options.priorityFor, std::nullopt);
+    m_displayed = ConversationListPolicy::displayed(
+        searched, state.sortOrder(), m_options.priorityFor, m_pendingNewThread);
 
     bool anyPrioritised = false;
     QList<bool> prioritised;
@@ -509,6 +519,26 @@ void MessagesPaneModel::setCompact(bool compact)
         return;
     m_compact = compact;
     emit compactChanged();
+}
+
+void MessagesPaneModel::setPendingNewThread(const std::optional<RecentComposeThread> &thread)
+{
+    m_pendingNewThread = thread;
+    refreshDerivedList();
+}
+
+void MessagesPaneModel::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        reloadConversations(false);
+}
+
+void MessagesPaneModel::setHelpers(QObject *requests, QObject *birthdays, QObject *shortcuts, QObject *toggles)
+{
+    m_toggles = toggles;
+    m_requests = requests;
+    m_birthdays = birthdays;
+    m_shortcuts = shortcuts;
 }
 
 } // namespace zarvo

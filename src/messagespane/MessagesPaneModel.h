@@ -40,6 +40,12 @@ class MessagesPaneModel : public QObject {
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY listChanged)
     Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY listChanged)
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY compactChanged)
+    // The pane's helpers, set once before the view loads: compose requests and sheets, birthday
+    // reminders, the keyboard layer and the list's switches (each may be null).
+    Q_PROPERTY(QObject *requests READ requests CONSTANT)
+    Q_PROPERTY(QObject *birthdays READ birthdays CONSTANT)
+    Q_PROPERTY(QObject *shortcuts READ shortcuts CONSTANT)
+    Q_PROPERTY(QObject *toggles READ toggles CONSTANT)
 
 public:
     static constexpr qsizetype kPageSize = 120;
@@ -121,6 +127,24 @@ public:
     [[nodiscard]] bool compact() const { return m_compact; }
     void setCompact(bool compact);
 
+    // A conversation opened for a person the installed list does not hold: it heads the
+    // displayed list until an installed conversation shares one of its handle keys while it is
+    // selected, which then takes the selection.
+    [[nodiscard]] const std::optional<RecentComposeThread> &pendingNewThread() const
+    {
+        return m_pendingNewThread;
+    }
+    void setPendingNewThread(const std::optional<RecentComposeThread> &thread);
+
+    // The application came to the front (or left it): coming to the front reads the list anew.
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    void setHelpers(QObject *requests, QObject *birthdays, QObject *shortcuts, QObject *toggles = nullptr);
+    [[nodiscard]] QObject *requests() const { return m_requests; }
+    [[nodiscard]] QObject *birthdays() const { return m_birthdays; }
+    [[nodiscard]] QObject *shortcuts() const { return m_shortcuts; }
+    [[nodiscard]] QObject *toggles() const { return m_toggles; }
+
 signals:
     void listChanged();
     void searchChanged();
@@ -128,6 +152,8 @@ signals:
     void detailChanged();
     void pagingChanged();
     void compactChanged();
+    // A list was installed (after the selection rules ran).
+    void conversationsInstalled();
 
 private:
     struct Refreshed {
@@ -171,6 +197,11 @@ private:
     std::unique_ptr<ConversationDetailHandle> m_detail;
     QString m_detailID;
     std::shared_ptr<QPointer<MessagesPaneModel>> m_alive;
+    std::optional<RecentComposeThread> m_pendingNewThread;
+    QPointer<QObject> m_requests;
+    QPointer<QObject> m_birthdays;
+    QPointer<QObject> m_shortcuts;
+    QPointer<QObject> m_toggles;
 };
 
 } // namespace zarvo

@@ -1,6 +1,7 @@
 #include "messagespane/MessagesPaneModel.h"
 
 #include "design/ViewHarness.h"
+#include "support/Eventually.h"
 #include "support/VirtualScheduler.h"
 #include "viewstate/MessagesViewState.h"
 #include "viewstate/ViewStateFixtures.h"
@@ -52,7 +53,8 @@ TEST(MessagesPaneView, DrawsTheRowsWithTheirNamesAndShowsTheEmptyDetailWithoutAT
     model.setSearch(QStringLiteral("zzz"));
     QCoreApplication::processEvents();
     EXPECT_EQ(list->property("count").toInt(), 0);
-    EXPECT_TRUE(harness.find("emptyState")->isVisible());
+    // The view may take a turn of polishing to follow the emptied list.
+    EXPECT_TRUE(eventually([&] { return harness.find("emptyState")->isVisible(); }));
 }
 
 } // namespace

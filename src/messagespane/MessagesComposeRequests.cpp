@@ -1,0 +1,185 @@
+#include "messagespane/MessagesComposeRequests.h"
+
+#include "compose/ComposeSheetPresenter.h"
+#include "conversations/ConversationHandleMatcher.h"
+#include "conversations/DraftThread.h"
+#include "core/Scheduler.h"
+#include "messagespane/ComposeRequestPolicy.h"
+#include "messagespane/MessagesPaneModel.h"
+#include "services/ContactAvatarStore.h"
+#include "viewstate/MessagesViewState.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+namespace zarvo {
+
+MessagesComposeRequests::MessagesComposeRequests(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    Q_ASSERT(m_options.viewState && m_options.pane && m_options.scheduler);
+    MessagesViewState *state = m_options.viewState;
+    connect(state, &MessagesViewState::pendingComposeChanged, this,
+        &MessagesComposeRequests::consumePendingCompose);
+    connect(state, &MessagesViewState::pendingComposeNewChanged, this,
+        &MessagesComposeRequests::consumePendingComposeNew);
+    connect(state, &MessagesViewState::pendingConversationHandlesChanged, this,
+        &MessagesComposeRequests::consumePendingConversationSelection);
+    connect(m_options.pane, &MessagesPaneModel::conversationsInstalled, this,
+        &MessagesComposeRequests::consumePendingConversationSelection);
+}
+
+void MessagesComposeRequests::appeared()
+{
+    consumePendingCompose();
+    consumePendingComposeNew();
+}
+
+QObject *MessagesComposeRequests::composePresenterObject() const
+{
+    return m_options.presenter;
+}
+
+void MessagesComposeRequests::consumePendingCompose()
+{
+    const std::optional<PendingComposeRequest> request = m_options.viewState->takePendingCompose();
+    if (!request)
+        return;
+    const std::optional<ComposeRecipient> recipient = ComposeRequestPolicy::recipient(*request);
+    if (!recipient || !m_options.presenter)
+        return;
+    QList<Draft> unsent;
+    if (m_options.drafts) {
+        for (const Draft &draft : m_options.drafts()) {
+            if (!draft.sent_at)
+                unsent.append(draft);
+        }
+    }
+    GlobalComposeSheetModel::Presentation presentation;
+    presentation.activeThreads = DraftThread::group(unsent);
+    presentation.recipient = recipient;
+    presentation.mode = request->scheduledAt ? ComposeMode::Scheduled : ComposeMode::Draft;
+    presentation.date
+        = request->scheduledAt.value_or(m_options.scheduler->now().addSecs(kDefaultSendDelaySecs));
+    QPointer<MessagesComposeRequests> self(this);
+    presentation.onCreated = [self](const Draft &draft) {
+        if (!self)
+            return;
+        self->select(QStringLiteral("draft-") + DraftThread::threadKey(draft));
+        self->m_options.pane->reloadConversations(false);
+    };
+    m_options.presenter->present(std::move(presentation));
+}
+
+void MessagesComposeRequests::consumePendingComposeNew()
+{
+    if (m_options.viewState->takePendingComposeNew())
+        showPicker();
+}
+
+void MessagesComposeRequests::consumePendingConversationSelection()
+{
+    if (!m_options.viewState->pendingConversationHandles() || m_options.pane->installed().isEmpty())
+        return;
+    const std::optional<QStringList> handles = m_options.viewState->takePendingConversationHandles();
+    if (handles)
+        resolveAndOpenConversation(*handles, std::nullopt);
+}
+
+void MessagesComposeRequests::resolveAndOpenConversation(
+    const QStringList &handles, const std::optional<QString> &displayName)
+{
+    if (const std::optional<MessageConversation> loaded
+        = ConversationHandleMatcher::match(handles, m_options.pane->installed())) {
+        select(loaded->id());
+        return;
+    }
+    const bool includeWhatsApp = m_options.whatsappEnabled && m_options.whatsappEnabled();
+    const auto search = m_options.searchAllTime;
+    QPointer<MessagesComposeRequests> self(this);
+    auto job = [=] {
+        const QList<RecentComposeThread> threads
+            = search ? search(includeWhatsApp, kSearchLimit) : QList<RecentComposeThread>();
+        const std::optional<RecentComposeThread> found
+            = ConversationHandleMatcher::matchThread(handles, threads);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [=] {
+                if (!self)
+                    return;
+                if (found) {
+                    self->m_options.pane->setPendingNewThread(found);
+                    self->select(found->id);
+                    return;
+                }
+                const std::optional<QString> handle = ComposeRequestPolicy::firstKeyedHandle(handles);
+                if (handle)
+                    self->openSynthetic(*handle, displayName.value_or(handle->trimmed()));
+            },
+            Qt::QueuedConnection);
+    };
+    if (m_options.runner)
+        m_options.runner(BackgroundPriority::Default, std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
+}
+
+void MessagesComposeRequests::handleComposePick(const MessagesComposePick &pick)
+{
+    if (pick.kind == MessagesComposePick::Kind::Conversation) {
+        select(pick.conversationID);
+        return;
+    }
+    if (const std::optional<QString> key = ContactAvatarStore::canonicalKey(pick.handle)) {
+        for (const MessageConversation &row : m_options.pane->installed()) {
+            if (row.recent.canonicalHandleKeys().contains(*key)) {
+                select(row.id());
+                return;
+            }
+        }
+    }
+    openSynthetic(pick.handle, pick.name);
+}
+
+void MessagesComposeRequests::openSynthetic(const QString &handle, const QString &displayName)
+{
+    const RecentComposeThread thread
+        = ComposeRequestPolicy::syntheticThread(handle, displayName, m_options.scheduler->now());
+    m_options.pane->setPendingNewThread(thread);
+    select(thread.id);
+}
+
+void MessagesComposeRequests::select(const QString &id)
+{
+    m_options.viewState->setSelectedConversationID(id);
+}
+
+void MessagesComposeRequests::showPicker()
+{
+    if (m_picker)
+        return;
+    QPointer<MessagesComposeRequests> self(this);
+    m_picker = new MessagesComposePickerModel(
+        m_options.pane->installed(), m_options.pickerServices,
+        [self](const MessagesComposePick &pick) {
+            if (!self)
+                return;
+            self->closePicker();
+            self->handleComposePick(pick);
+        },
+        this);
+    emit pickerChanged();
+}
+
+void MessagesComposeRequests::closePicker()
+{
+    if (!m_picker)
+        return;
+    MessagesComposePickerModel *picker = m_picker;
+    m_picker = nullptr;
+    emit pickerChanged();
+    picker->deleteLater();
+}
+
+} // namespace zarvo

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "conversations/RecentComposeThread.h"
+#include "messagespane/MessagesComposePick.h"
+#include "messagespane/MessagesComposePickerModel.h"
+#include "models/Draft.h"
+#include "viewstate/ConversationDataLoaders.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+namespace zarvo {
+
+class ComposeSheetPresenter;
+class MessagesPaneModel;
+class MessagesViewState;
+class Scheduler;
+
+// What other screens ask of the Messages pane through the shared view state, and the pane's two
+// sheets: a compose request opens the compose sheet for its recipient (scheduled when it gives a
+// time), a new-message request opens the picker, and a person's handles open their conversation:
+// the installed one when a handle's contact key matches, else one found by an all-time search
+// of the databases, else a made-up conversation for the first keyed handle. A request is
+// cleared once read; a conversation request waits until a list is installed.
+//
+// Main thread. The all-time search runs through the runner; its answer is applied when it
+// arrives (no token: overlapping resolutions each apply theirs) unless the object is gone.
+class MessagesComposeRequests : public QObject {
+    Q_OBJECT
+    // The picker while it shows, else null.
+    Q_PROPERTY(QObject *picker READ picker NOTIFY pickerChanged)
+    Q_PROPERTY(bool showingCompose READ showingCompose NOTIFY pickerChanged)
+    // The compose sheet's presenter (its `sheet` is set while the sheet shows).
+    Q_PROPERTY(QObject *composePresenter READ composePresenterObject CONSTANT)
+
+public:
+    static constexpr int kSearchLimit = 4000;
+    static constexpr qint64 kDefaultSendDelaySecs = 3600;
+
+    struct Options {
+        MessagesViewState *viewState = nullptr; // required
+        MessagesPaneModel *pane = nullptr; // required
+        Scheduler *scheduler = nullptr; // required: the time
+        ComposeSheetPresenter *presenter = nullptr; // none: compose requests are dropped
+        std::function<QList<Draft>()> drafts;
+        std::function<bool()> whatsappEnabled;
+        // All-time search over the databases; blocks, worker thread.
+        std::function<QList<RecentComposeThread>(bool includeWhatsApp, int limit)> searchAllTime;
+        MessagesComposePickerModel::Services pickerServices;
+        BackgroundRunner runner;
+    };
+
+    explicit MessagesComposeRequests(Options options, QObject *parent = nullptr);
+
+    // The pane came on screen: waiting compose and new-message requests are taken.
+    Q_INVOKABLE void appeared();
+
+    void consumePendingCompose();
+    void consumePendingComposeNew();
+    void consumePendingConversationSelection();
+    void resolveAndOpenConversation(const QStringList &handles, const std::optional<QString> &displayName);
+    void handleComposePick(const MessagesComposePick &pick);
+
+    Q_INVOKABLE void showPicker();
+    Q_INVOKABLE void closePicker();
+    [[nodiscard]] MessagesComposePickerModel *pickerModel() const { return m_picker; }
+    [[nodiscard]] QObject *picker() const { return m_picker; }
+    [[nodiscard]] bool showingCompose() const { return m_picker != nullptr; }
+    [[nodiscard]] QObject *composePresenterObject() const;
+
+signals:
+    void pickerChanged();
+
+private:
+    void select(const QString &id);
+    void openSynthetic(const QString &handle, const QString &displayName);
+
+    Options m_options;
+    QPointer<MessagesComposePickerModel> m_picker;
+};
+
+} // namespace zarvo

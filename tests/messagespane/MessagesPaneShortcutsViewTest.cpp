@@ -1,0 +1,195 @@
+#include "messagespane/MessagesBirthdayNudges.h"
+#include "messagespane/MessagesComposeRequests.h"
+#include "messagespane/MessagesListToggles.h"
+#include "messagespane/MessagesPaneShortcuts.h"
+
+#include "MessagesPaneTestFixture.h"
+#include "design/ViewHarness.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTest>
+
+namespace zarvo {
+namespace {
+
+using testing::listedThread;
+
+// A birthday controller that has loaded one list.
+class LoadedBirthdays final : public BirthdayGeneratorController {
+public:
+    State state() const override { return list ? State::Loaded : State::Idle; }
+    std::optional<BirthdayListResult> result() const override { return list; }
+    QString failureReason() const override { return {}; }
+    bool gapsLoaded() const override { return true; }
+    void load(int, bool) override { }
+    void loadGaps() override { }
+    std::optional<BirthdayListResult> list;
+};
+
+// The pane as the application shows it, with its requests, reminders and keyboard layer.
+class PaneViewTest : public testing::MessagesPaneTestFixture {
+protected:
+    PaneViewTest()
+    {
+        UpcomingBirthday ana;
+        ana.name = QStringLiteral("Ana");
+        ana.birthday = QStringLiteral("1990-03-01");
+        ana.nextOccurrence = QStringLiteral("2026-03-01");
+        ana.bestHandle = QStringLiteral("ana@example.com");
+        birthdayList.list = BirthdayListResult { 7, { ana } };
+
+        MessagesComposeRequests::Options options;
+        options.viewState = state.get();
+        options.pane = pane.get();
+        options.scheduler = &scheduler;
+        options.presenter = presenter.get();
+        options.runner = searchRunner.runner();
+        requests = new MessagesComposeRequests(std::move(options), pane.get());
+        MessagesBirthdayNudges::Options nudgeOptions;
+        nudgeOptions.generator = &birthdayList;
+        nudgeOptions.pane = pane.get();
+        nudgeOptions.defaults = &defaults;
+        nudgeOptions.clock = &scheduler;
+        nudgeOptions.openConversation = [this](const QStringList &handles, const QString &name) {
+            requests->resolveAndOpenConversation(handles, name);
+        };
+        nudges = new MessagesBirthdayNudges(std::move(nudgeOptions), pane.get());
+        shortcuts = new MessagesPaneShortcuts(pane.get(), pane.get());
+        toggles = new MessagesListToggles(defaults, *pane, pane.get());
+        pane->setHelpers(requests, nudges, shortcuts, toggles);
+        install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("bo@example.com"), 1),
+            listedThread(QStringLiteral("imessage-2"), QStringLiteral("cy@example.com"), 2),
+            listedThread(QStringLiteral("imessage-3"), QStringLiteral("di@example.com"), 3) });
+
+        harness.view().rootContext()->setContextProperty("paneModel", pane.get());
+        QString error;
+        EXPECT_TRUE(
+            harness.loadInline("import QtQuick\nimport Zarvo.MessagesPane\nMessagesPane { width: 1000; "
+                               "height: 700; model: paneModel }",
+                &error))
+            << error.toStdString();
+        harness.show();
+        harness.view().requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&harness.view()));
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&harness.view(), key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    void click(const QString &objectName)
+    {
+        QQuickItem *item = harness.find(objectName);
+        ASSERT_NE(item, nullptr) << objectName.toStdString();
+        QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(item));
+        QCoreApplication::processEvents();
+    }
+    bool shows(const QString &objectName) const
+    {
+        QQuickItem *item = harness.find(objectName);
+        return item && item->isVisible();
+    }
+
+    testing::ManualRunner searchRunner;
+    LoadedBirthdays birthdayList;
+    MessagesComposeRequests *requests = nullptr;
+    MessagesBirthdayNudges *nudges = nullptr;
+    MessagesPaneShortcuts *shortcuts = nullptr;
+    MessagesListToggles *toggles = nullptr;
+    ViewHarness harness;
+};
+
+TEST_F(PaneViewTest, TheShortcutsOpenThePickerAndTheirSheetAndEscapeClosesThem)
+{
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(requests->showingCompose());
+    EXPECT_TRUE(shows(QStringLiteral("composePicker")));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(requests->showingCompose());
+
+    key(Qt::Key_Slash, Qt::ControlModifier);
+    ASSERT_TRUE(shortcuts->showingShortcuts());
+    QStringList keys;
+    for (const char *cap : { "Ctrl+N", "Ctrl+F", "Ctrl+E", "Alt+↑ / Alt+↓", "Enter", "Ctrl+/" }) {
+        EXPECT_TRUE(shows(QStringLiteral("shortcut-") + QString::fromUtf8(cap))) << cap;
+        keys.append(QString::fromUtf8(cap));
+    }
+    QStringList tableKeys;
+    for (const MessagesPaneShortcuts::Row &row : MessagesPaneShortcuts::table())
+        tableKeys.append(row.keys);
+    EXPECT_EQ(tableKeys, keys);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(shortcuts->showingShortcuts());
+}
+
+TEST_F(PaneViewTest, SteppingKeysMoveTheSelectionAndStopAtTheEnds)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString selected;
+    } steps[] = {
+        { Qt::Key_Up, Qt::AltModifier, "imessage-1" },
+        { Qt::Key_Down, Qt::AltModifier, "imessage-2" },
+        { Qt::Key_Down, Qt::ControlModifier, "imessage-3" },
+        { Qt::Key_Down, Qt::AltModifier, "imessage-3" },
+        { Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier, "imessage-2" },
+    };
+    for (const auto &step : steps) {
+        key(step.key, step.modifiers);
+        EXPECT_EQ(selected(), step.selected);
+    }
+}
+
+TEST_F(PaneViewTest, TheEmojiGridInsertsIntoTheFieldThatHadFocus)
+{
+    key(Qt::Key_F, Qt::ControlModifier);
+    for (const Qt::Key k : { Qt::Key_H, Qt::Key_I, Qt::Key_Space })
+        QTest::keyClick(&harness.view(), k);
+    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(shortcuts->showingEmoji());
+    click(QStringLiteral("emoji-0"));
+    EXPECT_FALSE(shortcuts->showingEmoji());
+    EXPECT_EQ(harness.find(QStringLiteral("conversationSearch"))->property("text").toString(),
+        QStringLiteral("hi 😀"));
+    EXPECT_TRUE(harness.find(QStringLiteral("conversationSearch"))->hasActiveFocus());
+}
+
+TEST_F(PaneViewTest, TheComposeButtonOpensThePickerWhoseRowsPick)
+{
+    click(QStringLiteral("composeButton"));
+    ASSERT_TRUE(requests->showingCompose());
+    click(QStringLiteral("pickerConversation-imessage-2"));
+    EXPECT_FALSE(requests->showingCompose());
+    EXPECT_EQ(selected(), QStringLiteral("imessage-2"));
+}
+
+TEST_F(PaneViewTest, ABirthdayReminderOpensThePersonAndCanBeDismissed)
+{
+    ASSERT_TRUE(shows(QStringLiteral("birthdayNudge-ana@example.com|Ana|1990-03-01|2026-03-01")));
+    click(QStringLiteral("birthdayOpen"));
+    searchRunner.drain();
+    EXPECT_EQ(selected(), QStringLiteral("new-ana@example.com"));
+    click(QStringLiteral("birthdayDismiss"));
+    EXPECT_FALSE(shows(QStringLiteral("birthdayNudges")));
+    EXPECT_TRUE(defaults.contains(QStringLiteral("messagesBirthdayNudgeDismissed")));
+}
+
+TEST_F(PaneViewTest, TheChipsSwitchTheListAndSayWhetherTheyAreOn)
+{
+    QQuickItem *business = harness.find(QStringLiteral("businessChip"));
+    ASSERT_NE(business, nullptr);
+    EXPECT_EQ(business->property("on").toBool(), false);
+    click(QStringLiteral("businessChip"));
+    EXPECT_TRUE(toggles->hideBusinessThreads());
+    EXPECT_EQ(business->property("on").toBool(), true);
+    click(QStringLiteral("compactChip"));
+    EXPECT_TRUE(pane->compact());
+    EXPECT_EQ(harness.find(QStringLiteral("compactChip"))->property("symbol").toString(),
+        QStringLiteral("list.bullet"));
+}
+
+} // namespace
+} // namespace zarvo

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "compose/ComposeSheetPresenter.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "messagespane/MessagesPaneModel.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemoryDefaults.h"
+#include "platform/InMemorySecretStore.h"
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+#include "viewstate/MessagesViewState.h"
+#include "viewstate/ViewStateFixtures.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace zarvo::testing {
+
+inline RecentComposeThread listedThread(const QString &id, const QString &handle, int minutesAgo)
+{
+    RecentComposeThread t;
+    t.id = id;
+    t.handle = handle;
+    t.title = id;
+    t.lastMessageDate = startTime().addSecs(-60 * minutesAgo);
+    return t;
+}
+
+inline QStringList idsOf(const QList<MessageConversation> &rows)
+{
+    QStringList list;
+    for (const MessageConversation &row : rows)
+        list.append(row.id());
+    return list;
+}
+
+// A Messages pane over scripted list reads and a real draft store in a private home; background
+// jobs wait until the test runs them.
+class MessagesPaneTestFixture : public ::testing::Test {
+protected:
+    MessagesPaneTestFixture()
+    {
+        processes.add(::getpid(), {});
+        store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        EXPECT_TRUE(eventually([this] { return store->loaded(); }));
+        ConversationDataLoaders loaders;
+        loaders.dataFingerprint = [this](bool) { return fingerprint; };
+        loaders.loadPage = [this](std::optional<QDateTime> before, qsizetype, bool) {
+            return before ? olderPage : firstPage;
+        };
+        state = std::make_unique<MessagesViewState>(scheduler, loaders,
+            QDir(home.path()).filePath(QStringLiteral("read.json")), viewStateRunner.runner());
+        MessagesPaneModel::Options options;
+        options.viewState = state.get();
+        options.scheduler = &scheduler;
+        options.loaders = loaders;
+        options.runner = runner.runner();
+        options.drafts = [this] { return store->drafts(); };
+        options.hideBusinessThreads = [this] {
+            return defaults.boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
+        };
+        pane = std::make_unique<MessagesPaneModel>(std::move(options));
+
+        GlobalComposeSheetModel::Services services;
+        services.store = store.get();
+        services.scheduler = &scheduler;
+        services.runInBackground = [](std::function<void()>) {};
+        presenter = std::make_unique<ComposeSheetPresenter>(services);
+    }
+
+    // Installs `threads` as the first page.
+    void install(const QList<RecentComposeThread> &threads, bool hasMore = false)
+    {
+        firstPage = { threads, hasMore };
+        fingerprint += QStringLiteral("+");
+        pane->reloadConversations();
+        runner.drain();
+    }
+
+    QString selected() const { return state->selectedConversationIDText(); }
+
+    TempHome home;
+    VirtualScheduler scheduler { startTime() };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    InMemoryDefaults defaults;
+    std::unique_ptr<DraftStore> store;
+    ManualRunner runner;
+    ManualRunner viewStateRunner;
+    QString fingerprint = QStringLiteral("f");
+    ConversationPage firstPage;
+    ConversationPage olderPage;
+    std::unique_ptr<MessagesViewState> state;
+    std::unique_ptr<MessagesPaneModel> pane;
+    std::unique_ptr<ComposeSheetPresenter> presenter;
+};
+
+} // namespace zarvo::testing
