@@ -1,8 +1,9 @@
 // The draft store's reload over a large drafts folder, beside the bare work underneath it:
 // listing the folder, reading each file and parsing it as JSON, with no decoding into drafts.
 //
-// Size: ZARVO_BENCH_DRAFTS (default 2000) drafts of ZARVO_BENCH_CONTEXT (default 50) context
-// messages each, written into a fresh temporary storage home for the run.
+// Size: the drafts home of BenchDraftsHome (ZARVO_BENCH_DRAFTS, ZARVO_BENCH_CONTEXT), written into
+// a fresh temporary storage home for the run.
+#include "BenchDraftsHome.h"
 #include "core/AtomicFile.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
@@ -25,67 +26,7 @@ using namespace zarvo;
 
 namespace {
 
-qint64 envNumber(const char *name, qint64 fallback)
-{
-    bool ok = false;
-    const qint64 number = qgetenv(name).toLongLong(&ok);
-    return ok && number > 0 ? number : fallback;
-}
-
-// The storage home with the staged drafts, written once per run.
-class DraftsHome {
-public:
-    static DraftsHome &instance()
-    {
-        static DraftsHome home;
-        return home;
-    }
-
-    QString path() const { return m_dir.path(); }
-    QString imessageDir() const { return m_dir.path() + QStringLiteral("/.orrin-mcp/drafts"); }
-    QString whatsappDir() const { return m_dir.path() + QStringLiteral("/.pelta-mcp/drafts"); }
-    int drafts() const { return m_drafts; }
-    qint64 bytes() const { return m_bytes; }
-
-private:
-    DraftsHome()
-        : m_drafts(int(envNumber("ZARVO_BENCH_DRAFTS", 2000)))
-    {
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        const int contextCount = int(envNumber("ZARVO_BENCH_CONTEXT", 50));
-        const DraftFileBuilder builder(m_dir.path());
-        for (int i = 0; i < m_drafts; ++i) {
-            const QString handle = QStringLiteral("+1555%1").arg(1000000 + i % 400);
-            DraftFileFields fields = DraftFileBuilder::minimal(QStringLiteral("draft-%1").arg(i), handle,
-                QStringLiteral("Sounds good, see you at %1. Bring the notes from Tuesday's meeting.")
-                    .arg(i % 12 + 1),
-                QStringLiteral("2026-03-01T09:%1:00.250Z").arg(i % 60, 2, 10, QLatin1Char('0')));
-            fields.toHandleName = QStringLiteral("Contact %1").arg(i % 400);
-            fields.inReplyToThreadId = 100 + i % 400;
-            fields.source = QStringLiteral("mcp");
-            nlohmann::ordered_json context = nlohmann::ordered_json::array();
-            for (int m = 0; m < contextCount; ++m) {
-                const bool fromMe = m % 3 == 0;
-                context.push_back(DraftFileBuilder::contextMessage(fromMe,
-                    QStringLiteral(
-                        "Message %1 of the conversation, with a sentence or two of ordinary text in it.")
-                        .arg(m),
-                    QStringLiteral("2026-02-28T%1:%2:00Z")
-                        .arg(m / 60 + 10, 2, 10, QLatin1Char('0'))
-                        .arg(m % 60, 2, 10, QLatin1Char('0')),
-                    QStringLiteral("p:0/%1-%2").arg(i).arg(m), fromMe ? std::nullopt : std::optional(handle),
-                    fromMe ? std::nullopt : std::optional(QStringLiteral("Contact %1").arg(i % 400))));
-            }
-            fields.contextMessages = context;
-            m_bytes += QFileInfo(builder.write(fields)).size();
-        }
-    }
-
-    QTemporaryDir m_dir;
-    int m_drafts = 0;
-    qint64 m_bytes = 0;
-};
+using DraftsHome = bench::BenchDraftsHome;
 
 // What a store needs besides its home.
 struct StoreParts {
