@@ -1,8 +1,11 @@
 #include "BenchDraftsHome.h"
 
+#include "core/AtomicFile.h"
+#include "drafts/DraftStore.h"
 #include "support/DraftFileBuilder.h"
 
 #include <QFileInfo>
+#include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -63,6 +66,17 @@ BenchDraftsHome::BenchDraftsHome(int threads)
         }
         fields.contextMessages = context;
         m_bytes += QFileInfo(builder.write(fields)).size();
+    }
+}
+
+void bareAtomicWriteOfOne(benchmark::State &state, const BenchDraftsHome &home)
+{
+    const auto result = DraftStore::loadDraftDirs(home.imessageDir(), home.whatsappDir(), false);
+    const Draft draft = result.drafts.first();
+    const QString path = home.imessageDir() + QLatin1Char('/') + draft.id + QStringLiteral(".json");
+    for (auto _ : state) {
+        if (!AtomicFile::writeJsonAtomically(path, draft.toJson(), JsonLayout::Pretty))
+            state.SkipWithError("the write failed");
     }
 }
 

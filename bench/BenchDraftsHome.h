@@ -3,6 +3,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace benchmark {
+class State;
+}
+
 namespace zarvo::bench {
 
 // A storage home with many staged drafts, written once per run: ZARVO_BENCH_DRAFTS (default
@@ -28,5 +32,8 @@ private:
     int m_threads = 0;
     qint64 m_bytes = 0;
 };
+
+// The floor under a change from a view: the bare atomic write of the home's first draft file.
+void bareAtomicWriteOfOne(benchmark::State &state, const BenchDraftsHome &home);
 
 } // namespace zarvo::bench

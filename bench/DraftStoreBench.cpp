@@ -111,15 +111,7 @@ void DraftStoreEditOne(benchmark::State &state)
 // The floor under an edit: the bare atomic write of that draft's file.
 void BareAtomicWriteOfOne(benchmark::State &state)
 {
-    DraftsHome &home = DraftsHome::instance();
-    const auto result = DraftStore::loadDraftDirs(home.imessageDir(), home.whatsappDir(), false);
-    const Draft draft = result.drafts.first();
-    const QString path = home.imessageDir() + QLatin1Char('/') + draft.id + QStringLiteral(".json");
-    for (auto _ : state) {
-        const auto written = AtomicFile::writeJsonAtomically(path, draft.toJson(), JsonLayout::Pretty);
-        if (!written)
-            state.SkipWithError("the write failed");
-    }
+    bench::bareAtomicWriteOfOne(state, DraftsHome::instance());
 }
 
 // The caller's share of building the store: the first load runs on a worker.

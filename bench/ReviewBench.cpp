@@ -62,6 +62,24 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
+// The loaded store of the drafts home and the bubbles' host over it.
+struct LoadedReview {
+    StoreParts parts;
+    DraftStore store { parts.scheduler, parts.approvals, parts.processes,
+        bench::BenchDraftsHome::instance(kThreads).path() };
+    ReviewBubbleHost host { dependencies() };
+
+    ReviewBubbleModel::Dependencies dependencies()
+    {
+        drainBackground();
+        ReviewBubbleModel::Dependencies deps;
+        deps.store = &store;
+        deps.send = neverSends;
+        deps.scheduler = &parts.scheduler;
+        return deps;
+    }
+};
+
 // Runs the event loop until the window has drawn one frame.
 void drawOneFrame(QQuickWindow &window)
 {
@@ -75,15 +93,8 @@ void drawOneFrame(QQuickWindow &window)
 
 void bubbleFrames(benchmark::State &state, bool hold)
 {
-    bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(kThreads);
-    StoreParts parts;
-    DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
-    drainBackground();
-    ReviewBubbleModel::Dependencies deps;
-    deps.store = &store;
-    deps.send = neverSends;
-    deps.scheduler = &parts.scheduler;
-    ReviewBubbleHost host(deps);
+    LoadedReview review;
+    auto &[parts, store, host] = review;
     const QString id = store.drafts().first().id;
     ReviewBubbleModel *model = host.modelFor(id);
 
@@ -141,15 +152,8 @@ void BubbleFrameAtRest(benchmark::State &state)
 // background reload the store starts afterwards is waited for outside the timing.
 void ChangeFromABubble(benchmark::State &state)
 {
-    bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(kThreads);
-    StoreParts parts;
-    DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
-    drainBackground();
-    ReviewBubbleModel::Dependencies deps;
-    deps.store = &store;
-    deps.send = neverSends;
-    deps.scheduler = &parts.scheduler;
-    ReviewBubbleHost host(deps);
+    LoadedReview review;
+    auto &[parts, store, host] = review;
     DraftsPaneModel page(store, parts.scheduler, &host);
     drainBackground();
     const QString id = store.drafts().first().id;
@@ -181,14 +185,7 @@ void ChangeFromABubble(benchmark::State &state)
 // The floor under a change: the bare atomic write of that draft's file.
 void BareAtomicWriteOfOne(benchmark::State &state)
 {
-    bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(kThreads);
-    const auto result = DraftStore::loadDraftDirs(home.imessageDir(), home.whatsappDir(), false);
-    const Draft draft = result.drafts.first();
-    const QString path = home.imessageDir() + QLatin1Char('/') + draft.id + QStringLiteral(".json");
-    for (auto _ : state) {
-        if (!AtomicFile::writeJsonAtomically(path, draft.toJson(), JsonLayout::Pretty))
-            state.SkipWithError("the write failed");
-    }
+    bench::bareAtomicWriteOfOne(state, bench::BenchDraftsHome::instance(kThreads));
 }
 
 // The Drafts page worked out from one publication of 2,000 drafts: the queue, and the rows and
