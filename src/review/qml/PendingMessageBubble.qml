@@ -348,6 +348,7 @@ Item {
         anchors.right: parent.right
         visible: root.m !== null && root.m.discardPending
         spacing: 8
+        DSSymbol { symbol: "trash"; size: 11; color: root.pal.ink2 }
         Text {
             text: root.m ? root.m.discardStripText : ""
             textFormat: Text.PlainText
@@ -355,10 +356,11 @@ Item {
             color: root.pal.ink2
             font: DS.font.caption
         }
-        Button {
+        DSButton {
             objectName: "undoDiscard"
             text: "Undo"
-            flat: true
+            variant: "ghost"
+            size: "small"
             Accessible.name: root.m ? root.m.undoAccessibleName : ""
             onClicked: root.m.undoDiscard()
         }
