@@ -296,11 +296,12 @@ void generateWhatsAppCache(const QString &path, const WhatsAppCacheSize &size)
         cache.setLastSeen(jids[i], start.addMSecs(spanMs / 2 + i));
     cache.commit();
     if (realVariant()) {
-        cache.exec(QStringLiteral("DROP INDEX messages_thread_ts; DROP INDEX threads_last_message_ts;"
-                                  "CREATE TABLE plain_messages AS SELECT * FROM messages; DROP TABLE messages;"
-                                  "ALTER TABLE plain_messages RENAME TO messages;"
-                                  "CREATE TABLE plain_contacts AS SELECT * FROM contacts; DROP TABLE contacts;"
-                                  "ALTER TABLE plain_contacts RENAME TO contacts; ANALYZE"));
+        cache.exec(
+            QStringLiteral("DROP INDEX messages_thread_ts; DROP INDEX threads_last_message_ts;"
+                           "CREATE TABLE plain_messages AS SELECT * FROM messages; DROP TABLE messages;"
+                           "ALTER TABLE plain_messages RENAME TO messages;"
+                           "CREATE TABLE plain_contacts AS SELECT * FROM contacts; DROP TABLE contacts;"
+                           "ALTER TABLE plain_contacts RENAME TO contacts; ANALYZE"));
     }
     cache.close();
 }

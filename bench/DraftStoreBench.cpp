@@ -1,14 +1,15 @@
 // The draft store's reload over a large drafts folder, beside the bare work underneath it:
 // listing the folder, reading each file and parsing it as JSON, with no decoding into drafts.
 //
-// Size: ZARVO_BENCH_DRAFTS (default 2000) drafts of ZARVO_BENCH_CONTEXT (default 50) context
-// messages each, written into a fresh temporary storage home for the run.
+// Size: the drafts home of BenchDraftsHome (ZARVO_BENCH_DRAFTS, ZARVO_BENCH_CONTEXT), written into
+// a fresh temporary storage home for the run.
+#include "BenchDraftsHome.h"
 #include "core/AtomicFile.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
-#include "BenchStagedDrafts.h"
+#include "support/DraftFileBuilder.h"
 #include "support/VirtualScheduler.h"
 
 #include <QCoreApplication>
@@ -25,37 +26,7 @@ using namespace zarvo;
 
 namespace {
 
-using bench::envNumber;
-
-// The storage home with the staged drafts, written once per run.
-class DraftsHome {
-public:
-    static DraftsHome &instance()
-    {
-        static DraftsHome home;
-        return home;
-    }
-
-    QString path() const { return m_dir.path(); }
-    QString imessageDir() const { return m_dir.path() + QStringLiteral("/.orrin-mcp/drafts"); }
-    QString whatsappDir() const { return m_dir.path() + QStringLiteral("/.pelta-mcp/drafts"); }
-    int drafts() const { return m_drafts; }
-    qint64 bytes() const { return m_bytes; }
-
-private:
-    DraftsHome()
-        : m_drafts(int(envNumber("ZARVO_BENCH_DRAFTS", 2000)))
-    {
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        m_bytes = bench::writeStagedDrafts(
-            m_dir.path(), m_drafts, int(envNumber("ZARVO_BENCH_CONTEXT", 50)));
-    }
-
-    QTemporaryDir m_dir;
-    int m_drafts = 0;
-    qint64 m_bytes = 0;
-};
+using DraftsHome = bench::BenchDraftsHome;
 
 // What a store needs besides its home.
 struct StoreParts {
@@ -140,15 +111,7 @@ void DraftStoreEditOne(benchmark::State &state)
 // The floor under an edit: the bare atomic write of that draft's file.
 void BareAtomicWriteOfOne(benchmark::State &state)
 {
-    DraftsHome &home = DraftsHome::instance();
-    const auto result = DraftStore::loadDraftDirs(home.imessageDir(), home.whatsappDir(), false);
-    const Draft draft = result.drafts.first();
-    const QString path = home.imessageDir() + QLatin1Char('/') + draft.id + QStringLiteral(".json");
-    for (auto _ : state) {
-        const auto written = AtomicFile::writeJsonAtomically(path, draft.toJson(), JsonLayout::Pretty);
-        if (!written)
-            state.SkipWithError("the write failed");
-    }
+    bench::bareAtomicWriteOfOne(state, DraftsHome::instance());
 }
 
 // The caller's share of building the store: the first load runs on a worker.

@@ -1,6 +1,8 @@
 #include "review/DraftsPaneModel.h"
 
+#include "conversations/SenderLabelPolicy.h"
 #include "core/Clock.h"
+#include "design/TranscriptVariants.h"
 #include "drafts/DraftStore.h"
 #include "review/ReviewBubbleHost.h"
 
@@ -134,10 +136,18 @@ QVariantMap DraftsPaneModel::detail() const
     QStringList pendingIds;
     for (const Draft &d : t->pendingDrafts())
         pendingIds.append(d.id);
+    // The context in the transcript bubbles' own form, with the sender label each one shows.
     QVariantList context;
-    for (const ContextMessage &m : t->contextMessages())
-        context.append(
-            QVariantMap { { QStringLiteral("body"), m.body.value_or(QString()) }, { QStringLiteral("fromMe"), m.from_me } });
+    const QList<ContextMessage> messages = t->contextMessages();
+    const bool group = t->isGroupConversation();
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        QVariantMap message = TranscriptVariants::toVariant(messages.at(i));
+        const std::optional<ContextMessage> previous
+            = i > 0 ? std::optional<ContextMessage>(messages.at(i - 1)) : std::nullopt;
+        message.insert(QStringLiteral("showSender"),
+            SenderLabelPolicy::shouldShowSender(group, messages.at(i), previous));
+        context.append(message);
+    }
     QVariantList sent;
     for (const Draft &d : t->sentDrafts())
         sent.append(d.body);
@@ -145,6 +155,8 @@ QVariantMap DraftsPaneModel::detail() const
         { QStringLiteral("displayName"), t->displayName },
         { QStringLiteral("subtitle"), t->subtitle },
         { QStringLiteral("whatsApp"), t->platform == Platform::WhatsApp },
+        { QStringLiteral("platform"),
+            t->platform == Platform::WhatsApp ? QStringLiteral("whatsapp") : QStringLiteral("imessage") },
         { QStringLiteral("threadLabel"), threadLabel(*t) },
         { QStringLiteral("pendingDraftIds"), pendingIds },
         { QStringLiteral("context"), context },

@@ -215,8 +215,9 @@ void ReviewBubbleModel::cancelHold()
     cancelTimer(m_fireTask);
     m_holding = false;
     m_holdStartedAtMs.reset();
-    clearToast();
+    // The fill drains before anything is told of the change, so no view reads a stale fill.
     m_progress = 0;
+    clearToast();
     emit changed();
 }
 

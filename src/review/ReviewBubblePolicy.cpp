@@ -199,16 +199,19 @@ std::optional<QString> openableAttachmentPath(const Draft &draft, int index)
     const QString hidden = QString::fromLatin1(draft.effectivePlatform() == Platform::WhatsApp
             ? AppStoragePaths::kPeltaFolder
             : AppStoragePaths::kOrrinFolder);
-    const QString folder = QDir::cleanPath(
-        AppStoragePaths::storageRoot() + u'/' + hidden + QStringLiteral("/draft-attachments/") + draft.id);
+    const QString managedTail = u'/' + hidden + QStringLiteral("/draft-attachments/") + draft.id;
+    const QString folder = QDir::cleanPath(AppStoragePaths::storageRoot() + managedTail);
     const QString path = QDir::cleanPath(AppStoragePaths::expandTilde(draft.attachments->at(index).path));
     if (QFileInfo(path).absolutePath() != folder)
         return std::nullopt;
     // Neither the folder nor the file may be a link, and nothing above them may lead elsewhere.
     if (!isPlainOfKind(folder, S_IFDIR) || !isPlainOfKind(path, S_IFREG))
         return std::nullopt;
+    // The storage home itself may sit behind a link; nothing inside it may.
+    const QString canonicalRoot = QFileInfo(AppStoragePaths::storageRoot()).canonicalFilePath();
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    if (canonicalFolder.isEmpty()
+    if (canonicalFolder.isEmpty() || canonicalRoot.isEmpty()
+        || canonicalFolder != QDir::cleanPath(canonicalRoot + managedTail)
         || QFileInfo(path).canonicalFilePath() != canonicalFolder + u'/' + QFileInfo(path).fileName())
         return std::nullopt;
     return path;

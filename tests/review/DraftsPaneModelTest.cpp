@@ -99,4 +99,67 @@ TEST(DraftsPaneModelTest, SelectionStaysOnAListedThreadAndMovesWhenItLeaves)
     EXPECT_TRUE(model.detail().isEmpty());
 }
 
+// The detail hands its context to the transcript bubbles in their own form, with sender labels
+// only on the first of a run of someone else's messages in a WhatsApp group.
+TEST(DraftsPaneModelTest, ContextReachesTheBubblesWithTheirSenderLabels)
+{
+    const auto context = nlohmann::ordered_json::array({
+        DraftFileBuilder::contextMessage(false, QStringLiteral("Who brings the cake?"),
+            QStringLiteral("2026-06-09T09:00:00Z"), std::nullopt, QStringLiteral("4915550001@s.whatsapp.net"),
+            QStringLiteral("Lena")),
+        DraftFileBuilder::contextMessage(false, QStringLiteral("And candles?"),
+            QStringLiteral("2026-06-09T09:01:00Z"), std::nullopt, QStringLiteral("4915550001@s.whatsapp.net"),
+            QStringLiteral("Lena")),
+        DraftFileBuilder::contextMessage(false, QStringLiteral("I can"),
+            QStringLiteral("2026-06-09T09:02:00Z"), std::nullopt, QStringLiteral("4915550002@s.whatsapp.net"),
+            QStringLiteral("Omar")),
+        DraftFileBuilder::contextMessage(
+            true, QStringLiteral("Great"), QStringLiteral("2026-06-09T09:03:00Z")),
+    });
+    struct Case {
+        const char *name;
+        const char *platform;
+        const char *handle;
+        QList<bool> senders;
+    };
+    const Case cases[] = {
+        { "WhatsApp group", "whatsapp", "120363040000000001@g.us", { true, false, true, false } },
+        { "WhatsApp person", "whatsapp", "4915550001@s.whatsapp.net", { false, false, false, false } },
+        { "iMessage", "imessage", "+15550100", { false, false, false, false } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        VirtualScheduler scheduler { kNow };
+        InMemorySecretStore secrets;
+        ApprovalAuthenticator approvals { secrets };
+        FakeProcessInspector processes;
+        processes.add(::getpid(), {});
+        DraftFileBuilder files { home.path() };
+        DraftFileFields fields = DraftFileBuilder::minimal(QStringLiteral("d1"),
+            QString::fromLatin1(c.handle), QStringLiteral("On it"), QStringLiteral("2026-06-09T10:00:00Z"));
+        fields.platform = QString::fromLatin1(c.platform);
+        fields.contextMessages = context;
+        files.write(fields);
+        // The store looks for the WhatsApp folder when it is made.
+        DraftStore store(scheduler, approvals, processes, home.path());
+        store.reload();
+        DraftsPaneModel model(store, scheduler, nullptr);
+        const QVariantMap detail = model.detail();
+        EXPECT_EQ(detail.value(QStringLiteral("platform")).toString(), QString::fromLatin1(c.platform));
+        const QVariantList bubbles = detail.value(QStringLiteral("context")).toList();
+        ASSERT_EQ(bubbles.size(), c.senders.size());
+        for (qsizetype i = 0; i < bubbles.size(); ++i) {
+            const QVariantMap m = bubbles.at(i).toMap();
+            EXPECT_EQ(m.value(QStringLiteral("showSender")).toBool(), c.senders.at(i)) << i;
+            EXPECT_TRUE(m.contains(QStringLiteral("from_me")));
+            EXPECT_TRUE(m.contains(QStringLiteral("sent_at")));
+        }
+        EXPECT_EQ(
+            bubbles.first().toMap().value(QStringLiteral("sender_name")).toString(), QStringLiteral("Lena"));
+        EXPECT_EQ(bubbles.last().toMap().value(QStringLiteral("body")).toString(), QStringLiteral("Great"));
+        EXPECT_TRUE(detail.value(QStringLiteral("contextEmptyReason")).toString().isEmpty());
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "review/ReviewBubbleModel.h"
 
+#include "CountingSender.h"
 #include "design/Formatters.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
@@ -21,37 +22,6 @@ using namespace zarvo;
 namespace {
 
 const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
-
-// Answers every send with the next result; counts the calls. Held results answer only on
-// release(), so a test can look at the bubble while a send is in flight.
-struct CountingSender {
-    int calls = 0;
-    SendResult result { true, QStringLiteral("iMessage"), std::nullopt, 5, std::nullopt };
-    bool hold = false;
-    std::vector<std::shared_ptr<QPromise<SendResult>>> pending;
-
-    QFuture<SendResult> operator()(const Draft &)
-    {
-        ++calls;
-        auto promise = std::make_shared<QPromise<SendResult>>();
-        promise->start();
-        if (!hold) {
-            promise->addResult(result);
-            promise->finish();
-        } else {
-            pending.push_back(promise);
-        }
-        return promise->future();
-    }
-    void release()
-    {
-        for (auto &p : pending) {
-            p->addResult(result);
-            p->finish();
-        }
-        pending.clear();
-    }
-};
 
 void settle()
 {

@@ -1,10 +1,10 @@
+#include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
 #include "review/DraftsPaneModel.h"
 #include "review/ReviewBubbleHost.h"
-#include "design/ViewHarness.h"
 #include "support/DraftFileBuilder.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
@@ -28,8 +28,8 @@ TEST(ReviewViewsLoadTest, BubbleAndPageLoadWithTheirModels)
     processes.add(::getpid(), {});
     DraftStore store(scheduler, approvals, processes, home.path());
     DraftFileBuilder files { home.path() };
-    files.write(DraftFileBuilder::minimal(
-        QStringLiteral("d1"), QStringLiteral("+1555"), QStringLiteral("Hello"), QStringLiteral("2026-06-09T10:00:00Z")));
+    files.write(DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+1555"),
+        QStringLiteral("Hello"), QStringLiteral("2026-06-09T10:00:00Z")));
     store.reload();
     ReviewBubbleModel::Dependencies deps;
     deps.store = &store;

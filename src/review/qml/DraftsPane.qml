@@ -160,24 +160,41 @@ Rectangle {
                 header: ColumnLayout {
                     width: transcript.width - 56
                     spacing: 7
-                    Text {
+                    RowLayout {
+                        objectName: "contextEmptyLine"
                         visible: (root.detail.contextEmptyReason || "").length > 0
-                        text: root.detail.contextEmptyReason || ""
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font: DS.font.caption
-                        color: root.pal.ink3
-                    }
-                    Repeater {
-                        model: root.detail.context || []
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        Layout.bottomMargin: 8
+                        spacing: 8
+                        DSSymbol { symbol: "text.bubble"; size: 12; color: root.pal.ink3 }
                         Text {
-                            required property var modelData
-                            Layout.alignment: modelData.fromMe ? Qt.AlignRight : Qt.AlignLeft
-                            text: modelData.body
+                            Layout.fillWidth: true
+                            text: root.detail.contextEmptyReason || ""
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            font: DS.font.bubbleBody
-                            color: root.pal.ink
+                            font: DS.font.caption
+                            color: root.pal.ink3
+                        }
+                    }
+                    // The messages the drafts carry as context, as transcript bubbles.
+                    ColumnLayout {
+                        objectName: "contextBlock"
+                        visible: (root.detail.context || []).length > 0
+                        Layout.fillWidth: true
+                        spacing: 7
+                        Repeater {
+                            model: root.detail.context || []
+                            ContextBubbleView {
+                                required property var modelData
+                                objectName: "contextBubble"
+                                Layout.fillWidth: true
+                                message: modelData
+                                showSender: modelData.showSender === true
+                                platform: root.detail.platform || "imessage"
+                                showTimestamp: true
+                                embeddedMediaPreviews: false
+                            }
                         }
                     }
                     Repeater {

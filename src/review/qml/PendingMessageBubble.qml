@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.Review
 
 // The review bubble of one staged draft. Its state lives in the host's model for `draftId`;
 // this file only draws it and forwards input.
@@ -10,9 +11,13 @@ Item {
     property string draftId
     property QtObject host
     property real bubbleMaxWidth: 390
+    // A model given directly (the gallery's stand-ins); else the host's model of `draftId`.
+    property QtObject model: null
+    // Shows the Edit and Delete chips without a pointer over the row (the gallery).
+    property bool forceChips: false
     signal sent()
 
-    readonly property QtObject m: host && draftId.length > 0 ? host.modelFor(draftId) : null
+    readonly property QtObject m: model ? model : host && draftId.length > 0 ? host.modelFor(draftId) : null
     readonly property var pal: Appearance.palette
     property real fill: m ? m.displayedProgress() : 0
 
@@ -22,7 +27,6 @@ Item {
     Connections {
         target: root.m
         function onSent() { root.sent() }
-        function onAnnounced() { status.text = root.m.announcement }
     }
     Component.onCompleted: if (m) m.loadEditor()
 
@@ -35,7 +39,10 @@ Item {
             last = elapsedTime
             root.fill = root.m.displayedProgress()
         }
-        onRunningChanged: root.fill = root.m ? root.m.displayedProgress() : 0
+        onRunningChanged: {
+            last = 0
+            root.fill = root.m ? root.m.displayedProgress() : 0
+        }
     }
 
     function tint(name) {
@@ -45,7 +52,7 @@ Item {
     ColumnLayout {
         id: column
         anchors.right: parent.right
-        width: Math.min(parent.width, 420)
+        width: parent.width
         spacing: 7
         visible: root.m !== null && !root.m.discardPending
 
@@ -56,6 +63,12 @@ Item {
             textFormat: Text.PlainText
             color: root.pal.ink2
             font: DS.font.caption
+        }
+        InducedDraftBadge {
+            objectName: "inducedBadge"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 420
+            visible: root.m !== null && root.m.induced
         }
         Text {
             Layout.alignment: Qt.AlignRight
@@ -92,48 +105,76 @@ Item {
             Layout.alignment: Qt.AlignRight
             spacing: 6
             Row {
+                objectName: "reviewChips"
                 spacing: 6
-                visible: root.m !== null && (chipHover.hovered || root.m.editing || root.m.reviewIssue.length > 0)
-                Button {
-                    text: "Edit"
+                visible: root.m !== null && (chipHover.hovered || root.forceChips || root.m.editing || root.m.reviewIssue.length > 0)
+                HoverActionButton {
+                    objectName: "editChip"
+                    title: "Edit"
+                    systemImage: "pencil"
+                    tint: root.pal.accentTeal
+                    helpText: "Edit"
                     enabled: root.m !== null && !root.m.sending
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 1000
-                    ToolTip.text: "Edit"
                     onClicked: root.m.toggleEditing()
                 }
-                Button {
-                    text: "Delete"
+                HoverActionButton {
+                    objectName: "deleteChip"
+                    title: "Delete"
+                    systemImage: "trash"
+                    tint: root.pal.red
+                    helpText: "Discard this staged draft"
                     enabled: root.m !== null && !root.m.sending
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 1000
-                    ToolTip.text: "Discard this staged draft"
                     onClicked: root.m.deleteDraft()
                 }
             }
 
-            // The holdable bubble.
-            Rectangle {
-                id: bubble
+            // The holdable bubble: a pale outgoing bubble that a hold fills from the leading edge.
+            Item {
+                id: holdable
                 objectName: "holdableBubble"
                 visible: root.m !== null && !root.m.editing
-                readonly property color full: root.m && root.m.whatsApp ? root.pal.waOutBg : root.pal.imsgBlueBottom
-                radius: 18
-                implicitWidth: Math.min(label.implicitWidth + 30, root.bubbleMaxWidth)
+                readonly property bool wa: root.m !== null && root.m.whatsApp
+                readonly property color stroke: wa ? root.pal.green : root.pal.blueEdge
+                implicitWidth: root.m && root.m.constrainWidth ? root.bubbleMaxWidth
+                                                                : Math.min(label.implicitWidth + 30, root.bubbleMaxWidth)
                 implicitHeight: label.implicitHeight + 16
-                color: Qt.rgba(full.r, full.g, full.b, 0.62)
                 opacity: root.m && (root.m.sending || root.m.queued) ? 0.82 : 1
-                border.width: root.m && root.m.armed ? 2 : 0
-                border.color: root.m && root.m.whatsApp ? root.pal.green : root.pal.blueEdge
-                activeFocusOnTab: root.m !== null && root.m.focusable
-                focus: activeFocusOnTab
 
-                Rectangle {
+                function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+                DSBubbleShape {
+                    id: baseShape
+                    objectName: "bubbleBase"
+                    anchors.fill: parent
+                    tail: "outgoing"
+                    radius: 18
+                    // WhatsApp's fill is one colour: a gradient from it to itself.
+                    gradientTop: holdable.faded(holdable.wa ? root.pal.waOutBg : DS.imsgBlueTop, 0.62)
+                    gradientBottom: holdable.faded(holdable.wa ? root.pal.waOutBg : DS.imsgBlueBottom, 0.62)
+                }
+                // The fill: the full bubble, shown as far as the hold has come.
+                Item {
                     objectName: "holdFill"
                     anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-                    width: parent.width * Math.max(0, root.fill)
+                    width: parent.width * Math.max(0, Math.min(1, root.fill))
+                    clip: true
+                    DSBubbleShape {
+                        width: holdable.width
+                        height: holdable.height
+                        tail: "outgoing"
+                        radius: 18
+                        gradientTop: holdable.wa ? root.pal.waOutBg : DS.imsgBlueTop
+                        gradientBottom: holdable.wa ? root.pal.waOutBg : DS.imsgBlueBottom
+                    }
+                }
+                DSBubbleShape {
+                    objectName: "holdEdge"
+                    anchors.fill: parent
+                    tail: "outgoing"
                     radius: 18
-                    color: bubble.full
+                    strokeColor: holdable.stroke
+                    strokeWidth: 1
+                    opacity: root.m && root.m.holding ? 0.45 : 0
                 }
                 Text {
                     id: label
@@ -143,58 +184,97 @@ Item {
                     text: root.m ? root.m.bubbleText : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    color: root.m && root.m.whatsApp ? root.pal.waOutText : root.pal.imsgOutText
+                    color: holdable.wa ? root.pal.waOutText : DS.imsgOutText
                     font: DS.font.bubbleBody
                 }
-                MouseArea {
+                DSBubbleShape {
+                    objectName: "armedOutline"
                     anchors.fill: parent
-                    onPressed: root.m.beginHold()
-                    onReleased: root.m.cancelHold()
-                    onCanceled: root.m.cancelHold()
+                    tail: "outgoing"
+                    radius: 18
+                    strokeColor: holdable.stroke
+                    strokeWidth: 2
+                    opacity: root.m && root.m.armed ? 0.9 : 0
                 }
-                Keys.onPressed: (event) => {
-                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
-                        event.accepted = root.m.handleConfirmKey()
-                    else if (event.key === Qt.Key_Escape)
-                        event.accepted = root.m.handleEscape()
+
+                // The hold target, with keys, focus and the accessible action.
+                ReviewSendControl {
+                    id: sendControl
+                    objectName: "reviewSendControl"
+                    anchors.fill: parent
+                    model: root.m
+                    announcer: status
+                    activeFocusOnTab: root.m !== null && root.m.focusable
+                    focus: activeFocusOnTab
+                    Accessible.role: Accessible.Button
+                    Accessible.name: root.m ? root.m.accessibleName : ""
+
+                    MouseArea {
+                        anchors.fill: parent
+                        containmentMask: baseShape
+                        onPressed: root.m.beginHold()
+                        onReleased: root.m.cancelHold()
+                        onCanceled: root.m.cancelHold()
+                    }
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                            event.accepted = root.m.handleConfirmKey()
+                        else if (event.key === Qt.Key_Escape)
+                            event.accepted = root.m.handleEscape()
+                    }
                 }
-                Accessible.role: Accessible.Button
-                Accessible.name: root.m ? root.m.accessibleName : ""
-                Accessible.description: root.m ? root.m.accessibleDescription : ""
-                Accessible.onPressAction: if (root.m && root.m.accessibleActionName.length > 0) root.m.activate()
             }
 
             // The inline editor.
             ColumnLayout {
+                objectName: "bubbleEditor"
                 visible: root.m !== null && root.m.editing
                 spacing: 8
                 Layout.maximumWidth: root.bubbleMaxWidth
-                TextArea {
+                DSTextArea {
+                    objectName: "editorText"
                     Layout.preferredWidth: root.bubbleMaxWidth
                     Layout.preferredHeight: 124
-                    text: root.m ? root.m.editedBody : ""
-                    textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.Wrap
+                    Layout.minimumHeight: 96
+                    Layout.maximumHeight: 180
                     font: DS.font.bubbleBody
-                    onTextChanged: if (root.m) root.m.editedBody = text
+                    cornerRadius: 12
+                    leftPadding: 6; rightPadding: 6; topPadding: 6; bottomPadding: 6
+                    text: root.m ? root.m.editedBody : ""
+                    onTextChanged: if (root.m && root.m.editedBody !== text) root.m.editedBody = text
                 }
                 RowLayout {
-                    CheckBox {
-                        text: "Send later"
-                        checked: root.m ? root.m.editedHasSchedule : false
-                        onToggled: root.m.editedHasSchedule = checked
+                    spacing: 8
+                    DSCheckbox {
+                        objectName: "sendLaterCheckbox"
+                        Layout.preferredWidth: 140
+                        title: "Send later"
+                        isOn: root.m ? root.m.editedHasSchedule : false
+                        onEdited: value => root.m.editedHasSchedule = value
                     }
-                    Text {
+                    DSDateTimeField {
+                        objectName: "sendAfterField"
+                        Layout.preferredWidth: 230
                         visible: root.m !== null && root.m.editedHasSchedule
-                        text: root.m ? "Send after " + Qt.formatDateTime(root.m.scheduleDate, "MMM d, h:mm AP") : ""
-                        textFormat: Text.PlainText
-                        color: root.pal.ink2
-                        font: DS.font.caption
+                        title: "Send after"
+                        selection: root.m ? root.m.scheduleDate : new Date()
+                        showsDate: true
+                        showsTime: true
+                        onEdited: value => root.m.scheduleDate = value
                     }
+                    Item { Layout.fillWidth: true }
                 }
                 RowLayout {
-                    Button { text: "Cancel"; onClicked: root.m.cancelEdit() }
-                    Button { text: "Save"; enabled: root.m !== null && root.m.canSave; onClicked: root.m.saveEdit() }
+                    spacing: 8
+                    DSButton { text: "Cancel"; variant: "secondary"; size: "small"; onClicked: root.m.cancelEdit() }
+                    DSButton {
+                        objectName: "editorSave"
+                        text: "Save"
+                        variant: "primary"
+                        size: "small"
+                        enabled: root.m !== null && root.m.canSave
+                        onClicked: root.m.saveEdit()
+                    }
                 }
             }
         }
@@ -235,11 +315,9 @@ Item {
                 color: root.pal.amber
                 font: DS.font.monoMicro
             }
-            Text {
+            PlatformBadge {
                 visible: root.m !== null && root.m.whatsApp
-                text: "WhatsApp"
-                color: root.pal.green
-                font: DS.font.monoMicro
+                platform: "whatsapp"
             }
         }
         Text {
@@ -270,6 +348,7 @@ Item {
         anchors.right: parent.right
         visible: root.m !== null && root.m.discardPending
         spacing: 8
+        DSSymbol { symbol: "trash"; size: 11; color: root.pal.ink2 }
         Text {
             text: root.m ? root.m.discardStripText : ""
             textFormat: Text.PlainText
@@ -277,21 +356,25 @@ Item {
             color: root.pal.ink2
             font: DS.font.caption
         }
-        Button {
+        DSButton {
             objectName: "undoDiscard"
             text: "Undo"
-            flat: true
+            variant: "ghost"
+            size: "small"
             Accessible.name: root.m ? root.m.undoAccessibleName : ""
             onClicked: root.m.undoDiscard()
         }
     }
 
-    // Announcements land on this hidden status element.
+    // Announcements land on this status element, kept out of sight but in the accessible tree.
     Text {
         id: status
-        visible: false
+        objectName: "announcer"
+        width: 1
+        height: 1
+        opacity: 0
         textFormat: Text.PlainText
-        Accessible.role: Accessible.StaticText
+        Accessible.role: Accessible.AlertMessage
         Accessible.name: text
     }
 }

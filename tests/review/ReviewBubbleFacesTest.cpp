@@ -1,0 +1,295 @@
+#include "review/ReviewBubbleModel.h"
+#include "review/ReviewBubblePolicy.h"
+
+#include "core/AppStoragePaths.h"
+#include "design/Formatters.h"
+#include "platform/FakeUrlOpener.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zarvo;
+namespace P = zarvo::ReviewBubblePolicy;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
+const QString kAsset = QStringLiteral("6f1c2e0a-3b4d-4e5f-8a9b-0c1d2e3f4a5b");
+const QString kSha = QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
+Draft baseDraft()
+{
+    Draft d;
+    d.id = QStringLiteral("d1");
+    d.to_handle = QStringLiteral("+12125550143");
+    d.body = QStringLiteral("See you at 6");
+    d.staged_at = QStringLiteral("2026-06-01T10:00:00.000Z");
+    return d;
+}
+
+DraftAttachment named(std::optional<QString> filename)
+{
+    DraftAttachment a;
+    a.path = QStringLiteral("/nowhere/x.png");
+    a.filename = std::move(filename);
+    return a;
+}
+
+struct StatusCase {
+    const char *name;
+    std::function<void(Draft &)> shape;
+    P::StatusInput state;
+    const char *expected;
+};
+
+TEST(ReviewBubbleFacesTest, StatusLine)
+{
+    VirtualScheduler clock { kNow };
+    Formatters formatters(clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc());
+    const QString drafted
+        = QStringLiteral("Drafted ") + formatters.relative(*Draft::parseISO(baseDraft().staged_at));
+    ASSERT_FALSE(formatters.relative(*Draft::parseISO(baseDraft().staged_at)).isEmpty());
+    auto scheduled = [](bool approved) {
+        return [approved](Draft &d) {
+            d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00.000Z");
+            if (approved)
+                d.schedule_approved = true;
+        };
+    };
+    auto sentScheduled = [](Draft &d) {
+        d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00.000Z");
+        d.sent_at = QStringLiteral("2026-06-01T11:00:00.000Z");
+    };
+    const StatusCase cases[] = {
+        { "waiting", [](Draft &) {}, {}, nullptr },
+        { "held", [](Draft &) {}, { false, true }, "Sending..." },
+        { "sending (a spinner stands there)", [](Draft &) {}, { true, true }, "" },
+        { "needs approval", scheduled(false), {}, "Press to approve to send on Jun 2, 9:30PM" },
+        { "needs approval, held", scheduled(false), { false, true }, "Approving..." },
+        { "queued", scheduled(true), {}, "Sending on Jun 2, 9:30PM" },
+        { "queued, held", scheduled(true), { false, true }, "Keep holding to send now..." },
+        { "scheduled but already sent", sentScheduled, {}, nullptr },
+        { "scheduled but already sent, held", sentScheduled, { false, true }, "Sending..." },
+        { "unreadable send time", [](Draft &d) { d.scheduled_send_at = QStringLiteral("tomorrow"); }, {},
+            nullptr },
+        { "unreadable staged time", [](Draft &d) { d.staged_at = QStringLiteral("last tuesday"); }, {},
+            "Drafted last tuesday" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Draft d = baseDraft();
+        c.shape(d);
+        const QString expected = c.expected ? QString::fromUtf8(c.expected) : drafted;
+        EXPECT_EQ(P::statusText(d, c.state, formatters), expected);
+    }
+}
+
+TEST(ReviewBubbleFacesTest, HoldReasonLabels)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        { "quiet_hours", "Held: quiet hours" },
+        { "stale", "Held: past date" },
+        { "needs_approval", "Needs approval" },
+        { "send_failed", "Held: send failed" },
+        { "QUIET_HOURS", "Held" },
+        { "", "Held" },
+        { "quiet hours", "Held" },
+    };
+    for (const auto &[reason, label] : cases)
+        EXPECT_EQ(P::holdLabel(QString::fromUtf8(reason)), QString::fromUtf8(label)) << reason;
+}
+
+struct LabelCase {
+    const char *name;
+    std::function<void(Draft &)> shape;
+    const char *label;
+    const char *action;
+    const char *bubbleText;
+};
+
+TEST(ReviewBubbleFacesTest, AccessibilityLabelsAndBubbleText)
+{
+    const LabelCase cases[] = {
+        { "plain", [](Draft &) {}, "Staged draft. Press and hold to send.", "Send", "See you at 6" },
+        { "needs approval", [](Draft &d) { d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00Z"); },
+            "Scheduled draft. Press and hold to approve and queue.", "Approve", "See you at 6" },
+        { "queued",
+            [](Draft &d) {
+                d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00Z");
+                d.schedule_approved = true;
+            },
+            "Queued scheduled message. Press and hold to send now.", "Send", "See you at 6" },
+        { "scheduled and sent",
+            [](Draft &d) {
+                d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00Z");
+                d.sent_at = QStringLiteral("2026-06-01T11:00:00Z");
+            },
+            "Staged draft. Press and hold to send.", "Send", "See you at 6" },
+        { "text and an unnamed attachment",
+            [](Draft &d) { d.attachments = QList<DraftAttachment> { named(std::nullopt) }; },
+            "Staged draft. 1 attachment, sent before the text: attachment. Press and hold to send.", "Send",
+            "See you at 6" },
+        { "white space and two attachments",
+            [](Draft &d) {
+                d.body = QStringLiteral(" \n\t ");
+                d.attachments = QList<DraftAttachment> { named(QStringLiteral("map.png")), named(QString()) };
+            },
+            "Staged draft. Attachment-only draft with 2 attachments; no text follows: map.png, attachment. "
+            "Press "
+            "and hold to send.",
+            "Send", "2 staged attachments" },
+        { "one attachment, no text, needs approval",
+            [](Draft &d) {
+                d.body.clear();
+                d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00Z");
+                d.attachments = QList<DraftAttachment> { named(QStringLiteral("a.pdf")) };
+            },
+            "Scheduled draft. Attachment-only draft with 1 attachment; no text follows: a.pdf. Press and "
+            "hold to "
+            "approve and queue.",
+            "Approve", "1 staged attachment" },
+        { "no text, no attachments", [](Draft &d) { d.body.clear(); },
+            "Staged draft. Press and hold to send.", "Send", "0 staged attachments" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Draft d = baseDraft();
+        c.shape(d);
+        EXPECT_EQ(P::accessibilitySendLabel(d), QString::fromUtf8(c.label));
+        EXPECT_EQ(P::accessibilityActionName(d), QString::fromUtf8(c.action));
+        EXPECT_EQ(P::reviewBubbleText(d), QString::fromUtf8(c.bubbleText));
+    }
+}
+
+TEST(ReviewBubbleFacesTest, WidthIsConstrainedPastFortyEightCharactersOrAtALineBreak)
+{
+    const std::pair<QString, bool> cases[] = {
+        { QString(48, u'a'), false },
+        { QString(49, u'a'), true },
+        { QStringLiteral("a\nb"), true },
+        { QStringLiteral("a\rb"), true },
+        { QStringLiteral("a") + QChar(0x2028), true },
+        { QStringLiteral("a") + QChar(0x85), true },
+        { QStringLiteral("a\tb"), false },
+        { QString(), false },
+    };
+    for (const auto &[body, constrained] : cases)
+        EXPECT_EQ(P::shouldConstrainBubbleWidth(body), constrained) << body.toStdString();
+}
+
+// An attachment opens only as the draft's managed snapshot: a regular file directly in the
+// draft's own attachment folder, reached through no link, and never for a draft whose
+// attachments fail review.
+class AttachmentOpeningTest : public ::testing::Test {
+protected:
+    QString folder() const { return home.path() + QStringLiteral("/.orrin-mcp/draft-attachments/d1"); }
+    QString managedPath() const { return folder() + u'/' + kAsset + QStringLiteral(".png"); }
+    static void writeFile(const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("png");
+    }
+    Draft withAttachment(const QString &path) const
+    {
+        Draft d = baseDraft();
+        DraftAttachment a;
+        a.path = path;
+        a.filename = QStringLiteral("map.png");
+        a.mime_type = QStringLiteral("image/png");
+        a.byte_count = 3;
+        a.asset_id = kAsset;
+        a.sha256 = kSha;
+        d.attachments = QList<DraftAttachment> { a };
+        return d;
+    }
+    QList<QUrl> open(const Draft &draft, int index = 0)
+    {
+        FakeUrlOpener opener;
+        ReviewBubbleModel::Dependencies deps;
+        deps.scheduler = &scheduler;
+        deps.urlOpener = &opener;
+        ReviewBubbleModel model(deps, draft);
+        model.openAttachment(index);
+        QList<QUrl> urls;
+        for (const auto &o : opener.opened())
+            urls.append(o.url);
+        return urls;
+    }
+
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+};
+
+TEST_F(AttachmentOpeningTest, TheManagedSnapshotOpens)
+{
+    writeFile(managedPath());
+    ASSERT_FALSE(withAttachment(managedPath()).attachmentReviewIssue());
+    EXPECT_EQ(open(withAttachment(managedPath())), QList<QUrl> { QUrl::fromLocalFile(managedPath()) });
+    // Only existing entries open.
+    EXPECT_TRUE(open(withAttachment(managedPath()), 1).isEmpty());
+    EXPECT_TRUE(open(withAttachment(managedPath()), -1).isEmpty());
+}
+
+TEST_F(AttachmentOpeningTest, NothingOpensForADraftWithAReviewIssue)
+{
+    writeFile(managedPath());
+    Draft unchecked = withAttachment(managedPath());
+    (*unchecked.attachments)[0].sha256.reset();
+    ASSERT_TRUE(unchecked.attachmentReviewIssue());
+    EXPECT_TRUE(open(unchecked).isEmpty());
+
+    // A file elsewhere with a snapshot's name is a review issue too, and opens nothing.
+    const QString elsewhere = home.path() + QStringLiteral("/Downloads/") + kAsset + QStringLiteral(".png");
+    writeFile(elsewhere);
+    ASSERT_TRUE(withAttachment(elsewhere).attachmentReviewIssue());
+    EXPECT_TRUE(open(withAttachment(elsewhere)).isEmpty());
+}
+
+TEST_F(AttachmentOpeningTest, NothingOpensThroughALink)
+{
+    const QString outside = home.path() + QStringLiteral("/outside");
+    writeFile(outside + u'/' + kAsset + QStringLiteral(".png"));
+    writeFile(outside + QStringLiteral("/run.desktop"));
+
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        { "the snapshot is a link to a file elsewhere",
+            [&] {
+                QDir().mkpath(folder());
+                ASSERT_TRUE(QFile::link(outside + QStringLiteral("/run.desktop"), managedPath()));
+            } },
+        { "the draft's folder is a link",
+            [&] {
+                QDir().mkpath(QFileInfo(folder()).absolutePath());
+                ASSERT_TRUE(QFile::link(outside, folder()));
+            } },
+        { "a folder above it is a link",
+            [&] {
+                QDir().mkpath(home.path() + QStringLiteral("/.orrin-mcp"));
+                QDir().mkpath(outside + QStringLiteral("/d1"));
+                writeFile(outside + QStringLiteral("/d1/") + kAsset + QStringLiteral(".png"));
+                ASSERT_TRUE(
+                    QFile::link(outside, home.path() + QStringLiteral("/.orrin-mcp/draft-attachments")));
+            } },
+        { "the snapshot is a folder", [&] { QDir().mkpath(managedPath()); } },
+        { "the snapshot is missing", [&] { QDir().mkpath(folder()); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home.path() + QStringLiteral("/.orrin-mcp")).removeRecursively();
+        QFile::remove(home.path() + QStringLiteral("/.orrin-mcp"));
+        c.arrange();
+        EXPECT_FALSE(withAttachment(managedPath()).attachmentReviewIssue());
+        EXPECT_TRUE(open(withAttachment(managedPath())).isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "CountingSender.h"
+#include "design/Formatters.h"
+#include "design/ViewHarness.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
+#include "preferences/FeatureFlagStore.h"
+#include "review/ReviewBubbleHost.h"
+#include "support/DraftFileBuilder.h"
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zarvo;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
+
+// One review bubble of a real draft in a window, driven by real mouse, key and accessibility
+// input; the bubble's own steps run on virtual time.
+class ReviewBubbleViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        processes.add(::getpid(), {});
+        store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
+        FeatureFlagStore::Options options;
+        options.filePath = home.file(QStringLiteral("flags.json"));
+        options.clock = &scheduler;
+        flags = std::make_unique<FeatureFlagStore>(std::move(options));
+        formatters = std::make_unique<Formatters>(scheduler, QLocale(QLocale::English), QTimeZone::utc());
+        files.write(DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+12125550143"),
+            QStringLiteral("See you at 6"), QStringLiteral("2026-05-31T08:00:00.000Z")));
+        store->reload();
+
+        ReviewBubbleModel::Dependencies d;
+        d.store = store.get();
+        d.send = [this](const Draft &draft) { return sender(draft); };
+        d.scheduler = &scheduler;
+        d.featureFlags = flags.get();
+        d.formatters = formatters.get();
+        host = std::make_unique<ReviewBubbleHost>(d);
+
+        harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("reviewHost"), host.get());
+        QString error;
+        ASSERT_TRUE(harness.loadInline(R"(
+import QtQuick
+import Zarvo.Review
+Item {
+    width: 640; height: 300
+    property bool escapedThrough: false
+    Keys.onEscapePressed: escapedThrough = true
+    PendingMessageBubble {
+        anchors.right: parent.right; anchors.rightMargin: 20
+        y: 60; width: 560
+        host: reviewHost; draftId: "d1"
+    }
+})",
+            &error))
+            << error.toStdString();
+        harness.show();
+    }
+
+    QQuickItem *find(const char *name) const { return harness.find(QString::fromLatin1(name)); }
+    QQuickItem *control() const { return find("reviewSendControl"); }
+    ReviewBubbleModel *model() const { return host->modelFor(QStringLiteral("d1")); }
+    QQuickWindow *window() { return &harness.view(); }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    void advance(qint64 ms)
+    {
+        scheduler.advance(ms);
+        settle();
+    }
+    void press() { QTest::mousePress(window(), Qt::LeftButton, {}, ViewHarness::centreOf(control())); }
+    void release() { QTest::mouseRelease(window(), Qt::LeftButton, {}, ViewHarness::centreOf(control())); }
+    void key(Qt::Key k)
+    {
+        QTest::keyClick(window(), k);
+        settle();
+    }
+    bool sent() const { return store->readDraft(QStringLiteral("d1"))->sent_at.has_value(); }
+    void hoverBubble()
+    {
+        const QPoint centre = ViewHarness::centreOf(control());
+        QTest::mouseMove(window(), centre - QPoint(1, 1));
+        QTest::mouseMove(window(), centre);
+        ASSERT_TRUE(eventually([&] { return find("reviewChips")->isVisible(); }));
+        // Lets the row lay the chips out before a test aims at them.
+        QTest::qWait(100);
+    }
+
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    DraftFileBuilder files { home.path() };
+    std::unique_ptr<DraftStore> store;
+    std::unique_ptr<FeatureFlagStore> flags;
+    std::unique_ptr<Formatters> formatters;
+    CountingSender sender;
+    std::unique_ptr<ReviewBubbleHost> host;
+    ViewHarness harness;
+};
+
+TEST_F(ReviewBubbleViewTest, AShortPressSendsNothingAndAFullHoldSendsOnce)
+{
+    ASSERT_TRUE(control());
+    press();
+    advance(600);
+    release();
+    advance(2000);
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_FALSE(sent());
+
+    press();
+    advance(1300);
+    release();
+    advance(100);
+    EXPECT_EQ(sender.calls, 1);
+    EXPECT_TRUE(sent());
+    EXPECT_EQ(model()->toastText(), QStringLiteral("Sent"));
+}
+
+TEST_F(ReviewBubbleViewTest, AGrabAtHalfTheHoldShowsHalfTheFill)
+{
+    QQuickItem *bubble = find("holdableBubble");
+    QQuickItem *fill = find("holdFill");
+    ASSERT_TRUE(bubble && fill);
+    // Below the text, inside the outline: a quarter of the way along and three quarters.
+    const QPointF at = bubble->mapToScene(QPointF(0, bubble->height() - 4));
+    const QPoint early((at.x() + bubble->width() * 0.25), at.y());
+    const QPoint late((at.x() + bubble->width() * 0.75), at.y());
+    const QImage before = harness.grab();
+
+    press();
+    advance(500);
+    ASSERT_TRUE(eventually([&] { return std::abs(fill->width() - bubble->width() / 2) < 2; }))
+        << fill->width() << " of " << bubble->width();
+    const QImage half = harness.grab();
+    EXPECT_NE(half.pixel(early), before.pixel(early)) << "the leading half is filled";
+    EXPECT_EQ(half.pixel(late), before.pixel(late)) << "the trailing half is not";
+
+    release();
+    ASSERT_TRUE(eventually([&] { return fill->width() < 1; }));
+    EXPECT_EQ(harness.grab().pixel(early), before.pixel(early));
+    advance(2000);
+    EXPECT_EQ(sender.calls, 0);
+}
+
+TEST_F(ReviewBubbleViewTest, ReturnTwiceSendsOnlyAfterTheHoldDuration)
+{
+    control()->forceActiveFocus();
+    ASSERT_TRUE(control()->hasActiveFocus());
+    key(Qt::Key_Return);
+    EXPECT_TRUE(model()->armed());
+    EXPECT_EQ(model()->toastText(), QStringLiteral("Press Return again to send"));
+    advance(500);
+    key(Qt::Key_Return);
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_TRUE(model()->armed());
+    advance(700);
+    key(Qt::Key_Return);
+    advance(100);
+    EXPECT_EQ(sender.calls, 1);
+    EXPECT_TRUE(sent());
+}
+
+TEST_F(ReviewBubbleViewTest, EscapeDisarmsAndOtherwisePassesOn)
+{
+    QQuickItem *root = harness.root();
+    control()->forceActiveFocus();
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(root->property("escapedThrough").toBool()) << "not armed: Escape is not the bubble's";
+
+    root->setProperty("escapedThrough", false);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(model()->armed());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(model()->armed());
+    EXPECT_TRUE(model()->toastText().isEmpty());
+    EXPECT_FALSE(root->property("escapedThrough").toBool()) << "armed: Escape is consumed";
+    advance(1500);
+    key(Qt::Key_Return);
+    EXPECT_EQ(sender.calls, 0) << "a disarmed bubble needs two presses again";
+}
+
+TEST_F(ReviewBubbleViewTest, TwoAccessibilityActivationsSend)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control());
+    ASSERT_TRUE(iface);
+    ASSERT_TRUE(iface->actionInterface());
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Staged draft. Press and hold to send."));
+    EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Activate twice to send"));
+    EXPECT_EQ(iface->actionInterface()->actionNames(), QStringList { QStringLiteral("Send") });
+    // It sits in the window's accessible tree.
+    QAccessibleInterface *parent = iface->parent();
+    ASSERT_TRUE(parent);
+    EXPECT_GE(parent->indexOfChild(iface), 0);
+
+    iface->actionInterface()->doAction(QStringLiteral("Send"));
+    settle();
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_EQ(iface->text(QAccessible::Description),
+        QStringLiteral("Armed, ready to send. Activate again to send"));
+    advance(1100);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    advance(100);
+    EXPECT_EQ(sender.calls, 1);
+    EXPECT_TRUE(sent());
+}
+
+TEST_F(ReviewBubbleViewTest, HoverShowsTheChipsAndAfterASecondTheTooltip)
+{
+    EXPECT_FALSE(find("reviewChips")->isVisible());
+    hoverBubble();
+    QQuickItem *edit = find("editChip");
+    auto *tooltip = edit->findChild<QQuickItem *>(QStringLiteral("hoverTooltip"));
+    ASSERT_TRUE(tooltip);
+    QElapsedTimer hovered;
+    QTest::mouseMove(window(), ViewHarness::centreOf(edit));
+    hovered.start();
+    settle();
+    EXPECT_FALSE(edit->property("showTooltip").toBool());
+    ASSERT_TRUE(eventually([&] { return edit->property("showTooltip").toBool(); }));
+    EXPECT_GE(hovered.elapsed(), 900);
+    ASSERT_TRUE(eventually([&] { return tooltip->opacity() == 1.0; }));
+
+    QTest::mouseMove(window(), QPoint(2, harness.root()->height() - 2));
+    ASSERT_TRUE(eventually([&] { return !edit->property("showTooltip").toBool(); }));
+    EXPECT_TRUE(eventually([&] { return !find("reviewChips")->isVisible(); }));
+}
+
+TEST_F(ReviewBubbleViewTest, UndoAtTwoPointNineSecondsKeepsTheDraft)
+{
+    hoverBubble();
+    QTest::mouseClick(window(), Qt::LeftButton, {}, ViewHarness::centreOf(find("deleteChip")));
+    settle();
+    ASSERT_TRUE(model()->discardPending());
+    // The announcement is read from the status element.
+    QAccessibleInterface *announcer = QAccessible::queryAccessibleInterface(find("announcer"));
+    ASSERT_TRUE(announcer);
+    EXPECT_EQ(announcer->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(announcer->text(QAccessible::Name),
+        QStringLiteral("Draft to +12125550143 will be discarded in 3 seconds. Activate Undo to cancel."));
+
+    advance(2900);
+    QQuickItem *undo = find("undoDiscard");
+    ASSERT_TRUE(undo && undo->isVisible());
+    QTest::mouseClick(window(), Qt::LeftButton, {}, ViewHarness::centreOf(undo));
+    settle();
+    EXPECT_FALSE(model()->discardPending());
+    advance(3000);
+    EXPECT_TRUE(store->readDraft(QStringLiteral("d1")));
+    EXPECT_TRUE(control()->isVisible());
+}
+
+} // namespace
