@@ -1,6 +1,7 @@
 #include "QRReadBack.h"
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
+#include "support/Eventually.h"
 #include "whatsapppairing/WhatsAppPairingModel.h"
 #include "whatsapppairing/WhatsAppQRCodeRenderer.h"
 
@@ -110,7 +111,8 @@ TEST_F(PairingView, TheCodeOnScreenReadsBackAsThePayload)
             "Open WhatsApp on your phone → Settings → Linked Devices → Link a Device, then scan this QR."));
 
     QQuickItem *code = item("pairingQRCode");
-    EXPECT_EQ(code->width(), 220);
+    ASSERT_TRUE(eventually([&] { return code->width() == 220 && code->height() == 220; }, 10000))
+        << "the layout gives the code its 220 by 220";
     const QImage window = harness.grab();
     const qreal ratio = harness.view().devicePixelRatio();
     const QRectF box = code->mapRectToScene(QRectF(0, 0, code->width(), code->height()));
