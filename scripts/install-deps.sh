@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qtmultimedia gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libsqlite3-dev sqlite3 libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsecret-1-dev libqrencode-dev libicu-dev zip unzip
+  libsecret-1-dev libqrencode-dev libzbar-dev libicu-dev zip unzip
   xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core fonts-inter fonts-noto-color-emoji python3 ffmpeg
 )
 

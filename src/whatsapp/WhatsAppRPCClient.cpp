@@ -2,6 +2,7 @@
 
 #include "core/AppStoragePaths.h"
 #include "core/JsonReader.h"
+#include "whatsapp/ServiceSocket.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,20 +23,6 @@ namespace zarvo::WhatsAppRPCClient {
 using nlohmann::json;
 
 namespace {
-
-class SocketCloser {
-public:
-    explicit SocketCloser(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~SocketCloser() { ::close(m_fd); }
-    SocketCloser(const SocketCloser &) = delete;
-    SocketCloser &operator=(const SocketCloser &) = delete;
-
-private:
-    int m_fd;
-};
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -72,6 +59,15 @@ int timeoutSeconds(const CallOptions &options)
 
 } // namespace
 
+JsonReadResult parseFrame(QByteArrayView bytes, bool requireObject)
+{
+    JsonCaps caps;
+    caps.maxBytes = std::numeric_limits<qint64>::max();
+    caps.maxDepth = 128;
+    caps.requireObject = requireObject;
+    return JsonReader::parse(bytes, caps);
+}
+
 QString socketPath()
 {
     return AppStoragePaths::realPeltaDataFolder() + QStringLiteral("/daemon.sock");
@@ -92,36 +88,12 @@ RPCOutcome<QByteArray> sendOneFrame(
     const QString &path, const QByteArray &payload, const CallOptions &options)
 {
     using Outcome = RPCOutcome<QByteArray>;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return Outcome::failure(RPCError::socketError(errno, QStringLiteral("socket()")));
-    SocketCloser closer(fd);
-
-    const QByteArray encoded = QFile::encodeName(path);
-    sockaddr_un address {};
-    static_assert(sizeof address.sun_path == kMaxSocketPathBytes + 1);
-    if (encoded.size() > kMaxSocketPathBytes || encoded.contains('\0'))
-        return Outcome::failure(RPCError::socketError(ENAMETOOLONG, QStringLiteral("path too long")));
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
-
-    // The deadline covers the whole exchange; the socket's own timeouts bound connect, which
-    // can otherwise wait on a full listen queue.
+    // The deadline covers the whole exchange after connect.
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(std::max(0, options.timeoutMs));
-    timeval tv {};
-    tv.tv_sec = options.timeoutMs / 1000;
-    tv.tv_usec = (options.timeoutMs % 1000) * 1000;
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ECONNREFUSED)
-            return Outcome::failure(RPCError::daemonNotRunning());
-        if (err == EAGAIN || err == EWOULDBLOCK || err == EINPROGRESS)
-            return Outcome::failure(RPCError::timeout(timeoutSeconds(options)));
-        return Outcome::failure(RPCError::socketError(err, QStringLiteral("connect()")));
-    }
+    ServiceSocket::Connection connection = ServiceSocket::connect(path, options.timeoutMs);
+    if (connection.error)
+        return Outcome::failure(*connection.error);
+    const int fd = connection.fd.get();
 
     qsizetype written = 0;
     while (written < payload.size()) {
@@ -193,11 +165,7 @@ RPCOutcome<QByteArray> sendOneFrame(
 RPCOutcome<QByteArray> decodeReply(const QByteArray &frame)
 {
     using Outcome = RPCOutcome<QByteArray>;
-    JsonCaps caps;
-    caps.maxBytes = std::numeric_limits<qint64>::max();
-    caps.maxDepth = 128;
-    caps.requireObject = true;
-    const JsonReadResult parsed = JsonReader::parse(frame, caps);
+    const JsonReadResult parsed = parseFrame(frame, true);
     if (!parsed)
         return Outcome::failure(RPCError::readError(parsed.error->message));
     const json &envelope = *parsed.value;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/JsonReader.h"
 #include "whatsapp/RPCError.h"
+#include "whatsapp/ServiceSocket.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,9 +33,11 @@ struct CallOptions {
     qint64 maxReplyBytes = 16 * 1024 * 1024; // a longer reply is refused unread
 };
 
-// The largest socket path a Unix-domain address holds, without its terminating zero byte.
-inline constexpr int kMaxSocketPathBytes = 107;
 inline constexpr int kReadChunkBytes = 4096;
+
+// How the service's frames are parsed: the readers already bound their size, so only the
+// nesting is capped.
+JsonReadResult parseFrame(QByteArrayView bytes, bool requireObject);
 
 // The service's socket below the account's real home folder, computed on every call.
 QString socketPath();
@@ -55,26 +59,33 @@ RPCOutcome<QByteArray> decodeReply(const QByteArray &frame);
 RPCOutcome<QByteArray> callSync(
     const QString &method, const nlohmann::json &params, const CallOptions &options = {});
 
-// Runs `work` on the global thread pool and hands its outcome to `done` on the thread of
+// Runs `work` on the global thread pool and hands its result to `done` on the thread of
 // `context` (the main thread for the application's objects). Nothing is delivered once the
 // context is gone.
 template <typename T>
-void runAsync(std::function<RPCOutcome<T>()> work, QObject *context, std::function<void(RPCOutcome<T>)> done)
+void runInBackground(std::function<T()> work, QObject *context, std::function<void(T)> done)
 {
     QPointer<QObject> guard(context);
     QThreadPool::globalInstance()->start([work = std::move(work), guard, done = std::move(done)]() mutable {
-        auto outcome = std::make_shared<RPCOutcome<T>>(work());
+        auto result = std::make_shared<T>(work());
         QObject *target = guard.data();
         if (!target)
             return;
         QMetaObject::invokeMethod(
             target,
-            [guard, done = std::move(done), outcome]() {
+            [guard, done = std::move(done), result]() {
                 if (guard)
-                    done(std::move(*outcome));
+                    done(std::move(*result));
             },
             Qt::QueuedConnection);
     });
+}
+
+// The same for one call's outcome.
+template <typename T>
+void runAsync(std::function<RPCOutcome<T>()> work, QObject *context, std::function<void(RPCOutcome<T>)> done)
+{
+    runInBackground<RPCOutcome<T>>(std::move(work), context, std::move(done));
 }
 
 // The asynchronous form of callSync.

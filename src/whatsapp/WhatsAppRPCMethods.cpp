@@ -89,11 +89,7 @@ std::optional<QString> iso(qint64 ms)
 
 std::optional<json> parseResult(const QByteArray &bytes)
 {
-    JsonCaps caps;
-    caps.maxBytes = std::numeric_limits<qint64>::max();
-    caps.maxDepth = 128;
-    JsonReadResult parsed = JsonReader::parse(bytes, caps);
-    return parsed.value;
+    return parseFrame(bytes, false).value;
 }
 
 template <typename T>
@@ -301,9 +297,73 @@ void getThread(const QString &threadJID, int limit, std::optional<qint64> before
         [=] { return getThreadSync(threadJID, limit, beforeMs, options); }, context, std::move(done));
 }
 
-DecodeResult<QList<ContextMessage>> decodeThreadMessages(const QByteArray &resultBytes)
+namespace {
+
+// One message of a "getThread" page, every member checked, nothing dropped yet.
+struct ThreadMessage {
+    QString messageId;
+    std::optional<QString> threadJid;
+    std::optional<QString> senderJid;
+    std::optional<QString> senderName;
+    bool fromMe = false;
+    qint64 ts = 0;
+    std::optional<QString> body;
+    std::optional<QString> mime;
+    std::optional<QString> filename;
+    bool downloadable = false;
+    QList<MessageReaction> reactions;
+};
+
+ThreadMessage readThreadMessage(const json &entry, const QString &path)
 {
-    using Result = DecodeResult<QList<ContextMessage>>;
+    if (!entry.is_object())
+        throw Fail { { path.chopped(1), QStringLiteral("expected an object") } };
+    ThreadMessage m;
+    m.messageId = reqString(entry, "message_id", path);
+    m.threadJid = optString(entry, "thread_jid", path);
+    m.senderJid = optString(entry, "sender_jid", path);
+    m.senderName = optString(entry, "sender_name", path);
+    m.fromMe = reqBool(entry, "from_me", path);
+    m.ts = reqInt64(entry, "ts", path);
+    m.body = optString(entry, "body", path);
+    optString(entry, "message_type", path);
+    if (const json *meta = optObject(entry, "attachment_meta", path)) {
+        const QString metaPath = path + QStringLiteral("attachment_meta.");
+        optString(*meta, "caption", metaPath);
+        m.filename = optString(*meta, "filename", metaPath);
+        m.mime = optString(*meta, "mime", metaPath);
+    }
+    m.downloadable = optBool(entry, "media_downloadable", path).value_or(false);
+    const auto reactionList = entry.find("reactions");
+    if (reactionList != entry.end() && !reactionList->is_null()) {
+        if (!reactionList->is_array())
+            throw Fail { { path + QStringLiteral("reactions"), QStringLiteral("expected an array") } };
+        for (std::size_t r = 0; r < reactionList->size(); ++r) {
+            const json &item = (*reactionList)[r];
+            const QString rpath = path + QStringLiteral("reactions[%1].").arg(r);
+            if (!item.is_object())
+                throw Fail { { rpath.chopped(1), QStringLiteral("expected an object") } };
+            MessageReaction reaction;
+            reaction.kind = MessageReaction::Kind::Emoji;
+            reaction.emoji = reqString(item, "emoji", rpath);
+            const auto rSender = optString(item, "sender_jid", rpath);
+            const auto rName = optString(item, "sender_name", rpath);
+            reaction.from_me = reqBool(item, "from_me", rpath);
+            reaction.sent_at = iso(reqInt64(item, "ts", rpath));
+            if (!reaction.from_me) {
+                reaction.sender_handle = rSender;
+                reaction.sender_name = trimmedOrAbsent(rName);
+            }
+            m.reactions.append(reaction);
+        }
+    }
+    return m;
+}
+
+// The page's messages in the service's order; the first malformed one fails them all.
+DecodeResult<QList<ThreadMessage>> readThreadPage(const QByteArray &resultBytes)
+{
+    using Result = DecodeResult<QList<ThreadMessage>>;
     const std::optional<json> value = parseResult(resultBytes);
     if (!value || !value->is_object())
         return Result { std::nullopt, DecodeError { {}, QStringLiteral("expected an object") } };
@@ -312,86 +372,115 @@ DecodeResult<QList<ContextMessage>> decodeThreadMessages(const QByteArray &resul
         return Result { std::nullopt,
             DecodeError { QStringLiteral("messages"), QStringLiteral("expected an array") } };
     try {
-        QList<ContextMessage> out;
-        for (std::size_t i = messages->size(); i-- > 0;) {
-            const json &entry = (*messages)[i];
-            const QString path = QStringLiteral("messages[%1].").arg(i);
-            if (!entry.is_object())
-                throw Fail { { path.chopped(1), QStringLiteral("expected an object") } };
-            const QString messageId = reqString(entry, "message_id", path);
-            const std::optional<QString> threadJid = optString(entry, "thread_jid", path);
-            const std::optional<QString> senderJid = optString(entry, "sender_jid", path);
-            const std::optional<QString> senderName = optString(entry, "sender_name", path);
-            const bool fromMe = reqBool(entry, "from_me", path);
-            const qint64 ts = reqInt64(entry, "ts", path);
-            const std::optional<QString> body = optString(entry, "body", path);
-            optString(entry, "message_type", path);
-            const json *meta = optObject(entry, "attachment_meta", path);
-            std::optional<QString> mime, filename;
-            if (meta) {
-                optString(*meta, "caption", path + QStringLiteral("attachment_meta."));
-                filename = optString(*meta, "filename", path + QStringLiteral("attachment_meta."));
-                mime = optString(*meta, "mime", path + QStringLiteral("attachment_meta."));
-            }
-            const bool downloadable = optBool(entry, "media_downloadable", path).value_or(false);
-            QList<MessageReaction> reactions;
-            const auto reactionList = entry.find("reactions");
-            if (reactionList != entry.end() && !reactionList->is_null()) {
-                if (!reactionList->is_array())
-                    throw Fail { { path + QStringLiteral("reactions"),
-                        QStringLiteral("expected an array") } };
-                for (std::size_t r = 0; r < reactionList->size(); ++r) {
-                    const json &item = (*reactionList)[r];
-                    const QString rpath = path + QStringLiteral("reactions[%1].").arg(r);
-                    if (!item.is_object())
-                        throw Fail { { rpath.chopped(1), QStringLiteral("expected an object") } };
-                    MessageReaction reaction;
-                    reaction.kind = MessageReaction::Kind::Emoji;
-                    reaction.emoji = reqString(item, "emoji", rpath);
-                    const auto rSender = optString(item, "sender_jid", rpath);
-                    const auto rName = optString(item, "sender_name", rpath);
-                    reaction.from_me = reqBool(item, "from_me", rpath);
-                    reaction.sent_at = iso(reqInt64(item, "ts", rpath));
-                    if (!reaction.from_me) {
-                        reaction.sender_handle = rSender;
-                        reaction.sender_name = trimmedOrAbsent(rName);
-                    }
-                    reactions.append(reaction);
-                }
-            }
-
-            QList<MessageAttachmentRef> attachments;
-            if (downloadable && threadJid) {
-                MessageAttachmentRef ref;
-                ref.mimeType = mime;
-                ref.name = filename;
-                ref.byteCount = 0;
-                ref.whatsappThreadJID = threadJid;
-                ref.whatsappMessageID = messageId;
-                attachments.append(ref);
-            }
-            const std::optional<QString> text = trimmedOrAbsent(body);
-            if (!text && attachments.isEmpty())
-                continue;
-
-            ContextMessage message;
-            message.guid = messageId;
-            message.message_id = messageId;
-            message.from_me = fromMe;
-            if (!fromMe) {
-                message.sender_handle = senderJid;
-                message.sender_name = trimmedOrAbsent(senderName);
-            }
-            message.body = text;
-            message.sent_at = iso(ts);
-            message.reactions = reactions;
-            message.attachments = attachments;
-            out.append(message);
-        }
+        QList<ThreadMessage> out;
+        out.reserve(qsizetype(messages->size()));
+        for (std::size_t i = 0; i < messages->size(); ++i)
+            out.append(readThreadMessage((*messages)[i], QStringLiteral("messages[%1].").arg(i)));
         return Result { out, std::nullopt };
     } catch (const Fail &fail) {
         return Result { std::nullopt, fail.error };
     }
+}
+
+} // namespace
+
+DecodeResult<ConnectionStatus> ConnectionStatus::fromJson(const json &value)
+{
+    if (!value.is_object())
+        return { std::nullopt, DecodeError { {}, QStringLiteral("expected an object") } };
+    try {
+        ConnectionStatus status;
+        status.state = reqString(value, "state", {});
+        if (const json *me = optObject(value, "me", {})) {
+            Me account;
+            account.jid = optString(*me, "jid", QStringLiteral("me."));
+            account.phone = optString(*me, "phone", QStringLiteral("me."));
+            status.me = account;
+        }
+        return { status, std::nullopt };
+    } catch (const Fail &fail) {
+        return { std::nullopt, fail.error };
+    }
+}
+
+RPCOutcome<ConnectionStatus> getConnectionStatusSync(const CallOptions &options)
+{
+    return decodeOutcome<ConnectionStatus>(
+        callSync(QStringLiteral("getConnectionStatus"), json::object(), options), ConnectionStatus::fromJson);
+}
+
+void getConnectionStatus(
+    QObject *context, std::function<void(RPCOutcome<ConnectionStatus>)> done, const CallOptions &options)
+{
+    runAsync<ConnectionStatus>([=] { return getConnectionStatusSync(options); }, context, std::move(done));
+}
+
+RPCOutcome<QList<DecryptedThreadMessage>> getThreadMessagesSync(
+    const QString &threadJID, int limit, const CallOptions &options)
+{
+    using Outcome = RPCOutcome<QList<DecryptedThreadMessage>>;
+    RPCOutcome<QByteArray> raw = getThreadSync(threadJID, limit, std::nullopt, options);
+    if (!raw)
+        return Outcome::failure(*raw.error);
+    DecodeResult<QList<ThreadMessage>> page = readThreadPage(*raw.value);
+    if (!page)
+        return Outcome::failure(RPCError::readError(page.error->describe()));
+    QList<DecryptedThreadMessage> out;
+    out.reserve(page.value->size());
+    for (const ThreadMessage &m : std::as_const(*page.value))
+        out.append({ m.messageId, m.senderJid, m.fromMe, m.ts, m.body });
+    return Outcome::success(std::move(out));
+}
+
+RPCOutcome<QByteArray> unlinkAndResetSync(const CallOptions &options)
+{
+    return callSync(QStringLiteral("unlinkAndReset"), json::object(), options);
+}
+
+void unlinkAndReset(
+    QObject *context, std::function<void(RPCOutcome<QByteArray>)> done, const CallOptions &options)
+{
+    runAsync<QByteArray>([=] { return unlinkAndResetSync(options); }, context, std::move(done));
+}
+
+DecodeResult<QList<ContextMessage>> decodeThreadMessages(const QByteArray &resultBytes)
+{
+    using Result = DecodeResult<QList<ContextMessage>>;
+    DecodeResult<QList<ThreadMessage>> page = readThreadPage(resultBytes);
+    if (!page)
+        return Result { std::nullopt, page.error };
+    QList<ContextMessage> out;
+    for (qsizetype i = page.value->size(); i-- > 0;) {
+        const ThreadMessage &m = page.value->at(i);
+        QList<MessageAttachmentRef> attachments;
+        if (m.downloadable && m.threadJid) {
+            MessageAttachmentRef ref;
+            ref.mimeType = m.mime;
+            ref.name = m.filename;
+            ref.byteCount = 0;
+            ref.whatsappThreadJID = m.threadJid;
+            ref.whatsappMessageID = m.messageId;
+            attachments.append(ref);
+        }
+        const std::optional<QString> text = trimmedOrAbsent(m.body);
+        if (!text && attachments.isEmpty())
+            continue;
+
+        ContextMessage message;
+        message.guid = m.messageId;
+        message.message_id = m.messageId;
+        message.from_me = m.fromMe;
+        if (!m.fromMe) {
+            message.sender_handle = m.senderJid;
+            message.sender_name = trimmedOrAbsent(m.senderName);
+        }
+        message.body = text;
+        message.sent_at = iso(m.ts);
+        message.reactions = m.reactions;
+        message.attachments = attachments;
+        out.append(message);
+    }
+    return Result { out, std::nullopt };
 }
 
 } // namespace zarvo::WhatsAppRPCClient

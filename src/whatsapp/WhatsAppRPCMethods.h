@@ -44,6 +44,33 @@ struct MediaDownloadResult {
     static DecodeResult<MediaDownloadResult> fromJson(const nlohmann::json &json);
 };
 
+// The service's connection state ("connecting", "connected", "logged_out",
+// "session_unreadable" or any other text, passed on unchanged) and the linked account.
+struct ConnectionStatus {
+    struct Me {
+        std::optional<QString> jid;
+        std::optional<QString> phone;
+        bool operator==(const Me &) const = default;
+    };
+    QString state;
+    std::optional<Me> me;
+
+    bool operator==(const ConnectionStatus &) const = default;
+    static DecodeResult<ConnectionStatus> fromJson(const nlohmann::json &json);
+};
+
+// One message of a thread as the service sent it, for readers that need no transcript record:
+// bodies untrimmed and possibly absent, nothing filtered.
+struct DecryptedThreadMessage {
+    QString messageID;
+    std::optional<QString> senderJID;
+    bool fromMe = false;
+    qint64 ts = 0; // Unix milliseconds
+    std::optional<QString> body;
+
+    bool operator==(const DecryptedThreadMessage &) const = default;
+};
+
 // An approval carries no result worth reading: any non-null value means it was accepted.
 using ApproveResult = std::monostate;
 
@@ -72,6 +99,13 @@ RPCOutcome<MediaDownloadResult> downloadMediaSync(
     const QString &threadJID, const QString &messageID, const CallOptions &options = {});
 RPCOutcome<QByteArray> getThreadSync(
     const QString &threadJID, int limit, std::optional<qint64> beforeMs, const CallOptions &options = {});
+RPCOutcome<ConnectionStatus> getConnectionStatusSync(const CallOptions &options = {});
+// The newest page of a thread, in the service's order. A page that does not decode is a
+// ReadError.
+RPCOutcome<QList<DecryptedThreadMessage>> getThreadMessagesSync(
+    const QString &threadJID, int limit, const CallOptions &options = {});
+// Asks the service to unlink this machine and drop its session; only success matters.
+RPCOutcome<QByteArray> unlinkAndResetSync(const CallOptions &options = {});
 
 // Asynchronous forms: the outcome reaches `done` on the thread of `context`.
 void approveDraft(const QString &draftId, const QString &expectedPayloadDigest, QObject *context,
@@ -84,6 +118,10 @@ void sendReaction(const QString &threadJID, const QString &messageID, const QStr
     std::function<void(RPCOutcome<SendReactionResult>)> done, const CallOptions &options = {});
 void downloadMedia(const QString &threadJID, const QString &messageID, QObject *context,
     std::function<void(RPCOutcome<MediaDownloadResult>)> done, const CallOptions &options = {});
+void getConnectionStatus(QObject *context, std::function<void(RPCOutcome<ConnectionStatus>)> done,
+    const CallOptions &options = {});
+void unlinkAndReset(
+    QObject *context, std::function<void(RPCOutcome<QByteArray>)> done, const CallOptions &options = {});
 // The page's result bytes, for decodeThreadMessages.
 void getThread(const QString &threadJID, int limit, std::optional<qint64> beforeMs, QObject *context,
     std::function<void(RPCOutcome<QByteArray>)> done, const CallOptions &options = {});

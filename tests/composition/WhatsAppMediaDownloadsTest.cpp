@@ -7,9 +7,11 @@
 #include "support/Eventually.h"
 #include "support/FakeWhatsAppService.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace zarvo {
 namespace {
@@ -49,25 +51,53 @@ protected:
     WhatsAppRPCClient::CallOptions options;
 };
 
-TEST_F(WhatsAppMediaDownloadsTest, OnlyAnAbsolutePathReachesTheBubble)
+TEST_F(WhatsAppMediaDownloadsTest, OnlyAnAbsolutePathToASafeFileReachesTheBubble)
 {
+    const QString media = dir.filePath(QStringLiteral("media"));
+    ASSERT_TRUE(QDir().mkpath(media));
+    auto file = [&](const QString &name, QFile::Permissions permissions) {
+        const QString path = media + QLatin1Char('/') + name;
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("bytes");
+        out.close();
+        EXPECT_TRUE(QFile::setPermissions(path, permissions));
+        return path;
+    };
+    const QFile::Permissions plain = QFile::ReadOwner | QFile::WriteOwner;
+    const QString image = file(QStringLiteral("IMG-1.jpg"), plain);
+    const QString program = file(QStringLiteral("run.jpg"), plain | QFile::ExeOwner);
+    const QString groupProgram = file(QStringLiteral("run2.pdf"), plain | QFile::ExeOther);
+    const QString launcher = file(QStringLiteral("open-me.Desktop"), plain);
+    const QString link = media + QStringLiteral("/link.jpg");
+    ASSERT_TRUE(QFile::link(image, link));
+    const QString foreign = file(QStringLiteral("foreign.jpg"), plain);
+    const bool canChown = ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
+
     struct Case {
         const char *name;
         FakeRpcReply reply;
         std::optional<QString> expected;
     };
-    const Case cases[] = {
-        { "absolute path",
-            FakeRpcReply::ok({ { "path", "/var/wa/media/IMG-1.jpg" }, { "mime", "image/jpeg" } }),
-            QStringLiteral("/var/wa/media/IMG-1.jpg") },
-        { "path with dot segments", FakeRpcReply::ok({ { "path", "/var/wa/media/./x/../IMG-2.jpg" } }),
-            QStringLiteral("/var/wa/media/IMG-2.jpg") },
+    auto at = [](const QString &path) { return FakeRpcReply::ok({ { "path", path.toStdString() } }); };
+    QList<Case> cases = {
+        { "regular file of the user",
+            FakeRpcReply::ok({ { "path", image.toStdString() }, { "mime", "image/jpeg" } }), image },
+        { "path with dot segments", at(media + QStringLiteral("/./x/../IMG-1.jpg")), image },
+        { "symbolic link to a good file", at(link), std::nullopt },
+        { "owner may execute it", at(program), std::nullopt },
+        { "others may execute it", at(groupProgram), std::nullopt },
+        { "desktop entry", at(launcher), std::nullopt },
+        { "a folder", at(media), std::nullopt },
+        { "nothing there", at(media + QStringLiteral("/gone.jpg")), std::nullopt },
         { "relative path", FakeRpcReply::ok({ { "path", "media/IMG-1.jpg" } }), std::nullopt },
         { "empty path", FakeRpcReply::ok({ { "path", "" } }), std::nullopt },
         { "no path", FakeRpcReply::ok({ { "mime", "image/jpeg" } }), std::nullopt },
         { "service error", FakeRpcReply::error(-32004, "media expired"), std::nullopt },
         { "closed without answer", FakeRpcReply::closeAtOnce(), std::nullopt },
     };
+    if (canChown)
+        cases.append({ "another user's file", at(foreign), std::nullopt });
     WhatsAppMediaDownloads downloads(options);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +107,7 @@ TEST_F(WhatsAppMediaDownloadsTest, OnlyAnAbsolutePathReachesTheBubble)
         EXPECT_EQ(*got, c.expected);
     }
     const auto requests = service.requests(QStringLiteral("downloadMedia"));
-    ASSERT_EQ(requests.size(), int(std::size(cases)));
+    ASSERT_EQ(requests.size(), cases.size());
     EXPECT_EQ(requests.first().params,
         json({ { "thread_jid", "123@s.whatsapp.net" }, { "message_id", "3EB0AB" } }));
 }

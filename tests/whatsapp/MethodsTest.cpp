@@ -3,6 +3,7 @@
 #include "support/FakeWhatsAppService.h"
 #include "whatsapp/WhatsAppRPCMethods.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -285,4 +286,138 @@ TEST_F(MethodsTest, DownloadMediaAsksForOneMessageAndNeedsAPathInTheAnswer)
     ASSERT_EQ(requests.size(), int(std::size(cases)));
     EXPECT_EQ(requests.first().params,
         json({ { "thread_jid", "123@s.whatsapp.net" }, { "message_id", "3EB0AB" } }));
+}
+
+namespace {
+
+// The one line a parameterless call writes: compact, params an empty object, a fresh
+// upper-case UUID as its id, nothing after the line feed.
+void expectBareRequest(const FakeRpcRequest &request, const char *method)
+{
+    EXPECT_TRUE(request.newlineTerminated);
+    EXPECT_TRUE(request.trailing.isEmpty());
+    const QRegularExpression shape(QStringLiteral(
+        "^\\{\"id\":\"[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\",\"jsonrpc\":\"2\\.0\","
+        "\"method\":\"%1\",\"params\":\\{\\}\\}$")
+                                       .arg(QLatin1String(method)));
+    EXPECT_TRUE(shape.match(QString::fromUtf8(request.line)).hasMatch()) << request.line.toStdString();
+}
+
+} // namespace
+
+TEST_F(MethodsTest, ConnectionStatusSendsABareRequestAndNeedsOnlyAState)
+{
+    struct Case {
+        const char *name;
+        json result;
+        std::optional<ConnectionStatus> expected;
+    };
+    const QList<Case> cases = {
+        { "state and account",
+            { { "state", "connected" }, { "me", { { "jid", "1@s" }, { "phone", "+1" } } } },
+            ConnectionStatus { QStringLiteral("connected"),
+                ConnectionStatus::Me { QStringLiteral("1@s"), QStringLiteral("+1") } } },
+        { "no account", { { "state", "logged_out" } },
+            ConnectionStatus { QStringLiteral("logged_out"), {} } },
+        { "null account, unknown state kept",
+            { { "state", "paused-by-phone" }, { "me", nullptr }, { "extra", 3 } },
+            ConnectionStatus { QStringLiteral("paused-by-phone"), {} } },
+        { "account without fields", { { "state", "connecting" }, { "me", json::object() } },
+            ConnectionStatus { QStringLiteral("connecting"), ConnectionStatus::Me {} } },
+        { "no state", { { "me", { { "jid", "1@s" } } } }, std::nullopt },
+        { "null state", { { "state", nullptr } }, std::nullopt },
+        { "state not text", { { "state", 1 } }, std::nullopt },
+        { "account not an object", { { "state", "connected" }, { "me", "1@s" } }, std::nullopt },
+        { "result not an object", json::array({ "connected" }), std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        service.setReply(QStringLiteral("getConnectionStatus"), FakeRpcReply::ok(c.result));
+        const auto outcome = run<ConnectionStatus>(
+            [&](QObject *context, auto done) { getConnectionStatus(context, std::move(done), options); });
+        if (c.expected) {
+            ASSERT_TRUE(outcome.value) << outcome.error->description().toStdString();
+            EXPECT_EQ(*outcome.value, *c.expected);
+        } else {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->kind, RPCError::Kind::ReadError);
+        }
+    }
+    expectBareRequest(service.requests(QStringLiteral("getConnectionStatus")).first(), "getConnectionStatus");
+
+    service.setReply(QStringLiteral("getConnectionStatus"), FakeRpcReply::closeAtOnce());
+    const auto rejected = watest::offMainThread([&] { return getConnectionStatusSync(options); });
+    ASSERT_TRUE(rejected.error);
+    EXPECT_EQ(rejected.error->kind, RPCError::Kind::PeerAuthRejected);
+}
+
+TEST_F(MethodsTest, ThreadMessagesSyncKeepTheServiceOrderAndRawBodies)
+{
+    const json page = { { "messages",
+        json::array({
+            { { "message_id", "A" }, { "sender_jid", "p@s" }, { "from_me", false }, { "ts", 1765432109876LL },
+                { "body", "  hi \n" }, { "sender_name", "Pia" } },
+            { { "message_id", "B" }, { "from_me", true }, { "ts", 0 }, { "sender_jid", "me@s" } },
+            { { "message_id", "C" }, { "from_me", false }, { "ts", 5 }, { "body", "" },
+                { "media_downloadable", true }, { "reactions", json::array() } },
+        }) } };
+    service.setReply(QStringLiteral("getThread"), FakeRpcReply::ok(page));
+    const auto outcome
+        = watest::offMainThread([&] { return getThreadMessagesSync(QStringLiteral("t@s"), 64, options); });
+    ASSERT_TRUE(outcome.value) << outcome.error->description().toStdString();
+    const QList<DecryptedThreadMessage> expected = {
+        { QStringLiteral("A"), QStringLiteral("p@s"), false, 1765432109876LL, QStringLiteral("  hi \n") },
+        { QStringLiteral("B"), QStringLiteral("me@s"), true, 0, std::nullopt },
+        { QStringLiteral("C"), std::nullopt, false, 5, QString() },
+    };
+    EXPECT_EQ(*outcome.value, expected);
+    EXPECT_EQ(service.requests(QStringLiteral("getThread")).first().params,
+        json({ { "thread_jid", "t@s" }, { "limit", 64 } }));
+
+    // One malformed message fails the page; the service's own errors pass through as they are.
+    const QList<std::pair<FakeRpcReply, RPCError::Kind>> failures = {
+        { FakeRpcReply::ok({ { "messages",
+              json::array({ { { "message_id", "A" }, { "from_me", false }, { "ts", 1 } },
+                  { { "message_id", "B" }, { "from_me", false } } }) } }),
+            RPCError::Kind::ReadError },
+        { FakeRpcReply::ok({ { "messages",
+              json::array({ { { "message_id", "A" }, { "from_me", false }, { "ts", 1 },
+                  { "reactions", json::array({ 1 }) } } }) } }),
+            RPCError::Kind::ReadError },
+        { FakeRpcReply::ok(json::object()), RPCError::Kind::ReadError },
+        { FakeRpcReply::error(-32010, "not connected"), RPCError::Kind::RpcError },
+        { FakeRpcReply::neverAnswer(), RPCError::Kind::Timeout },
+    };
+    CallOptions quick = options;
+    quick.timeoutMs = 1000;
+    for (const auto &[reply, kind] : failures) {
+        SCOPED_TRACE(toString(kind).toStdString());
+        service.setReply(QStringLiteral("getThread"), reply);
+        const auto failed
+            = watest::offMainThread([&] { return getThreadMessagesSync(QStringLiteral("t@s"), 64, quick); });
+        ASSERT_TRUE(failed.error);
+        EXPECT_EQ(failed.error->kind, kind);
+    }
+}
+
+TEST_F(MethodsTest, UnlinkAndResetSendsABareRequestAndOnlySuccessCounts)
+{
+    service.enqueueReply(QStringLiteral("unlinkAndReset"), FakeRpcReply::ok(true));
+    service.enqueueReply(QStringLiteral("unlinkAndReset"), FakeRpcReply::ok(json::object()));
+    service.enqueueReply(QStringLiteral("unlinkAndReset"), FakeRpcReply::error(-32000, "busy"));
+    service.enqueueReply(QStringLiteral("unlinkAndReset"), FakeRpcReply::ok(nullptr));
+    auto unlink = [&] {
+        return run<QByteArray>(
+            [&](QObject *context, auto done) { unlinkAndReset(context, std::move(done), options); });
+    };
+    EXPECT_TRUE(unlink().value);
+    EXPECT_TRUE(unlink().value);
+    const auto refused = unlink();
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->description(), QStringLiteral("daemon RPC error -32000: busy"));
+    const auto empty = unlink();
+    ASSERT_TRUE(empty.error);
+    EXPECT_EQ(empty.error->kind, RPCError::Kind::InvalidResponse);
+    for (const FakeRpcRequest &request : service.requests(QStringLiteral("unlinkAndReset")))
+        expectBareRequest(request, "unlinkAndReset");
 }

@@ -27,6 +27,19 @@
 //                                                 delay_ms the fake then lives until that end
 //   record              --record PATH             append one JSON line: argv, pid, ppid, cwd, time_ms, env
 //   record_env          --record-env NAME         environment variable to include in the record (repeatable)
+//   rpc                                           (JSON only) answer JSON-RPC 2.0 on the socket, as the
+//                                                 WhatsApp service does; see below
+//
+// The "rpc" object: one request line per connection, one reply line, each connection served on
+// its own thread.
+//   "methods": { "<name>": <reply>, ... }   <reply> is {"result": value}, {"error": {"code": N,
+//              "message": text}}, {"close": true} (close without a byte) or {"silent": true} (hold
+//              the connection and never answer); a method without one answers -32601.
+//   "subscribe": {"subscription_id": text, "frames": [{"delay_ms": N, "method": text, "params":
+//              object}, ...]}: the reply to "subscribe", then each notification after its delay;
+//              the connection then stays open until the client closes it.
+//   "log": PATH   appends every request line read.
+// A line that is not a JSON object answers -32700 with a null id.
 //
 // SIGTERM (unless ignored) and SIGINT remove the socket file and then end the process by that
 // signal, as a service killed by it would. Exit status 64 and a message on standard error for a
@@ -44,6 +57,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -78,6 +92,7 @@ struct Options {
     bool exitOnStdinEof = false;
     std::string record;
     std::vector<std::string> recordEnv;
+    json rpc; // null: no JSON-RPC on the socket
 
     bool readsStdin() const
     {
@@ -187,7 +202,11 @@ void applyJson(Options &options, const json &object, const std::string &where)
             options.record = text(value, key);
         else if (key == "record_env")
             options.recordEnv = lines(value, key);
-        else
+        else if (key == "rpc") {
+            if (!value.is_object())
+                usageError(where + ".rpc must be a JSON object");
+            options.rpc = value;
+        } else
             usageError(where + " has an unknown key \"" + key + "\"");
     }
 }
@@ -341,6 +360,93 @@ void appendRecord(const Options &options, int argc, char **argv)
     std::exit(code);
 }
 
+std::mutex g_rpcLogMutex;
+
+void sendLine(int fd, const json &frame)
+{
+    const std::string line = frame.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::send(fd, line.data() + written, line.size() - written, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        written += size_t(n);
+    }
+}
+
+// Holds the connection until the client closes it.
+void holdUntilClosed(int fd)
+{
+    char sink[4096];
+    while (::read(fd, sink, sizeof sink) > 0) { }
+}
+
+void serveRpc(int fd, const json &rpc)
+{
+    std::string line;
+    char byte = 0;
+    while (line.size() < (1u << 20) && ::read(fd, &byte, 1) == 1 && byte != '\n')
+        line.push_back(byte);
+    if (rpc.contains("log") && rpc["log"].is_string()) {
+        std::lock_guard lock(g_rpcLogMutex);
+        const std::string path = rpc["log"].get<std::string>();
+        const int log = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (log >= 0) {
+            writeAll(log, line + "\n");
+            ::close(log);
+        }
+    }
+    const json request = json::parse(line, nullptr, false);
+    if (!request.is_object()) {
+        sendLine(fd,
+            { { "jsonrpc", "2.0" }, { "id", nullptr },
+                { "error", { { "code", -32700 }, { "message", "Parse error" } } } });
+        ::close(fd);
+        return;
+    }
+    const json id = request.contains("id") ? request["id"] : json(nullptr);
+    const std::string method = request.contains("method") && request["method"].is_string()
+        ? request["method"].get<std::string>()
+        : std::string();
+    if (method == "subscribe" && rpc.contains("subscribe") && rpc["subscribe"].is_object()) {
+        const json &subscribe = rpc["subscribe"];
+        sendLine(fd,
+            { { "jsonrpc", "2.0" }, { "id", id },
+                { "result", { { "subscription_id", subscribe.value("subscription_id", "sub-1") } } } });
+        if (subscribe.contains("frames") && subscribe["frames"].is_array()) {
+            for (const json &frame : subscribe["frames"]) {
+                if (!frame.is_object())
+                    continue;
+                std::this_thread::sleep_for(std::chrono::milliseconds(frame.value("delay_ms", 0)));
+                sendLine(fd,
+                    { { "jsonrpc", "2.0" }, { "method", frame.value("method", "") },
+                        { "params", frame.contains("params") ? frame["params"] : json::object() } });
+            }
+        }
+        holdUntilClosed(fd);
+        ::close(fd);
+        return;
+    }
+    const json methods
+        = rpc.contains("methods") && rpc["methods"].is_object() ? rpc["methods"] : json::object();
+    if (!methods.contains(method)) {
+        sendLine(fd,
+            { { "jsonrpc", "2.0" }, { "id", id },
+                { "error", { { "code", -32601 }, { "message", "Method not found" } } } });
+    } else {
+        const json &reply = methods[method];
+        if (reply.is_object() && reply.value("silent", false)) {
+            holdUntilClosed(fd);
+        } else if (reply.is_object() && reply.contains("error")) {
+            sendLine(fd, { { "jsonrpc", "2.0" }, { "id", id }, { "error", reply["error"] } });
+        } else if (reply.is_object() && reply.contains("result")) {
+            sendLine(fd, { { "jsonrpc", "2.0" }, { "id", id }, { "result", reply["result"] } });
+        }
+        // {"close": true} and anything else: closed without a byte.
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -404,9 +510,12 @@ int main(int argc, char **argv)
         }
         if (fds[2].revents & POLLIN) {
             const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            // Without socket_close_connections the connection is left open and never answered.
+            // Without socket_close_connections or a script the connection is left open and never
+            // answered.
             if (client >= 0 && options.socketCloseConnections)
                 ::close(client);
+            else if (client >= 0 && !options.rpc.is_null())
+                std::thread(serveRpc, client, options.rpc).detach();
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             char buffer[4096];
