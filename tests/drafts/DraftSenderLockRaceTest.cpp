@@ -1,10 +1,10 @@
 #include "drafts/DraftSenderFixture.h"
+#include "drafts/StaleLockRace.h"
 
 #include "core/SystemClock.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <ctime>
 #include <iostream>
 #include <latch>
 #include <string>
@@ -20,24 +20,6 @@ constexpr const char *kRacerHomeVariable = "ZARVO_TEST_LOCK_RACER_HOME";
 
 constexpr int kThreadsPerProcess = 10;
 constexpr int kRounds = 200;
-// How far ahead of a round's common start both processes are told the start, so that the second
-// process has read the command and has its threads waiting even on a loaded machine.
-constexpr qint64 kStartLeadNs = 15'000'000;
-
-qint64 realtimeNs()
-{
-    struct timespec now { };
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void sleepUntil(qint64 ns)
-{
-    struct timespec at { };
-    at.tv_sec = time_t(ns / 1'000'000'000);
-    at.tv_nsec = long(ns % 1'000'000'000);
-    while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, nullptr) == EINTR) { }
-}
 
 // The sender both processes use: the real lock files, the osascript stand-in, the system clock,
 // no chat.db and no reachability probe.
@@ -94,24 +76,6 @@ RoundTally raceOnce(const DraftSender &sender, const Draft &reviewed, qint64 sta
     for (auto &thread : threads)
         thread.join();
     return tally;
-}
-
-// A lock file left by a sender that died long ago: a pid that is gone, a time well past the limit.
-void leaveDeadOwnersLock(const QString &path, qint32 deadPid, qint64 nowMs)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("{\"pid\":" + QByteArray::number(deadPid)
-        + ",\"acquired_at\":" + QByteArray::number(nowMs - 10 * 60 * 1000) + "}");
-}
-
-qint32 pidOfAFinishedProcess()
-{
-    QProcess done;
-    done.start(QStringLiteral("true"), {});
-    EXPECT_TRUE(done.waitForFinished(30000));
-    return qint32(done.processId() ? done.processId() : 0x7ffffff0);
 }
 
 using DraftSenderLockRaceTest = DraftSenderFixture;
