@@ -91,20 +91,9 @@ TEST_F(DraftSenderLockRaceTest, TwentySendersOverAStaleLockSendOnceEveryRound)
     localEnv.analytics = &analyticsClient;
     const DraftSender local(localEnv);
 
-    QProcess racer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kRacerHomeVariable, home.path());
-    racer.setProcessEnvironment(environment);
-    racer.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(racer.waitForStarted(30000));
-    const auto readLine = [&]() -> std::string {
-        while (!racer.canReadLine()) {
-            if (!racer.waitForReadyRead(30000))
-                return {};
-        }
-        return racer.readLine().trimmed().toStdString();
-    };
-    ASSERT_EQ(readLine(), "ready") << racer.readAllStandardError().toStdString();
+    SecondProcess racer(kRacerHomeVariable, home.path());
+    ASSERT_TRUE(racer.started());
+    ASSERT_EQ(racer.readLine(), "ready") << racer.errors();
 
     const qint32 deadPid = pidOfAFinishedProcess();
     int doubleSends = 0;
@@ -116,12 +105,11 @@ TEST_F(DraftSenderLockRaceTest, TwentySendersOverAStaleLockSendOnceEveryRound)
         leaveDeadOwnersLock(lockPath(id), deadPid, systemClock.now().toMSecsSinceEpoch());
 
         const qint64 startNs = realtimeNs() + kStartLeadNs;
-        racer.write(id.toUtf8() + ' ' + QByteArray::number(startNs) + '\n');
-        ASSERT_TRUE(racer.waitForBytesWritten(30000));
+        ASSERT_TRUE(racer.tell(id.toUtf8() + ' ' + QByteArray::number(startNs)));
         RoundTally tally = raceOnce(local, reviewed, startNs);
         int sent = 0, busy = 0, late = 0, other = 0;
-        ASSERT_EQ(std::sscanf(readLine().c_str(), "%d %d %d %d", &sent, &busy, &late, &other), 4)
-            << racer.readAllStandardError().toStdString();
+        ASSERT_EQ(std::sscanf(racer.readLine().c_str(), "%d %d %d %d", &sent, &busy, &late, &other), 4)
+            << racer.errors();
         tally += RoundTally { sent, busy, late, other };
 
         EXPECT_EQ(tally.sent + tally.busy + tally.late + tally.other, 2 * kThreadsPerProcess);
@@ -133,8 +121,7 @@ TEST_F(DraftSenderLockRaceTest, TwentySendersOverAStaleLockSendOnceEveryRound)
             ++contendedRounds;
         EXPECT_FALSE(lockExists(id)) << "the winner released the lock";
     }
-    racer.closeWriteChannel();
-    EXPECT_TRUE(racer.waitForFinished(30000));
+    EXPECT_TRUE(racer.finish());
 
     // Exactly one osascript run per round, whichever process sent it.
     EXPECT_EQ(fake.calls().size(), size_t(kRounds));

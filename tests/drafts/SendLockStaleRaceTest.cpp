@@ -63,24 +63,9 @@ TEST(SendLockStaleRace, TwentyTakersOverADeadOwnersLockGetOneLockEveryRound)
     ProcfsProcessInspector processes;
     const SendLock::Environment env { home.file(QStringLiteral(".orrin-mcp/locks")), &clock, &processes };
 
-    QProcess other;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kLockerDirVariable, env.lockDir);
-    other.setProcessEnvironment(environment);
-    other.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(other.waitForStarted(30000));
-    const auto readLine = [&]() -> std::string {
-        while (!other.canReadLine()) {
-            if (!other.waitForReadyRead(30000))
-                return {};
-        }
-        return other.readLine().trimmed().toStdString();
-    };
-    const auto tell = [&](const QByteArray &line) {
-        other.write(line + '\n');
-        return other.waitForBytesWritten(30000);
-    };
-    ASSERT_EQ(readLine(), "ready") << other.readAllStandardError().toStdString();
+    SecondProcess other(kLockerDirVariable, env.lockDir);
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.readLine(), "ready") << other.errors();
 
     const qint32 deadPid = pidOfAFinishedProcess();
     int failedRounds = 0;
@@ -91,12 +76,11 @@ TEST(SendLockStaleRace, TwentyTakersOverADeadOwnersLockGetOneLockEveryRound)
         leaveDeadOwnersLock(path, deadPid, clock.now().toMSecsSinceEpoch());
 
         const qint64 startNs = realtimeNs() + kStartLeadNs;
-        ASSERT_TRUE(tell(id.toUtf8() + ' ' + QByteArray::number(startNs)));
+        ASSERT_TRUE(other.tell(id.toUtf8() + ' ' + QByteArray::number(startNs)));
         Winners winners;
         const int here = contendOnce(id, env, startNs, winners);
         int there = -1;
-        ASSERT_EQ(std::sscanf(readLine().c_str(), "%d", &there), 1)
-            << other.readAllStandardError().toStdString();
+        ASSERT_EQ(std::sscanf(other.readLine().c_str(), "%d", &there), 1) << other.errors();
 
         const bool onlyOne = here + there == 1;
         EXPECT_TRUE(onlyOne) << here << " holders here and " << there << " in the other process";
@@ -104,15 +88,14 @@ TEST(SendLockStaleRace, TwentyTakersOverADeadOwnersLockGetOneLockEveryRound)
             ++failedRounds;
         EXPECT_TRUE(SendLock::readMeta(path)) << "the winner's lock is in place";
 
-        ASSERT_TRUE(tell("release"));
-        ASSERT_EQ(readLine(), "released");
+        ASSERT_TRUE(other.tell("release"));
+        ASSERT_EQ(other.readLine(), "released");
         winners.held.clear();
         EXPECT_FALSE(QFile::exists(path)) << "releasing every holder leaves no lock file";
         const QStringList left = QDir(env.lockDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
         EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
     }
-    other.closeWriteChannel();
-    EXPECT_TRUE(other.waitForFinished(30000));
+    EXPECT_TRUE(other.finish());
 }
 
 // The second process: the test program started again with the variable above. It says "ready";

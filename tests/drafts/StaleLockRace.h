@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <string>
 
 // What the races over a dead owner's lock share: a common start instant for the threads of two
 // processes, and the lock file such an owner leaves behind.
@@ -51,5 +53,48 @@ inline qint32 pidOfAFinishedProcess()
     EXPECT_TRUE(done.waitForFinished(30000));
     return qint32(done.processId() ? done.processId() : 0x7ffffff0);
 }
+
+// The test program started again as the second contender, told its part by one environment
+// variable; it talks in lines on its standard streams.
+class SecondProcess {
+public:
+    SecondProcess(const char *variable, const QString &value)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(variable), value);
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QCoreApplication::applicationFilePath(), {});
+    }
+
+    [[nodiscard]] bool started() { return m_process.waitForStarted(30000); }
+
+    // The next line it wrote, without its line feed; empty when none came within 30 s.
+    std::string readLine()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                return {};
+        }
+        return m_process.readLine().trimmed().toStdString();
+    }
+
+    [[nodiscard]] bool tell(const QByteArray &line)
+    {
+        m_process.write(line + '\n');
+        return m_process.waitForBytesWritten(30000);
+    }
+
+    std::string errors() { return m_process.readAllStandardError().toStdString(); }
+
+    // Closes its input, which ends it, and waits for it to go.
+    [[nodiscard]] bool finish()
+    {
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(30000);
+    }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace zarvo::drafttest
