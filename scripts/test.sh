@@ -12,6 +12,9 @@ if [ "${ZARVO_SANITIZE:-0}" = 1 ]; then
   # Debug information, so that reports name files and lines.
   ZARVO_BUILD_DIR="$build" ZARVO_BUILD_TYPE="${ZARVO_BUILD_TYPE:-RelWithDebInfo}" \
     bash "$root/scripts/build.sh" -DZARVO_SANITIZE=ON -DZARVO_BUILD_BENCH=OFF
+  # The web player's tests turn off one check, new_delete_type_mismatch, for their binary alone
+  # (tests/design_web/WebTestMain.cpp): Chromium inside Qt WebEngine, built without the sanitizer,
+  # frees objects through a base of another size as a web view goes, which is not a fault of ours.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 else

@@ -1,7 +1,7 @@
 #include "composition/ZarvoComponents.h"
 
-#include "composition/MessagesPaneSetup.h"
 #include "composition/ComposeSetup.h"
+#include "composition/MessagesPaneSetup.h"
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
 
@@ -21,6 +21,7 @@
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
+#include "messagespane/MessagesPaneModel.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopUrlOpener.h"
 #include "platform/FreedesktopNotifier.h"
@@ -44,14 +45,12 @@
 #include "shell/ControlManifestVerifier.h"
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
-#include "preferences/SettingsStore.h"
-#include "messagespane/MessagesPaneModel.h"
+#include "shell/WindowFocus.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <algorithm>
 
@@ -298,10 +297,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             delegate.openWindowAction(window);
     };
     options.automationStore = delegate.automationStore();
-    options.showAbout = [version = options.appVersion] {
-        QMessageBox::about(nullptr, QStringLiteral("About Zarvo"),
-            QStringLiteral("Zarvo %1\n\nAI proposes, you approve.").arg(version));
-    };
+    options.appBuild
+        = QString::fromLatin1(BuildInfo::buildNumber().data(), qsizetype(BuildInfo::buildNumber().size()));
+    options.showAbout = [] { WindowFocus::bringToFront(QStringLiteral("main"), QStringLiteral("Zarvo")); };
     // "Send now" of the Schedule pane is the same reviewed-draft road as the review bubble.
     const DraftSender &sender = shared().draftSender;
     options.send = [&sender](const Draft &draft) { return sender.sendAsync(draft); };

@@ -7,9 +7,9 @@
 #include "design/Appearance.h"
 #include "platform/Defaults.h"
 #include "platform/UrlOpener.h"
-#include "shell/ConsoleNavigation.h"
 #include "preferences/FeatureFlagStore.h"
 #include "preferences/SettingsStore.h"
+#include "shell/ConsoleNavigation.h"
 #include "shell/SiteURLs.h"
 #include "shell/ToolRegistry.h"
 
@@ -123,8 +123,9 @@ QString ConsoleController::paneToolId() const
 QString ConsoleController::paneTitle() const
 {
     const ConsoleRoute r = route();
+    // A tool's pane carries the name its rail row shows, so the row and the pane agree.
     if (r.tool)
-        return r.tool->title;
+        return r.tool->sidebarTitle;
     switch (r.pane) {
     case ConsolePane::messages:
         return QStringLiteral("Messages");
@@ -443,6 +444,26 @@ void ConsoleController::showAbout()
 {
     if (m_options.showAbout)
         m_options.showAbout();
+    if (m_aboutShown)
+        return;
+    m_aboutShown = true;
+    emit aboutShownChanged();
+}
+
+void ConsoleController::dismissAbout()
+{
+    if (!m_aboutShown)
+        return;
+    m_aboutShown = false;
+    emit aboutShownChanged();
+}
+
+QString ConsoleController::aboutVersion() const
+{
+    QString text = QStringLiteral("Version ") + m_options.appVersion;
+    if (!m_options.appBuild.isEmpty())
+        text += QStringLiteral(" (") + m_options.appBuild + QLatin1Char(')');
+    return text;
 }
 
 void ConsoleController::bindWindowAppearance(QQuickWindow *window)

@@ -6,11 +6,11 @@
 #include "console/RailHoverMachine.h"
 #include "console/SchedulePaneModel.h"
 
+#include <QMap>
 #include <QObject>
 #include <QQuickWindow>
 #include <QString>
 #include <QUrl>
-#include <QMap>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -62,6 +62,10 @@ class ConsoleController : public QObject {
     // and the object handed to it as its `model` property.
     Q_PROPERTY(QVariantMap paneSources READ paneSources CONSTANT)
     Q_PROPERTY(QVariantMap paneModels READ paneModels CONSTANT)
+    // The About box over the console, opened from the Help menu.
+    Q_PROPERTY(bool aboutShown READ aboutShown NOTIFY aboutShownChanged)
+    // "Version <version> (<build>)", or without the parenthesis when the build is unknown.
+    Q_PROPERTY(QString aboutVersion READ aboutVersion CONSTANT)
 
 public:
     struct Options {
@@ -77,8 +81,10 @@ public:
         HistoryFeedModel::Loader historyLoader;
         QString home;
         QString appVersion = QStringLiteral("dev");
+        QString appBuild; // the build number; empty when unknown
         std::function<void(const QString &feature)> trackFeatureViewed;
         std::function<void(const QString &windowId)> openWindow;
+        // Brings the application to the front as the About box opens.
         std::function<void()> showAbout;
         // The Settings row's mark: the iMessage reader service crash-looping or stopped, and the
         // WhatsApp service asking for the user. Re-read on refreshAttention().
@@ -151,7 +157,11 @@ public:
     Q_INVOKABLE void openHelpAndSupport();
     Q_INVOKABLE void sendFeedback();
     Q_INVOKABLE void reportBug();
+    // Opens the About box (and brings the application to the front); dismissAbout() closes it.
     Q_INVOKABLE void showAbout();
+    Q_INVOKABLE void dismissAbout();
+    [[nodiscard]] bool aboutShown() const { return m_aboutShown; }
+    [[nodiscard]] QString aboutVersion() const;
     [[nodiscard]] static QString supportAddress();
     // mailto:<support address>?subject=<subject>, or an empty URL when the parts make none.
     [[nodiscard]] static QUrl supportEmailURL(const QString &subject);
@@ -166,6 +176,7 @@ signals:
     void railChanged();
     void draggingToolIDChanged();
     void operatorAppearanceChanged();
+    void aboutShownChanged();
 
 private:
     void onSelectionChanged();
@@ -178,6 +189,7 @@ private:
     Options m_options;
     std::unique_ptr<RailHoverMachine> m_rail;
     QString m_draggingToolID;
+    bool m_aboutShown = false;
 };
 
 } // namespace zarvo

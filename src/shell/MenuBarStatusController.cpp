@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTransform>
+#include <algorithm>
 
 namespace zarvo {
 
@@ -43,6 +45,50 @@ const QPixmap &MenuBarStatusController::glyph()
         return pm;
     }();
     return pixmap;
+}
+
+QRectF MenuBarStatusController::badgePlate(int pending)
+{
+    // One figure on a round plate in the lower right, more on a pill across the whole width.
+    return pending < 10 ? QRectF(18, 16, 46, 46) : QRectF(2, 16, 60, 46);
+}
+
+QPixmap MenuBarStatusController::badgedGlyph(int pending)
+{
+    QPixmap pm = glyph().copy();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF plate = badgePlate(pending);
+    // The white ring keeps the plate apart from the dark glyph under it and from a dark panel.
+    p.setPen(QPen(QColor(0xff, 0xff, 0xff), 3));
+    p.setBrush(QColor(0xb3, 0x1b, 0x1b));
+    p.drawRoundedRect(plate.adjusted(1.5, 1.5, -1.5, -1.5), 21.5, 21.5);
+    // The figures as outlines, scaled to one height whatever their count and narrowed (down to
+    // 70 % of their width) when they would not fit across, so "99+" reads as well as "7".
+    const QString text = pending > 99 ? QStringLiteral("99+") : QString::number(pending);
+    QFont font = p.font();
+    font.setPixelSize(64);
+    font.setWeight(QFont::Black);
+    QPainterPath figures;
+    figures.addText(0, 0, font, text);
+    const QRectF box = figures.boundingRect();
+    if (!box.isEmpty()) {
+        constexpr double kFigureHeight = 28;
+        constexpr double kNarrowest = 0.7;
+        double tall = kFigureHeight / box.height();
+        const double wide = std::min(tall, (plate.width() - 10) / box.width());
+        tall = std::min(tall, wide / kNarrowest);
+        QTransform place;
+        place.translate(plate.center().x(), plate.center().y());
+        place.scale(wide, tall);
+        place.translate(-box.center().x(), -box.center().y());
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xff, 0xff, 0xff));
+        p.drawPath(place.map(figures));
+    }
+    p.end();
+    return pm;
 }
 
 void MenuBarStatusController::install()
@@ -152,20 +198,7 @@ void MenuBarStatusController::renderBadge(int pending)
         m_statusItem->setToolTip(QStringLiteral("Zarvo"));
         return;
     }
-    QPixmap pm = glyph().copy();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF badge(30, 0, 34, 30);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xd9, 0x30, 0x25));
-    p.drawRoundedRect(badge, 15, 15);
-    QFont font = p.font();
-    font.setPixelSize(pending > 99 ? 14 : 20);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(badge, Qt::AlignCenter, pending > 99 ? QStringLiteral("99+") : QString::number(pending));
-    p.end();
+    const QPixmap pm = badgedGlyph(pending);
     m_statusItem->setIcon(QIcon(pm));
     m_statusItem->setToolTip(QStringLiteral("Zarvo —%1 waiting").arg(m_badgeTitle));
 }

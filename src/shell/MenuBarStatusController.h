@@ -3,6 +3,8 @@
 #include "shell/ConsoleItem.h"
 
 #include <QObject>
+#include <QPixmap>
+#include <QRectF>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
@@ -51,6 +53,11 @@ public:
 
     // The monochrome speech-bubble glyph, drawn once per process.
     static const QPixmap &glyph();
+    // The glyph with the count on a plate over most of it, large enough to read at tray size
+    // (16 to 24 px): white figures on a deep red plate ringed in white; above 99, "99+".
+    static QPixmap badgedGlyph(int pending);
+    // Where the plate lies in the 64 × 64 icon for a count.
+    static QRectF badgePlate(int pending);
 
 private:
     void buildMenu();

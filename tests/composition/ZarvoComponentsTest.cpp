@@ -2,12 +2,12 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "drafts/DraftSender.h"
+#include "preferences/SettingsStore.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/ScheduledSendController.h"
 #include "services/HealthChecks.h"
 #include "services/IMessageDaemonController.h"
 #include "shell/SendGate.h"
-#include "preferences/SettingsStore.h"
 #include "workpersonal/WorkPersonalStore.h"
 
 #include "support/DraftFileBuilder.h"
@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace zarvo;
@@ -69,7 +70,9 @@ TEST(ZarvoComponents, TheMessagesStateStartsWithoutHistoryAndSurvivesAWarmUp)
     const std::unique_ptr<MessagesViewStateAccess> state = components.makeMessagesViewState();
     state->selectConversation(QStringLiteral("imessage|7"));
     state->warmRecentThreadsCache(true);
-    QTest::qWait(50);
+    // The warm-up reads on the shared pool and hands its rows back through the event loop.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::processEvents();
     state->clearMessageCaches();
 }
 
@@ -84,7 +87,7 @@ TEST(ZarvoComponents, NotificationsAndLabelsAreTheRealControllerAndStore)
     const std::unique_ptr<SettingsStore> settings = components.makeSettings();
     const std::unique_ptr<MessagesViewStateAccess> state = components.makeMessagesViewState();
     const std::unique_ptr<StartableController> notifications
-        = components.makeMessageNotifications(*settings, *state, *labels, [](const QString &) { });
+        = components.makeMessageNotifications(*settings, *state, *labels, [](const QString &) {});
     EXPECT_NE(dynamic_cast<MessageNotificationController *>(notifications.get()), nullptr);
 }
 

@@ -3,8 +3,8 @@
 #include "console/RailHoverMachine.h"
 #include "platform/FakeUrlOpener.h"
 #include "platform/InMemoryDefaults.h"
-#include "shell/ConsoleNavigation.h"
 #include "preferences/SettingsStore.h"
+#include "shell/ConsoleNavigation.h"
 #include "shell/SiteURLs.h"
 
 #include "support/TempHome.h"
@@ -12,6 +12,7 @@
 
 #include "ConsoleFakes.h"
 
+#include <QSignalSpy>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -96,6 +97,16 @@ TEST(ConsoleController, RailRowsFollowTheEditionConnectorAndEditMode)
             + QStringList({ "|", "vadivozArire", "history" }));
     EXPECT_EQ(f.rowFor("tool(\"textingAnalytics\")").value("title").toString(), "Analytics");
     EXPECT_EQ(f.rowFor("tool(\"textingAnalytics\")").value("help").toString(), "Texting Analytics");
+    // Every row opens a pane under the name the row shows (a lab tool's short name).
+    for (const QVariant &value : f.controller->railRows()) {
+        const QVariantMap row = value.toMap();
+        if (row.value("type") != "row")
+            continue;
+        SCOPED_TRACE(row.value("item").toString().toStdString());
+        f.controller->select(row.value("item").toString());
+        EXPECT_EQ(f.controller->paneTitle(), row.value("title").toString());
+    }
+    f.controller->select("messages");
 
     f.controller->setAiConnectorEnabled(false);
     EXPECT_EQ(f.rowItems(), QStringList({ "messages", "|" }) + labs);
@@ -196,14 +207,23 @@ TEST(ConsoleController, AppearanceChoiceAndSupportLinks)
     f.controller->openHelpAndSupport();
     f.controller->sendFeedback();
     f.controller->reportBug();
+    EXPECT_FALSE(f.controller->aboutShown());
+    QSignalSpy about(f.controller.get(), &ConsoleController::aboutShownChanged);
     f.controller->showAbout();
+    EXPECT_TRUE(f.controller->aboutShown());
+    f.controller->showAbout(); // open already: brought to the front again, drawn once
+    EXPECT_EQ(about.size(), 1);
+    EXPECT_EQ(f.controller->aboutVersion(), "Version 1.4.2");
+    f.controller->dismissAbout();
+    EXPECT_FALSE(f.controller->aboutShown());
+    EXPECT_EQ(about.size(), 2);
     ASSERT_EQ(f.opener.opened().size(), 3);
     EXPECT_EQ(f.opener.opened()[0].url, SiteURLs::withPath(SiteURLs::base(), "support.html"));
     EXPECT_EQ(
         QUrlQuery(f.opener.opened()[1].url).queryItemValue("subject", QUrl::FullyDecoded), "Zarvo feedback");
     EXPECT_EQ(QUrlQuery(f.opener.opened()[2].url).queryItemValue("subject", QUrl::FullyDecoded),
         "Zarvo bug report (1.4.2)");
-    EXPECT_EQ(f.aboutShown, 1);
+    EXPECT_EQ(f.aboutShown, 2);
 
     const QUrl mail = ConsoleController::supportEmailURL("Zarvo bug report (1.2 & more)");
     EXPECT_EQ(mail.scheme(), "mailto");

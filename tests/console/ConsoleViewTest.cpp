@@ -1,6 +1,7 @@
 #include "console/ConsoleController.h"
 
 #include "console/RailHoverMachine.h"
+#include "design/ColorTokens.h"
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "platform/InMemoryDefaults.h"
@@ -108,6 +109,53 @@ TEST(ConsoleView, RailExpandsAfterThePointerRestsAndCollapsesOnLeave)
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(rail->width(), 60);
     EXPECT_DOUBLE_EQ(mark->width(), 56);
+}
+
+// The About box is drawn by the console in the design system's colours of either scheme (not a
+// stock box that stays white in the dark one), names the version with its build, and closes by
+// its button or by Escape.
+TEST(ConsoleView, TheAboutBoxFollowsTheSchemeAndCloses)
+{
+    ConsoleViewFixture f({}, [](ConsoleController::Options &options) {
+        options.appVersion = QStringLiteral("1.4.2");
+        options.appBuild = QStringLiteral("318");
+    });
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        Theme::instance()->setSystemDark(dark);
+        const ColorScheme scheme = dark ? ColorScheme::dark : ColorScheme::light;
+        EXPECT_EQ(f.item("aboutBox"), nullptr);
+        f.controller->showAbout();
+        QCoreApplication::processEvents();
+        QQuickItem *card = f.item("aboutCard");
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->property("fill").value<QColor>(),
+            ColorTokens::color(ColorToken::zarvoShellCardStrong, scheme));
+        QQuickItem *name = f.item("aboutName");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->property("text").toString(), "Zarvo");
+        EXPECT_EQ(name->property("color").value<QColor>(), ColorTokens::color(ColorToken::ink, scheme));
+        EXPECT_EQ(f.item("aboutVersion")->property("text").toString(), "Version 1.4.2 (318)");
+
+        if (dark) {
+            QTest::keyClick(f.window(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(f.item("aboutOK")));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.controller->aboutShown());
+        EXPECT_EQ(f.item("aboutBox"), nullptr);
+    }
+    Theme::instance()->setSystemDark(false);
+
+    // A click beside the card closes it too, and reaches nothing under it.
+    f.controller->showAbout();
+    QCoreApplication::processEvents();
+    const ConsoleItem before = f.nav.selection().value_or(ConsoleItem::messages());
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(f.item("railRow:history")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.controller->aboutShown());
+    EXPECT_EQ(f.nav.selection().value_or(ConsoleItem::messages()), before);
 }
 
 TEST(ConsoleView, ClickingARailRowSwitchesThePane)

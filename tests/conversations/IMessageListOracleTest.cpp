@@ -122,74 +122,79 @@ RandomChatDb buildRandom(quint32 seed)
 
 } // namespace
 
-TEST(IMessageListOracle, ReplacementsReturnExactlyTheReferenceRows)
-{
-    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
-    for (quint32 seed = 1; seed <= 6; ++seed) {
-        TempHome home;
-        const RandomChatDb fixture = buildRandom(seed);
-        std::mt19937 rng(seed);
-        QList<std::optional<qint64>> cursors = { std::nullopt };
-        for (int i = 0; i < 4 && !fixture.dates.isEmpty(); ++i) {
-            const qint64 date
-                = fixture.dates[std::uniform_int_distribution<qsizetype>(0, fixture.dates.size() - 1)(rng)];
-            cursors.append(date);
-            cursors.append(date + 1);
-        }
-        // As the fixture is written, then with the statistics ANALYZE leaves, which steer the
-        // planner of a real database.
-        for (const bool analyzed : { false, true }) {
-            if (analyzed) {
-                SqliteFixtureDb db(AppStoragePaths::messagesDatabasePath());
-                db.exec(QStringLiteral("ANALYZE"));
-                db.close();
-            }
-            for (const std::optional<qint64> &cursor : cursors) {
-                for (qint64 limit : { 0, 1, 2, 5, 1000 }) {
-                    const QList<std::optional<qint64>> params = { cursor, cursor, limit };
-                    // With statistics the reference statements order chats of one time by another
-                    // plan, so there the order within such a run is left open.
-                    auto comparable = [&](const Rows &rows) {
-                        return analyzed ? zarvo::testing::tiesInOrder(rows, 3, limit) : rows;
-                    };
-                    const Rows oneToOne = comparable(run(IMessageListStatements::oneToOne(), params));
-                    const Rows oneToOneReference
-                        = comparable(run(IMessageListStatements::oneToOneReference(), params));
-                    ASSERT_EQ(oneToOne, oneToOneReference)
-                        << "seed " << seed << " analyzed " << analyzed << " limit " << limit << "\n"
-                        << describe(oneToOne) << "--\n"
-                        << describe(oneToOneReference);
-                    const Rows groups = comparable(run(IMessageListStatements::groups(), params));
-                    const Rows groupsReference
-                        = comparable(run(IMessageListStatements::groupsReference(), params));
-                    ASSERT_EQ(groups, groupsReference)
-                        << "seed " << seed << " analyzed " << analyzed << " limit " << limit << "\n"
-                        << describe(groups) << "--\n"
-                        << describe(groupsReference);
-                }
-            }
-        }
-        const Rows previews = run(IMessageListStatements::previews(), {});
-        const Rows previewsReference = run(IMessageListStatements::previewsReference(), {});
-        ASSERT_EQ(previews, previewsReference) << "seed " << seed << "\n"
-                                               << describe(previews) << "--\n"
-                                               << describe(previewsReference);
-        ASSERT_FALSE(previews.isEmpty());
+// One random database per seed, each a test of its own: comparing every statement with its
+// reference over all cursors and limits is heavy, and six databases in one test outlast a test's
+// time limit on a busy machine.
+class IMessageListOracle : public ::testing::TestWithParam<quint32> { };
 
-        // The previews of some chats (and of ids without chats) are those chats' rows.
-        QList<std::optional<qint64>> some;
-        Rows expected;
-        for (qint64 id = 0; id < 40; id += 3)
-            some.append(id);
-        for (const QStringList &row : previewsReference) {
-            if (some.contains(row[0].mid(2).toLongLong()))
-                expected.append(row);
-        }
-        ASSERT_EQ(run(IMessageListStatements::previewsOf(int(some.size())), some), expected)
-            << "seed " << seed;
-        IMessageListStatements::Schema old;
-        old.joinMessageDate = false;
-        ASSERT_EQ(run(IMessageListStatements::previewsOf(int(some.size()), old), some), expected)
-            << "seed " << seed;
+TEST_P(IMessageListOracle, ReplacementsReturnExactlyTheReferenceRows)
+{
+    const quint32 seed = GetParam();
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    TempHome home;
+    const RandomChatDb fixture = buildRandom(seed);
+    std::mt19937 rng(seed);
+    QList<std::optional<qint64>> cursors = { std::nullopt };
+    for (int i = 0; i < 4 && !fixture.dates.isEmpty(); ++i) {
+        const qint64 date
+            = fixture.dates[std::uniform_int_distribution<qsizetype>(0, fixture.dates.size() - 1)(rng)];
+        cursors.append(date);
+        cursors.append(date + 1);
     }
+    // As the fixture is written, then with the statistics ANALYZE leaves, which steer the
+    // planner of a real database.
+    for (const bool analyzed : { false, true }) {
+        if (analyzed) {
+            SqliteFixtureDb db(AppStoragePaths::messagesDatabasePath());
+            db.exec(QStringLiteral("ANALYZE"));
+            db.close();
+        }
+        for (const std::optional<qint64> &cursor : cursors) {
+            for (qint64 limit : { 0, 1, 2, 5, 1000 }) {
+                const QList<std::optional<qint64>> params = { cursor, cursor, limit };
+                // With statistics the reference statements order chats of one time by another
+                // plan, so there the order within such a run is left open.
+                auto comparable = [&](const Rows &rows) {
+                    return analyzed ? zarvo::testing::tiesInOrder(rows, 3, limit) : rows;
+                };
+                const Rows oneToOne = comparable(run(IMessageListStatements::oneToOne(), params));
+                const Rows oneToOneReference
+                    = comparable(run(IMessageListStatements::oneToOneReference(), params));
+                ASSERT_EQ(oneToOne, oneToOneReference)
+                    << "seed " << seed << " analyzed " << analyzed << " limit " << limit << "\n"
+                    << describe(oneToOne) << "--\n"
+                    << describe(oneToOneReference);
+                const Rows groups = comparable(run(IMessageListStatements::groups(), params));
+                const Rows groupsReference
+                    = comparable(run(IMessageListStatements::groupsReference(), params));
+                ASSERT_EQ(groups, groupsReference)
+                    << "seed " << seed << " analyzed " << analyzed << " limit " << limit << "\n"
+                    << describe(groups) << "--\n"
+                    << describe(groupsReference);
+            }
+        }
+    }
+    const Rows previews = run(IMessageListStatements::previews(), {});
+    const Rows previewsReference = run(IMessageListStatements::previewsReference(), {});
+    ASSERT_EQ(previews, previewsReference) << "seed " << seed << "\n"
+                                           << describe(previews) << "--\n"
+                                           << describe(previewsReference);
+    ASSERT_FALSE(previews.isEmpty());
+
+    // The previews of some chats (and of ids without chats) are those chats' rows.
+    QList<std::optional<qint64>> some;
+    Rows expected;
+    for (qint64 id = 0; id < 40; id += 3)
+        some.append(id);
+    for (const QStringList &row : previewsReference) {
+        if (some.contains(row[0].mid(2).toLongLong()))
+            expected.append(row);
+    }
+    ASSERT_EQ(run(IMessageListStatements::previewsOf(int(some.size())), some), expected) << "seed " << seed;
+    IMessageListStatements::Schema old;
+    old.joinMessageDate = false;
+    ASSERT_EQ(run(IMessageListStatements::previewsOf(int(some.size()), old), some), expected)
+        << "seed " << seed;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, IMessageListOracle, ::testing::Range(quint32(1), quint32(7)));

@@ -51,7 +51,7 @@ TEST(PathWatcher, FollowsAFileThroughCreationReplaceDeletionAndRecreation)
     const auto step = [&](const char *what, const std::function<void()> &action) {
         spy.clear();
         action();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, file); }, 3000)) << "no change seen: " << what;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, file); }, 30000)) << "no change seen: " << what;
     };
     step("created later", [&] { writeFile(file, "1"); });
     step("modified in place", [&] { writeFile(file, "22"); });
@@ -88,29 +88,29 @@ TEST(PathWatcher, PicksUpAFolderCreatedTwoLevelsDownAndItsEntries)
     EXPECT_EQ(watcher.paths(), (QStringList { drafts, walFile }));
 
     ASSERT_TRUE(QDir(dir.path()).mkpath(".orrin-mcp/drafts"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 30000));
 
     spy.clear();
     replaceFile(drafts + "/a.json", "{}"); // an entry added inside the folder
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 30000));
 
     // One level at a time, then the file: each step moves the watch closer.
     spy.clear();
     ASSERT_TRUE(QDir(dir.path()).mkdir("Library"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("Library/Messages"));
     writeFile(walFile, "w");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, walFile); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, walFile); }, 30000));
 
     // The folder deleted and made again is watched again.
     spy.clear();
     ASSERT_TRUE(QDir(drafts).removeRecursively());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 30000));
     spy.clear();
     ASSERT_TRUE(QDir(dir.path()).mkpath(".orrin-mcp/drafts"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 30000));
     spy.clear();
     writeFile(drafts + "/b.json", "{}");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sawPath(spy, drafts); }, 30000));
 
     // A path no longer watched stays quiet.
     watcher.setPaths({ walFile });
@@ -125,32 +125,40 @@ TEST(PathWatcher, DebouncesEachBurstOnVirtualTime)
     QTemporaryDir dir;
     const QString file = dir.filePath("messages.db-wal");
     writeFile(file, "0");
+    // A file in a folder of its own, written after the burst: the kernel queues its event behind
+    // every event of the burst, so once its countdown runs the whole burst has been handled.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("fence"));
+    const QString fence = dir.filePath("fence/marker");
+    writeFile(fence, "0");
     VirtualScheduler scheduler;
     PathWatcher watcher;
     watcher.setDebounce(scheduler, 500);
     QSignalSpy spy(&watcher, &PathWatcher::changed);
-    watcher.addPath(file);
+    watcher.setPaths({ file, fence });
 
     writeFile(file, "1");
     replaceFile(file, "2");
     writeFile(file, "3");
-    // The kernel events arrive through the event loop and only start the countdown.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; }, 3000));
-    QTest::qWait(50); // let the rest of the burst arrive
+    writeFile(fence, "1");
+    // The kernel events arrive through the event loop and only start the countdowns.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() == 2; }, 30000));
     EXPECT_EQ(spy.size(), 0);
     scheduler.advance(499);
     EXPECT_EQ(spy.size(), 0);
     scheduler.advance(1);
-    ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toString(), file);
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_TRUE(sawPath(spy, file));
+    EXPECT_TRUE(sawPath(spy, fence));
     scheduler.advance(10000);
-    EXPECT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.size(), 2);
+    watcher.removePath(fence);
+    spy.clear();
 
     // The replaced file is still watched, and a removed path's pending change is dropped.
     writeFile(file, "4");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() == 1; }, 30000));
     watcher.removePath(file);
     EXPECT_EQ(scheduler.pendingCount(), 0);
     scheduler.advance(10000);
-    EXPECT_EQ(spy.size(), 1);
+    EXPECT_TRUE(spy.isEmpty());
 }

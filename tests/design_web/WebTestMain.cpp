@@ -15,6 +15,16 @@ void setDefault(const char *name, const char *value)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The web engine's own code, built without the sanitizer, frees some objects through a base class
+// of another size when a web view is destroyed (inside Chromium, not in our code); under the
+// sanitizer that check alone is off in this binary, every other check stays on.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 // The shared test main's set-up, with the web engine prepared before the application object.
 // Every request off the loopback address goes to a proxy nobody runs, so no page can reach the
 // network: the tests serve their pages on the loopback address.

@@ -218,17 +218,24 @@ TEST_F(DraftSenderIMessageTest, RefusalsInTheirOrderSendNothing)
             return d;
         };
     };
-    const auto editedOnDisk = [](const QString &id, std::function<void(ordered_json &)> edit) {
-        return [id, edit](DraftSenderIMessageTest &t) {
-            const Draft reviewed = t.stage(t.fields(id));
-            ordered_json file = readJson(t.draftPath(id));
-            edit(file);
-            QFile out(t.draftPath(id));
-            EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(QByteArray::fromStdString(file.dump(2)));
-            return reviewed;
-        };
-    };
+    const auto editedOnDisk
+        = [](const QString &id, std::function<void(ordered_json &)> edit, int attachments = 0) {
+              return [id, edit, attachments](DraftSenderIMessageTest &t) {
+                  auto f = t.fields(id);
+                  if (attachments > 0) {
+                      f.attachments = ordered_json::array();
+                      for (int i = 0; i < attachments; ++i)
+                          f.attachments->push_back(t.snapshot(id, QByteArray::number(i)));
+                  }
+                  const Draft reviewed = t.stage(f);
+                  ordered_json file = readJson(t.draftPath(id));
+                  edit(file);
+                  QFile out(t.draftPath(id));
+                  EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                  out.write(QByteArray::fromStdString(file.dump(2)));
+                  return reviewed;
+              };
+          };
     const QString invalid = DraftSender::kInvalidIdentifier;
     const std::vector<Case> cases = {
         { "129 letters", unsafe(QString(129, 'a')), invalid },
@@ -284,8 +291,9 @@ TEST_F(DraftSenderIMessageTest, RefusalsInTheirOrderSendNothing)
                 }),
             DraftSender::kAlreadySent },
         { "second attachment unclear",
-            editedOnDisk("unclear",
-                [](auto &file) { file["delivery_progress"] = progress(0, false, "attachment:1"); }),
+            editedOnDisk(
+                "unclear", [](auto &file) { file["delivery_progress"] = progress(1, false, "attachment:1"); },
+                2),
             retry("attachment:1") },
         { "body unclear",
             editedOnDisk(

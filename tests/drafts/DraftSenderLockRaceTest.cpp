@@ -1,10 +1,10 @@
 #include "drafts/DraftSenderFixture.h"
+#include "drafts/StaleLockRace.h"
 
 #include "core/SystemClock.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <ctime>
 #include <iostream>
 #include <latch>
 #include <string>
@@ -20,24 +20,6 @@ constexpr const char *kRacerHomeVariable = "ZARVO_TEST_LOCK_RACER_HOME";
 
 constexpr int kThreadsPerProcess = 10;
 constexpr int kRounds = 200;
-// How far ahead of a round's common start both processes are told the start, so that the second
-// process has read the command and has its threads waiting even on a loaded machine.
-constexpr qint64 kStartLeadNs = 15'000'000;
-
-qint64 realtimeNs()
-{
-    struct timespec now { };
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void sleepUntil(qint64 ns)
-{
-    struct timespec at { };
-    at.tv_sec = time_t(ns / 1'000'000'000);
-    at.tv_nsec = long(ns % 1'000'000'000);
-    while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, nullptr) == EINTR) { }
-}
 
 // The sender both processes use: the real lock files, the osascript stand-in, the system clock,
 // no chat.db and no reachability probe.
@@ -96,24 +78,6 @@ RoundTally raceOnce(const DraftSender &sender, const Draft &reviewed, qint64 sta
     return tally;
 }
 
-// A lock file left by a sender that died long ago: a pid that is gone, a time well past the limit.
-void leaveDeadOwnersLock(const QString &path, qint32 deadPid, qint64 nowMs)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("{\"pid\":" + QByteArray::number(deadPid)
-        + ",\"acquired_at\":" + QByteArray::number(nowMs - 10 * 60 * 1000) + "}");
-}
-
-qint32 pidOfAFinishedProcess()
-{
-    QProcess done;
-    done.start(QStringLiteral("true"), {});
-    EXPECT_TRUE(done.waitForFinished(30000));
-    return qint32(done.processId() ? done.processId() : 0x7ffffff0);
-}
-
 using DraftSenderLockRaceTest = DraftSenderFixture;
 
 // Every crash leaves its lock file behind, so the next send of that draft starts by taking over a
@@ -127,20 +91,9 @@ TEST_F(DraftSenderLockRaceTest, TwentySendersOverAStaleLockSendOnceEveryRound)
     localEnv.analytics = &analyticsClient;
     const DraftSender local(localEnv);
 
-    QProcess racer;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kRacerHomeVariable, home.path());
-    racer.setProcessEnvironment(environment);
-    racer.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(racer.waitForStarted(30000));
-    const auto readLine = [&]() -> std::string {
-        while (!racer.canReadLine()) {
-            if (!racer.waitForReadyRead(30000))
-                return {};
-        }
-        return racer.readLine().trimmed().toStdString();
-    };
-    ASSERT_EQ(readLine(), "ready") << racer.readAllStandardError().toStdString();
+    SecondProcess racer(kRacerHomeVariable, home.path());
+    ASSERT_TRUE(racer.started());
+    ASSERT_EQ(racer.readLine(), "ready") << racer.errors();
 
     const qint32 deadPid = pidOfAFinishedProcess();
     int doubleSends = 0;
@@ -152,12 +105,11 @@ TEST_F(DraftSenderLockRaceTest, TwentySendersOverAStaleLockSendOnceEveryRound)
         leaveDeadOwnersLock(lockPath(id), deadPid, systemClock.now().toMSecsSinceEpoch());
 
         const qint64 startNs = realtimeNs() + kStartLeadNs;
-        racer.write(id.toUtf8() + ' ' + QByteArray::number(startNs) + '\n');
-        ASSERT_TRUE(racer.waitForBytesWritten(30000));
+        ASSERT_TRUE(racer.tell(id.toUtf8() + ' ' + QByteArray::number(startNs)));
         RoundTally tally = raceOnce(local, reviewed, startNs);
         int sent = 0, busy = 0, late = 0, other = 0;
-        ASSERT_EQ(std::sscanf(readLine().c_str(), "%d %d %d %d", &sent, &busy, &late, &other), 4)
-            << racer.readAllStandardError().toStdString();
+        ASSERT_EQ(std::sscanf(racer.readLine().c_str(), "%d %d %d %d", &sent, &busy, &late, &other), 4)
+            << racer.errors();
         tally += RoundTally { sent, busy, late, other };
 
         EXPECT_EQ(tally.sent + tally.busy + tally.late + tally.other, 2 * kThreadsPerProcess);
@@ -169,8 +121,7 @@ TEST_F(DraftSenderLockRaceTest, TwentySendersOverAStaleLockSendOnceEveryRound)
             ++contendedRounds;
         EXPECT_FALSE(lockExists(id)) << "the winner released the lock";
     }
-    racer.closeWriteChannel();
-    EXPECT_TRUE(racer.waitForFinished(30000));
+    EXPECT_TRUE(racer.finish());
 
     // Exactly one osascript run per round, whichever process sent it.
     EXPECT_EQ(fake.calls().size(), size_t(kRounds));

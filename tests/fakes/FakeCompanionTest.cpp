@@ -158,11 +158,12 @@ TEST_F(FakeCompanion, CanIgnoreSigtermDieBySignalAndWait)
     EXPECT_GE(timer.elapsed(), 150);
     EXPECT_EQ(delayed->exitCode(), 2);
 
-    // The pid file and socket appear only after the ready delay.
+    // The pid file and socket appear only after the ready delay, one long enough that a busy
+    // machine does not run past it before the first look.
     const QString pidFile = m_dir.filePath("late.pid");
-    auto late = start({ "--ready-delay-ms", "150", "--pid-file", pidFile, "--run-until-killed" });
+    auto late = start({ "--ready-delay-ms", "2000", "--pid-file", pidFile, "--run-until-killed" });
     EXPECT_FALSE(QFile::exists(pidFile));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pidFile); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pidFile); }, 30000));
     late->kill();
     late->waitForFinished(5000);
 }

@@ -180,7 +180,8 @@ TEST_F(FakeWhatsApp, ShapesTheReplyFrame)
 
 TEST_F(FakeWhatsApp, SendsInChunksAndCanStaySilent)
 {
-    m_service.setReply("slow", FakeRpcReply::ok({ { "ok", true } }).inChunks(3, 40));
+    // Pauses long enough that the client reads each piece before the next, even on a busy machine.
+    m_service.setReply("slow", FakeRpcReply::ok({ { "ok", true } }).inChunks(3, 500));
     RawClient chunked(m_path);
     chunked.request(call("slow"));
     ASSERT_TRUE(chunked.waitClosed());

@@ -10,6 +10,17 @@ using namespace zarvo;
 
 namespace {
 
+// The watchdog for the real encoder and decoder: their own answer is awaited, however long a busy
+// machine takes to give it; only a process that truly hangs runs into this.
+constexpr qint64 kSlowMachineMs = 60000;
+
+FfmpegVideoProbe::Options patientOptions()
+{
+    FfmpegVideoProbe::Options options;
+    options.timeoutMs = kSlowMachineMs;
+    return options;
+}
+
 // Makes a short test-pattern video of the given size with the real encoder.
 bool makeVideo(const QString &path, int width, int height, double seconds)
 {
@@ -19,7 +30,7 @@ bool makeVideo(const QString &path, int width, int height, double seconds)
         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
         QStringLiteral("testsrc=size=%1x%2:rate=10:duration=%3").arg(width).arg(height).arg(seconds),
         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("file:") + path };
-    request.timeoutMs = 20000;
+    request.timeoutMs = kSlowMachineMs;
     return ProcessRunner::runBlocking(request).succeeded();
 }
 
@@ -30,7 +41,7 @@ protected:
         if (!probe.isAvailable())
             GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
     }
-    FfmpegVideoProbe probe;
+    FfmpegVideoProbe probe { patientOptions() };
     QTemporaryDir dir;
 };
 

@@ -49,7 +49,10 @@ struct Fixture {
 TEST(MessagesLiveRefresh, OneCallbackPerBurstFiveHundredMillisecondsAfterTheLastEvent)
 {
     Fixture f;
+    // Both logs exist from the start, so that each write below is one kernel event on a watched
+    // file: an event still in flight after the countdown was judged would move its end.
     appendTo(f.chatLog);
+    appendTo(f.whatsAppLog);
     f.refresh->start(true);
     EXPECT_EQ(f.refresh->desiredPaths(), QStringList({ f.chatLog, f.whatsAppLog }));
 

@@ -3,7 +3,7 @@ import Zarvo.Console
 import Zarvo.Design
 
 // The whole console window: Messages with the rail at rest, the rail expanded over the pane,
-// and the Schedule and History panes.
+// the Schedule and History panes, and the About box over the console.
 Item {
     id: page
     width: 1240
@@ -20,7 +20,8 @@ Item {
         State { name: "expanded"; PropertyChanges { target: model; normalizedSelection: "drafts"; expanded: true } },
         State { name: "schedule"; PropertyChanges { target: model; normalizedSelection: "scheduled"; expanded: false } },
         State { name: "history"; PropertyChanges { target: model; normalizedSelection: "history"; expanded: false } },
-        State { name: "tool"; PropertyChanges { target: model; normalizedSelection: 'tool("eq")'; expanded: false } }
+        State { name: "tool"; PropertyChanges { target: model; normalizedSelection: 'tool("eq")'; expanded: false } },
+        State { name: "about"; PropertyChanges { target: model; normalizedSelection: "messages"; expanded: false; aboutShown: true } }
     ]
 
     Loader {

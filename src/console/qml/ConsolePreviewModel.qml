@@ -92,7 +92,10 @@ QtObject {
     function openHelpAndSupport() { }
     function sendFeedback() { }
     function reportBug() { }
-    function showAbout() { }
+    property bool aboutShown: false
+    readonly property string aboutVersion: "Version 1.4.2 (318)"
+    function showAbout() { aboutShown = true }
+    function dismissAbout() { aboutShown = false }
     function appeared() { }
 
     readonly property var historyFeed: QtObject {

@@ -185,6 +185,17 @@ Rectangle {
         sourceComponent: console_.updateRequiredCover
     }
 
+    Loader {
+        id: aboutLoader
+        objectName: "aboutLoader"
+        anchors.fill: parent
+        active: console_.controller ? console_.controller.aboutShown === true : false
+        sourceComponent: AboutBox {
+            version: console_.controller ? console_.controller.aboutVersion : ""
+            onDismissed: console_.controller.dismissAbout()
+        }
+    }
+
     function componentFor(pane) {
         if (paneComponents[pane] !== undefined)
             return paneComponents[pane]

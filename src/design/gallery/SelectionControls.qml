@@ -54,11 +54,39 @@ GalleryPage {
     }
 
     GalleryLabel { text: "SWITCH" }
-    Row {
-        spacing: 14
-        DSSwitch { label: "Notifications"; isOn: page.on }
-        DSSwitch { label: "Notifications"; isOn: !page.on }
-        DSSwitch { label: "Disabled"; isOn: page.on; enabled: false }
-        DSSwitch { label: "Disabled"; isOn: !page.on; enabled: false }
+    // The switch is bare: each caller sets its own text beside it, as settings rows do.
+    Repeater {
+        model: [
+            { title: "Notifications", on: true, enabled: true },
+            { title: "Notifications", on: false, enabled: true },
+            { title: "Disabled", on: true, enabled: false },
+            { title: "Disabled", on: false, enabled: false }
+        ]
+        delegate: Item {
+            id: switchRow
+            required property var modelData
+            width: page.contentWidth
+            height: 28
+            Text {
+                anchors.left: parent.left
+                anchors.right: toggle.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: switchRow.modelData.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: DS.font.settingsLabel
+                color: Appearance.palette.ink
+                opacity: switchRow.modelData.enabled ? 1 : 0.55
+            }
+            DSSwitch {
+                id: toggle
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                label: switchRow.modelData.title
+                isOn: switchRow.modelData.on === page.on
+                enabled: switchRow.modelData.enabled
+            }
+        }
     }
 }
