@@ -109,9 +109,9 @@ protected:
     // The row's top in the list's viewport.
     [[nodiscard]] std::optional<qreal> rowTop(const QString &rowID) const
     {
-        const QString name = QStringLiteral("row-") + rowID;
         for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems()) {
-            if (item->objectName() == name && item->isVisible())
+            if (item->objectName() == QLatin1String("transcriptRow")
+                && item->property("rowID").toString() == rowID && item->isVisible())
                 return item->mapToItem(list, QPointF(0, 0)).y();
         }
         return std::nullopt;
