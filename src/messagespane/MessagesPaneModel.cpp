@@ -328,14 +328,21 @@ void MessagesPaneModel::rebuildDisplayed()
         anyPrioritised = anyPrioritised || flagged;
     }
     QList<QVariantMap> rows;
+    rows.reserve(m_displayed.size());
     for (qsizetype i = 0; i < m_displayed.size(); ++i)
         rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised));
+    // Rows that left the list are forgotten once the remembered rows outgrow it well.
+    if (m_drawnRows.size() > 2 * rows.size() + kPageSize) {
+        QHash<QString, DrawnRow> kept;
+        for (const MessageConversation &row : m_displayed)
+            kept.insert(row.recent.id, m_drawnRows.value(row.recent.id));
+        m_drawnRows = std::move(kept);
+    }
     m_listModel.apply(rows);
     emit listChanged();
 }
 
-QVariantMap MessagesPaneModel::rowFor(
-    const MessageConversation &row, bool prioritised, bool anyPrioritised) const
+QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised)
 {
     const RecentComposeThread &thread = row.recent;
     const MessagesViewState &state = *m_options.viewState;
@@ -345,7 +352,14 @@ QVariantMap MessagesPaneModel::rowFor(
     const int level = m_options.priorityFor
         ? ConversationListPolicy::drawnPriorityLevel(m_options.priorityFor(thread)).value_or(0)
         : 0;
-    const QString title = thread.title.isEmpty() ? thread.handle : thread.title;
+    const QString &title = thread.title.isEmpty() ? thread.handle : thread.title;
+    const QString section
+        = ConversationListPolicy::sectionLabel(prioritised, anyPrioritised, state.sortOrder());
+    DrawnRow &drawn = m_drawnRows[thread.id];
+    if (!drawn.row.isEmpty() && drawn.title == title && drawn.preview == thread.lastMessagePreview
+        && drawn.date == thread.lastMessageDate && drawn.platform == thread.platform && drawn.unread == unread
+        && drawn.drafts == drafts && drawn.level == level && drawn.section == section)
+        return drawn.row;
     QString accessible = title;
     if (unread)
         accessible += QStringLiteral(", unread");
@@ -355,20 +369,23 @@ QVariantMap MessagesPaneModel::rowFor(
         accessible += QStringLiteral(", priority %1").arg(level);
     if (!thread.lastMessagePreview.isEmpty())
         accessible += QStringLiteral(", ") + thread.lastMessagePreview;
-    return {
-        { QStringLiteral("id"), thread.id },
-        { QStringLiteral("title"), title },
-        { QStringLiteral("preview"), thread.lastMessagePreview },
-        { QStringLiteral("date"), dateText(thread.lastMessageDate) },
-        { QStringLiteral("platform"),
-            thread.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp") : QStringLiteral("iMessage") },
-        { QStringLiteral("unread"), unread },
-        { QStringLiteral("draftCount"), drafts },
-        { QStringLiteral("priorityLevel"), level },
-        { QStringLiteral("section"),
-            ConversationListPolicy::sectionLabel(prioritised, anyPrioritised, state.sortOrder()) },
-        { QStringLiteral("accessibleName"), accessible },
-    };
+    drawn = DrawnRow { title, thread.lastMessagePreview, thread.lastMessageDate, thread.platform, unread,
+        drafts, level, section,
+        {
+            { QStringLiteral("id"), thread.id },
+            { QStringLiteral("title"), title },
+            { QStringLiteral("preview"), thread.lastMessagePreview },
+            { QStringLiteral("date"), dateText(thread.lastMessageDate) },
+            { QStringLiteral("platform"),
+                thread.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp")
+                                                      : QStringLiteral("iMessage") },
+            { QStringLiteral("unread"), unread },
+            { QStringLiteral("draftCount"), drafts },
+            { QStringLiteral("priorityLevel"), level },
+            { QStringLiteral("section"), section },
+            { QStringLiteral("accessibleName"), accessible },
+        } };
+    return drawn.row;
 }
 
 void MessagesPaneModel::setSearch(const QString &text)

@@ -151,8 +151,21 @@ private:
     void scheduleDatabaseSearch();
     void setSelection(const std::optional<QString> &id);
     void syncDetail();
-    [[nodiscard]] QVariantMap rowFor(
-        const MessageConversation &row, bool prioritised, bool anyPrioritised) const;
+    [[nodiscard]] QVariantMap rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised);
+
+    // A drawn row with the values it was made from: a row whose values stay is handed to the
+    // list model as the same map, so neither its texts nor its diff are made again.
+    struct DrawnRow {
+        QString title;
+        QString preview;
+        std::optional<QDateTime> date;
+        Platform platform = Platform::IMessage;
+        bool unread = false;
+        int drafts = 0;
+        int level = 0;
+        QString section;
+        QVariantMap row;
+    };
 
     Options m_options;
     ConversationListModel m_listModel;
@@ -171,6 +184,7 @@ private:
     std::unique_ptr<ConversationDetailHandle> m_detail;
     QString m_detailID;
     std::shared_ptr<QPointer<MessagesPaneModel>> m_alive;
+    QHash<QString, DrawnRow> m_drawnRows;
 };
 
 } // namespace zarvo
