@@ -302,10 +302,8 @@ void MessagesPaneModel::rebuildDisplayed()
                 rows, workPersonal, state.workPersonalFilter(), m_options.personLabel),
             hideBusiness);
     };
-    QList<MessageConversation> searched = ConversationSearchPolicy::filtered(
-        filter(
-            ConversationListPolicy::base(m_conversations, pinnedPriorityConversations(), state.sortOrder())),
-        m_search);
+    QList<MessageConversation> searched = searchFiltered(filter(
+        ConversationListPolicy::base(m_conversations, pinnedPriorityConversations(), state.sortOrder())));
     if (isSearching() && !m_databaseResults.isEmpty()) {
         QList<MessageConversation> wrapped;
         for (const RecentComposeThread &thread :
@@ -340,6 +338,25 @@ void MessagesPaneModel::rebuildDisplayed()
     }
     m_listModel.apply(rows);
     emit listChanged();
+}
+
+QList<MessageConversation> MessagesPaneModel::searchFiltered(const QList<MessageConversation> &rows)
+{
+    const QStringList tokens = ConversationSearchPolicy::searchTokens(m_search);
+    if (tokens.isEmpty())
+        return rows;
+    if (m_searchKeys.size() > 2 * rows.size() + kPageSize)
+        m_searchKeys.clear();
+    QList<MessageConversation> kept;
+    for (const MessageConversation &row : rows) {
+        KeptSearchKey &entry = m_searchKeys[row.recent.id];
+        if (entry.source.id.isEmpty()
+            || !ConversationSearchPolicy::sameSearchedTexts(entry.source, row.recent))
+            entry = KeptSearchKey { row.recent, ConversationSearchPolicy::searchKey(row) };
+        if (ConversationSearchPolicy::matches(entry.key, tokens))
+            kept.append(row);
+    }
+    return kept;
 }
 
 QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/ConversationConsolidationPolicy.h"
+#include "conversations/ConversationSearchPolicy.h"
 #include "conversations/MessageConversation.h"
 #include "core/Scheduler.h"
 #include "messagespane/ConversationListModel.h"
@@ -153,6 +154,14 @@ private:
     void syncDetail();
     [[nodiscard]] QVariantMap rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised);
 
+    // The search filter over the keys kept per conversation: a key is made again only when
+    // the texts it was made from changed.
+    [[nodiscard]] QList<MessageConversation> searchFiltered(const QList<MessageConversation> &rows);
+    struct KeptSearchKey {
+        RecentComposeThread source;
+        ConversationSearchPolicy::SearchKey key;
+    };
+
     // A drawn row with the values it was made from: a row whose values stay is handed to the
     // list model as the same map, so neither its texts nor its diff are made again.
     struct DrawnRow {
@@ -185,6 +194,7 @@ private:
     QString m_detailID;
     std::shared_ptr<QPointer<MessagesPaneModel>> m_alive;
     QHash<QString, DrawnRow> m_drawnRows;
+    QHash<QString, KeptSearchKey> m_searchKeys;
 };
 
 } // namespace zarvo
