@@ -93,7 +93,13 @@ void MessagesPaneModel::lookUpHandles(const QList<RecentComposeThread> &threads)
 QList<MessageConversation> MessagesPaneModel::mergeThreads(
     const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts) const
 {
-    const QList<RecentComposeThread> folded = ConversationConsolidationPolicy::merge(threads, identities());
+    return mergedConversations(threads, drafts, identities());
+}
+
+QList<MessageConversation> MessagesPaneModel::mergedConversations(const QList<RecentComposeThread> &threads,
+    const QList<DraftThread> &drafts, const ConversationConsolidationPolicy::ContactIdentities &identities)
+{
+    const QList<RecentComposeThread> folded = ConversationConsolidationPolicy::merge(threads, identities);
     return MessageConversation::merge(MessageLookback::AllTime, drafts, folded, std::nullopt);
 }
 
@@ -161,10 +167,19 @@ void MessagesPaneModel::loadNextConversationPage()
     emit pagingChanged();
     const QList<RecentComposeThread> captured = cache->threads;
     const ConversationDataLoaders loaders = m_options.loaders;
+    // The page is merged into the list on the worker too, from the list, drafts and identities
+    // of now; the merge is used only when nothing was installed meanwhile (same install token,
+    // same cached list), else it is dropped and the page merged anew here.
+    const quint64 installToken = m_installToken;
+    const QList<DraftThread> drafts = currentDraftThreads();
+    const ConversationConsolidationPolicy::ContactIdentities folding = identities();
     QPointer<MessagesPaneModel> self(this);
     runInBackground([=, this] {
         const ConversationPage page
             = loaders.loadPage ? loaders.loadPage(cursor, kPageSize, includeWhatsApp) : ConversationPage {};
+        const QList<RecentComposeThread> appendedEarly
+            = ConversationPagingPolicy::appendingPage(page.page, captured);
+        const QList<MessageConversation> mergedEarly = mergedConversations(appendedEarly, drafts, folding);
         post([=, this] {
             if (!self)
                 return;
@@ -180,12 +195,16 @@ void MessagesPaneModel::loadNextConversationPage()
             emit pagingChanged();
             const std::optional<RecentThreadsCache> current = m_options.viewState->recentThreadsCache();
             const bool sameSetting = current && current->includedWhatsApp == includeWhatsApp;
-            const QList<RecentComposeThread> appended = ConversationPagingPolicy::appendingPage(
-                page.page, sameSetting ? current->threads : captured);
+            const bool fresh = installToken == m_installToken && sameSetting
+                && current->threads.constData() == captured.constData();
+            const QList<RecentComposeThread> appended = fresh
+                ? appendedEarly
+                : ConversationPagingPolicy::appendingPage(
+                    page.page, sameSetting ? current->threads : captured);
             m_options.viewState->setRecentThreadsCache(
                 RecentThreadsCache { appended, sameSetting ? current->fingerprint : QString(),
                     includeWhatsApp, sameSetting ? current->loadedAt : m_options.scheduler->now() });
-            applyConversations(mergeThreads(appended, currentDraftThreads()));
+            applyConversations(fresh ? mergedEarly : mergeThreads(appended, currentDraftThreads()));
         });
     });
 }
@@ -211,6 +230,7 @@ void MessagesPaneModel::reapplyConsolidation()
 
 void MessagesPaneModel::applyConversations(const QList<MessageConversation> &list)
 {
+    ++m_installToken;
     m_conversations = list;
     m_everLoaded = true;
     QList<RecentComposeThread> installed;

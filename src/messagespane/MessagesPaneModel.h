@@ -146,6 +146,9 @@ private:
     void lookUpHandles(const QList<RecentComposeThread> &threads) const;
     [[nodiscard]] QList<MessageConversation> mergeThreads(
         const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts) const;
+    [[nodiscard]] static QList<MessageConversation> mergedConversations(
+        const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts,
+        const ConversationConsolidationPolicy::ContactIdentities &identities);
     void installFreshResult(quint64 token, bool includeWhatsApp, const Refreshed &result);
     void applyConversations(const QList<MessageConversation> &list);
     void rebuildDisplayed();
@@ -182,6 +185,8 @@ private:
     QList<MessageConversation> m_displayed;
     bool m_everLoaded = false;
     quint64 m_loadToken = 0;
+    // Counts the lists installed; a page merged in the background against an older one is dropped.
+    quint64 m_installToken = 0;
     bool m_hasMorePages = true;
     bool m_pageLoading = false;
     QString m_search;

@@ -4,6 +4,7 @@
 #include "viewstate/MessagesViewState.h"
 #include "viewstate/ViewStateFixtures.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -187,6 +188,29 @@ TEST_F(PaneFixture, OneOfTheLastTenRowsLoadsOnePageFromTheOldestCursor)
     pane->visibleRangeChanged(30, 34);
     runner.drain();
     EXPECT_EQ(pageReads.size(), 2u);
+}
+
+// A page is merged on the worker against the list of when it started; a list installed
+// before its result arrives makes that merge stale, and the page joins the newer list.
+TEST_F(PaneFixture, APageMergedAgainstAnOlderListIsMergedAnewOntoTheNewerOne)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), true };
+    pane->reloadConversations();
+    runner.drain();
+    olderPage = { threads(QStringLiteral("b"), 2, 100), false };
+    pane->loadNextConversationPage();
+    ASSERT_EQ(runner.jobs.size(), 1u);
+    std::function<void()> pageJob = std::move(runner.jobs.front());
+    runner.jobs.pop_front();
+    pageJob(); // read and merged; its result waits in the event loop
+
+    state->setRecentThreadsCache(RecentThreadsCache { threads(QStringLiteral("c"), 2, 0), "f1", false, {} });
+    pane->reapplyConsolidation();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "c0", "c1", "b0", "b1" }));
+    ASSERT_TRUE(state->recentThreadsCache());
+    EXPECT_EQ(state->recentThreadsCache()->threads.size(), 4);
+    EXPECT_FALSE(pane->pageLoading());
 }
 
 TEST_F(PaneFixture, NoPageLoadsWhileSearching)
