@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
+#include <deque>
 #include <future>
 #include <malloc.h>
 #include <memory>
@@ -179,6 +180,39 @@ void PageInstall(benchmark::State &state)
     state.counters["budget_ms"] = 16;
 }
 
+// The GUI-thread part of a page install as the pane does it: the page read and merged into the
+// list on a worker, then its result applied (the cache and the model's diff by id) when it comes
+// back through the event loop. The last page of the list arrives at the end of 4,880 rows.
+void PageInstallMergedOnWorker(benchmark::State &state)
+{
+    const QList<RecentComposeThread> all = loadedThreads();
+    const QList<RecentComposeThread> before = all.mid(0, all.size() - MessagesPaneModel::kPageSize);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::deque<std::function<void()>> jobs;
+        auto pane = std::make_unique<Pane>(before,
+            [&jobs](BackgroundPriority, std::function<void()> job) { jobs.push_back(std::move(job)); });
+        pane->pane->reloadConversations();
+        jobs.clear(); // the refresh of the first page is not part of it
+        pane->pane->loadNextConversationPage();
+        if (jobs.size() != 1) {
+            state.SkipWithError("no page was asked for");
+            break;
+        }
+        onWorker(std::move(jobs.front()));
+        jobs.clear();
+        state.ResumeTiming();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (pane->pane->listModel().rowCountValue() <= before.size())
+            state.SkipWithError("the page was not installed");
+        pane.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(all.size());
+    state.counters["budget_ms"] = 16;
+}
+
 // The floor of a page install: the bare merge of the same threads into rows, without the
 // pane's filters, the model diff and the row texts.
 void BareMerge(benchmark::State &state)
@@ -271,6 +305,7 @@ BENCHMARK(CachedFirstPaint)->Arg(120)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareFirstPageRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(UncachedFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageInstall)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageInstallMergedOnWorker)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareSearchFilter)->Unit(benchmark::kMillisecond);

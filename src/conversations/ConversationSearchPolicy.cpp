@@ -103,6 +103,33 @@ QStringList searchTokens(const QString &query)
     return tokens;
 }
 
+SearchKey searchKey(const MessageConversation &conversation)
+{
+    QString spaced = haystackOf(conversation);
+    QString compact = withoutSpaces(spaced);
+    return SearchKey { std::move(spaced), std::move(compact) };
+}
+
+bool sameSearchedTexts(const RecentComposeThread &a, const RecentComposeThread &b)
+{
+    if (a.title != b.title || a.subtitle != b.subtitle || a.handle != b.handle || a.id != b.id
+        || a.platform != b.platform || a.consolidatedSiblings.size() != b.consolidatedSiblings.size())
+        return false;
+    for (qsizetype i = 0; i < a.consolidatedSiblings.size(); ++i) {
+        const RecentComposeThread &x = a.consolidatedSiblings[i];
+        const RecentComposeThread &y = b.consolidatedSiblings[i];
+        if (x.handle != y.handle || x.id != y.id)
+            return false;
+    }
+    return true;
+}
+
+bool matches(const SearchKey &key, const QStringList &tokens)
+{
+    return std::all_of(tokens.cbegin(), tokens.cend(),
+        [&](const QString &token) { return key.spaced.contains(token) || key.compact.contains(token); });
+}
+
 QList<MessageConversation> filtered(const QList<MessageConversation> &conversations, const QString &query)
 {
     const QStringList tokens = searchTokens(query);
@@ -110,11 +137,7 @@ QList<MessageConversation> filtered(const QList<MessageConversation> &conversati
         return conversations;
     QList<MessageConversation> kept;
     for (const MessageConversation &conversation : conversations) {
-        const QString haystack = haystackOf(conversation);
-        const QString compact = withoutSpaces(haystack);
-        const bool all = std::all_of(tokens.cbegin(), tokens.cend(),
-            [&](const QString &token) { return haystack.contains(token) || compact.contains(token); });
-        if (all)
+        if (matches(searchKey(conversation), tokens))
             kept.append(conversation);
     }
     return kept;

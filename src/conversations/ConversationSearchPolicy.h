@@ -19,6 +19,18 @@ namespace ConversationSearchPolicy {
 [[nodiscard]] QList<MessageConversation> filtered(
     const QList<MessageConversation> &conversations, const QString &query);
 
+// A conversation's searched texts as matched: spaced as written, and with all white space taken
+// out. Made once per conversation, a search over many rows only matches tokens.
+struct SearchKey {
+    QString spaced;
+    QString compact;
+};
+[[nodiscard]] SearchKey searchKey(const MessageConversation &conversation);
+// Whether the two threads have the same searched texts, so one's key serves the other.
+[[nodiscard]] bool sameSearchedTexts(const RecentComposeThread &a, const RecentComposeThread &b);
+// Whether the key holds every token (tokens from `searchTokens`).
+[[nodiscard]] bool matches(const SearchKey &key, const QStringList &tokens);
+
 // The text as searched: letters in lower case without accents, and every character (as the
 // reader sees one) that is not a letter, number or white space turned into one space. Nothing
 // is trimmed or collapsed.

@@ -15,38 +15,39 @@ QString rowID(const QVariantMap &row)
 
 qsizetype ConversationListModel::indexOf(const QString &id, qsizetype from) const
 {
-    for (qsizetype i = from; i < m_rows.size(); ++i) {
-        if (rowID(m_rows[i]) == id)
-            return i;
-    }
-    return -1;
+    return m_ids.indexOf(id, from);
 }
 
 void ConversationListModel::apply(const QList<QVariantMap> &rows)
 {
     const int before = int(m_rows.size());
-    QSet<QString> wanted;
+    QStringList ids;
+    ids.reserve(rows.size());
     for (const QVariantMap &row : rows)
-        wanted.insert(rowID(row));
+        ids.append(rowID(row));
+    const QSet<QString> wanted(ids.cbegin(), ids.cend());
     for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (!wanted.contains(rowID(m_rows[i]))) {
+        if (!wanted.contains(m_ids[i])) {
             beginRemoveRows({}, int(i), int(i));
             m_rows.removeAt(i);
+            m_ids.removeAt(i);
             endRemoveRows();
         }
     }
     for (qsizetype target = 0; target < rows.size(); ++target) {
         const QVariantMap &row = rows[target];
-        const qsizetype at = indexOf(rowID(row), target);
+        const qsizetype at = indexOf(ids[target], target);
         if (at < 0) {
             beginInsertRows({}, int(target), int(target));
             m_rows.insert(target, row);
+            m_ids.insert(target, ids[target]);
             endInsertRows();
             continue;
         }
         if (at != target) {
             beginMoveRows({}, int(at), int(at), {}, int(target));
             m_rows.move(at, target);
+            m_ids.move(at, target);
             endMoveRows();
         }
         if (m_rows[target] != row) {

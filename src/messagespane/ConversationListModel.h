@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace zarvo {
@@ -35,6 +36,8 @@ signals:
 private:
     [[nodiscard]] qsizetype indexOf(const QString &id, qsizetype from) const;
     QList<QVariantMap> m_rows;
+    // The rows' ids, in the rows' order.
+    QStringList m_ids;
 };
 
 } // namespace zarvo

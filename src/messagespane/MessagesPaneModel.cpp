@@ -93,7 +93,13 @@ void MessagesPaneModel::lookUpHandles(const QList<RecentComposeThread> &threads)
 QList<MessageConversation> MessagesPaneModel::mergeThreads(
     const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts) const
 {
-    const QList<RecentComposeThread> folded = ConversationConsolidationPolicy::merge(threads, identities());
+    return mergedConversations(threads, drafts, identities());
+}
+
+QList<MessageConversation> MessagesPaneModel::mergedConversations(const QList<RecentComposeThread> &threads,
+    const QList<DraftThread> &drafts, const ConversationConsolidationPolicy::ContactIdentities &identities)
+{
+    const QList<RecentComposeThread> folded = ConversationConsolidationPolicy::merge(threads, identities);
     return MessageConversation::merge(MessageLookback::AllTime, drafts, folded, std::nullopt);
 }
 
@@ -161,10 +167,19 @@ void MessagesPaneModel::loadNextConversationPage()
     emit pagingChanged();
     const QList<RecentComposeThread> captured = cache->threads;
     const ConversationDataLoaders loaders = m_options.loaders;
+    // The page is merged into the list on the worker too, from the list, drafts and identities
+    // of now; the merge is used only when nothing was installed meanwhile (same install token,
+    // same cached list), else it is dropped and the page merged anew here.
+    const quint64 installToken = m_installToken;
+    const QList<DraftThread> drafts = currentDraftThreads();
+    const ConversationConsolidationPolicy::ContactIdentities folding = identities();
     QPointer<MessagesPaneModel> self(this);
     runInBackground([=, this] {
         const ConversationPage page
             = loaders.loadPage ? loaders.loadPage(cursor, kPageSize, includeWhatsApp) : ConversationPage {};
+        const QList<RecentComposeThread> appendedEarly
+            = ConversationPagingPolicy::appendingPage(page.page, captured);
+        const QList<MessageConversation> mergedEarly = mergedConversations(appendedEarly, drafts, folding);
         post([=, this] {
             if (!self)
                 return;
@@ -180,12 +195,16 @@ void MessagesPaneModel::loadNextConversationPage()
             emit pagingChanged();
             const std::optional<RecentThreadsCache> current = m_options.viewState->recentThreadsCache();
             const bool sameSetting = current && current->includedWhatsApp == includeWhatsApp;
-            const QList<RecentComposeThread> appended = ConversationPagingPolicy::appendingPage(
-                page.page, sameSetting ? current->threads : captured);
+            const bool fresh = installToken == m_installToken && sameSetting
+                && current->threads.constData() == captured.constData();
+            const QList<RecentComposeThread> appended = fresh
+                ? appendedEarly
+                : ConversationPagingPolicy::appendingPage(
+                    page.page, sameSetting ? current->threads : captured);
             m_options.viewState->setRecentThreadsCache(
                 RecentThreadsCache { appended, sameSetting ? current->fingerprint : QString(),
                     includeWhatsApp, sameSetting ? current->loadedAt : m_options.scheduler->now() });
-            applyConversations(mergeThreads(appended, currentDraftThreads()));
+            applyConversations(fresh ? mergedEarly : mergeThreads(appended, currentDraftThreads()));
         });
     });
 }
@@ -211,6 +230,7 @@ void MessagesPaneModel::reapplyConsolidation()
 
 void MessagesPaneModel::applyConversations(const QList<MessageConversation> &list)
 {
+    ++m_installToken;
     m_conversations = list;
     m_everLoaded = true;
     QList<RecentComposeThread> installed;
@@ -312,10 +332,8 @@ void MessagesPaneModel::rebuildDisplayed()
                 rows, workPersonal, state.workPersonalFilter(), m_options.personLabel),
             hideBusiness);
     };
-    QList<MessageConversation> searched = ConversationSearchPolicy::filtered(
-        filter(
-            ConversationListPolicy::base(m_conversations, pinnedPriorityConversations(), state.sortOrder())),
-        m_search);
+    QList<MessageConversation> searched = searchFiltered(filter(
+        ConversationListPolicy::base(m_conversations, pinnedPriorityConversations(), state.sortOrder())));
     if (isSearching() && !m_databaseResults.isEmpty()) {
         QList<MessageConversation> wrapped;
         for (const RecentComposeThread &thread :
@@ -338,14 +356,40 @@ void MessagesPaneModel::rebuildDisplayed()
         anyPrioritised = anyPrioritised || flagged;
     }
     QList<QVariantMap> rows;
+    rows.reserve(m_displayed.size());
     for (qsizetype i = 0; i < m_displayed.size(); ++i)
         rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised));
+    // Rows that left the list are forgotten once the remembered rows outgrow it well.
+    if (m_drawnRows.size() > 2 * rows.size() + kPageSize) {
+        QHash<QString, DrawnRow> kept;
+        for (const MessageConversation &row : m_displayed)
+            kept.insert(row.recent.id, m_drawnRows.value(row.recent.id));
+        m_drawnRows = std::move(kept);
+    }
     m_listModel.apply(rows);
     emit listChanged();
 }
 
-QVariantMap MessagesPaneModel::rowFor(
-    const MessageConversation &row, bool prioritised, bool anyPrioritised) const
+QList<MessageConversation> MessagesPaneModel::searchFiltered(const QList<MessageConversation> &rows)
+{
+    const QStringList tokens = ConversationSearchPolicy::searchTokens(m_search);
+    if (tokens.isEmpty())
+        return rows;
+    if (m_searchKeys.size() > 2 * rows.size() + kPageSize)
+        m_searchKeys.clear();
+    QList<MessageConversation> kept;
+    for (const MessageConversation &row : rows) {
+        KeptSearchKey &entry = m_searchKeys[row.recent.id];
+        if (entry.source.id.isEmpty()
+            || !ConversationSearchPolicy::sameSearchedTexts(entry.source, row.recent))
+            entry = KeptSearchKey { row.recent, ConversationSearchPolicy::searchKey(row) };
+        if (ConversationSearchPolicy::matches(entry.key, tokens))
+            kept.append(row);
+    }
+    return kept;
+}
+
+QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised)
 {
     const RecentComposeThread &thread = row.recent;
     const MessagesViewState &state = *m_options.viewState;
@@ -355,7 +399,14 @@ QVariantMap MessagesPaneModel::rowFor(
     const int level = m_options.priorityFor
         ? ConversationListPolicy::drawnPriorityLevel(m_options.priorityFor(thread)).value_or(0)
         : 0;
-    const QString title = thread.title.isEmpty() ? thread.handle : thread.title;
+    const QString &title = thread.title.isEmpty() ? thread.handle : thread.title;
+    const QString section
+        = ConversationListPolicy::sectionLabel(prioritised, anyPrioritised, state.sortOrder());
+    DrawnRow &drawn = m_drawnRows[thread.id];
+    if (!drawn.row.isEmpty() && drawn.title == title && drawn.preview == thread.lastMessagePreview
+        && drawn.date == thread.lastMessageDate && drawn.platform == thread.platform && drawn.unread == unread
+        && drawn.drafts == drafts && drawn.level == level && drawn.section == section)
+        return drawn.row;
     QString accessible = title;
     if (unread)
         accessible += QStringLiteral(", unread");
@@ -365,20 +416,23 @@ QVariantMap MessagesPaneModel::rowFor(
         accessible += QStringLiteral(", priority %1").arg(level);
     if (!thread.lastMessagePreview.isEmpty())
         accessible += QStringLiteral(", ") + thread.lastMessagePreview;
-    return {
-        { QStringLiteral("id"), thread.id },
-        { QStringLiteral("title"), title },
-        { QStringLiteral("preview"), thread.lastMessagePreview },
-        { QStringLiteral("date"), dateText(thread.lastMessageDate) },
-        { QStringLiteral("platform"),
-            thread.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp") : QStringLiteral("iMessage") },
-        { QStringLiteral("unread"), unread },
-        { QStringLiteral("draftCount"), drafts },
-        { QStringLiteral("priorityLevel"), level },
-        { QStringLiteral("section"),
-            ConversationListPolicy::sectionLabel(prioritised, anyPrioritised, state.sortOrder()) },
-        { QStringLiteral("accessibleName"), accessible },
-    };
+    drawn = DrawnRow { title, thread.lastMessagePreview, thread.lastMessageDate, thread.platform, unread,
+        drafts, level, section,
+        {
+            { QStringLiteral("id"), thread.id },
+            { QStringLiteral("title"), title },
+            { QStringLiteral("preview"), thread.lastMessagePreview },
+            { QStringLiteral("date"), dateText(thread.lastMessageDate) },
+            { QStringLiteral("platform"),
+                thread.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp")
+                                                      : QStringLiteral("iMessage") },
+            { QStringLiteral("unread"), unread },
+            { QStringLiteral("draftCount"), drafts },
+            { QStringLiteral("priorityLevel"), level },
+            { QStringLiteral("section"), section },
+            { QStringLiteral("accessibleName"), accessible },
+        } };
+    return drawn.row;
 }
 
 void MessagesPaneModel::setSearch(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/ConversationConsolidationPolicy.h"
+#include "conversations/ConversationSearchPolicy.h"
 #include "conversations/MessageConversation.h"
 #include "core/Scheduler.h"
 #include "messagespane/ConversationListModel.h"
@@ -171,14 +172,38 @@ private:
     void lookUpHandles(const QList<RecentComposeThread> &threads) const;
     [[nodiscard]] QList<MessageConversation> mergeThreads(
         const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts) const;
+    [[nodiscard]] static QList<MessageConversation> mergedConversations(
+        const QList<RecentComposeThread> &threads, const QList<DraftThread> &drafts,
+        const ConversationConsolidationPolicy::ContactIdentities &identities);
     void installFreshResult(quint64 token, bool includeWhatsApp, const Refreshed &result);
     void applyConversations(const QList<MessageConversation> &list);
     void rebuildDisplayed();
     void scheduleDatabaseSearch();
     void setSelection(const std::optional<QString> &id);
     void syncDetail();
-    [[nodiscard]] QVariantMap rowFor(
-        const MessageConversation &row, bool prioritised, bool anyPrioritised) const;
+    [[nodiscard]] QVariantMap rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised);
+
+    // The search filter over the keys kept per conversation: a key is made again only when
+    // the texts it was made from changed.
+    [[nodiscard]] QList<MessageConversation> searchFiltered(const QList<MessageConversation> &rows);
+    struct KeptSearchKey {
+        RecentComposeThread source;
+        ConversationSearchPolicy::SearchKey key;
+    };
+
+    // A drawn row with the values it was made from: a row whose values stay is handed to the
+    // list model as the same map, so neither its texts nor its diff are made again.
+    struct DrawnRow {
+        QString title;
+        QString preview;
+        std::optional<QDateTime> date;
+        Platform platform = Platform::IMessage;
+        bool unread = false;
+        int drafts = 0;
+        int level = 0;
+        QString section;
+        QVariantMap row;
+    };
 
     Options m_options;
     ConversationListModel m_listModel;
@@ -186,6 +211,8 @@ private:
     QList<MessageConversation> m_displayed;
     bool m_everLoaded = false;
     quint64 m_loadToken = 0;
+    // Counts the lists installed; a page merged in the background against an older one is dropped.
+    quint64 m_installToken = 0;
     bool m_hasMorePages = true;
     bool m_pageLoading = false;
     QString m_search;
@@ -202,6 +229,8 @@ private:
     QPointer<QObject> m_birthdays;
     QPointer<QObject> m_shortcuts;
     QPointer<QObject> m_toggles;
+    QHash<QString, DrawnRow> m_drawnRows;
+    QHash<QString, KeptSearchKey> m_searchKeys;
 };
 
 } // namespace zarvo

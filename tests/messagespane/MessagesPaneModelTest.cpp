@@ -4,6 +4,7 @@
 #include "viewstate/MessagesViewState.h"
 #include "viewstate/ViewStateFixtures.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -189,6 +190,29 @@ TEST_F(PaneFixture, OneOfTheLastTenRowsLoadsOnePageFromTheOldestCursor)
     EXPECT_EQ(pageReads.size(), 2u);
 }
 
+// A page is merged on the worker against the list of when it started; a list installed
+// before its result arrives makes that merge stale, and the page joins the newer list.
+TEST_F(PaneFixture, APageMergedAgainstAnOlderListIsMergedAnewOntoTheNewerOne)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), true };
+    pane->reloadConversations();
+    runner.drain();
+    olderPage = { threads(QStringLiteral("b"), 2, 100), false };
+    pane->loadNextConversationPage();
+    ASSERT_EQ(runner.jobs.size(), 1u);
+    std::function<void()> pageJob = std::move(runner.jobs.front());
+    runner.jobs.pop_front();
+    pageJob(); // read and merged; its result waits in the event loop
+
+    state->setRecentThreadsCache(RecentThreadsCache { threads(QStringLiteral("c"), 2, 0), "f1", false, {} });
+    pane->reapplyConsolidation();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "c0", "c1", "b0", "b1" }));
+    ASSERT_TRUE(state->recentThreadsCache());
+    EXPECT_EQ(state->recentThreadsCache()->threads.size(), 4);
+    EXPECT_FALSE(pane->pageLoading());
+}
+
 TEST_F(PaneFixture, NoPageLoadsWhileSearching)
 {
     firstPage = { threads(QStringLiteral("a"), 3, 0), true };
@@ -281,6 +305,55 @@ TEST_F(PaneFixture, TheDetailIsMadeOncePerConversationAndFollowsItsNewerValues)
     EXPECT_NE(pane->detail(), nullptr);
     pane->stepSelection(5); // clamped at the end
     EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("a1"));
+}
+
+// Rows and search keys are kept between installs: a changed value must still reach the row
+// drawn and the search, while the other rows stay as they were.
+TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
+{
+    state->setRecentThreadsCache(RecentThreadsCache { threads(QStringLiteral("a"), 3, 0), "f1", false, {} });
+    pane->reloadConversations();
+    runner.drain();
+    pane->setSearch(QStringLiteral("a1"));
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));
+    pane->setSearch(QString());
+    const QVariantMap untouched = pane->listModel().rows()[2];
+
+    struct Case {
+        const char *name;
+        std::function<void(RecentComposeThread &)> change;
+        const char *key;
+        QVariant expected;
+    };
+    const std::vector<Case> cases {
+        { "title", [](RecentComposeThread &t) { t.title = QStringLiteral("Zora"); }, "title", "Zora" },
+        { "preview", [](RecentComposeThread &t) { t.lastMessagePreview = QStringLiteral("hi"); }, "preview",
+            "hi" },
+        { "platform", [](RecentComposeThread &t) { t.platform = Platform::WhatsApp; }, "platform",
+            "WhatsApp" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<RecentComposeThread> list = threads(QStringLiteral("a"), 3, 0);
+        c.change(list[1]);
+        state->setRecentThreadsCache(RecentThreadsCache { list, "f1", false, {} });
+        pane->reapplyConsolidation();
+        EXPECT_EQ(pane->listModel().rows()[1].value(c.key), c.expected);
+        EXPECT_EQ(pane->listModel().rows()[2], untouched);
+    }
+
+    QList<RecentComposeThread> renamed = threads(QStringLiteral("a"), 3, 0);
+    renamed[1].title = QStringLiteral("Zora");
+    state->setRecentThreadsCache(RecentThreadsCache { renamed, "f1", false, {} });
+    pane->reapplyConsolidation();
+    pane->setSearch(QStringLiteral("zora"));
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));
+    renamed[1].title = QStringLiteral("Yuri");
+    state->setRecentThreadsCache(RecentThreadsCache { renamed, "f1", false, {} });
+    pane->reapplyConsolidation();
+    EXPECT_TRUE(pane->displayedConversations().isEmpty());
+    pane->setSearch(QStringLiteral("yuri"));
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));
 }
 
 TEST_F(PaneFixture, ResultsComingBackAfterThePaneIsGoneAreDropped)
