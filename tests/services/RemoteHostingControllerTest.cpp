@@ -512,6 +512,20 @@ TEST_F(RemoteHostProcessTest, AHostIgnoringTheTerminateRequestIsKilledAfterFiveS
     ASSERT_TRUE(eventually([&] { return !process || process->state() == QProcess::NotRunning; }, 15000));
 }
 
+TEST_F(RemoteHostProcessTest, QuittingKeepsThePreferenceAndEndsAStubbornHost)
+{
+    storedAccount();
+    touch(".stubborn");
+    auto controller = make();
+    controller->startHosting();
+    ASSERT_TRUE(eventually([&] { return controller->isHosting() && !read(".stdin").isEmpty(); }, 15000));
+    QPointer<QProcess> process = controller->hostProcess();
+    controller->stopHosting(true);
+    EXPECT_TRUE(controller->hostingEnabledPreference());
+    EXPECT_FALSE(controller->isHosting());
+    EXPECT_TRUE(!process || process->state() == QProcess::NotRunning);
+}
+
 TEST_F(RemoteHostProcessTest, StartHostingDoesNothingOrExplainsAMissingBackend)
 {
     auto withoutAccount = make();
