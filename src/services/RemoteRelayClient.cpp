@@ -1,13 +1,12 @@
 #include "services/RemoteRelayClient.h"
 
+#include "core/NoCookieJar.h"
 #include "core/Scheduler.h"
 #include "services/RemoteHostingPolicy.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -17,14 +16,6 @@
 namespace zarvo {
 
 namespace {
-
-// Keeps nothing and gives nothing: relay requests carry no cookies.
-class NoCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-};
 
 // Delivers from the event loop, so that no callback runs inside send().
 void deliverLater(QObject *context, std::function<void(RelayResult)> done, RelayResult result)
