@@ -6,6 +6,7 @@
 #include "services/RemoteCredentialStore.h"
 #include "services/RemoteHostOutput.h"
 #include "support/Eventually.h"
+#include "support/ScopedEnv.h"
 #include "support/VirtualScheduler.h"
 
 #include <QDir>
@@ -349,6 +350,66 @@ TEST_F(RemoteHostingControllerTest, DisconnectWithoutAnAccountStillStopsHosting)
     EXPECT_FALSE(controller->hostingEnabledPreference());
     EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this Mac.");
     EXPECT_TRUE(relay.calls.empty());
+}
+
+TEST_F(RemoteHostingControllerTest, AFailingRandomSourceRefusesToPair)
+{
+    RemoteHostingController::Options options;
+    options.scheduler = &scheduler;
+    options.secrets = &secrets;
+    options.defaults = &defaults;
+    options.urlOpener = &opener;
+    options.configuredRelayOrigin = kOrigin;
+    options.relayOverride = relay.override();
+    options.randomBytes = [](int) { return std::optional<QByteArray>(); };
+    RemoteHostingController controller(std::move(options));
+    controller.createAccountOrSignIn();
+    EXPECT_EQ(controller.status(), "Secure pairing is unavailable.");
+    EXPECT_FALSE(controller.isPairing());
+    EXPECT_TRUE(relay.calls.empty());
+}
+
+TEST_F(RemoteHostingControllerTest, TheRelayOriginComesFromTheAccountThenTheDeployment)
+{
+    {
+        ScopedEnv set("ZARVO_RELAY_ORIGIN", "");
+        EXPECT_EQ(RemoteHostingController::relayOriginFromEnvironment(), QString());
+    }
+    {
+        ScopedEnv set("ZARVO_RELAY_ORIGIN", "https://deployed.example");
+        EXPECT_EQ(RemoteHostingController::relayOriginFromEnvironment(), "https://deployed.example");
+    }
+    EXPECT_EQ(make(std::nullopt)->relayOrigin(), "");
+    EXPECT_EQ(
+        make(QStringLiteral(" https://deployed.example/ "))->relayOrigin(), " https://deployed.example/ ");
+    storedAccount();
+    EXPECT_EQ(make(QStringLiteral("https://deployed.example"))->relayOrigin(), kOrigin);
+}
+
+TEST(RemoteCredentialStoreTest, OneItemReplacedInPlaceAndUndecodableItemsReadAsNone)
+{
+    InMemorySecretStore secrets;
+    RemoteCredentialStore store(secrets);
+    EXPECT_FALSE(store.load());
+    const RemoteHostCredential first { kOrigin, kHostId, "ada", QString(43, 'c') };
+    const RemoteHostCredential second { kOrigin, kHostId, "ada", QString(43, 'd') };
+    ASSERT_TRUE(store.save(first).done());
+    ASSERT_TRUE(store.save(second).done());
+    EXPECT_EQ(store.load(), second);
+    EXPECT_EQ(secrets.size(), 1);
+    EXPECT_TRUE(store.remove().done());
+    EXPECT_FALSE(store.load());
+    EXPECT_TRUE(store.remove().notFound());
+
+    for (const QByteArray &stored : { QByteArray(R"({"origin":"o","host":"h","user":"u"})"),
+             QByteArray(R"({"origin":"o","host":"h","user":7,"credential":"c"})"), QByteArray("[]"),
+             QByteArray("not json") }) {
+        ASSERT_TRUE(
+            secrets.set(RemoteCredentialStore::kService, RemoteCredentialStore::kAccount, stored).done());
+        EXPECT_FALSE(store.load()) << stored.constData();
+    }
+    secrets.setUnavailable(QStringLiteral("locked"));
+    EXPECT_FALSE(store.load());
 }
 
 TEST(RemoteHostOutputTest, AStatusLineSplitAtEveryByte)
