@@ -11,7 +11,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
-#include <QTimer>
 
 namespace zarvo {
 
@@ -22,12 +21,14 @@ void deliverLater(QObject *context, std::function<void(RelayResult)> done, Relay
 {
     QPointer<QObject> guard(context);
     const bool hasContext = context != nullptr;
-    QTimer::singleShot(0, context ? context : QCoreApplication::instance(),
+    QMetaObject::invokeMethod(
+        context ? context : QCoreApplication::instance(),
         [guard, hasContext, done = std::move(done), result = std::move(result)] {
             if (hasContext && !guard)
                 return;
             done(result);
-        });
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
