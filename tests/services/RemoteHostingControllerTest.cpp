@@ -594,7 +594,21 @@ TEST_F(RemoteHostProcessTest, StartHostingDoesNothingOrExplainsAMissingBackend)
     EXPECT_FALSE(withoutAccount->hostProcess());
     EXPECT_EQ(withoutAccount->status(), "Off");
 
+    ASSERT_TRUE(RemoteCredentialStore(secrets)
+                    .save({ "http://relay.example", kHostId, "ada", QString(43, 'c') })
+                    .done());
+    auto badOrigin = make();
+    badOrigin->startHosting();
+    EXPECT_FALSE(badOrigin->hostProcess());
+    EXPECT_EQ(badOrigin->status(), "Connected account. Hosting is off.");
+
     storedAccount();
+    auto disconnecting = make();
+    disconnecting->disconnectAccount();
+    disconnecting->startHosting();
+    EXPECT_FALSE(disconnecting->hostProcess());
+    EXPECT_EQ(disconnecting->status(), "Revoking remote access...");
+
     QFile::setPermissions(backendPath, QFile::ReadOwner | QFile::WriteOwner);
     defaults.setValue(RemoteHostingController::kHostingEnabledKey, true);
     auto controller = make();
