@@ -41,6 +41,7 @@
 #include "services/HealthChecks.h"
 #include "services/IMessageDaemonController.h"
 #include "services/LastInvocationStore.h"
+#include "services/RemoteHostingController.h"
 #include "shell/AppDelegate.h"
 #include "shell/ControlManifestVerifier.h"
 #include "shell/SendGate.h"
@@ -226,6 +227,38 @@ private:
     std::unique_ptr<T> m_value;
 };
 
+// The remote-hosting controller of the run, over the desktop's secret store, the application's
+// defaults and browser, with the backend from the application's own folder.
+class RemoteHostingAccess final : public RemoteHosting {
+public:
+    RemoteHostingAccess(Scheduler &scheduler, SecretStore &secrets)
+        : m_controller(options(scheduler, secrets))
+    {
+    }
+
+    bool hostingEnabledPreference() const override { return m_controller.hostingEnabledPreference(); }
+    void startHosting() override { m_controller.startHosting(); }
+    void stopHosting(bool preservePreference) override { m_controller.stopHosting(preservePreference); }
+    RemoteHostingController &controller() { return m_controller; }
+
+private:
+    RemoteHostingController::Options options(Scheduler &scheduler, SecretStore &secrets)
+    {
+        RemoteHostingController::Options options;
+        options.scheduler = &scheduler;
+        options.secrets = &secrets;
+        options.defaults = &m_defaults;
+        options.urlOpener = &m_opener;
+        options.backendPath = QCoreApplication::applicationDirPath() + QStringLiteral("/lumaro-backend");
+        options.configuredRelayOrigin = RemoteHostingController::relayOriginFromEnvironment();
+        return options;
+    }
+
+    QSettingsDefaults m_defaults;
+    DesktopUrlOpener m_opener;
+    RemoteHostingController m_controller;
+};
+
 } // namespace
 
 // What the components share for the whole run. Made on first use, on the main thread, and kept
@@ -254,6 +287,7 @@ struct ZarvoComponents::Shared {
     // The two send roads, kept for the whole run: sends running on worker threads use them.
     DraftSender draftSender;
     DirectMessageSender directSender;
+    std::unique_ptr<RemoteHostingAccess> remoteHosting;
 };
 
 ZarvoComponents::ZarvoComponents() = default;
@@ -444,6 +478,19 @@ AttachmentSpoolCleaner &ZarvoComponents::spoolCleaner()
 ClientConfigMigration &ZarvoComponents::configMigration()
 {
     return shared().configMigration;
+}
+
+RemoteHosting &ZarvoComponents::remoteHosting()
+{
+    if (!shared().remoteHosting)
+        shared().remoteHosting = std::make_unique<RemoteHostingAccess>(scheduler(), shared().secrets);
+    return *shared().remoteHosting;
+}
+
+RemoteHostingController &ZarvoComponents::remoteHostingController()
+{
+    remoteHosting();
+    return shared().remoteHosting->controller();
 }
 
 std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeIMessageDaemon()

@@ -9,6 +9,7 @@ namespace zarvo {
 class DirectMessageSender;
 class DraftSender;
 class LastInvocationStore;
+class RemoteHostingController;
 struct HealthChecks;
 
 // The components the application runs with: the shell's own, plus the stores and controllers
@@ -37,6 +38,10 @@ public:
     AnalyticsAccess &analytics() override;
     AttachmentSpoolCleaner &spoolCleaner() override;
     ClientConfigMigration &configMigration() override;
+    RemoteHosting &remoteHosting() override;
+
+    // The one remote-hosting controller of the run, for the Settings card.
+    RemoteHostingController &remoteHostingController();
 
     // The installation checks of the setup screens, over this build's signing key.
     static HealthChecks healthChecks();

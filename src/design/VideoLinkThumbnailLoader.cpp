@@ -1,10 +1,9 @@
 #include "design/VideoLinkThumbnailLoader.h"
 
+#include "core/NoCookieJar.h"
 #include "messages/MemoryCache.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -12,14 +11,6 @@
 namespace zarvo {
 
 namespace {
-
-// Keeps no cookie and hands none out.
-class NoCookieJar final : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
-};
 
 MemoryCache<QString, QImage> &cache()
 {

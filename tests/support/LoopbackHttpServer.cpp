@@ -1,6 +1,7 @@
 #include "support/LoopbackHttpServer.h"
 
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -78,7 +79,23 @@ LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
 {
-    connect(m_server, &QTcpServer::newConnection, this, [this] {
+    acceptConnections();
+}
+
+LoopbackHttpServer::LoopbackHttpServer(const QSslConfiguration &tls, QObject *parent)
+    : QObject(parent)
+    , m_tls(true)
+{
+    auto *server = new QSslServer(this);
+    server->setSslConfiguration(tls);
+    m_server = server;
+    acceptConnections();
+}
+
+void LoopbackHttpServer::acceptConnections()
+{
+    // Connections count once they are usable: for TLS, after the handshake.
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             m_buffers.insert(socket, {});
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
@@ -86,6 +103,8 @@ LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
                 m_buffers.remove(socket);
                 socket->deleteLater();
             });
+            if (socket->bytesAvailable() > 0)
+                onReadyRead(socket);
         }
     });
 }
@@ -104,7 +123,9 @@ quint16 LoopbackHttpServer::port() const
 
 QUrl LoopbackHttpServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                    .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port()));
 }
 
 QUrl LoopbackHttpServer::url(const QString &pathAndQuery) const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSslConfiguration>
 #include <QUrl>
 #include <functional>
 
@@ -47,6 +48,8 @@ class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:
     explicit LoopbackHttpServer(QObject *parent = nullptr);
+    // Serves HTTPS with the given certificate and key instead of plain HTTP.
+    explicit LoopbackHttpServer(const QSslConfiguration &tls, QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
     [[nodiscard]] bool start();
@@ -69,7 +72,10 @@ private:
     HttpResponse responseFor(const HttpRequestRecord &request);
     void respond(QTcpSocket *socket, const HttpResponse &response);
 
+    void acceptConnections();
+
     QTcpServer *m_server = nullptr;
+    bool m_tls = false;
     QHash<QByteArray, HttpResponse> m_routes;
     QHash<QByteArray, QList<HttpResponse>> m_queued;
     std::function<HttpResponse(const HttpRequestRecord &)> m_handler;
