@@ -126,7 +126,6 @@ Item {
                 required property string statusText
                 required property string draftID
                 required property int topPadding
-                objectName: "row-" + rowID
                 width: transcript.width - 56
                 height: column.implicitHeight + topPadding
                 Column {
