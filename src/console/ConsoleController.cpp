@@ -7,9 +7,9 @@
 #include "design/Appearance.h"
 #include "platform/Defaults.h"
 #include "platform/UrlOpener.h"
-#include "shell/ConsoleNavigation.h"
 #include "preferences/FeatureFlagStore.h"
 #include "preferences/SettingsStore.h"
+#include "shell/ConsoleNavigation.h"
 #include "shell/SiteURLs.h"
 #include "shell/ToolRegistry.h"
 
@@ -75,6 +75,8 @@ ConsoleController::ConsoleController(Options options, QObject *parent)
                     metaObject()->method(metaObject()->indexOfSignal("railChanged()")));
         }
     }
+    connect(this, &ConsoleController::railChanged, this, [this] { m_railModel->setRows(railRows()); });
+    m_railModel->setRows(railRows());
 }
 
 ConsoleController::~ConsoleController() = default;
