@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(harness.loadInline(rowsFirst
                 ? QByteArray("import QtQuick\n"
                              "Item { width: 640; height: 560\n"
-                             "  Loader { anchors.fill: parent\n"
+                             "  Loader { objectName: \"detailLoader\"; anchors.fill: parent\n"
                              "    Component.onCompleted: setSource("
                              "\"qrc:/qt/qml/Zarvo/Transcript/qml/MessageConversationDetail.qml\","
                              " { detail: transcriptDetail }) } }")
@@ -190,6 +190,21 @@ TEST_F(TranscriptView, OpensAtTheBottomWhenTheRowsCameBeforeTheView)
                             << list->property("contentHeight").toReal() << " in " << list->height();
     EXPECT_GT(contentY(), 100);
     EXPECT_TRUE(detail->scrollState().nearBottom);
+
+    // Away to another pane and back: a new view over the same rows opens at the bottom again.
+    scheduler.advance(600);
+    QQuickItem *loader = harness.find(QStringLiteral("detailLoader"));
+    ASSERT_NE(loader, nullptr);
+    loader->setProperty("active", false);
+    settle();
+    loader->setProperty("active", true);
+    settle();
+    list = harness.find(QStringLiteral("transcript"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(eventually([&] { return list->property("count").toInt() == 18; }));
+    settle();
+    EXPECT_TRUE(atBottom()) << "contentY " << contentY();
+    EXPECT_GT(contentY(), 100);
 }
 
 TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)
