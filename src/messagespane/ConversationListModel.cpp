@@ -1,7 +1,5 @@
 #include "messagespane/ConversationListModel.h"
 
-#include <QSet>
-
 namespace zarvo {
 
 namespace {
@@ -13,62 +11,22 @@ QString rowID(const QVariantMap &row)
 
 } // namespace
 
-qsizetype ConversationListModel::indexOf(const QString &id, qsizetype from) const
-{
-    for (qsizetype i = from; i < m_rows.size(); ++i) {
-        if (rowID(m_rows[i]) == id)
-            return i;
-    }
-    return -1;
-}
-
 void ConversationListModel::apply(const QList<QVariantMap> &rows)
 {
-    const int before = int(m_rows.size());
-    QSet<QString> wanted;
+    const qsizetype before = this->rows().size();
+    QStringList ids;
     for (const QVariantMap &row : rows)
-        wanted.insert(rowID(row));
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (!wanted.contains(rowID(m_rows[i]))) {
-            beginRemoveRows({}, int(i), int(i));
-            m_rows.removeAt(i);
-            endRemoveRows();
-        }
-    }
-    for (qsizetype target = 0; target < rows.size(); ++target) {
-        const QVariantMap &row = rows[target];
-        const qsizetype at = indexOf(rowID(row), target);
-        if (at < 0) {
-            beginInsertRows({}, int(target), int(target));
-            m_rows.insert(target, row);
-            endInsertRows();
-            continue;
-        }
-        if (at != target) {
-            beginMoveRows({}, int(at), int(at), {}, int(target));
-            m_rows.move(at, target);
-            endMoveRows();
-        }
-        if (m_rows[target] != row) {
-            m_rows[target] = row;
-            const QModelIndex changed = index(int(target));
-            emit dataChanged(changed, changed);
-        }
-    }
-    if (before != m_rows.size())
+        ids.append(rowID(row));
+    applyKeyed(rows, ids);
+    if (before != this->rows().size())
         emit countChanged();
-}
-
-int ConversationListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant ConversationListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rows().size())
         return {};
-    const QVariantMap &row = m_rows[index.row()];
+    const QVariantMap &row = rows()[index.row()];
     if (role == IdRole)
         return row.value(QStringLiteral("id"));
     if (role == RowRole)
@@ -83,7 +41,7 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const
 
 QVariantMap ConversationListModel::get(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows[row] : QVariantMap();
+    return row >= 0 && row < rows().size() ? rows()[row] : QVariantMap();
 }
 
 } // namespace zarvo

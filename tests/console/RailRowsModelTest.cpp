@@ -27,7 +27,7 @@ TEST(RailRowsModel, ACountChangesOneRowInPlace)
     const QVariantList before { row("messages"), separator(), row("drafts", 1), row("scheduled"), separator(),
         row("history") };
     model.setRows(before);
-    ASSERT_EQ(model.rows(), before);
+    ASSERT_EQ(model.rowList(), before);
 
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -37,7 +37,7 @@ TEST(RailRowsModel, ACountChangesOneRowInPlace)
     QVariantList after = before;
     after[2] = row("drafts", 2);
     model.setRows(after);
-    EXPECT_EQ(model.rows(), after);
+    EXPECT_EQ(model.rowList(), after);
     EXPECT_TRUE(reset.isEmpty() && inserted.isEmpty() && removed.isEmpty() && moved.isEmpty());
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 2);
@@ -74,7 +74,7 @@ TEST(RailRowsModel, ShowsHidesAndReordersByKey)
         model.setRows(c.from);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         model.setRows(c.to);
-        EXPECT_EQ(model.rows(), c.to) << c.name;
+        EXPECT_EQ(model.rowList(), c.to) << c.name;
         EXPECT_TRUE(reset.isEmpty()) << c.name;
     }
 }
