@@ -75,6 +75,8 @@ ConsoleController::ConsoleController(Options options, QObject *parent)
                     metaObject()->method(metaObject()->indexOfSignal("railChanged()")));
         }
     }
+    connect(this, &ConsoleController::railChanged, this, [this] { m_railModel->setRows(railRows()); });
+    m_railModel->setRows(railRows());
 }
 
 ConsoleController::~ConsoleController() = default;

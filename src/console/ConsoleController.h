@@ -4,6 +4,7 @@
 #include "console/ConsoleToolPolicy.h"
 #include "console/HistoryFeedModel.h"
 #include "console/RailHoverMachine.h"
+#include "console/RailRowsModel.h"
 #include "console/SchedulePaneModel.h"
 
 #include <QMap>
@@ -49,6 +50,8 @@ class ConsoleController : public QObject {
     // item, title, help, symbol, badge, amber, attention. The edit rows: id, item, title,
     // sidebarTitle, symbol, shown. The Settings row on its own.
     Q_PROPERTY(QVariantList railRows READ railRows NOTIFY railChanged)
+    // The same rows as a model that changes them in place: what the rail draws.
+    Q_PROPERTY(QAbstractItemModel *railModel READ railModel CONSTANT)
     Q_PROPERTY(QVariantList labEditRows READ labEditRows NOTIFY railChanged)
     Q_PROPERTY(QVariantMap settingsRow READ settingsRow NOTIFY railChanged)
     Q_PROPERTY(zarvo::RailHoverMachine *rail READ rail CONSTANT)
@@ -122,6 +125,7 @@ public:
 
     [[nodiscard]] ConsoleToolInputs toolInputs() const;
     [[nodiscard]] QVariantList railRows() const;
+    [[nodiscard]] RailRowsModel *railModel() const { return m_railModel.get(); }
     [[nodiscard]] QVariantList labEditRows() const;
     [[nodiscard]] QVariantMap settingsRow() const;
     [[nodiscard]] RailHoverMachine *rail() const { return m_rail.get(); }
@@ -188,6 +192,7 @@ private:
 
     Options m_options;
     std::unique_ptr<RailHoverMachine> m_rail;
+    std::unique_ptr<RailRowsModel> m_railModel = std::make_unique<RailRowsModel>();
     QString m_draggingToolID;
     bool m_aboutShown = false;
 };

@@ -249,11 +249,13 @@ HistoryFeedItem mcpItem(const QString &id, const QDateTime &date, const QString 
     QString detail = absolute(date);
     if (pid)
         detail += QStringLiteral(" \u00B7 pid ") + QString::number(*pid);
+    // Whether the tool's process could open the Messages database for reading: on this system a
+    // matter of the file's permissions.
     if (chatDbAccess) {
         if (*chatDbAccess == QLatin1String("ok"))
-            detail += QStringLiteral(" \u00B7 FDA ok");
+            detail += QStringLiteral(" \u00B7 Messages DB readable");
         else if (*chatDbAccess == QLatin1String("permission_denied"))
-            detail += QStringLiteral(" \u00B7 FDA denied");
+            detail += QStringLiteral(" \u00B7 Messages DB not readable");
         else if (*chatDbAccess == QLatin1String("not_found"))
             detail += QStringLiteral(" \u00B7 no Messages DB");
     }

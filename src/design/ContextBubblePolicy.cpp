@@ -44,9 +44,19 @@ bool ContextBubblePolicy::showsSenderLabel(const ContextMessage &message, bool s
     return showSender && !message.from_me;
 }
 
+QString ContextBubblePolicy::bodyText(const ContextMessage &message)
+{
+    constexpr QChar kAttachmentPlaceholder(0xFFFC);
+    QString body = message.body.value_or(QString());
+    if (!body.contains(kAttachmentPlaceholder))
+        return body;
+    body.remove(kAttachmentPlaceholder);
+    return body.trimmed();
+}
+
 bool ContextBubblePolicy::hasTextBubble(const ContextMessage &message)
 {
-    return message.body && !message.body->trimmed().isEmpty(); // blank text draws no empty bubble
+    return !bodyText(message).trimmed().isEmpty(); // blank text draws no empty bubble
 }
 
 std::vector<VideoLink> ContextBubblePolicy::videoLinks(const ContextMessage &message)
@@ -76,7 +86,8 @@ QString ContextBubblePolicy::accessibilityLabel(
 {
     QStringList parts;
     parts.append(message.from_me ? QStringLiteral("You") : senderLabel(message));
-    parts.append(message.body && !message.body->isEmpty() ? *message.body : QStringLiteral("empty message"));
+    const QString body = bodyText(message);
+    parts.append(!body.isEmpty() ? body : QStringLiteral("empty message"));
     if (!message.reactions.isEmpty())
         parts.append(ReactionBadgePolicy::accessibilityLabel(message.reactions));
     if (const auto date = TranscriptSeparatorPolicy::messageDate(message))

@@ -31,7 +31,10 @@ public:
     [[nodiscard]] static QString senderLabel(const ContextMessage &message);
     // Only for incoming messages, when the embedder asks for it.
     [[nodiscard]] static bool showsSenderLabel(const ContextMessage &message, bool showSender);
-    // A body of at least one character (spaces count).
+    // The body as drawn: without the object replacement characters that stand in it for its
+    // attachments (the attachments are drawn themselves), trimmed where one was taken out.
+    [[nodiscard]] static QString bodyText(const ContextMessage &message);
+    // A drawn body with more than blanks.
     [[nodiscard]] static bool hasTextBubble(const ContextMessage &message);
 
     // The video links of the body; the detector runs only when the lowercased body names one of

@@ -58,6 +58,11 @@ QString TranscriptWidgets::senderLabel(const QVariant &message) const
     return ContextBubblePolicy::senderLabel(TranscriptVariants::messageFromVariant(message));
 }
 
+QString TranscriptWidgets::bodyText(const QVariant &message) const
+{
+    return ContextBubblePolicy::bodyText(TranscriptVariants::messageFromVariant(message));
+}
+
 bool TranscriptWidgets::hasTextBubble(const QVariant &message) const
 {
     return ContextBubblePolicy::hasTextBubble(TranscriptVariants::messageFromVariant(message));

@@ -35,6 +35,7 @@ public:
 
     // Bubble.
     Q_INVOKABLE QString senderLabel(const QVariant &message) const;
+    Q_INVOKABLE QString bodyText(const QVariant &message) const;
     Q_INVOKABLE bool hasTextBubble(const QVariant &message) const;
     Q_INVOKABLE QVariantList videoLinks(const QVariant &message) const;
     // The time text, empty for a message without a readable time.

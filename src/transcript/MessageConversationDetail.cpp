@@ -6,6 +6,7 @@
 #include "conversations/TranscriptReceiptPolicy.h"
 #include "conversations/TranscriptStableID.h"
 #include "design/BubbleReceiptLine.h"
+#include "design/ContextBubblePolicy.h"
 #include "design/TranscriptSeparatorPolicy.h"
 #include "design/TranscriptVariants.h"
 #include "drafts/ComposerAutosavePolicy.h"
@@ -360,7 +361,7 @@ void MessageConversationDetail::rebuildRows()
         TranscriptRow row;
         row.id = transcriptStableID(message);
         row.kind = QStringLiteral("message");
-        row.body = message.body.value_or(QString());
+        row.body = ContextBubblePolicy::bodyText(message);
         row.fromMe = message.from_me;
         row.message = TranscriptVariants::toVariant(message);
         row.showSender = SenderLabelPolicy::shouldShowSender(

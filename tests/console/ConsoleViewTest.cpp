@@ -184,6 +184,28 @@ TEST(ConsoleView, ClickingARailRowSwitchesThePane)
     EXPECT_TRUE(f.item("historyEmptyState")->isVisible());
 }
 
+TEST(ConsoleView, ACountChangeKeepsTheRailRowsAndAClickRightAfterLandsOnItsRow)
+{
+    ConsoleViewFixture f;
+    const QStringList names { "railRow:messages", "railRow:drafts", "railRow:scheduled", "railRow:history" };
+    QList<QQuickItem *> before;
+    for (const QString &name : names) {
+        before << f.item(name);
+        ASSERT_NE(before.last(), nullptr) << name.toStdString();
+    }
+    const int badge = before[1]->property("badge").toInt();
+
+    f.drafts.list.append(draft("c"));
+    emit f.drafts.draftsChanged();
+    // No event loop turn in between: the rows are the ones laid out, in their places.
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(f.item(names[i]), before[i]) << names[i].toStdString() << " was built anew";
+    EXPECT_EQ(before[1]->property("badge").toInt(), badge + 1);
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(before[1]));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.nav.selection(), ConsoleItem::of(ConsoleItem::Kind::drafts));
+}
+
 TEST(ConsoleView, EditModeShowsEditRowsThatToggleTools)
 {
     ConsoleViewFixture f;

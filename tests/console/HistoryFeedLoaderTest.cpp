@@ -208,7 +208,7 @@ TEST_F(HistoryFeedLoaderTest, ActivityLogAndWitnessFilesWithDuplicateWindow)
             "mcp-whatsapp-__list__threads_-2026-03-05T11:00:00.500Z",
             "mcp-IMessage-read-2026-03-05T10:00:00Z", "mcp-imessage-y-2026-03-05T09:00:00Z" }));
     EXPECT_EQ(items[0].title, "iMessage MCP: Stage Draft");
-    EXPECT_TRUE(items[0].detail.endsWith(" \u00B7 pid 4242 \u00B7 FDA ok"));
+    EXPECT_TRUE(items[0].detail.endsWith(" \u00B7 pid 4242 \u00B7 Messages DB readable"));
     EXPECT_EQ(items[0].platform, Platform::IMessage);
     EXPECT_EQ(items[0].tint, HistoryTint::neutral);
     EXPECT_EQ(items[0].systemImage, "terminal");
@@ -218,7 +218,7 @@ TEST_F(HistoryFeedLoaderTest, ActivityLogAndWitnessFilesWithDuplicateWindow)
     EXPECT_EQ(items[3].title, "IMessage MCP: Read");
     EXPECT_FALSE(items[3].platform.has_value());
     EXPECT_FALSE(items[3].detail.contains(QChar(0x00B7)));
-    EXPECT_TRUE(items[4].detail.endsWith(" \u00B7 FDA denied"));
+    EXPECT_TRUE(items[4].detail.endsWith(" \u00B7 Messages DB not readable"));
     EXPECT_EQ(items[0].activityTransport, QString("imessage"));
     EXPECT_EQ(items[0].activityTool, QString("stage_draft"));
 }

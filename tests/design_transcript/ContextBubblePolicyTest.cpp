@@ -43,12 +43,38 @@ TEST(ContextBubblePolicy, SenderLabelAndTextBubble)
     };
     const Case cases[] = { { std::nullopt, false }, { QString(), false }, { QStringLiteral("   "), false },
         { QStringLiteral("\n\t\u00A0\u2003"), false }, { QStringLiteral("hi"), true },
-        { QStringLiteral(" hi "), true } };
+        { QStringLiteral(" hi "), true }, { QStringLiteral("\uFFFC"), false },
+        { QStringLiteral("\uFFFC \uFFFC"), false }, { QStringLiteral("Look\uFFFC"), true } };
     for (const Case &c : cases) {
         m.body = c.body;
         EXPECT_EQ(ContextBubblePolicy::hasTextBubble(m), c.bubble)
             << c.body.value_or(QStringLiteral("<none>")).toStdString();
     }
+}
+
+TEST(ContextBubblePolicy, TheAttachmentPlaceholderIsNeverDrawnAsText)
+{
+    struct Case {
+        QString body;
+        QString drawn;
+    };
+    const Case cases[] = {
+        { QStringLiteral("\uFFFC"), QString() }, { QStringLiteral("\uFFFC\uFFFC"), QString() },
+        { QStringLiteral("Look at this \uFFFC"), QStringLiteral("Look at this") },
+        { QStringLiteral("\uFFFC\nFrom the beach"), QStringLiteral("From the beach") },
+        { QStringLiteral("before \uFFFC after"), QStringLiteral("before  after") },
+        { QStringLiteral("  spaced  "), QStringLiteral("  spaced  ") }, // untouched without a placeholder
+    };
+    for (const Case &c : cases) {
+        ContextMessage m;
+        m.body = c.body;
+        EXPECT_EQ(ContextBubblePolicy::bodyText(m), c.drawn) << c.body.toStdString();
+    }
+    ContextMessage photo;
+    photo.sender_name = QStringLiteral("Ada");
+    photo.body = QStringLiteral("\uFFFC");
+    EXPECT_EQ(ContextBubblePolicy::accessibilityLabel(photo, at("2026-03-12T10:00:00Z")),
+        QStringLiteral("Ada, empty message"));
 }
 
 TEST(ContextBubblePolicy, VideoLinksOnlyForBodiesNamingTheSites)

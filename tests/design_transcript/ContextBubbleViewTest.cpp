@@ -274,6 +274,19 @@ TEST(ContextBubbleView, AttachmentsOnlyAndVideoCards)
     EXPECT_FALSE(host.item("bubbleText")->isVisible()) << "no body, no text bubble";
     EXPECT_EQ(itemsNamed(host.bubble, QStringLiteral("bubbleAttachment")).size(), 1);
 
+    // A photo as the Messages database keeps it: the placeholder character stands for the file.
+    m.body = QStringLiteral("\uFFFC");
+    host.bubble->setProperty("message", TranscriptVariants::toVariant(m));
+    host.harness.show();
+    EXPECT_FALSE(host.item("bubbleText")->isVisible()) << "a placeholder alone draws no text bubble";
+    EXPECT_EQ(itemsNamed(host.bubble, QStringLiteral("bubbleAttachment")).size(), 1);
+
+    m.body = QStringLiteral("From the beach \uFFFC");
+    host.bubble->setProperty("message", TranscriptVariants::toVariant(m));
+    host.harness.show();
+    EXPECT_TRUE(host.item("bubbleText")->isVisible());
+    EXPECT_EQ(host.item("bubbleBody")->property("text").toString(), QStringLiteral("From the beach"));
+
     m.body = QStringLiteral("WATCH https://YOUTU.BE/dQw4w9WgXcQ and https://example.org");
     host.bubble->setProperty("message", TranscriptVariants::toVariant(m));
     host.harness.show();

@@ -2,6 +2,7 @@
 // view state's cache in between.
 #include "conversationdata/ConversationDataLoadersFactory.h"
 #include "core/AppStoragePaths.h"
+#include "core/SqliteDatabase.h"
 #include "support/ChatDbBuilder.h"
 #include "support/Eventually.h"
 #include "support/TempHome.h"
@@ -100,8 +101,13 @@ protected:
 
 TEST_F(MillisecondBoundary, AnOlderPageKeepsTheRowsSharingTheBoundaryMillisecond)
 {
-    const std::optional<TranscriptContextPage> newest
-        = loaders.loadConsolidatedContext(conversation.recent, MessageConversationDetail::kNewestPage, {});
+    std::optional<TranscriptContextPage> newest;
+    {
+        // The blocking loader read where a worker would.
+        const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+        newest = loaders.loadConsolidatedContext(
+            conversation.recent, MessageConversationDetail::kNewestPage, {});
+    }
     ASSERT_TRUE(newest);
     ASSERT_EQ(newest->messages.size(), 60);
     ASSERT_EQ(newest->messages.first().body, QStringLiteral("same ms 3"));

@@ -45,9 +45,12 @@ QList<ContextMessage> messages(int from, int to)
 // A transcript view in a window, its reads answered by the test and its jobs run at once.
 class TranscriptView : public ::testing::Test {
 protected:
-    void open(QList<ContextMessage> first, bool hasMore = true)
+    // `rowsFirst`: the detail holds its rows before the view is built (a conversation shown again).
+    void open(QList<ContextMessage> first, bool hasMore = true, bool rowsFirst = false)
     {
         answers.push_back(TranscriptContextPage { first, hasMore, 1000, false });
+        if (rowsFirst)
+            answers.push_back(TranscriptContextPage { first, hasMore, 1000, false });
         TranscriptServices s;
         s.scheduler = &scheduler;
         s.loadContext = [this](const RecentComposeThread &, int limit, std::optional<qint64> before) {
@@ -75,11 +78,24 @@ protected:
         c.recent.title = QStringLiteral("Anna Berg");
         c.recent.threadID = 7;
         detail = std::make_unique<MessageConversationDetail>(c, WorkPersonalFilter::All, s);
+        if (rowsFirst) {
+            detail->loadMessages(0, false);
+            ASSERT_TRUE(eventually([&] { return detail->messages().size() == first.size(); }));
+        }
         harness.view().rootContext()->setContextProperty(QStringLiteral("transcriptDetail"), detail.get());
         QString error;
-        ASSERT_TRUE(harness.loadInline(
-            "import QtQuick\nimport Zarvo.Transcript\n"
-            "MessageConversationDetail { width: 640; height: 560; detail: transcriptDetail }",
+        // As the messages pane shows it when the rows came first: built by a loader with its
+        // detail, and sized by the loader afterwards.
+        ASSERT_TRUE(harness.loadInline(rowsFirst
+                ? QByteArray("import QtQuick\n"
+                             "Item { width: 640; height: 560\n"
+                             "  Loader { objectName: \"detailLoader\"; anchors.fill: parent\n"
+                             "    Component.onCompleted: setSource("
+                             "\"qrc:/qt/qml/Zarvo/Transcript/qml/MessageConversationDetail.qml\","
+                             " { detail: transcriptDetail }) } }")
+                : QByteArray(
+                    "import QtQuick\nimport Zarvo.Transcript\n"
+                    "MessageConversationDetail { width: 640; height: 560; detail: transcriptDetail }"),
             &error))
             << error.toStdString();
         harness.show();
@@ -165,6 +181,30 @@ TEST_F(TranscriptView, OpensAtTheBottomAndAScrolledUpReaderStaysPut)
     EXPECT_EQ(list->property("count").toInt(), 62);
     EXPECT_DOUBLE_EQ(contentY(), reading);
     EXPECT_FALSE(atBottom());
+}
+
+TEST_F(TranscriptView, OpensAtTheBottomWhenTheRowsCameBeforeTheView)
+{
+    open(messages(1, 18), true, true);
+    EXPECT_TRUE(atBottom()) << "contentY " << contentY() << ", content "
+                            << list->property("contentHeight").toReal() << " in " << list->height();
+    EXPECT_GT(contentY(), 100);
+    EXPECT_TRUE(detail->scrollState().nearBottom);
+
+    // Away to another pane and back: a new view over the same rows opens at the bottom again.
+    scheduler.advance(600);
+    QQuickItem *loader = harness.find(QStringLiteral("detailLoader"));
+    ASSERT_NE(loader, nullptr);
+    loader->setProperty("active", false);
+    settle();
+    loader->setProperty("active", true);
+    settle();
+    list = harness.find(QStringLiteral("transcript"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(eventually([&] { return list->property("count").toInt() == 18; }));
+    settle();
+    EXPECT_TRUE(atBottom()) << "contentY " << contentY();
+    EXPECT_GT(contentY(), 100);
 }
 
 TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)

@@ -119,7 +119,7 @@ QtObject {
         { id: "1", title: "Sent to Maya Lindqvist", detail: "iMessage \u00B7 Today at 9:41 AM", preview: "Running ten minutes late \u2014 grab us a table by the window?", platform: "imessage", tint: "blue", systemImage: "paperplane.fill", date: minutesAgo(4) },
         { id: "2", title: "WhatsApp MCP: Stage Draft", detail: "Today at 9:38 AM \u00B7 pid 48213", preview: "", platform: "whatsapp", tint: "green", systemImage: "terminal", date: minutesAgo(7) },
         { id: "3", title: "WhatsApp send failed", detail: "To +1 415-555-0132 \u00B7 Today at 8:12 AM", preview: "Body hash 9f2c41a7b0", platform: "whatsapp", tint: "amber", systemImage: "exclamationmark.triangle.fill", date: minutesAgo(93) },
-        { id: "4", title: "iMessage MCP: List Recent Threads", detail: "Yesterday at 6:02 PM \u00B7 pid 4242 \u00B7 FDA ok", preview: "", platform: "imessage", tint: "neutral", systemImage: "terminal", date: minutesAgo(960) },
+        { id: "4", title: "iMessage MCP: List Recent Threads", detail: "Yesterday at 6:02 PM \u00B7 pid 4242 \u00B7 Messages DB readable", preview: "", platform: "imessage", tint: "neutral", systemImage: "terminal", date: minutesAgo(960) },
         { id: "5", title: "iMessage send recorded", detail: "To +15551230001 \u00B7 Yesterday at 4:30 PM", preview: "Body hash 0123456789", platform: "imessage", tint: "blue", systemImage: "checkmark.seal", date: minutesAgo(1051) }
     ]
     readonly property var sampleSchedule: [

@@ -86,7 +86,8 @@ Item {
                 spacing: 2
 
                 Repeater {
-                    model: rail.controller ? rail.controller.railRows : []
+                    // Rows change in place: a count that changes never rebuilds the rail under a click.
+                    model: rail.controller ? (rail.controller.railModel || rail.controller.railRows) : []
                     delegate: Loader {
                         id: entry
                         required property var modelData

@@ -157,7 +157,7 @@ Item {
                         y: 8
                         width: Math.min(Math.ceil(natural.implicitWidth) + 1,
                                         Math.max(1, root.stackMaxWidth - textBubble.leading - textBubble.trailing))
-                        text: root.message && root.message.body !== undefined && root.message.body !== null ? root.message.body : ""
+                        text: TranscriptWidgets.bodyText(root.message)
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         readOnly: true

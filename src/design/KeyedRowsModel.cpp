@@ -1,0 +1,47 @@
+#include "design/KeyedRowsModel.h"
+
+#include <QSet>
+
+namespace zarvo {
+
+int KeyedRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+void KeyedRowsModel::applyKeyed(const QList<QVariantMap> &rows, const QStringList &keys)
+{
+    Q_ASSERT(rows.size() == keys.size());
+    const QSet<QString> wanted(keys.cbegin(), keys.cend());
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (wanted.contains(m_keys.at(i)))
+            continue;
+        beginRemoveRows({}, int(i), int(i));
+        m_rows.removeAt(i);
+        m_keys.removeAt(i);
+        endRemoveRows();
+    }
+    for (qsizetype target = 0; target < rows.size(); ++target) {
+        const qsizetype at = m_keys.indexOf(keys.at(target), target);
+        if (at < 0) {
+            beginInsertRows({}, int(target), int(target));
+            m_rows.insert(target, rows.at(target));
+            m_keys.insert(target, keys.at(target));
+            endInsertRows();
+            continue;
+        }
+        if (at != target) {
+            beginMoveRows({}, int(at), int(at), {}, int(target));
+            m_rows.move(at, target);
+            m_keys.move(at, target);
+            endMoveRows();
+        }
+        if (m_rows.at(target) != rows.at(target)) {
+            m_rows[target] = rows.at(target);
+            const QModelIndex changed = index(int(target));
+            emit dataChanged(changed, changed);
+        }
+    }
+}
+
+} // namespace zarvo
