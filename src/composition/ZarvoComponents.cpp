@@ -1,7 +1,7 @@
 #include "composition/ZarvoComponents.h"
 
-#include "composition/MessagesPaneSetup.h"
 #include "composition/ComposeSetup.h"
+#include "composition/MessagesPaneSetup.h"
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
 
@@ -20,6 +20,7 @@
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
+#include "messagespane/MessagesPaneModel.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopUrlOpener.h"
 #include "platform/FreedesktopNotifier.h"
@@ -27,6 +28,7 @@
 #include "platform/ProcfsProcessInspector.h"
 #include "platform/QSettingsDefaults.h"
 #include "platform/SystemLog.h"
+#include "platform/VCardContactsSource.h"
 #include "preferences/AnalyticsOptInSink.h"
 #include "preferences/SettingsStore.h"
 #include "priorities/ThreadPriorityStore.h"
@@ -36,6 +38,7 @@
 #include "scheduling/ScheduledSendController.h"
 #include "services/ClaudeConfigMigrator.h"
 #include "services/ClaudeConfigWriter.h"
+#include "services/ContactsExporter.h"
 #include "services/HealthChecks.h"
 #include "services/IMessageDaemonController.h"
 #include "services/LastInvocationStore.h"
@@ -43,8 +46,6 @@
 #include "shell/ControlManifestVerifier.h"
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
-#include "preferences/SettingsStore.h"
-#include "messagespane/MessagesPaneModel.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
 
@@ -453,6 +454,29 @@ std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeIMessageDaemon()
     options.home = AppStoragePaths::realHome();
     options.systemLog = SystemLog::write;
     return std::make_unique<IMessageDaemonController>(std::move(options), scheduler(), shared().processes);
+}
+
+namespace {
+
+// The side-file export over the address book it reads.
+class AddressBookExport final : public ContactsExporting {
+public:
+    explicit AddressBookExport(const Clock &clock)
+        : m_exporter(m_source, clock)
+    {
+    }
+    void bootstrap() override { m_exporter.bootstrap(); }
+
+private:
+    VCardContactsSource m_source;
+    ContactsExporter m_exporter;
+};
+
+} // namespace
+
+std::unique_ptr<ContactsExporting> ZarvoComponents::makeContactsExporter()
+{
+    return std::make_unique<AddressBookExport>(scheduler());
 }
 
 HealthChecks ZarvoComponents::healthChecks()

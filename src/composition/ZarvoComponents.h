@@ -33,6 +33,7 @@ public:
         std::function<void(const QString &conversationId)> openConversation) override;
 
     std::unique_ptr<ServiceSupervisor> makeIMessageDaemon() override;
+    std::unique_ptr<ContactsExporting> makeContactsExporter() override;
 
     AnalyticsAccess &analytics() override;
     AttachmentSpoolCleaner &spoolCleaner() override;
