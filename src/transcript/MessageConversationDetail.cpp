@@ -837,7 +837,8 @@ QVariantList MessageConversationDetail::reactionMenu(const QString &rowID) const
         return {};
     const bool explained = m_services.defaults
         && m_services.defaults->boolValue(QString::fromLatin1(kReactionExplainedKey)).value_or(false);
-    const bool tapbacks = m_services.flagOn && m_services.flagOn(QStringLiteral("imessage-ax-tapbacks"));
+    const bool tapbacks = m_services.flagOn && m_services.flagOn(QStringLiteral("imessage-ax-tapbacks"))
+        && m_services.iMessageTapbacksAvailable && m_services.iMessageTapbacksAvailable();
     QVariantList items;
     for (const ReactionMenuItem &item :
         ReactionMenuPolicy::items(*message, rowID, m_conversation.recent.platform,

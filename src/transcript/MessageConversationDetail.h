@@ -54,6 +54,8 @@ struct TranscriptServices {
     // Link previews play inside bubbles; off when unset.
     std::function<bool()> embeddedMediaPreviews;
     std::function<bool(const QString &flagKey)> flagOn;
+    // Whether iMessage reactions can be sent by driving Messages on this desktop; no when unset.
+    std::function<bool()> iMessageTapbacksAvailable;
     DraftStore *drafts = nullptr;
     MessagesViewState *viewState = nullptr; // null: nothing is cached
     WorkPersonalStore *workPersonal = nullptr; // null: every message is visible
