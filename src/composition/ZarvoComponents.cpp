@@ -38,6 +38,7 @@
 #include "scheduling/ScheduledSendController.h"
 #include "services/ClaudeConfigMigrator.h"
 #include "services/ClaudeConfigWriter.h"
+#include "services/ContactAvatarStore.h"
 #include "services/ContactsExporter.h"
 #include "services/HealthChecks.h"
 #include "services/IMessageDaemonController.h"
@@ -477,6 +478,15 @@ private:
 std::unique_ptr<ContactsExporting> ZarvoComponents::makeContactsExporter()
 {
     return std::make_unique<AddressBookExport>(scheduler());
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeContactAvatars()
+{
+    // The store reads the address book it owns; the book goes with it.
+    auto *contacts = new VCardContactsSource();
+    auto store = std::make_unique<ContactAvatarStore>(*contacts);
+    contacts->setParent(store.get());
+    return store;
 }
 
 HealthChecks ZarvoComponents::healthChecks()

@@ -34,6 +34,7 @@ public:
 
     std::unique_ptr<ServiceSupervisor> makeIMessageDaemon() override;
     std::unique_ptr<ContactsExporting> makeContactsExporter() override;
+    std::unique_ptr<QObject> makeContactAvatars() override;
 
     AnalyticsAccess &analytics() override;
     AttachmentSpoolCleaner &spoolCleaner() override;
