@@ -114,17 +114,8 @@ QString ContactsExporter::permissionWord(ContactsAuthorization status)
 
 QString ContactsExporter::logWord(ContactsAuthorization status)
 {
-    switch (status) {
-    case ContactsAuthorization::NotDetermined:
-        return QStringLiteral("notDetermined");
-    case ContactsAuthorization::Restricted:
-        return QStringLiteral("restricted");
-    case ContactsAuthorization::Denied:
-        return QStringLiteral("denied");
-    case ContactsAuthorization::Authorized:
-        return QStringLiteral("authorized");
-    }
-    return QStringLiteral("future_") + QString::number(static_cast<int>(status));
+    const QString word = toString(status);
+    return word.isEmpty() ? QStringLiteral("future_") + QString::number(static_cast<int>(status)) : word;
 }
 
 void ContactsExporter::log(const QString &line) const

@@ -243,11 +243,12 @@ TEST(ContactsExporterTest, WithoutAccessBothFilesAreWrittenEmptyWithTheReason)
     const struct {
         ContactsAuthorization status;
         const char *word;
+        const char *logLine;
     } cases[] = {
-        { ContactsAuthorization::NotDetermined, "not_determined" },
-        { ContactsAuthorization::Restricted, "restricted" },
-        { ContactsAuthorization::Denied, "denied" },
-        { static_cast<ContactsAuthorization>(7), "unknown" },
+        { ContactsAuthorization::NotDetermined, "not_determined", "exportNow: status=notDetermined" },
+        { ContactsAuthorization::Restricted, "restricted", "exportNow: status=restricted" },
+        { ContactsAuthorization::Denied, "denied", "exportNow: status=denied" },
+        { static_cast<ContactsAuthorization>(7), "unknown", "exportNow: status=future_7" },
     };
     for (const auto &c : cases) {
         ExporterRig rig;
@@ -272,6 +273,7 @@ TEST(ContactsExporterTest, WithoutAccessBothFilesAreWrittenEmptyWithTheReason)
         EXPECT_EQ(exporter.lastExportAt(), kNow);
         EXPECT_EQ(exporter.lastExportCount(), 0);
         EXPECT_EQ(source.readCount(), 0) << c.word;
+        EXPECT_TRUE(rig.logLines.contains(QLatin1String(c.logLine))) << c.logLine;
     }
 }
 
