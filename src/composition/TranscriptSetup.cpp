@@ -55,6 +55,7 @@ ConversationDetailFactory makeTranscriptDetailFactory(const TranscriptRunService
         services.defaults = run.defaults;
         services.scheduler = run.scheduler;
         services.reviewHost = run.reviewHost;
+        services.avatars = run.avatars;
         const bool filterOn = run.workPersonal && run.workPersonal->enabled();
         const WorkPersonalFilter filter
             = filterOn && run.viewState ? run.viewState->workPersonalFilter() : WorkPersonalFilter::All;

@@ -355,6 +355,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         transcript.defaults = &defaults->get();
         transcript.scheduler = &clock;
         transcript.reviewHost = reviewObjects.host;
+        transcript.avatars = qobject_cast<ContactAvatarStore *>(delegate.contactAvatars());
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
             defaults->get(), clock, shared().loaders };
         QObject *messagesPane

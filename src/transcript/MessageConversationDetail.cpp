@@ -70,7 +70,20 @@ MessageConversationDetail::MessageConversationDetail(const MessageConversation &
             adoptWarmCacheIfUseful();
         });
     }
+    if (m_services.avatars) {
+        connect(m_services.avatars, &ContactAvatarStore::imagesChanged, this,
+            &MessageConversationDetail::conversationPhotoChanged);
+        connect(this, &MessageConversationDetail::conversationChanged, this,
+            &MessageConversationDetail::conversationPhotoChanged);
+    }
     rebuildRows();
+}
+
+QImage MessageConversationDetail::conversationPhoto() const
+{
+    if (!m_services.avatars || isGroup())
+        return {};
+    return m_services.avatars->avatar(m_conversation.recent.handle);
 }
 
 QStringList MessageConversationDetail::cachedStableIDs() const
