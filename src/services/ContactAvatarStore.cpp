@@ -1,6 +1,7 @@
 #include "services/ContactAvatarStore.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
@@ -126,7 +127,7 @@ void ContactAvatarStore::fetch(const QString &handle, const QString &key)
         if (image.isNull())
             return;
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, key, image] {
                 if (!self)
                     return;

@@ -7,6 +7,7 @@
 #include "platform/SystemLog.h"
 #include "services/ContactAvatarStore.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
 #include <nlohmann/json.hpp>
@@ -170,7 +171,7 @@ void ContactsExporter::exportNow()
             return;
         ContactsResult<ContactsSnapshot> result = enumerateSnapshot(*source);
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, result = std::move(result)] {
                 if (self)
                     self->finishSnapshot(result);
