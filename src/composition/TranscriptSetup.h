@@ -8,6 +8,7 @@ namespace zarvo {
 
 class Defaults;
 class DirectMessageSender;
+class ContactAvatarStore;
 class DraftStore;
 class FeatureFlagStore;
 class MessagesViewState;
@@ -16,7 +17,7 @@ class SettingsStore;
 class ThreadPriorityStore;
 class WorkPersonalStore;
 
-// The run's objects a conversation's transcript works with; all but reviewHost are required
+// The run's objects a conversation's transcript works with; all but reviewHost and avatars are required
 // and must outlive every detail made.
 struct TranscriptRunServices {
     DraftStore *drafts = nullptr;
@@ -29,6 +30,7 @@ struct TranscriptRunServices {
     Defaults *defaults = nullptr;
     Scheduler *scheduler = nullptr;
     QObject *reviewHost = nullptr;
+    ContactAvatarStore *avatars = nullptr;
 };
 
 // The factory the Messages pane makes each conversation's transcript with.

@@ -29,6 +29,7 @@
 #include "platform/ProcfsProcessInspector.h"
 #include "platform/QSettingsDefaults.h"
 #include "platform/SystemLog.h"
+#include "platform/VCardContactsSource.h"
 #include "preferences/AnalyticsOptInSink.h"
 #include "preferences/SettingsStore.h"
 #include "priorities/ThreadPriorityStore.h"
@@ -38,6 +39,8 @@
 #include "scheduling/ScheduledSendController.h"
 #include "services/ClaudeConfigMigrator.h"
 #include "services/ClaudeConfigWriter.h"
+#include "services/ContactAvatarStore.h"
+#include "services/ContactsExporter.h"
 #include "services/HealthChecks.h"
 #include "services/IMessageDaemonController.h"
 #include "services/LastInvocationStore.h"
@@ -388,6 +391,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         transcript.reviewHost = reviewObjects.host;
         // No birthday engine yet: the reminders stay empty.
         auto *birthdays = new IdleBirthdayGenerator(holder.get());
+        transcript.avatars = qobject_cast<ContactAvatarStore *>(delegate.contactAvatars());
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
             defaults->get(), clock, shared().loaders, draftsCompose, birthdays };
         QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
@@ -500,6 +504,38 @@ std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeIMessageDaemon()
     options.home = AppStoragePaths::realHome();
     options.systemLog = SystemLog::write;
     return std::make_unique<IMessageDaemonController>(std::move(options), scheduler(), shared().processes);
+}
+
+namespace {
+
+// The side-file export over the address book it reads.
+class AddressBookExport final : public ContactsExporting {
+public:
+    explicit AddressBookExport(const Clock &clock)
+        : m_exporter(m_source, clock)
+    {
+    }
+    void bootstrap() override { m_exporter.bootstrap(); }
+
+private:
+    VCardContactsSource m_source;
+    ContactsExporter m_exporter;
+};
+
+} // namespace
+
+std::unique_ptr<ContactsExporting> ZarvoComponents::makeContactsExporter()
+{
+    return std::make_unique<AddressBookExport>(scheduler());
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeContactAvatars()
+{
+    // The store reads the address book it owns; the book goes with it.
+    auto *contacts = new VCardContactsSource();
+    auto store = std::make_unique<ContactAvatarStore>(*contacts);
+    contacts->setParent(store.get());
+    return store;
 }
 
 HealthChecks ZarvoComponents::healthChecks()

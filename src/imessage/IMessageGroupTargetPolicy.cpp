@@ -25,4 +25,24 @@ std::optional<IMessageGroupTargetError> IMessageGroupTargetPolicy::validateTwoPa
     return std::nullopt;
 }
 
+std::variant<IMessageGroupDraftTarget, IMessageGroupTargetError> IMessageGroupTargetPolicy::makeTarget(
+    const BabysitterProfile &sitter, const BabysitterContactSnapshot &partner,
+    const IMessageGroupResolving &resolver)
+{
+    // A chosen handle of blanks still counts as chosen, and then fails validation.
+    const QString sitterHandle
+        = (sitter.preferredHandle && !sitter.preferredHandle->isEmpty() ? *sitter.preferredHandle
+                                                                        : sitter.contact.bestHandle)
+              .trimmed();
+    const QStringList pair { sitterHandle, partner.bestHandle.trimmed() };
+    if (const auto error = validateTwoParticipantTarget(pair))
+        return *error;
+    IMessageGroupDraftTarget target;
+    if (const auto group = resolver.resolveExactGroup(pair))
+        target.chat_guid = group->chatGUID;
+    target.participant_handles = pair;
+    target.participant_names = { sitter.contact.name, partner.name };
+    return target;
+}
+
 } // namespace zarvo

@@ -1,5 +1,12 @@
 #include "services/ContactAvatarStore.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
 namespace zarvo {
 
 namespace {
@@ -74,6 +81,79 @@ std::optional<ContactPredicate> ContactAvatarStore::predicate(const QString &han
     if (numberCharacters(trimmed).isEmpty())
         return std::nullopt;
     return ContactPredicate::phoneNumber(trimmed);
+}
+
+ContactAvatarStore::ContactAvatarStore(const ContactsSource &contacts, Options options, QObject *parent)
+    : QObject(parent)
+    , m_contacts(contacts)
+    , m_options(std::move(options))
+{
+}
+
+QImage ContactAvatarStore::avatar(const QString &handle)
+{
+    const std::optional<QString> key = canonicalKey(handle);
+    if (!key)
+        return {};
+    if (const auto it = m_images.constFind(*key); it != m_images.constEnd())
+        return *it;
+    if (!m_attempted.contains(*key)) {
+        m_attempted.insert(*key);
+        fetch(handle, *key);
+    }
+    return {};
+}
+
+void ContactAvatarStore::fetch(const QString &handle, const QString &key)
+{
+    if (m_contacts.authorizationStatus() != ContactsAuthorization::Authorized)
+        return;
+    const std::optional<ContactPredicate> query = predicate(handle);
+    if (!query)
+        return;
+    QPointer<ContactAvatarStore> self(this);
+    const ContactsSource *contacts = &m_contacts;
+    auto job = [self, contacts, query = *query, key] {
+        const ContactsResult<QStringList> ids = query.matchingIdentifiers(*contacts);
+        QImage image;
+        for (const QString &id : ids.valueOr()) {
+            const std::optional<QByteArray> data = contacts->thumbnailImageData(id);
+            if (!data || data->isEmpty())
+                continue;
+            // The first contact with a picture decides, readable or not.
+            image = decodeThumbnail(*data);
+            break;
+        }
+        if (image.isNull())
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, key, image] {
+                if (!self)
+                    return;
+                self->m_images.insert(key, image);
+                emit self->imagesChanged();
+            },
+            Qt::QueuedConnection);
+    };
+    if (m_options.runInBackground)
+        m_options.runInBackground(std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
+}
+
+QImage ContactAvatarStore::decodeThumbnail(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kDecodeLimitMegabytes);
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
 }
 
 } // namespace zarvo

@@ -71,7 +71,20 @@ MessageConversationDetail::MessageConversationDetail(const MessageConversation &
             adoptWarmCacheIfUseful();
         });
     }
+    if (m_services.avatars) {
+        connect(m_services.avatars, &ContactAvatarStore::imagesChanged, this,
+            &MessageConversationDetail::conversationPhotoChanged);
+        connect(this, &MessageConversationDetail::conversationChanged, this,
+            &MessageConversationDetail::conversationPhotoChanged);
+    }
     rebuildRows();
+}
+
+QImage MessageConversationDetail::conversationPhoto() const
+{
+    if (!m_services.avatars || isGroup())
+        return {};
+    return m_services.avatars->avatar(m_conversation.recent.handle);
 }
 
 QStringList MessageConversationDetail::cachedStableIDs() const
@@ -838,7 +851,8 @@ QVariantList MessageConversationDetail::reactionMenu(const QString &rowID) const
         return {};
     const bool explained = m_services.defaults
         && m_services.defaults->boolValue(QString::fromLatin1(kReactionExplainedKey)).value_or(false);
-    const bool tapbacks = m_services.flagOn && m_services.flagOn(QStringLiteral("imessage-ax-tapbacks"));
+    const bool tapbacks = m_services.flagOn && m_services.flagOn(QStringLiteral("imessage-ax-tapbacks"))
+        && m_services.iMessageTapbacksAvailable && m_services.iMessageTapbacksAvailable();
     QVariantList items;
     for (const ReactionMenuItem &item :
         ReactionMenuPolicy::items(*message, rowID, m_conversation.recent.platform,

@@ -9,6 +9,7 @@
 #include "drafts/SendResult.h"
 #include "models/ContextMessage.h"
 #include "models/Draft.h"
+#include "services/ContactAvatarStore.h"
 #include "transcript/ComposerDropPolicy.h"
 #include "transcript/TranscriptRowModel.h"
 #include "transcript/TranscriptScrollPolicy.h"
@@ -54,6 +55,9 @@ struct TranscriptServices {
     // Link previews play inside bubbles; off when unset.
     std::function<bool()> embeddedMediaPreviews;
     std::function<bool(const QString &flagKey)> flagOn;
+    // Whether iMessage reactions can be sent by driving Messages on this desktop; no when unset.
+    std::function<bool()> iMessageTapbacksAvailable;
+    ContactAvatarStore *avatars = nullptr; // null: no contact photo is shown
     DraftStore *drafts = nullptr;
     MessagesViewState *viewState = nullptr; // null: nothing is cached
     WorkPersonalStore *workPersonal = nullptr; // null: every message is visible
@@ -90,6 +94,8 @@ class MessageConversationDetail : public QObject {
     Q_PROPERTY(QString lastRowID READ lastRowID NOTIFY stateChanged)
     Q_PROPERTY(QString platformName READ platformName NOTIFY conversationChanged)
     Q_PROPERTY(QString conversationHandle READ conversationHandle NOTIFY conversationChanged)
+    // The contact's photo for the header avatar (never for groups); a null image while none.
+    Q_PROPERTY(QImage conversationPhoto READ conversationPhoto NOTIFY conversationPhotoChanged)
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY conversationChanged)
     Q_PROPERTY(bool embeddedMediaPreviews READ embeddedMediaPreviews NOTIFY conversationChanged)
 
@@ -178,6 +184,7 @@ public:
         return isWhatsApp() ? QStringLiteral("whatsapp") : QStringLiteral("imessage");
     }
     [[nodiscard]] QString conversationHandle() const { return m_conversation.recent.handle; }
+    [[nodiscard]] QImage conversationPhoto() const;
     [[nodiscard]] bool isGroup() const { return m_conversation.recent.isGroupConversation(); }
     [[nodiscard]] bool embeddedMediaPreviews() const
     {
@@ -201,6 +208,7 @@ public:
 
 signals:
     void conversationChanged();
+    void conversationPhotoChanged();
     void stateChanged();
     void composerChanged();
     // The view scrolls on its next turn: `kind` "lastRow" (the row `rowID` to the bottom),

@@ -1,6 +1,7 @@
 #include "transcript/MessageConversationDetail.h"
 #include "ScriptedTranscriptReads.h"
 #include "conversations/TranscriptStableID.h"
+#include "platform/FakeContactsSource.h"
 #include "support/VirtualScheduler.h"
 #include "transcript/ComposerDropPolicy.h"
 #include "transcript/ReactionMenuPolicy.h"
@@ -191,3 +192,38 @@ TEST(DropsFolder, IsPrivateAndRefusesLinksAndOpenFolders)
 }
 
 } // namespace
+
+TEST(TranscriptHeader, ShowsTheContactPhotoOnceTheAvatarStoreHasIt)
+{
+    VirtualScheduler scheduler;
+    ScriptedReads reads;
+    FakeContactsSource contacts;
+    Contact sam;
+    sam.identifier = QStringLiteral("sam");
+    sam.givenName = QStringLiteral("Sam");
+    sam.phoneNumbers = { { QStringLiteral("mobile"), QStringLiteral("(555) 123-4567") } };
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QBuffer buffer(&sam.thumbnailImageData);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    contacts.setContacts({ sam });
+    QList<std::function<void()>> jobs;
+    ContactAvatarStore avatars(contacts, { [&](std::function<void()> job) { jobs << std::move(job); } });
+
+    TranscriptServices services = reads.services(scheduler);
+    services.avatars = &avatars;
+    MessageConversationDetail detail(conversation(Platform::IMessage), WorkPersonalFilter::All, services);
+    QSignalSpy photoChanged(&detail, &MessageConversationDetail::conversationPhotoChanged);
+    EXPECT_TRUE(detail.conversationPhoto().isNull());
+    ASSERT_EQ(jobs.size(), 1);
+    jobs.takeFirst()();
+    QCoreApplication::processEvents();
+    EXPECT_GE(photoChanged.count(), 1);
+    EXPECT_EQ(detail.conversationPhoto().pixelColor(0, 0), QColor(Qt::red));
+
+    MessageConversation group = conversation(Platform::IMessage);
+    group.recent.isGroup = true;
+    MessageConversationDetail groupDetail(group, WorkPersonalFilter::All, reads.services(scheduler));
+    EXPECT_TRUE(groupDetail.conversationPhoto().isNull());
+}

@@ -28,6 +28,7 @@ Item {
             ContactAvatarView {
                 size: 32
                 handle: root.detail ? root.detail.conversationHandle : ""
+                photo: root.detail ? root.detail.conversationPhoto : undefined
                 title: root.detail ? root.detail.title : ""
                 isGroup: root.detail ? root.detail.isGroup : false
                 platform: root.detail ? root.detail.platformName : "imessage"
