@@ -10,11 +10,11 @@ using namespace zarvo;
 
 namespace {
 
-QList<TranscriptRow> rows(const QString &spec)
+QList<TranscriptRow> rows(const QString &layout)
 {
     // "a b:edited c": ids, with an optional body after a colon.
     QList<TranscriptRow> out;
-    for (const QString &word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &word : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         TranscriptRow row;
         const qsizetype colon = word.indexOf(QLatin1Char(':'));
         row.id = colon < 0 ? word : word.left(colon);
