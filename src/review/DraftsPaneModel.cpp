@@ -4,20 +4,13 @@
 #include "core/Clock.h"
 #include "design/TranscriptVariants.h"
 #include "drafts/DraftStore.h"
+#include "review/DraftThreadRowsModel.h"
 #include "review/ReviewBubbleHost.h"
 
 #include <QRegularExpression>
 #include <QVariantMap>
 
 namespace zarvo {
-
-namespace {
-// The composer's own unfinished text is no draft to review.
-bool isAutosave(const Draft &draft)
-{
-    return draft.source == QStringLiteral("Zarvo composer");
-}
-} // namespace
 
 DraftsPaneModel::DraftsPaneModel(
     DraftStore &store, const Clock &clock, ReviewBubbleHost *host, ComposeHook compose, QObject *parent)
@@ -26,9 +19,18 @@ DraftsPaneModel::DraftsPaneModel(
     , m_clock(clock)
     , m_host(host)
     , m_compose(std::move(compose))
+    , m_rows(new DraftThreadRowsModel(this))
 {
     connect(&m_store, &DraftStore::draftsChanged, this, &DraftsPaneModel::rebuild);
-    connect(&m_store, &DraftStore::lastRefreshErrorChanged, this, &DraftsPaneModel::changed);
+    connect(&m_store, &DraftStore::lastRefreshErrorChanged, this, [this] {
+        // Every publication restates the error; the page hears of it only when it changed.
+        const QString error = refreshError();
+        if (error != m_shownRefreshError) {
+            m_shownRefreshError = error;
+            emit refreshErrorChanged();
+        }
+    });
+    m_shownRefreshError = refreshError();
     rebuild();
 }
 
@@ -36,7 +38,7 @@ QList<DraftThread> DraftsPaneModel::queueThreads(const QList<Draft> &drafts, con
 {
     QList<Draft> reviewable;
     for (const Draft &d : drafts) {
-        if (!isAutosave(d))
+        if (!DraftQueueBuilder::isAutosave(d))
             reviewable.append(d);
     }
     return DraftThread::group(
@@ -84,43 +86,87 @@ QString DraftsPaneModel::contextEmptyReason(const DraftThread &thread)
 
 void DraftsPaneModel::rebuild()
 {
-    m_threads = queueThreads(m_store.drafts(), m_clock.now());
-    const bool listed = std::any_of(
-        m_threads.cbegin(), m_threads.cend(), [this](const DraftThread &t) { return t.id == m_selected; });
-    if (m_threads.isEmpty())
-        m_selected.clear();
-    else if (!listed)
-        m_selected = m_threads.first().id;
+    m_builder.update(m_store.drafts(), m_clock.now());
+    // A publication that left every conversation as it was (the reload after a change, most
+    // often) changes nothing on the page.
+    if (m_builder.unchanged() && m_builder.changedThreads().isEmpty())
+        return;
+    applySelection(true);
+}
+
+void DraftsPaneModel::applySelection(bool threadsChanged)
+{
+    const QList<DraftThread> &threads = m_builder.threads();
+    if (threadsChanged) {
+        const bool listed = std::any_of(
+            threads.cbegin(), threads.cend(), [this](const DraftThread &t) { return t.id == m_selected; });
+        if (threads.isEmpty())
+            m_selected.clear();
+        else if (!listed)
+            m_selected = threads.first().id;
+    }
+    const DraftThread *selected = selectedThread();
+    const QString shown = selected ? selected->id : QString();
+    const QSet<QString> &changedThreads = threadsChanged ? m_builder.changedThreads() : QSet<QString>();
+
+    QList<QVariantMap> rows;
+    rows.reserve(threads.size());
+    QHash<QString, QVariantMap> cache;
+    cache.reserve(threads.size());
+    for (const DraftThread &t : threads) {
+        const bool selectionMoved = (t.id == shown) != (t.id == m_shownSelection);
+        auto kept = m_rowCache.find(t.id);
+        QVariantMap row = kept != m_rowCache.end() && !selectionMoved && !changedThreads.contains(t.id)
+            ? std::move(*kept)
+            : rowFor(t, t.id == shown);
+        rows.append(row);
+        cache.insert(t.id, std::move(row));
+    }
+    m_rowCache = std::move(cache);
+    m_rows->setRows(rows);
+
+    const bool detailStale = shown != m_shownSelection || changedThreads.contains(shown) || (!selected && !m_detail.isEmpty());
+    m_shownSelection = shown;
+    if (detailStale) {
+        m_detail = detailFor(selected);
+        emit detailChanged();
+    }
     emit changed();
 }
 
 const DraftThread *DraftsPaneModel::selectedThread() const
 {
-    for (const DraftThread &t : m_threads) {
+    const QList<DraftThread> &threads = m_builder.threads();
+    for (const DraftThread &t : threads) {
         if (t.id == m_selected)
             return &t;
     }
-    return m_threads.isEmpty() ? nullptr : &m_threads.first();
+    return threads.isEmpty() ? nullptr : &threads.first();
+}
+
+QVariantMap DraftsPaneModel::rowFor(const DraftThread &t, bool selected)
+{
+    return QVariantMap {
+        { QStringLiteral("id"), t.id },
+        { QStringLiteral("displayName"), t.displayName },
+        { QStringLiteral("subtitle"), t.subtitle },
+        { QStringLiteral("monogram"), monogram(t.displayName) },
+        { QStringLiteral("draftCount"), t.draftCount() },
+        { QStringLiteral("sentCount"), int(t.sentDrafts().size()) },
+        { QStringLiteral("whatsApp"), t.platform == Platform::WhatsApp },
+        { QStringLiteral("selected"), selected },
+        { QStringLiteral("accessibleName"), rowAccessibleName(t) },
+    };
 }
 
 QVariantList DraftsPaneModel::threads() const
 {
-    const DraftThread *selected = selectedThread();
-    QVariantList rows;
-    for (const DraftThread &t : m_threads) {
-        rows.append(QVariantMap {
-            { QStringLiteral("id"), t.id },
-            { QStringLiteral("displayName"), t.displayName },
-            { QStringLiteral("subtitle"), t.subtitle },
-            { QStringLiteral("monogram"), monogram(t.displayName) },
-            { QStringLiteral("draftCount"), t.draftCount() },
-            { QStringLiteral("sentCount"), int(t.sentDrafts().size()) },
-            { QStringLiteral("whatsApp"), t.platform == Platform::WhatsApp },
-            { QStringLiteral("selected"), selected && selected->id == t.id },
-            { QStringLiteral("accessibleName"), rowAccessibleName(t) },
-        });
-    }
-    return rows;
+    return m_rows->rowList();
+}
+
+QObject *DraftsPaneModel::threadRows() const
+{
+    return m_rows;
 }
 
 QString DraftsPaneModel::selectedThreadId() const
@@ -130,7 +176,11 @@ QString DraftsPaneModel::selectedThreadId() const
 
 QVariantMap DraftsPaneModel::detail() const
 {
-    const DraftThread *t = selectedThread();
+    return m_detail;
+}
+
+QVariantMap DraftsPaneModel::detailFor(const DraftThread *t)
+{
     if (!t)
         return {};
     QStringList pendingIds;
@@ -178,7 +228,7 @@ QObject *DraftsPaneModel::host() const
 void DraftsPaneModel::select(const QString &threadId)
 {
     m_selected = threadId;
-    emit changed();
+    applySelection(false);
 }
 
 void DraftsPaneModel::compose()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "conversations/DraftThread.h"
+#include "review/DraftQueueBuilder.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -12,17 +14,22 @@ namespace zarvo {
 
 class Clock;
 class DraftStore;
+class DraftThreadRowsModel;
 class ReviewBubbleHost;
 
 // The Drafts page: the conversations with drafts waiting for review (scheduled drafts and the
 // composer's own autosave drafts left out), the selection and the selected thread's detail.
-// Worked out afresh from the store's published drafts on every publication.
+// Follows the store's publications: only the conversations whose drafts changed are worked out
+// again, their rows change in place, and the detail changes only when the selected
+// conversation does.
 class DraftsPaneModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList threads READ threads NOTIFY changed)
+    // The same rows as a list model that changes row by row (what the page's list shows).
+    Q_PROPERTY(QObject *threadRows READ threadRows CONSTANT)
     Q_PROPERTY(QString selectedThreadId READ selectedThreadId NOTIFY changed)
-    Q_PROPERTY(QVariantMap detail READ detail NOTIFY changed)
-    Q_PROPERTY(QString refreshError READ refreshError NOTIFY changed)
+    Q_PROPERTY(QVariantMap detail READ detail NOTIFY detailChanged)
+    Q_PROPERTY(QString refreshError READ refreshError NOTIFY refreshErrorChanged)
     Q_PROPERTY(QObject *host READ host CONSTANT)
     // What lays the compose sheet over the page (none: no sheet shows).
     Q_PROPERTY(QObject *composePresenter READ composePresenter CONSTANT)
@@ -42,6 +49,9 @@ public:
     [[nodiscard]] static QString contextEmptyReason(const DraftThread &thread);
 
     [[nodiscard]] QVariantList threads() const;
+    [[nodiscard]] QObject *threadRows() const;
+    // The queue as the page shows it now.
+    [[nodiscard]] const QList<DraftThread> &queue() const { return m_builder.threads(); }
     [[nodiscard]] QString selectedThreadId() const;
     [[nodiscard]] QVariantMap detail() const;
     [[nodiscard]] QString refreshError() const;
@@ -56,19 +66,31 @@ public:
     void onCreated(const Draft &draft);
 
 signals:
+    // Once per publication that changed the page, and on a new selection.
     void changed();
+    void detailChanged();
+    void refreshErrorChanged();
 
 private:
     void rebuild();
+    void applySelection(bool threadsChanged);
     [[nodiscard]] const DraftThread *selectedThread() const;
+    [[nodiscard]] static QVariantMap rowFor(const DraftThread &thread, bool selected);
+    [[nodiscard]] static QVariantMap detailFor(const DraftThread *thread);
 
     DraftStore &m_store;
     const Clock &m_clock;
     ReviewBubbleHost *m_host;
     ComposeHook m_compose;
     QObject *m_composePresenter = nullptr;
-    QList<DraftThread> m_threads;
+    DraftQueueBuilder m_builder;
+    DraftThreadRowsModel *m_rows;
+    // One row per thread id, made again only when its thread changes or its selection does.
+    QHash<QString, QVariantMap> m_rowCache;
+    QVariantMap m_detail;
     QString m_selected;
+    QString m_shownSelection; // the thread whose rows and detail show as selected
+    QString m_shownRefreshError;
 };
 
 } // namespace zarvo

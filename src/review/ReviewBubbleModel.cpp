@@ -1,6 +1,7 @@
 #include "review/ReviewBubbleModel.h"
 
 #include "design/Formatters.h"
+#include "design/TranscriptVariants.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendErrorCopy.h"
 #include "platform/UrlOpener.h"
@@ -151,6 +152,28 @@ QStringList ReviewBubbleModel::attachmentLabels() const
     for (int i = 0; i < n; ++i)
         labels.append(P::attachmentEntryLabel(m_draft, i));
     return labels;
+}
+
+QVariantList ReviewBubbleModel::attachmentRefs() const
+{
+    QVariantList refs;
+    const int n = m_draft.attachments ? int(m_draft.attachments->size()) : 0;
+    for (int i = 0; i < n; ++i) {
+        const DraftAttachment &attachment = m_draft.attachments->at(i);
+        MessageAttachmentRef ref;
+        ref.path = P::openableAttachmentPath(m_draft, i);
+        ref.mimeType = attachment.mime_type;
+        ref.name = attachment.filename;
+        ref.byteCount = attachment.byte_count.value_or(0);
+        refs.append(TranscriptVariants::toVariant(ref));
+    }
+    return refs;
+}
+
+QString ReviewBubbleModel::attachmentGroupLabel() const
+{
+    return m_draft.attachments && !m_draft.attachments->isEmpty() ? P::attachmentAccessibilityLabel(m_draft)
+                                                                  : QString();
 }
 
 QString ReviewBubbleModel::attachmentCaption() const

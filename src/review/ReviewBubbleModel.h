@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 
@@ -57,7 +58,10 @@ class ReviewBubbleModel : public QObject {
     Q_PROPERTY(QString replyAuthorLine READ replyAuthorLine NOTIFY changed)
     Q_PROPERTY(QString replyBody READ replyBody NOTIFY changed)
     Q_PROPERTY(QStringList attachmentLabels READ attachmentLabels NOTIFY changed)
+    // One attachment reference per entry, in the form the attachment view draws.
+    Q_PROPERTY(QVariantList attachmentRefs READ attachmentRefs NOTIFY changed)
     Q_PROPERTY(QString attachmentCaption READ attachmentCaption NOTIFY changed)
+    Q_PROPERTY(QString attachmentGroupLabel READ attachmentGroupLabel NOTIFY changed)
     Q_PROPERTY(QString discardStripText READ discardStripText NOTIFY changed)
     Q_PROPERTY(QString undoAccessibleName READ undoAccessibleName NOTIFY changed)
     Q_PROPERTY(QString announcement READ announcement NOTIFY announced)
@@ -118,7 +122,11 @@ public:
     [[nodiscard]] QString replyAuthorLine() const;
     [[nodiscard]] QString replyBody() const;
     [[nodiscard]] QStringList attachmentLabels() const;
+    // Path, media type, name and size of each attachment; the path only for the draft's own
+    // managed snapshot that may be opened, so no view reads a file the draft merely names.
+    [[nodiscard]] QVariantList attachmentRefs() const;
     [[nodiscard]] QString attachmentCaption() const;
+    [[nodiscard]] QString attachmentGroupLabel() const;
     [[nodiscard]] QString discardStripText() const;
     [[nodiscard]] QString undoAccessibleName() const;
     [[nodiscard]] QString announcement() const { return m_announcement; }

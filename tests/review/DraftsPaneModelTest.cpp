@@ -8,6 +8,8 @@
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
+#include <QAbstractItemModel>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -160,6 +162,84 @@ TEST(DraftsPaneModelTest, ContextReachesTheBubblesWithTheirSenderLabels)
         EXPECT_EQ(bubbles.last().toMap().value(QStringLiteral("body")).toString(), QStringLiteral("Great"));
         EXPECT_TRUE(detail.value(QStringLiteral("contextEmptyReason")).toString().isEmpty());
     }
+}
+
+// A change from a view reaches the page as a change of that conversation's one row; the list is
+// never reset, and the detail is handed out again only when the selected conversation changed.
+TEST(DraftsPaneModelTest, AChangeReachesOnlyItsOwnRowAndTheDetailOnlyWhenSelected)
+{
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    processes.add(::getpid(), {});
+    DraftFileBuilder files { home.path() };
+    files.write(DraftFileBuilder::minimal(QStringLiteral("a"), QStringLiteral("+1555"), QStringLiteral("one"),
+        QStringLiteral("2026-06-09T10:00:00Z")));
+    files.write(DraftFileBuilder::minimal(QStringLiteral("b"), QStringLiteral("+1666"), QStringLiteral("two"),
+        QStringLiteral("2026-06-08T10:00:00Z")));
+    files.write(DraftFileBuilder::minimal(QStringLiteral("c"), QStringLiteral("+1777"), QStringLiteral("three"),
+        QStringLiteral("2026-06-07T10:00:00Z")));
+    DraftStore store(scheduler, approvals, processes, home.path());
+    store.reload();
+    DraftsPaneModel page(store, scheduler, nullptr);
+    auto *rows = qobject_cast<QAbstractItemModel *>(page.threadRows());
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rowCount(), 3);
+    ASSERT_EQ(page.selectedThreadId(), QStringLiteral("imessage|+1555"));
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy dataChanges(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy details(&page, &DraftsPaneModel::detailChanged);
+    const auto rowOf = [&](const QString &id) {
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            if (rows->data(rows->index(r, 0), Qt::UserRole + 1).toMap().value(QStringLiteral("id")) == id)
+                return r;
+        }
+        return -1;
+    };
+
+    // A conversation that is not selected: its row changes, the detail does not.
+    ASSERT_TRUE(store.markSent(QStringLiteral("b"), kNow, QStringLiteral("iMessage")));
+    EXPECT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(removals.count(), 1);
+    ASSERT_TRUE(store.updateBody(QStringLiteral("c"), QStringLiteral("three, edited")));
+    ASSERT_EQ(dataChanges.count(), 0) << "the body is not on the row";
+    EXPECT_EQ(details.count(), 0);
+
+    // The selected conversation: the detail is handed out again.
+    ASSERT_TRUE(store.updateBody(QStringLiteral("a"), QStringLiteral("one, edited")));
+    EXPECT_EQ(details.count(), 1);
+    EXPECT_EQ(dataChanges.count(), 0);
+
+    // A new draft in a listed conversation changes its one row (its count).
+    files.write(DraftFileBuilder::minimal(QStringLiteral("c2"), QStringLiteral("+1777"), QStringLiteral("four"),
+        QStringLiteral("2026-06-09T11:00:00Z")));
+    store.reload();
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(rowOf(QStringLiteral("imessage|+1777")), 0) << "it moved up as the newest";
+    ASSERT_EQ(dataChanges.count(), 1);
+    EXPECT_EQ(dataChanges.first().at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(rows->data(rows->index(0, 0), Qt::UserRole + 1).toMap().value(QStringLiteral("draftCount")).toInt(), 2);
+    EXPECT_EQ(details.count(), 1) << "the selection stayed where it was";
+
+    // The same files read again change nothing.
+    dataChanges.clear();
+    QSignalSpy pageChanges(&page, &DraftsPaneModel::changed);
+    store.reload();
+    EXPECT_EQ(pageChanges.count(), 0);
+    EXPECT_EQ(dataChanges.count(), 0);
+
+    // A new selection changes the two rows whose selection moved, and the detail.
+    page.select(QStringLiteral("imessage|+1777"));
+    EXPECT_EQ(dataChanges.count(), 2);
+    EXPECT_EQ(details.count(), 2);
+    EXPECT_EQ(page.detail().value(QStringLiteral("pendingDraftIds")).toStringList(),
+        (QStringList { QStringLiteral("c"), QStringLiteral("c2") }));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserts.count(), 0);
 }
 
 } // namespace

@@ -3,12 +3,18 @@
 
 #include "core/AppStoragePaths.h"
 #include "design/Formatters.h"
+#include "design/ViewHarness.h"
 #include "platform/FakeUrlOpener.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
 #include <QDir>
+#include <QAccessible>
 #include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zarvo;
@@ -290,6 +296,55 @@ TEST_F(AttachmentOpeningTest, NothingOpensThroughALink)
         EXPECT_FALSE(withAttachment(managedPath()).attachmentReviewIssue());
         EXPECT_TRUE(open(withAttachment(managedPath())).isEmpty());
     }
+}
+
+// The attachment entries on the bubble: design-system buttons around the attachment's own view,
+// named for accessibility, opening the managed snapshot when pressed. The view is handed a path
+// only for a snapshot that may be opened.
+TEST_F(AttachmentOpeningTest, EntriesAreButtonsThatOpenTheSnapshot)
+{
+    writeFile(managedPath());
+    FakeUrlOpener opener;
+    ReviewBubbleModel::Dependencies deps;
+    deps.scheduler = &scheduler;
+    deps.urlOpener = &opener;
+    ReviewBubbleModel model(deps, withAttachment(managedPath()));
+
+    ViewHarness harness;
+    harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("bubbleModel"), &model);
+    QString error;
+    ASSERT_TRUE(harness.loadInline(R"(
+import QtQuick
+import Zarvo.Review
+Item {
+    width: 640; height: 400
+    PendingMessageBubble { x: 20; y: 20; width: 600; model: bubbleModel }
+})",
+        &error))
+        << error.toStdString();
+    harness.show();
+    QQuickItem *entry = harness.find(QStringLiteral("attachmentEntry"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->property("variant").toString(), QStringLiteral("ghost")) << "the design system's button";
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(entry);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Open attachment 1 of 1 for review: map.png"));
+    QAccessibleInterface *group = QAccessible::queryAccessibleInterface(harness.find(QStringLiteral("attachmentPreviews")));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->text(QAccessible::Name), P::attachmentAccessibilityLabel(model.draft()));
+
+    QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(entry));
+    EXPECT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(opener.opened().value(0).url, QUrl::fromLocalFile(managedPath()));
+
+    // A draft whose attachment fails review: the view is given no path at all.
+    Draft unchecked = withAttachment(managedPath());
+    (*unchecked.attachments)[0].sha256.reset();
+    ReviewBubbleModel refused(deps, unchecked);
+    const QVariantMap ref = refused.attachmentRefs().value(0).toMap();
+    EXPECT_FALSE(ref.contains(QStringLiteral("path"))) << ref.value(QStringLiteral("path")).toString().toStdString();
+    EXPECT_EQ(ref.value(QStringLiteral("name")).toString(), QStringLiteral("map.png"));
+    EXPECT_EQ(model.attachmentRefs().value(0).toMap().value(QStringLiteral("path")).toString(), managedPath());
 }
 
 } // namespace

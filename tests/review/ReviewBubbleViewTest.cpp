@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -99,9 +100,11 @@ Item {
         const QPoint centre = ViewHarness::centreOf(control());
         QTest::mouseMove(window(), centre - QPoint(1, 1));
         QTest::mouseMove(window(), centre);
-        ASSERT_TRUE(eventually([&] { return find("reviewChips")->isVisible(); }));
-        // Lets the row lay the chips out before a test aims at them.
-        QTest::qWait(100);
+        // The chips show at once but take their places in the row's next polish: aim at them
+        // only once that polish has run.
+        ASSERT_TRUE(eventually([&] {
+            return find("reviewChips")->isVisible() && !QQuickTest::qIsPolishScheduled(window());
+        }));
     }
 
     TempHome home;

@@ -89,6 +89,8 @@ Item {
             ],
             contextEmptyReason: "", sent: ["Booked the 9:10 train."], showDivider: true
         })
+        // The page's list reads the rows as a model; an array of the same rows stands in.
+        property var threadRows: threads
         function select(id) {}
         function compose() {}
     }

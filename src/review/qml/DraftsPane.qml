@@ -38,33 +38,48 @@ Rectangle {
                             color: root.pal.zarvoShellMuted
                         }
                     }
-                    Button {
+                    Item { Layout.fillWidth: true }
+                    DSButton {
+                        objectName: "composeButton"
+                        Layout.alignment: Qt.AlignTop
+                        iconOnly: true
+                        symbol: "square.and.pencil"
                         text: "Compose"
-                        Accessible.name: "Compose"
+                        variant: "secondary"
+                        size: "regular"
                         ToolTip.visible: hovered
                         ToolTip.text: "Compose"
                         onClicked: root.model.compose()
                     }
                 }
-                Text {
+                RowLayout {
+                    objectName: "refreshErrorLine"
                     Layout.fillWidth: true
                     Layout.leftMargin: 24
                     Layout.rightMargin: 24
+                    Layout.bottomMargin: 8
+                    spacing: 6
                     visible: root.model !== null && root.model.refreshError.length > 0
-                    text: root.model ? root.model.refreshError : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: DS.font.settingsCaption
-                    color: root.pal.red
+                    DSSymbol { symbol: "exclamationmark.triangle.fill"; size: 11; color: root.pal.red; Layout.alignment: Qt.AlignTop }
+                    Text {
+                        Layout.fillWidth: true
+                        text: root.model ? root.model.refreshError : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: DS.font.settingsCaption
+                        color: root.pal.red
+                    }
                 }
                 Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.pal.zarvoShellLine }
                 ListView {
                     id: list
+                    objectName: "threadList"
+                    visible: count > 0
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     clip: true
                     spacing: 2
-                    model: root.model ? root.model.threads : []
+                    model: root.model ? root.model.threadRows : null
                     header: Text {
                         text: "CONVERSATIONS"
                         font: DS.font.groupLabel
@@ -116,12 +131,13 @@ Rectangle {
                         }
                     }
                 }
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
+                DraftsEmptyState {
+                    objectName: "listEmptyState"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.margins: 24
                     visible: list.count === 0
-                    text: "No drafts waiting"
-                    font: DS.font.settingsLabel
-                    color: root.pal.ink
+                    onCompose: root.model.compose()
                 }
             }
         }
@@ -136,17 +152,51 @@ Rectangle {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 visible: root.detail.displayName !== undefined
+                spacing: 12
+                DSSymbol {
+                    Layout.preferredWidth: 28
+                    symbol: root.detail.whatsApp ? "phone.bubble.left.fill" : "message.fill"
+                    size: 18
+                    weight: Font.DemiBold
+                    color: root.detail.whatsApp ? root.pal.green : DS.blue
+                }
                 ColumnLayout {
                     spacing: 2
                     Text { text: root.detail.displayName || ""; textFormat: Text.PlainText; font: DS.font.detailName; color: root.pal.ink }
                     Text { visible: text.length > 0; text: root.detail.subtitle || ""; textFormat: Text.PlainText; font: DS.font.monoValue; color: root.pal.ink3 }
                 }
                 Item { Layout.fillWidth: true }
-                Text { text: (root.detail.threadLabel || "").toUpperCase(); font: DS.font.pill; color: root.pal.ink2 }
+                Rectangle {
+                    objectName: "threadCountPill"
+                    implicitWidth: pillText.implicitWidth + 16
+                    implicitHeight: pillText.implicitHeight + 8
+                    radius: height / 2
+                    color: root.pal.g080
+                    border.color: root.pal.line
+                    Text {
+                        id: pillText
+                        anchors.centerIn: parent
+                        text: (root.detail.threadLabel || "").toUpperCase()
+                        font.family: DS.font.pill.family
+                        font.pointSize: DS.font.pill.pointSize
+                        font.weight: DS.font.pill.weight
+                        font.letterSpacing: 0.6
+                        color: root.pal.ink2
+                    }
+                }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.pal.zarvoShellLine }
+            DraftsEmptyState {
+                objectName: "detailEmptyState"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.margins: 28
+                visible: root.detail.displayName === undefined
+                onCompose: root.model.compose()
+            }
             ListView {
                 id: transcript
+                visible: root.detail.displayName !== undefined
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true

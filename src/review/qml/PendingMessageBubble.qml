@@ -80,24 +80,43 @@ Item {
             maximumLineCount: 3
             elide: Text.ElideRight
         }
-        Text {
+        // The attachment previews: a caption, then one entry per attachment in sending order.
+        ColumnLayout {
+            objectName: "attachmentPreviews"
             Layout.alignment: Qt.AlignRight
+            Layout.maximumWidth: 420
+            spacing: 6
             visible: root.m !== null && root.m.attachmentCaption.length > 0
-            text: root.m ? root.m.attachmentCaption : ""
-            textFormat: Text.PlainText
-            color: root.pal.ink3
-            font: DS.font.monoMicro
-        }
-        Repeater {
-            model: root.m ? root.m.attachmentLabels : []
-            delegate: Button {
-                required property int index
-                required property string modelData
+            Accessible.role: Accessible.Grouping
+            Accessible.name: root.m ? root.m.attachmentGroupLabel : ""
+            Text {
                 Layout.alignment: Qt.AlignRight
-                text: modelData
-                Accessible.name: modelData
-                flat: true
-                onClicked: root.m.openAttachment(index)
+                text: root.m ? root.m.attachmentCaption : ""
+                textFormat: Text.PlainText
+                color: root.pal.ink3
+                font: DS.font.monoMicro
+            }
+            Repeater {
+                model: root.m ? root.m.attachmentRefs : []
+                // A plain design-system button around the attachment's own view, which takes no
+                // clicks itself.
+                delegate: DSButton {
+                    objectName: "attachmentEntry"
+                    required property int index
+                    required property var modelData
+                    Layout.alignment: Qt.AlignRight
+                    Layout.maximumWidth: 420
+                    variant: "ghost"
+                    text: root.m ? root.m.attachmentLabels[index] || "" : ""
+                    Accessible.name: text
+                    contentItem: AttachmentBubbleView {
+                        enabled: false
+                        Accessible.ignored: true
+                        attachment: modelData
+                        fromMe: true
+                    }
+                    onClicked: root.m.openAttachment(index)
+                }
             }
         }
 

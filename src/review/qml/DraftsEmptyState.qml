@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Layouts
+import Zarvo.Design
+
+// What the Drafts page shows in each column while no draft waits for review.
+Item {
+    id: root
+    signal compose()
+    readonly property var pal: Appearance.palette
+    implicitHeight: Math.max(320, content.implicitHeight)
+
+    ColumnLayout {
+        id: content
+        anchors.centerIn: parent
+        width: parent.width
+        spacing: 8
+        DSSymbol {
+            Layout.alignment: Qt.AlignHCenter
+            symbol: "bubble.left.and.bubble.right"
+            size: 34
+            color: root.pal.ink3
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "No drafts waiting"
+            font: DS.font.settingsLabel
+            color: root.pal.ink
+        }
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "When Claude stages an unscheduled message, it shows up here for your approval."
+            wrapMode: Text.Wrap
+            font: DS.font.settingsCaption
+            color: root.pal.ink3
+        }
+        DSButton {
+            objectName: "emptyStateCompose"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Compose"
+            symbol: "square.and.pencil"
+            variant: "primary"
+            size: "small"
+            onClicked: root.compose()
+        }
+    }
+}
