@@ -13,6 +13,7 @@
 #include "drafts/DraftStore.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
+#include "compose/GlobalComposeSheetModel.h"
 #include "review/DraftsPaneModel.h"
 #include "review/ReviewBubbleHost.h"
 #include "support/DraftFileBuilder.h"
@@ -24,6 +25,13 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QThreadPool>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTemporaryDir>
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -188,23 +196,270 @@ void BareAtomicWriteOfOne(benchmark::State &state)
     bench::bareAtomicWriteOfOne(state, bench::BenchDraftsHome::instance(kThreads));
 }
 
-// The Drafts page worked out from one publication of 2,000 drafts: the queue, and the rows and
-// the detail the page reads.
-void DraftsPageRebuild(benchmark::State &state)
+// The Drafts page's share of one publication of the store, timed between a receiver connected
+// before the page's and one connected after it (receivers run in the order they connected).
+// Wall time and this thread's CPU time of the page's share.
+qint64 threadCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+struct PageTiming {
+    QElapsedTimer timer;
+    qint64 cpuStart = 0;
+    qint64 lastNs = -1;
+    qint64 lastCpuNs = 0;
+    double cpuTotalNs = 0;
+    int timed = 0;
+
+    void attachAround(DraftStore &store, const std::function<void()> &makePage, QObject *context)
+    {
+        QObject::connect(&store, &DraftStore::draftsChanged, context, [this] {
+            timer.start();
+            cpuStart = threadCpuNs();
+        });
+        makePage();
+        QObject::connect(&store, &DraftStore::draftsChanged, context, [this] {
+            lastNs = timer.nsecsElapsed();
+            lastCpuNs = threadCpuNs() - cpuStart;
+        });
+    }
+    void count(benchmark::State &state)
+    {
+        cpuTotalNs += double(lastCpuNs);
+        ++timed;
+        state.counters["pageCpuMs"] = cpuTotalNs / timed / 1e6;
+    }
+};
+
+// The page made over 2,000 loaded drafts: every conversation grouped and every row made, as a
+// rebuild of the whole page from nothing costs.
+void DraftsPageFirstBuild(benchmark::State &state)
 {
     bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(kThreads);
     StoreParts parts;
     DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
     drainBackground();
-    DraftsPaneModel page(store, parts.scheduler, nullptr);
-    const QList<Draft> drafts = store.drafts();
     for (auto _ : state) {
-        const auto threads = DraftsPaneModel::queueThreads(drafts, parts.scheduler.now());
-        benchmark::DoNotOptimize(threads.size());
+        DraftsPaneModel page(store, parts.scheduler, nullptr);
         benchmark::DoNotOptimize(page.threads().size());
-        benchmark::DoNotOptimize(page.detail().size());
+        state.PauseTiming();
+        state.counters["threads"] = double(page.threads().size());
+        state.ResumeTiming();
     }
+}
+
+// The page's share of the publication that follows an edit of one draft among 2,000.
+void DraftsPageAfterAChange(benchmark::State &state)
+{
+    bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(kThreads);
+    StoreParts parts;
+    DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
+    drainBackground();
+    std::unique_ptr<DraftsPaneModel> page;
+    QObject context;
+    PageTiming timing;
+    timing.attachAround(store, [&] { page = std::make_unique<DraftsPaneModel>(store, parts.scheduler, nullptr); }, &context);
+    const QString id = store.drafts().at(store.drafts().size() / 2).id;
+    int round = 0;
+    for (auto _ : state) {
+        timing.lastNs = -1;
+        if (!store.updateBody(id, QStringLiteral("Edit %1").arg(++round)))
+            state.SkipWithError("the edit failed");
+        state.SetIterationTime(double(timing.lastNs) / 1e9);
+        timing.count(state);
+        drainBackground();
+    }
+    state.counters["threads"] = double(page->threads().size());
+}
+
+// The page's share of a background reload's publication: 2,000 drafts decoded anew, none changed.
+void DraftsPageAfterAReload(benchmark::State &state)
+{
+    bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(kThreads);
+    StoreParts parts;
+    DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
+    drainBackground();
+    std::unique_ptr<DraftsPaneModel> page;
+    QObject context;
+    PageTiming timing;
+    timing.attachAround(store, [&] { page = std::make_unique<DraftsPaneModel>(store, parts.scheduler, nullptr); }, &context);
+    for (auto _ : state) {
+        timing.lastNs = -1;
+        store.refresh();
+        while (timing.lastNs < 0) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        state.SetIterationTime(double(timing.lastNs) / 1e9);
+        timing.count(state);
+    }
+}
+
+// The items of a visual tree with this object name.
+QList<QQuickItem *> itemsNamed(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!item)
+        return found;
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        found += itemsNamed(child, name);
+    return found;
+}
+
+// The Drafts page's first paint: the page made in a window over its model and drawn once. With
+// 2,000 drafts in 500 conversations (the first conversation selected, its drafts as bubbles with
+// their context), beside the same page over an empty drafts folder. Also counts the conversation
+// rows alive in the list against the rows the list has room to show.
+void pageFirstPaint(benchmark::State &state, bool withDrafts)
+{
+    QTemporaryDir emptyHome;
+    const QString homePath = withDrafts ? bench::BenchDraftsHome::instance(kThreads).path() : emptyHome.path();
+    StoreParts parts;
+    DraftStore store(parts.scheduler, parts.approvals, parts.processes, homePath);
+    drainBackground();
+    ReviewBubbleModel::Dependencies deps;
+    deps.store = &store;
+    deps.send = neverSends;
+    deps.scheduler = &parts.scheduler;
+    ReviewBubbleHost host(deps);
+    DraftsPaneModel page(store, parts.scheduler, &host);
+    double rowsAlive = 0;
+    double rowsVisible = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto harness = std::make_unique<ViewHarness>();
+        harness->view().engine()->rootContext()->setContextProperty(QStringLiteral("draftsPage"), &page);
+        harness->view().resize(1100, 760);
+        harness->show();
+        state.ResumeTiming();
+        QString error;
+        if (!harness->loadInline(R"(
+import QtQuick
+import Zarvo.Review
+DraftsPane { width: 1100; height: 760; model: draftsPage }
+)",
+                &error)) {
+            state.SkipWithError(error.toStdString().c_str());
+            return;
+        }
+        drawOneFrame(harness->view());
+        state.PauseTiming();
+        const QList<QQuickItem *> rows = itemsNamed(harness->root(), QStringLiteral("draftThreadRow"));
+        rowsAlive = double(rows.size());
+        if (!rows.isEmpty()) {
+            auto *list = rows.first()->parentItem() ? rows.first()->parentItem()->parentItem() : nullptr;
+            rowsVisible = list ? std::ceil(list->height() / (rows.first()->height() + 2)) : 0;
+        }
+        harness.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rowsAlive"] = rowsAlive;
+    state.counters["rowsVisible"] = rowsVisible;
     state.counters["threads"] = double(page.threads().size());
+}
+
+void DraftsPageFirstPaint(benchmark::State &state)
+{
+    pageFirstPaint(state, true);
+}
+
+// The floor: the same page over an empty drafts folder.
+void EmptyDraftsPageFirstPaint(benchmark::State &state)
+{
+    pageFirstPaint(state, false);
+}
+
+// The compose sheet's reads stand in at the time they took over the large generated Messages
+// database (bench/MessagesReadBench: 25.5 ms for both recent lists); the contact search alike.
+constexpr int kStandInReadMs = 25;
+
+GlobalComposeSheetModel::Services slowSheetServices(DraftStore &store, Scheduler &scheduler)
+{
+    GlobalComposeSheetModel::Services services;
+    services.store = &store;
+    services.scheduler = &scheduler;
+    services.whatsappEnabled = [] { return true; };
+    const auto recent = [](int limit) {
+        QThread::msleep(kStandInReadMs);
+        QList<RecentComposeThread> threads;
+        for (int i = 0; i < limit; ++i) {
+            RecentComposeThread thread;
+            thread.id = QStringLiteral("imessage-%1").arg(i);
+            thread.handle = QStringLiteral("+1555010%1").arg(i, 4, 10, QLatin1Char('0'));
+            thread.title = QStringLiteral("Person %1").arg(i);
+            threads.append(thread);
+        }
+        return threads;
+    };
+    services.recentIMessage = recent;
+    services.recentWhatsApp = recent;
+    services.searchContacts = [](const QString &query, int limit) {
+        QThread::msleep(kStandInReadMs);
+        QList<ContactMatch> matches;
+        for (int i = 0; i < limit; ++i)
+            matches.append(ContactMatch { query + QString::number(i), QStringLiteral("+1555020%1").arg(i), {}, {} });
+        return matches;
+    };
+    services.loadContext = [](const ComposeRecipient &, int) { return std::optional<QList<ContextMessage>>(QList<ContextMessage>()); };
+    return services;
+}
+
+// GUI-thread time of the sheet coming on screen (its recent lists start) with 2,000 staged
+// drafts; the lists arrive later from the worker.
+void ComposeSheetAppears(benchmark::State &state)
+{
+    LoadedReview review;
+    auto &[parts, store, host] = review;
+    DraftsPaneModel page(store, parts.scheduler, &host);
+    double arrivedMs = 0;
+    for (auto _ : state) {
+        GlobalComposeSheetModel::Presentation presentation;
+        presentation.activeThreads = page.queue();
+        GlobalComposeSheetModel sheet(slowSheetServices(store, parts.scheduler), std::move(presentation));
+        QElapsedTimer sinceAppear;
+        sinceAppear.start();
+        sheet.appeared();
+        state.PauseTiming();
+        while (sheet.recentIMessageThreads().isEmpty() || sheet.recentWhatsAppThreads().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        arrivedMs = double(sinceAppear.nsecsElapsed()) / 1e6;
+        sheet.disappeared();
+        drainBackground();
+        state.ResumeTiming();
+    }
+    state.counters["listsArrivedAfterMs"] = arrivedMs;
+}
+
+// GUI-thread time of one keystroke in the recipient field: the search starts on a worker.
+void ComposeSheetSearchKeystroke(benchmark::State &state)
+{
+    LoadedReview review;
+    auto &[parts, store, host] = review;
+    GlobalComposeSheetModel sheet(slowSheetServices(store, parts.scheduler), {});
+    int round = 0;
+    for (auto _ : state) {
+        sheet.setRecipientQuery(QStringLiteral("jo%1").arg(++round));
+        state.PauseTiming();
+        drainBackground();
+        state.ResumeTiming();
+    }
+}
+
+// The floor under both: one stand-in read, as it would cost the GUI thread if it ran there.
+void ComposeSheetReadOnTheGuiThread(benchmark::State &state)
+{
+    StoreParts parts;
+    QTemporaryDir home;
+    DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
+    const auto services = slowSheetServices(store, parts.scheduler);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(services.recentIMessage(GlobalComposeSheetModel::kRecentIMessageLimit).size());
 }
 
 // Heap in use by the loaded drafts with the Drafts page and the bubbles' host (with a model for
@@ -250,7 +505,14 @@ BENCHMARK(BubbleFrameDuringHold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BubbleFrameAtRest)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChangeFromABubble)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareAtomicWriteOfOne)->Unit(benchmark::kMillisecond);
-BENCHMARK(DraftsPageRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(DraftsPageFirstBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(DraftsPageAfterAChange)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(DraftsPageAfterAReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(DraftsPageFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(EmptyDraftsPageFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComposeSheetAppears)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComposeSheetSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComposeSheetReadOnTheGuiThread)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoryOfTheLoadedDrafts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

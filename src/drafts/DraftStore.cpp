@@ -11,6 +11,7 @@
 #include "imessage/IMessageGroupTargetPolicy.h"
 #include "platform/ProcessInspector.h"
 
+#include <QHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -227,11 +228,15 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
     const QString whatsappDir = m_whatsappDir;
     const QString storageHome = m_storageHome;
     const bool whatsappEnabled = m_whatsappEnabled;
+    // The list published now: drafts read again unchanged are handed on as these same values,
+    // so the views that compare them find them shared and nothing is kept twice.
+    const QList<Draft> previous = m_drafts;
     QPointer<DraftStore> guard(this);
     QThreadPool::globalInstance()->start([=] {
         if (sweepAt)
             (void)sweepFolder(imessageDir, storageHome, *sweepAt);
         LoadResult result = loadDraftDirs(imessageDir, whatsappDir, whatsappEnabled);
+        keepUnchanged(result.drafts, previous);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [guard, generation, result = std::move(result)]() mutable {
@@ -240,6 +245,19 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
             },
             Qt::QueuedConnection);
     });
+}
+
+void DraftStore::keepUnchanged(QList<Draft> &loaded, const QList<Draft> &previous)
+{
+    QHash<QString, qsizetype> byId;
+    byId.reserve(previous.size());
+    for (qsizetype i = 0; i < previous.size(); ++i)
+        byId.insert(previous.at(i).id, i);
+    for (Draft &draft : loaded) {
+        const qsizetype at = byId.value(draft.id, -1);
+        if (at >= 0 && previous.at(at) == draft)
+            draft = previous.at(at);
+    }
 }
 
 bool DraftStore::isSafeDraftID(const QString &id)

@@ -166,6 +166,8 @@ public:
         const QString &imessageDir, const QString &whatsappDir, bool whatsappEnabled);
     // The drafts of one folder in listing order; a listing failure is appended to errors.
     [[nodiscard]] static QList<Draft> loadDir(const QString &dir, QStringList &errors);
+    // Replaces each loaded draft equal to one of `previous` by that value (shared, not a copy).
+    static void keepUnchanged(QList<Draft> &loaded, const QList<Draft> &previous);
     // One draft file: a regular file (no link followed, a FIFO never waited on), within the
     // size and nesting caps, that decodes as a draft.
     [[nodiscard]] static std::optional<Draft> readDraftFile(const QString &path);

@@ -40,7 +40,13 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
         if (old >= 0 && !taken[size_t(old)] && m_entries[size_t(old)].draft == draft) {
             taken[size_t(old)] = true;
             entries.push_back(std::move(m_entries[size_t(old)]));
-            entries.back().fresh = false;
+            Entry &kept = entries.back();
+            kept.fresh = false;
+            // An equal draft read anew: hold the published value, so that the next comparison
+            // finds it shared and the earlier one is not kept alive beside it.
+            kept.rehomed = !kept.draft.id.isSharedWith(draft.id);
+            if (kept.rehomed)
+                kept.draft = draft;
         } else {
             entries.push_back(makeEntry(draft));
         }
@@ -95,7 +101,13 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
             same = !entry.fresh && m_threads.at(before).drafts.at(qsizetype(m)).id == entry.draft.id;
         }
         if (same) {
-            threads.append(std::move(m_threads[before]));
+            DraftThread &thread = m_threads[before];
+            for (size_t m = 0; m < partition.members.size(); ++m) {
+                const Entry &entry = entries[size_t(partition.members[m])];
+                if (entry.rehomed)
+                    thread.drafts[qsizetype(m)] = entry.draft;
+            }
+            threads.append(std::move(thread));
             continue;
         }
         sameThreads = false;

@@ -40,6 +40,7 @@ private:
         std::optional<qint64> sentMs;
         bool waiting = false;
         bool fresh = true; // made in this update (new or changed)
+        bool rehomed = false; // equal to the kept one, but a value read anew
     };
     [[nodiscard]] static Entry makeEntry(const Draft &draft);
 
