@@ -339,9 +339,11 @@ TEST(AIUsageLedger, TheFiveThousandAndFirstEventLeavesTheNewestFiveThousandNewes
     EXPECT_EQ(kept.back().timestamp, IsoDate::format(base));
     EXPECT_EQ(f.readFile()["events"].size(), 5000u);
 
-    // Later events are appended after the trimmed list again.
+    // Every later recording over the cap trims again: the newest stays first.
     ledger->record(event("2026-04-15T11:00:00.000Z"));
-    EXPECT_EQ(ledger->database().events.back().timestamp, "2026-04-15T11:00:00.000Z");
+    ASSERT_EQ(ledger->database().events.size(), 5000);
+    EXPECT_EQ(ledger->database().events.front().timestamp, "2026-04-15T11:00:00.000Z");
+    EXPECT_EQ(ledger->database().events.back().timestamp, IsoDate::format(base.addSecs(1)));
 }
 
 TEST(AIUsageLedger, NewestFirstIsStableAndPutsUnreadableStampsLast)
@@ -387,8 +389,9 @@ TEST(AIUsageLedger, SettingTheCap)
         EXPECT_EQ(ledger->database().budget.monthlyCapUSD, c.stored);
         const json budget = f.readFile()["budget"];
         EXPECT_EQ(budget.contains("monthly_cap_usd"), c.stored.has_value());
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(budget["monthly_cap_usd"].get<double>(), *c.stored);
+        }
         EXPECT_FALSE(ledger->lastError());
     }
 }

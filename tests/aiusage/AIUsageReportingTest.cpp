@@ -103,8 +103,9 @@ TEST(AIUsageReporter, PricesEachKindOfReply)
             QString::fromLatin1(c.model), c.input, c.output, run, AIUsageStatus::Ok, now);
         EXPECT_EQ(e.costBasis, c.basis);
         EXPECT_EQ(e.costUSD.has_value(), c.cost.has_value());
-        if (c.cost && e.costUSD)
+        if (c.cost && e.costUSD) {
             EXPECT_NEAR(*e.costUSD, *c.cost, 1e-12);
+        }
         EXPECT_EQ(e.inputTokens, c.input);
         EXPECT_EQ(e.outputTokens, c.output);
         EXPECT_EQ(e.lab, "textingStyle");

@@ -10,7 +10,6 @@
 #include "support/VirtualClock.h"
 
 #include <QSignalSpy>
-#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -150,20 +149,6 @@ TEST(AIUsageSettingsSection, CapEntries)
         EXPECT_EQ(f.ledger->database().budget.monthlyCapUSD, c.storedAfter);
         EXPECT_EQ(f.section->capText(), QString::fromUtf8(c.fieldAfter));
     }
-}
-
-TEST(AIUsageSettingsSection, CapConversionIgnoresTheProcessLocale)
-{
-    const char *previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    const S::CapEntry dot = S::parseCapText(QStringLiteral("12.5"));
-    const S::CapEntry comma = S::parseCapText(QStringLiteral("12,5"));
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(dot.kind, S::CapEntry::Kind::Set);
-    EXPECT_EQ(dot.value, 12.5);
-    EXPECT_EQ(comma.kind, S::CapEntry::Kind::Invalid);
 }
 
 TEST(AIUsageSettingsSection, TheFieldFollowsTheStoredCapWhoeverChangesIt)

@@ -48,6 +48,11 @@ AIUsageSettingsSectionView { width: 460; section: usageSection }
         QQuickItem *i = item(name);
         return i && i->isVisible();
     }
+    void type(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(&harness.view(), *c);
+    }
     void click(const char *name)
     {
         QQuickItem *i = item(name);
@@ -70,7 +75,7 @@ TEST_F(AIUsageSectionView, TypingACapAndPressingReturnStoresIt)
     EXPECT_FALSE(shown("usageCapRemove"));
     EXPECT_FALSE(shown("usageCapProgress"));
     click("usageCapField");
-    QTest::keyClicks(&harness.view(), QStringLiteral("$25"));
+    type("$25");
     EXPECT_FALSE(ledger->database().budget.monthlyCapUSD); // nothing until Return
     QTest::keyClick(&harness.view(), Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -82,7 +87,7 @@ TEST_F(AIUsageSectionView, TypingACapAndPressingReturnStoresIt)
     // A bad entry snaps back to the stored cap through "Set".
     click("usageCapField");
     QTest::keyClick(&harness.view(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(&harness.view(), QStringLiteral("abc"));
+    type("abc");
     click("usageCapSet");
     EXPECT_EQ(ledger->database().budget.monthlyCapUSD, 25.0);
     EXPECT_EQ(item("usageCapField")->property("text").toString(), "25");
