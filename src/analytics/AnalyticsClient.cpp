@@ -1,5 +1,6 @@
 #include "analytics/AnalyticsClient.h"
 
+#include "analytics/AnalyticsUploader.h"
 #include "core/AppStoragePaths.h"
 #include "core/AtomicFile.h"
 #include "core/Crypto.h"
@@ -64,6 +65,74 @@ void AnalyticsClient::setUserEnabled(bool enabled)
 {
     const std::lock_guard<std::mutex> guard(m_lock);
     m_userEnabled = enabled;
+    if (m_uploader)
+        m_uploader->setUserEnabled(enabled);
+}
+
+void AnalyticsClient::configure(const AnalyticsClientConfig &config, bool userEnabled)
+{
+    configure(config, userEnabled, UploadOptions {});
+}
+
+void AnalyticsClient::configure(const AnalyticsClientConfig &config, bool userEnabled, UploadOptions options)
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_userEnabled = userEnabled;
+    if (!m_uploader) {
+        AnalyticsUploader::Options upload;
+        upload.rootDirectory = m_rootDirectory.value_or(AppStoragePaths::orrinDataFolder());
+        upload.transport = std::move(options.transport);
+        upload.clock = m_clock;
+        upload.environment = std::move(options.environment);
+        upload.watchdogMs = options.watchdogMs;
+        m_uploader = std::make_unique<AnalyticsUploader>(std::move(upload));
+    }
+    m_uploader->configure(config, userEnabled);
+}
+
+AnalyticsUploader *AnalyticsClient::uploader() const
+{
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_uploader.get();
+}
+
+void AnalyticsClient::syncUploads()
+{
+    if (AnalyticsUploader *queue = uploader())
+        queue->sync();
+}
+
+void AnalyticsClient::observeFDAGranted(bool granted)
+{
+    AnalyticsUploader *queue = uploader();
+    if (!granted || !queue)
+        return;
+    queue->captureOnce(QStringLiteral("analytics-fda-granted"), AnalyticsEvent::fdaGranted, {});
+}
+
+void AnalyticsClient::observeMCPVerified(AnalyticsTransportName transport)
+{
+    AnalyticsUploader *queue = uploader();
+    if (!queue)
+        return;
+    queue->captureOnce(QStringLiteral("analytics-mcp-verified-") + toString(transport), AnalyticsEvent::mcpVerified,
+        { { QStringLiteral("transport"), AnalyticsValue::string(toString(transport)) } });
+}
+
+bool AnalyticsClient::isAhaFeature(AnalyticsFeature feature)
+{
+    return feature == AnalyticsFeature::dontGhost || feature == AnalyticsFeature::eq
+        || feature == AnalyticsFeature::chatterfold || feature == AnalyticsFeature::birthdayTexts;
+}
+
+void AnalyticsClient::trackFeatureViewed(AnalyticsFeature feature)
+{
+    safeCapture(AnalyticsEvent::featureViewed,
+        { { AnalyticsProperty::feature, AnalyticsValue::string(toString(feature)) } });
+    if (!isAhaFeature(feature))
+        return;
+    if (AnalyticsUploader *queue = uploader())
+        queue->captureFirstAha(toString(feature));
 }
 
 bool AnalyticsClient::userEnabled() const
@@ -100,6 +169,9 @@ void AnalyticsClient::safeCapture(AnalyticsEvent event, const Properties &proper
     Sink sink;
     {
         const std::lock_guard<std::mutex> guard(m_lock);
+        // The upload queue applies the whole consent rule (token included) on its own thread.
+        if (m_uploader)
+            m_uploader->capture(event, raw);
         if (!captureAllowedLocked())
             return;
         AnalyticsVocabulary::SanitizeResult checked = AnalyticsVocabulary::sanitize(event, raw);
@@ -250,6 +322,66 @@ QString AnalyticsClient::scheduledDelayBucket(const QDateTime &from, const QDate
     if (ms < 604800LL * 1000)
         return QStringLiteral("1d_7d");
     return QStringLiteral("gt_7d");
+}
+
+QString AnalyticsClient::timeToAhaBucket(const QDateTime &from, const QDateTime &to)
+{
+    if (!from.isValid() || !to.isValid())
+        return QStringLiteral("unknown");
+    const qint64 ms = from.msecsTo(to);
+    return ms < 0 ? QStringLiteral("unknown") : scheduledDelayBucket(from, to);
+}
+
+QString AnalyticsClient::durationBucket(qint64 ms)
+{
+    if (ms < 0)
+        return QStringLiteral("unknown");
+    if (ms < 1000)
+        return QStringLiteral("lt_1s");
+    if (ms < 5000)
+        return QStringLiteral("1s_5s");
+    if (ms < 30000)
+        return QStringLiteral("5s_30s");
+    if (ms < 120000)
+        return QStringLiteral("30s_2m");
+    return QStringLiteral("gt_2m");
+}
+
+QString AnalyticsClient::resultCountBucket(qint64 count)
+{
+    if (count < 0)
+        return QStringLiteral("unknown");
+    if (count == 0)
+        return QStringLiteral("0");
+    if (count <= 5)
+        return QStringLiteral("1_5");
+    if (count <= 20)
+        return QStringLiteral("6_20");
+    if (count <= 50)
+        return QStringLiteral("21_50");
+    return QStringLiteral("51_plus");
+}
+
+AnalyticsErrorCategory AnalyticsClient::errorCategory(const QString &description)
+{
+    using C = AnalyticsErrorCategory;
+    static const std::pair<const char *, C> kTests[] = {
+        { "full disk", C::fullDiskAccess },
+        { "chatdb_open_failed", C::fullDiskAccess },
+        { "api key", C::missingAPIKey },
+        { "timed out", C::timeout },
+        { "timeout", C::timeout },
+        { "network", C::network },
+        { "url", C::network },
+        { "decode", C::invalidResponse },
+        { "invalid", C::invalidResponse },
+    };
+    const QString lowered = description.toLower();
+    for (const auto &[fragment, category] : kTests) {
+        if (lowered.contains(QLatin1String(fragment)))
+            return category;
+    }
+    return C::unknown;
 }
 
 } // namespace zarvo

@@ -2,12 +2,19 @@
 
 #include "analytics/AnalyticsDraftSource.h"
 #include "analytics/AnalyticsEditMagnitude.h"
+#include "analytics/AnalyticsErrorCategory.h"
 #include "analytics/AnalyticsEvent.h"
+#include "analytics/AnalyticsFeature.h"
+#include "analytics/AnalyticsTransport.h"
+#include "analytics/AnalyticsTransportName.h"
 #include "analytics/AnalyticsProperty.h"
 #include "analytics/AnalyticsValue.h"
 #include "analytics/AnalyticsVocabulary.h"
 
+#include "preferences/AnalyticsClientConfig.h"
+
 #include <QDateTime>
+#include <QProcessEnvironment>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -18,6 +25,7 @@
 
 namespace zarvo {
 
+class AnalyticsUploader;
 class Clock;
 
 // The one product-analytics client, used through shared(). Analytics are opt-in: until
@@ -25,9 +33,10 @@ class Clock;
 // LUMARO_ANALYTICS_DISABLED set to exactly "1", or anything named "analytics.disabled" in the
 // analytics folder), every capture is dropped on the spot.
 //
-// For now the client records: an accepted capture is kept in memory (the newest kRecordLimit,
-// readable through captures()) and handed to the sink, if one is set. Nothing is written to a
-// queue file and nothing is uploaded yet.
+// An accepted capture is kept in memory (the newest kRecordLimit, readable through captures())
+// and handed to the sink, if one is set. Once configure() has run, every capture also goes to
+// the upload queue (AnalyticsUploader): its own worker thread, the queue file
+// "analytics-queue.json" and batches to <host>/batch, which also need a project token.
 //
 // The draft-edit signal remembers a staged draft's body only as a fingerprint (its length in
 // user-perceived characters and its SHA-256), one small file per draft under
@@ -71,7 +80,21 @@ public:
 
     [[nodiscard]] QString rootDirectory() const;
 
-    // The user's opt-in; off until set.
+    // What configure() uses besides the configuration; tests give a fake transport, their own
+    // environment and a short watchdog.
+    struct UploadOptions {
+        std::unique_ptr<AnalyticsTransport> transport; // none: HTTP
+        std::function<QProcessEnvironment()> environment; // none: the process environment
+        int watchdogMs = 15'000;
+    };
+
+    // The launch configuration and opt-in. The first call starts the upload queue; later calls
+    // replace the configuration. With the opt-in on the pending queue is flushed, with it off
+    // the queue file is deleted.
+    void configure(const AnalyticsClientConfig &config, bool userEnabled);
+    void configure(const AnalyticsClientConfig &config, bool userEnabled, UploadOptions options);
+
+    // The user's opt-in; off until set. Switching it off deletes the upload queue.
     void setUserEnabled(bool enabled);
     [[nodiscard]] bool userEnabled() const;
 
@@ -80,6 +103,20 @@ public:
     // Records the event when the opt-in holds and the capture passes the vocabulary's checks;
     // drops it silently otherwise. Returns at once.
     void safeCapture(AnalyticsEvent event, const Properties &properties = {});
+
+    // The once-only activation signals and the console's feature views (all on the upload
+    // queue, under its consent rule). A marker file per signal in the analytics folder keeps
+    // each to one event per storage home: "analytics-fda-granted",
+    // "analytics-mcp-verified-<transport>", "analytics-first-aha".
+    void observeFDAGranted(bool granted);
+    void observeMCPVerified(AnalyticsTransportName transport);
+    // "feature_viewed", then for Don't Ghost, EQ, Chatterfold and Birthday Texts the first of
+    // them gives "first_aha" with the time since the installation id file was made.
+    void trackFeatureViewed(AnalyticsFeature feature);
+
+    // Returns once the upload queue has run everything posted before (nothing when it has not
+    // started).
+    void syncUploads();
 
     // The recorded captures, oldest first.
     [[nodiscard]] QList<Capture> captures() const;
@@ -123,12 +160,29 @@ public:
     // How far ahead a message is scheduled: "past" when `to` is before `from`, "lt_1h" under an
     // hour, "1h_24h" under a day, "1d_7d" under a week, else (also for invalid dates) "gt_7d".
     [[nodiscard]] static QString scheduledDelayBucket(const QDateTime &from, const QDateTime &to);
+    // The same limits for the time from install to a first useful result, "unknown" when `to` is
+    // before `from` or either date is invalid.
+    [[nodiscard]] static bool isAhaFeature(AnalyticsFeature feature);
+    [[nodiscard]] static QString timeToAhaBucket(const QDateTime &from, const QDateTime &to);
+
+    // "unknown" below 0; "lt_1s", "1s_5s", "5s_30s", "30s_2m" under 1, 5, 30 and 120 seconds;
+    // else "gt_2m".
+    [[nodiscard]] static QString durationBucket(qint64 ms);
+    // "unknown" below 0; "0"; "1_5"; "6_20"; "21_50"; "51_plus".
+    [[nodiscard]] static QString resultCountBucket(qint64 count);
+    // A failure's description, lower-cased, by substring: full disk access, a missing API key, a
+    // time-out, the network, an invalid reply; else unknown.
+    [[nodiscard]] static AnalyticsErrorCategory errorCategory(const QString &description);
 
 private:
     [[nodiscard]] bool captureAllowedLocked() const;
     [[nodiscard]] static QString fingerprintPath(const QString &rootDirectory, const QString &id);
 
+    // The upload queue once configured; null before.
+    [[nodiscard]] AnalyticsUploader *uploader() const;
+
     mutable std::mutex m_lock;
+    std::unique_ptr<AnalyticsUploader> m_uploader;
     std::optional<QString> m_rootDirectory;
     std::shared_ptr<const Clock> m_clock;
     bool m_userEnabled = false;

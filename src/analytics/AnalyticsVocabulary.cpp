@@ -2,6 +2,9 @@
 
 #include "analytics/AnalyticsDraftSource.h"
 #include "analytics/AnalyticsEditMagnitude.h"
+#include "analytics/AnalyticsErrorCategory.h"
+#include "analytics/AnalyticsFeature.h"
+#include "analytics/AnalyticsLab.h"
 #include "analytics/AnalyticsResult.h"
 #include "analytics/AnalyticsTransportName.h"
 
@@ -62,10 +65,7 @@ std::optional<QStringList> textDomain(AnalyticsProperty property)
 {
     switch (property) {
     case P::feature:
-        return QStringList { QStringLiteral("messages"), QStringLiteral("automations"),
-            QStringLiteral("settings"), QStringLiteral("texting_style"), QStringLiteral("dont_ghost"),
-            QStringLiteral("eq"), QStringLiteral("texting_analytics"), QStringLiteral("chatterfold"),
-            QStringLiteral("birthday_texts") };
+        return rawValues(kAllAnalyticsFeatures);
     case P::transport:
         return rawValues(kAllAnalyticsTransportNames);
     case P::source:
@@ -79,9 +79,7 @@ std::optional<QStringList> textDomain(AnalyticsProperty property)
     case P::scheduledDelayBucket:
         return QStringList { QStringLiteral("past") } + kBuckets;
     case P::lab:
-        return QStringList { QStringLiteral("texting_style"), QStringLiteral("dont_ghost"),
-            QStringLiteral("eq"), QStringLiteral("texting_analytics"), QStringLiteral("chatterfold"),
-            QStringLiteral("chatterfold_deep_read"), QStringLiteral("birthday_texts") };
+        return rawValues(kAllAnalyticsLabs);
     case P::resultCountBucket:
         return QStringList { QStringLiteral("unknown"), QStringLiteral("0"), QStringLiteral("1_5"),
             QStringLiteral("6_20"), QStringLiteral("21_50"), QStringLiteral("51_plus") };
@@ -89,9 +87,7 @@ std::optional<QStringList> textDomain(AnalyticsProperty property)
         return QStringList { QStringLiteral("unknown"), QStringLiteral("lt_1s"), QStringLiteral("1s_5s"),
             QStringLiteral("5s_30s"), QStringLiteral("30s_2m"), QStringLiteral("gt_2m") };
     case P::errorCategory:
-        return QStringList { QStringLiteral("missing_binary"), QStringLiteral("full_disk_access"),
-            QStringLiteral("missing_api_key"), QStringLiteral("timeout"), QStringLiteral("network"),
-            QStringLiteral("local_io"), QStringLiteral("invalid_response"), QStringLiteral("unknown") };
+        return rawValues(kAllAnalyticsErrorCategories);
     case P::action:
         return QStringList { QStringLiteral("loaded"), QStringLiteral("advance"), QStringLiteral("share"),
             QStringLiteral("share_all"), QStringLiteral("toggle_window") };

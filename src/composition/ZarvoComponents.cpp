@@ -5,8 +5,10 @@
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
 
+#include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
+#include "analytics/AnalyticsFeature.h"
 #include "birthdays/BirthdayGeneratorController.h"
 #include "composition/ReviewSetup.h"
 #include "console/ConsoleController.h"
@@ -66,24 +68,45 @@ namespace {
 // configuration and events, and the settings store's opt-in.
 class AnalyticsBridge final : public AnalyticsAccess, public AnalyticsOptInSink {
 public:
-    void configure(const AnalyticsClientConfig &, bool userEnabled) override
+    // Starts the upload queue on the first call, with the launch's configuration.
+    void configure(const AnalyticsClientConfig &config, bool userEnabled) override
     {
-        client().setUserEnabled(userEnabled);
+        client().configure(config, userEnabled);
     }
+    // The delegate names its launch events by case ("appLaunched"); the wire name is the
+    // snake-case raw value ("app_launched"). Both are accepted.
     void safeCapture(const QString &event) override
     {
         if (const auto known = analyticsEventFromString(event))
             client().safeCapture(*known);
+        else if (const auto byCase = analyticsEventFromString(snakeCase(event)))
+            client().safeCapture(*byCase);
     }
-    // Activation signals are not recorded yet.
-    void observeFDAGranted(bool) override { }
-    void observeMCPVerified(Platform) override { }
+    void observeFDAGranted(bool granted) override { client().observeFDAGranted(granted); }
+    void observeMCPVerified(Platform platform) override
+    {
+        client().observeMCPVerified(
+            platform == Platform::WhatsApp ? AnalyticsTransportName::whatsapp : AnalyticsTransportName::imessage);
+    }
 
     void setUserEnabled(bool enabled) override { client().setUserEnabled(enabled); }
     void captureTelemetryEnabled() override { client().safeCapture(AnalyticsEvent::telemetryEnabled); }
 
 private:
     static AnalyticsClient &client() { return AnalyticsClient::shared(); }
+    static QString snakeCase(const QString &name)
+    {
+        QString out;
+        for (const QChar c : name) {
+            if (c.isUpper()) {
+                out += QLatin1Char('_');
+                out += c.toLower();
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
 };
 
 // The delegate's launch and half-hourly cleanups of the attachment spools.
@@ -336,6 +359,11 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     options.automationStore = delegate.automationStore();
     options.appBuild
         = QString::fromLatin1(BuildInfo::buildNumber().data(), qsizetype(BuildInfo::buildNumber().size()));
+    // Each feature pane the console shows is reported (and may be the first useful moment).
+    options.trackFeatureViewed = [](const QString &feature) {
+        if (const auto known = analyticsFeatureFromString(feature))
+            AnalyticsClient::shared().trackFeatureViewed(*known);
+    };
     options.showAbout = [] { WindowFocus::bringToFront(QStringLiteral("main"), QStringLiteral("Zarvo")); };
     // "Send now" of the Schedule pane is the same reviewed-draft road as the review bubble.
     const DraftSender &sender = shared().draftSender;
@@ -424,6 +452,14 @@ std::unique_ptr<SettingsStore> ZarvoComponents::makeSettings()
 std::unique_ptr<ThreadPriorityAccess> ZarvoComponents::makeThreadPriorities()
 {
     return std::make_unique<PriorityStoreAccess>(scheduler());
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeAIUsageLedger()
+{
+    // At <storage home>/.orrin-mcp/ai-usage.json, in the user's time zone, for the whole run.
+    auto ledger = std::make_unique<AIUsageLedger>();
+    ledger->setObjectName(QStringLiteral("aiUsageLedger"));
+    return ledger;
 }
 
 std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)

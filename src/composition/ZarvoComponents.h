@@ -15,7 +15,8 @@ struct HealthChecks;
 // The components the application runs with: the shell's own, plus the stores and controllers
 // of the areas that the shell library does not link (the draft store, the send roads, the
 // scheduled sends, the new-message notifications, the thread priorities cleared after each send,
-// the shared state of the Messages pane, the Work/Personal labels and product analytics).
+// the shared state of the Messages pane, the Work/Personal labels, the AI usage ledger and
+// product analytics).
 class ZarvoComponents final : public AppComponents {
 public:
     ZarvoComponents();
@@ -26,6 +27,7 @@ public:
     std::unique_ptr<ThreadPriorityAccess> makeThreadPriorities() override;
     std::unique_ptr<MessagesViewStateAccess> makeMessagesViewState() override;
     std::unique_ptr<QObject> makeConsole(AppDelegate &delegate, QQmlEngine &engine) override;
+    std::unique_ptr<QObject> makeAIUsageLedger() override;
     std::unique_ptr<QObject> makeWorkPersonal(QObject &usageLedger) override;
     std::unique_ptr<StartableController> makeScheduledSend(
         DraftCountSource &store, SettingsStore &settings) override;

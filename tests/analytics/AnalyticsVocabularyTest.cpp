@@ -1,5 +1,7 @@
 #include "analytics/AnalyticsVocabulary.h"
 #include "analytics/AnalyticsClient.h"
+#include "analytics/AnalyticsFeature.h"
+#include "analytics/AnalyticsLab.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -180,4 +182,61 @@ TEST(AnalyticsVocabularyTest, ScheduledDelaysFallIntoBuckets)
             AnalyticsClient::scheduledDelayBucket(now, now.addSecs(c.seconds)), QString::fromUtf8(c.bucket))
             << c.seconds;
     EXPECT_EQ(AnalyticsClient::scheduledDelayBucket(now, QDateTime()), QStringLiteral("gt_7d"));
+}
+
+TEST(AnalyticsVocabularyTest, DurationAndCountBucketsAtTheirLimits)
+{
+    const std::vector<std::pair<qint64, const char *>> durations = { { -1, "unknown" }, { 0, "lt_1s" },
+        { 999, "lt_1s" }, { 1000, "1s_5s" }, { 4999, "1s_5s" }, { 5000, "5s_30s" }, { 29999, "5s_30s" },
+        { 30000, "30s_2m" }, { 119999, "30s_2m" }, { 120000, "gt_2m" } };
+    for (const auto &[ms, bucket] : durations)
+        EXPECT_EQ(AnalyticsClient::durationBucket(ms), bucket) << ms;
+
+    const std::vector<std::pair<qint64, const char *>> counts = { { -1, "unknown" }, { 0, "0" }, { 1, "1_5" },
+        { 5, "1_5" }, { 6, "6_20" }, { 20, "6_20" }, { 21, "21_50" }, { 50, "21_50" }, { 51, "51_plus" } };
+    for (const auto &[count, bucket] : counts)
+        EXPECT_EQ(AnalyticsClient::resultCountBucket(count), bucket) << count;
+
+    // Every bucket text is one the property accepts.
+    for (qint64 ms : { -1, 0, 1000, 5000, 30000, 120000 })
+        EXPECT_TRUE(AnalyticsVocabulary::valueIsAllowed(
+            AnalyticsValue::string(AnalyticsClient::durationBucket(ms)), AnalyticsProperty::durationBucket));
+}
+
+TEST(AnalyticsVocabularyTest, TimeToAhaBucketSaysUnknownForThePast)
+{
+    const QDateTime from(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(AnalyticsClient::timeToAhaBucket(from, from.addSecs(-1)), "unknown");
+    EXPECT_EQ(AnalyticsClient::timeToAhaBucket(from, QDateTime()), "unknown");
+    EXPECT_EQ(AnalyticsClient::timeToAhaBucket(from, from), "lt_1h");
+    EXPECT_EQ(AnalyticsClient::timeToAhaBucket(from, from.addSecs(3600)), "1h_24h");
+    EXPECT_EQ(AnalyticsClient::timeToAhaBucket(from, from.addSecs(86400)), "1d_7d");
+    EXPECT_EQ(AnalyticsClient::timeToAhaBucket(from, from.addSecs(604800)), "gt_7d");
+}
+
+TEST(AnalyticsVocabularyTest, ErrorCategoriesByDescription)
+{
+    using C = AnalyticsErrorCategory;
+    const std::vector<std::pair<const char *, C>> cases = {
+        { "The request TIMED OUT.", C::timeout },
+        { "sqlite: chatdb_open_failed (14)", C::fullDiskAccess },
+        { "Grant Full Disk access first", C::fullDiskAccess },
+        { "The API key is invalid", C::missingAPIKey }, // before the invalid test
+        { "Network unreachable", C::network },
+        { "bad URL", C::network },
+        { "could not decode the reply", C::invalidResponse },
+        { "Invalid response", C::invalidResponse },
+        { "disk full", C::unknown },
+        { "", C::unknown },
+    };
+    for (const auto &[description, category] : cases)
+        EXPECT_EQ(AnalyticsClient::errorCategory(QString::fromLatin1(description)), category) << description;
+
+    // Each category's raw value is what the error_category property accepts.
+    for (C category : kAllAnalyticsErrorCategories)
+        EXPECT_TRUE(AnalyticsVocabulary::valueIsAllowed(
+            AnalyticsValue::string(toString(category)), AnalyticsProperty::errorCategory));
+    EXPECT_EQ(toString(AnalyticsFeature::birthdayTexts), "birthday_texts");
+    EXPECT_EQ(analyticsLabFromString(QStringLiteral("chatterfold_deep_read")), AnalyticsLab::chatterfoldDeepRead);
+    EXPECT_FALSE(analyticsLabFromString(QStringLiteral("Chatterfold")));
 }

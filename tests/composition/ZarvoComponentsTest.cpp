@@ -1,5 +1,6 @@
 #include "composition/ZarvoComponents.h"
 
+#include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
 #include "drafts/DraftSender.h"
 #include "preferences/SettingsStore.h"
@@ -149,4 +150,33 @@ TEST(ZarvoComponents, TheIMessageReaderIsSupervisedFromTheExecutablesFolder)
     EXPECT_EQ(daemon->lastError(), QStringLiteral("could not locate orrin-drafts-daemon binary"));
     // Without a configuration there is nothing to migrate.
     EXPECT_TRUE(components.configMigration().runAtLaunch().isEmpty());
+}
+
+TEST(ZarvoComponents, TheUsageLedgerIsTheRealOneOverTheStorageHome)
+{
+    TempHome home;
+    ZarvoComponents components;
+    const std::unique_ptr<QObject> made = components.makeAIUsageLedger();
+    auto *ledger = qobject_cast<AIUsageLedger *>(made.get());
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(made->objectName(), "aiUsageLedger");
+    EXPECT_EQ(ledger->filePath(), home.file(QStringLiteral(".orrin-mcp/ai-usage.json")));
+    ledger->setMonthlyCap(25);
+    EXPECT_TRUE(QFileInfo(ledger->filePath()).isFile());
+}
+
+TEST(ZarvoComponents, TheLaunchEventsNamedByCaseAreCaptured)
+{
+    TempHome home;
+    ZarvoComponents components;
+    AnalyticsClient::shared().clearCaptures();
+    AnalyticsClient::shared().setUserEnabled(true);
+    components.analytics().safeCapture(QStringLiteral("appLaunched"));
+    components.analytics().safeCapture(QStringLiteral("app_version_seen"));
+    components.analytics().safeCapture(QStringLiteral("noSuchEvent"));
+    const QList<AnalyticsClient::Capture> captures = AnalyticsClient::shared().captures();
+    AnalyticsClient::shared().setUserEnabled(false);
+    ASSERT_EQ(captures.size(), 2);
+    EXPECT_EQ(captures[0].event, AnalyticsEvent::appLaunched);
+    EXPECT_EQ(captures[1].event, AnalyticsEvent::appVersionSeen);
 }
