@@ -94,7 +94,9 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_windows = std::make_unique<WindowRegistry>(*m_engine, scenes());
+    mark("engine");
     m_console = m_components->makeConsole(*m_delegate, *m_engine);
+    mark("console state");
     m_windows->setInitialProperties({ { QStringLiteral("delegate"), QVariant::fromValue(m_delegate.get()) },
         { QStringLiteral("windows"), QVariant::fromValue(m_windows.get()) },
         { QStringLiteral("console"), QVariant::fromValue(m_console.get()) } });
@@ -112,8 +114,10 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
         [this] { m_delegate->applicationShouldHandleReopen(m_windows->hasVisibleWindows()); });
 
     m_delegate->applicationDidFinishLaunching();
+    mark("launch tasks");
     if (!m_windows->openWindow(QStringLiteral("main")))
         return Launch::failed;
+    mark("console window");
     if (!m_options.screenshotPath.isEmpty())
         scheduleScreenshot();
     if (StartupProbe *probe = m_options.startupProbe) {
@@ -134,6 +138,12 @@ int LumaroMenuApp::run()
         break;
     }
     return QApplication::exec();
+}
+
+void LumaroMenuApp::mark(const char *step)
+{
+    if (m_options.startupProbe)
+        m_options.startupProbe->mark(QString::fromLatin1(step));
 }
 
 void LumaroMenuApp::quit()
