@@ -23,6 +23,15 @@ QString qml(const char *file)
 {
     return QStringLiteral("qrc:/qt/qml/Zarvo/Shell/qml/") + QLatin1String(file);
 }
+
+// Whether the console window has its content: the console is built between frames, so the
+// window's first frames may show only its background.
+bool consoleBuilt(const QQuickWindow *window)
+{
+    constexpr int loading = 2; // Loader.Loading
+    const QObject *loader = window ? window->findChild<QObject *>(QStringLiteral("consoleLoader")) : nullptr;
+    return !loader || loader->property("status").toInt() != loading;
+}
 } // namespace
 
 LumaroMenuApp::Options LumaroMenuApp::Options::fromEnvironment()
@@ -121,7 +130,8 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
     if (!m_options.screenshotPath.isEmpty())
         scheduleScreenshot();
     if (StartupProbe *probe = m_options.startupProbe) {
-        probe->watchFirstFrame(m_windows->window(QStringLiteral("main")));
+        QQuickWindow *main = m_windows->window(QStringLiteral("main"));
+        probe->watchFirstFrame(main, [main] { return consoleBuilt(main); });
         connect(probe, &StartupProbe::reported, this, &LumaroMenuApp::quit);
     }
     return Launch::running;
@@ -158,6 +168,8 @@ void LumaroMenuApp::scheduleScreenshot()
     QQuickWindow *window = m_windows->window(QStringLiteral("main"));
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(window, &QQuickWindow::frameSwapped, this, [this, window, connection] {
+        if (!consoleBuilt(window))
+            return;
         disconnect(*connection);
         QTimer::singleShot(0, this, [this, window] {
             const QString path = m_options.screenshotPath;

@@ -105,12 +105,14 @@ void StartupProbe::mark(const QString &name)
     m_report.marks.emplace_back(name, monotonicNow() - m_report.probeStartedAtMs);
 }
 
-void StartupProbe::watchFirstFrame(QQuickWindow *window)
+void StartupProbe::watchFirstFrame(QQuickWindow *window, std::function<bool()> ready)
 {
     if (!window || m_window)
         return;
     m_window = window;
-    m_frameConnection = connect(window, &QQuickWindow::frameSwapped, this, [this] {
+    m_frameConnection = connect(window, &QQuickWindow::frameSwapped, this, [this, ready = std::move(ready)] {
+        if (ready && !ready())
+            return;
         disconnect(m_frameConnection);
         m_report.firstFrameAtMs = monotonicNow();
         QTimer::singleShot(m_settleMs, this, &StartupProbe::settle);

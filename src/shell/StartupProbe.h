@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -87,8 +88,9 @@ public:
     // Notes that a step of the launch ended now (shown in the report under its name).
     void mark(const QString &name);
 
-    // The window whose first frame counts.
-    void watchFirstFrame(QQuickWindow *window);
+    // The window whose first frame counts: the first one drawn once `ready` holds (at once
+    // when none is given), so a window whose content is still being built does not count.
+    void watchFirstFrame(QQuickWindow *window, std::function<bool()> ready = {});
 
     const Report &report() const { return m_report; }
 

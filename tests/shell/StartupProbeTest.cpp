@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -85,6 +86,31 @@ TEST(StartupProbe, ReportsTheFirstFrameOfItsWindowAndTheResidentMemory)
     EXPECT_LE(json["steps"][0]["at_ms"].get<qint64>(), json["first_frame_after_probe_ms"].get<qint64>());
     EXPECT_TRUE(json["long_gui_stretches"].is_array());
     EXPECT_GE(json["longest_gui_stretch_cpu_ms"].get<qint64>(), 0);
+}
+
+TEST(StartupProbe, AFrameDrawnBeforeTheWindowIsReadyDoesNotCount)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.json"));
+    StartupProbe probe(path, 0, StartupProbe::monotonicNow());
+    QSignalSpy reported(&probe, &StartupProbe::reported);
+    QQuickWindow window;
+    window.resize(200, 100);
+    int asked = 0;
+    qint64 readyAt = -1;
+    probe.watchFirstFrame(&window, [&] {
+        if (++asked == 1) {
+            // Not built yet: the next frame is the first that counts.
+            QTimer::singleShot(0, &window, [&window] { window.update(); });
+            return false;
+        }
+        readyAt = StartupProbe::monotonicNow();
+        return true;
+    });
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return reported.count() == 1; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_GE(probe.report().firstFrameAtMs, readyAt);
 }
 
 } // namespace
