@@ -123,7 +123,7 @@ void StartupProbe::settle()
 {
     m_tick.stop();
     m_report.longestStretchMs = m_meter.longest;
-    m_report.longestStretchCpuMs = m_meter.lastCpu < 0 ? -1 : m_meter.longestCpu;
+    m_report.longestStretchCpuMs = m_meter.longestCpu;
     m_report.stretchesOverLimit = m_meter.overLimit;
     m_report.stretchesOver = m_meter.overLimitStretches;
     m_report.residentKb = residentKilobytes();
