@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -70,7 +71,10 @@ struct Launch {
     double firstFrameMs = -1;
     double longestStretchMs = -1;
     double stretchesOver50 = -1;
+    double longestStretchCpuMs = -1;
     double residentMb = -1;
+    // Where the launch's time went: its steps and its stretches over 50 ms, as reported.
+    std::string where;
 };
 
 Launch launch(const QString &program, const Home &home, int round)
@@ -110,7 +114,14 @@ Launch launch(const QString &program, const Home &home, int round)
     out.firstFrameMs = double(json["first_frame_at_ms"].get<qint64>() - spawnedAt);
     out.longestStretchMs = double(json["longest_gui_stretch_ms"].get<qint64>());
     out.stretchesOver50 = double(json["gui_stretches_over_50_ms"].get<int>());
+    out.longestStretchCpuMs = double(json.value("longest_gui_stretch_cpu_ms", qint64(-1)));
     out.residentMb = double(json["resident_kb"].get<qint64>()) / 1024.0;
+    nlohmann::json where = nlohmann::json::object();
+    for (const char *key : { "steps", "long_gui_stretches" }) {
+        if (json.contains(key))
+            where[key] = json[key];
+    }
+    out.where = where.dump();
     return out;
 }
 
@@ -119,6 +130,7 @@ void measure(benchmark::State &state, const QString &program, Home &home)
     int round = 0;
     Launch last;
     double stretch = 0;
+    double stretchCpu = 0;
     double resident = 0;
     for (auto _ : state) {
         last = launch(program, home, ++round);
@@ -128,10 +140,16 @@ void measure(benchmark::State &state, const QString &program, Home &home)
         }
         state.SetIterationTime(last.firstFrameMs / 1000.0);
         stretch = std::max(stretch, last.longestStretchMs);
+        stretchCpu = std::max(stretchCpu, last.longestStretchCpuMs);
         resident = std::max(resident, last.residentMb);
     }
     state.counters["longest_gui_stretch_ms"] = stretch;
+    // The same stretch measured in the GUI thread's processor time: what the stretch costs
+    // without the time it waited for a processor on a loaded machine.
+    state.counters["longest_gui_cpu_ms"] = stretchCpu;
     state.counters["resident_MB"] = resident;
+    // The last launch's steps and long stretches, so a figure can be traced to its cause.
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), last.where.c_str());
 }
 
 void AppDemoHome(benchmark::State &state)

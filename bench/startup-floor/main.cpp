@@ -9,8 +9,9 @@
 int main(int argc, char *argv[])
 {
     const qint64 startedAt = zarvo::StartupProbe::monotonicNow();
+    const qint64 startedCpu = zarvo::StartupProbe::threadCpuNow();
     QGuiApplication app(argc, argv);
-    const auto probe = zarvo::StartupProbe::fromEnvironment(startedAt);
+    const auto probe = zarvo::StartupProbe::fromEnvironment(startedAt, startedCpu);
     QQmlApplicationEngine engine;
     engine.loadData(R"(import QtQuick
 Window { width: 1240; height: 820; visible: true; Rectangle { anchors.fill: parent; color: "#f4f4f6" } })");

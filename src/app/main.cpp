@@ -8,14 +8,19 @@
 int main(int argc, char *argv[])
 {
     const qint64 startedAt = zarvo::StartupProbe::monotonicNow();
+    const qint64 startedCpu = zarvo::StartupProbe::threadCpuNow();
     // The web engine must be prepared before the application object exists.
     zarvo::WebEngineSetup::initialize();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
-    const auto probe = zarvo::StartupProbe::fromEnvironment(startedAt);
+    const auto probe = zarvo::StartupProbe::fromEnvironment(startedAt, startedCpu);
     auto options = zarvo::LumaroMenuApp::Options::fromEnvironment();
     options.startupProbe = probe.get();
+    if (probe)
+        probe->mark(QStringLiteral("application object"));
     options.components = std::make_shared<zarvo::ZarvoComponents>();
     zarvo::LumaroMenuApp app(options);
+    if (probe)
+        probe->mark(QStringLiteral("stores"));
     return app.run();
 }

@@ -16,6 +16,7 @@
 #include "conversationdata/ConversationDataLoadersFactory.h"
 #include "core/AppStoragePaths.h"
 #include "core/SystemClock.h"
+#include "design/SymbolCatalog.h"
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
@@ -331,6 +332,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     auto *drafts = dynamic_cast<DraftStoreCount *>(&delegate.store());
     if (!drafts)
         return nullptr;
+    // The console's symbols are drawn off the GUI thread: its rows are built without waiting for
+    // their pictures, which appear a frame later.
+    SymbolCatalog::installImageProvider(&engine, SymbolCatalog::Drawing::offTheGuiThread);
     ViewHarness::prepareEngine(engine);
     Theme::instance()->followDesktop();
     // Before the first transcript view: the link opener, video probe and media download they use.

@@ -146,10 +146,12 @@ QImage render(const QString &name, QSize pixels, const QColor &color, int weight
     return image;
 }
 
-void installImageProvider(QQmlEngine *engine)
+void installImageProvider(QQmlEngine *engine, Drawing drawing)
 {
     if (engine && !engine->imageProvider(QStringLiteral("symbol")))
-        engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+        engine->addImageProvider(QStringLiteral("symbol"),
+            new SymbolImageProvider(drawing == Drawing::offTheGuiThread ? SymbolImageProvider::Thread::reader
+                                                                         : SymbolImageProvider::Thread::gui));
 }
 
 } // namespace zarvo::SymbolCatalog

@@ -35,8 +35,13 @@ namespace SymbolCatalog {
 // gives a null image.
 [[nodiscard]] QImage render(const QString &name, QSize pixels, const QColor &color, int weight = 600);
 
+// Where the provider draws: on the GUI thread when an Image asks (what a test or a gallery
+// picture relies on: the image is there in the frame that asks for it), or on Qt Quick's image
+// reader thread, so a view full of symbols is built without drawing them on the GUI thread.
+enum class Drawing { onRequest, offTheGuiThread };
+
 // Adds the "symbol" image provider to an engine that has none yet.
-void installImageProvider(QQmlEngine *engine);
+void installImageProvider(QQmlEngine *engine, Drawing drawing = Drawing::onRequest);
 
 } // namespace SymbolCatalog
 } // namespace zarvo

@@ -6,8 +6,9 @@
 
 namespace zarvo {
 
-SymbolImageProvider::SymbolImageProvider()
-    : QQuickImageProvider(QQuickImageProvider::Image)
+SymbolImageProvider::SymbolImageProvider(Thread thread)
+    : QQuickImageProvider(QQuickImageProvider::Image,
+        thread == Thread::reader ? QQmlImageProviderBase::ForceAsynchronousImageLoading : Flags())
 {
 }
 

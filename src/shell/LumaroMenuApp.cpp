@@ -23,6 +23,15 @@ QString qml(const char *file)
 {
     return QStringLiteral("qrc:/qt/qml/Zarvo/Shell/qml/") + QLatin1String(file);
 }
+
+// Whether the console window has its content: the console is built between frames, so the
+// window's first frames may show only its background.
+bool consoleBuilt(const QQuickWindow *window)
+{
+    constexpr int loading = 2; // Loader.Loading
+    const QObject *loader = window ? window->findChild<QObject *>(QStringLiteral("consoleLoader")) : nullptr;
+    return !loader || loader->property("status").toInt() != loading;
+}
 } // namespace
 
 LumaroMenuApp::Options LumaroMenuApp::Options::fromEnvironment()
@@ -94,7 +103,9 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_windows = std::make_unique<WindowRegistry>(*m_engine, scenes());
+    mark("engine");
     m_console = m_components->makeConsole(*m_delegate, *m_engine);
+    mark("console state");
     m_windows->setInitialProperties({ { QStringLiteral("delegate"), QVariant::fromValue(m_delegate.get()) },
         { QStringLiteral("windows"), QVariant::fromValue(m_windows.get()) },
         { QStringLiteral("console"), QVariant::fromValue(m_console.get()) } });
@@ -112,12 +123,15 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
         [this] { m_delegate->applicationShouldHandleReopen(m_windows->hasVisibleWindows()); });
 
     m_delegate->applicationDidFinishLaunching();
+    mark("launch tasks");
     if (!m_windows->openWindow(QStringLiteral("main")))
         return Launch::failed;
+    mark("console window");
     if (!m_options.screenshotPath.isEmpty())
         scheduleScreenshot();
     if (StartupProbe *probe = m_options.startupProbe) {
-        probe->watchFirstFrame(m_windows->window(QStringLiteral("main")));
+        QQuickWindow *main = m_windows->window(QStringLiteral("main"));
+        probe->watchFirstFrame(main, [main] { return consoleBuilt(main); });
         connect(probe, &StartupProbe::reported, this, &LumaroMenuApp::quit);
     }
     return Launch::running;
@@ -136,6 +150,12 @@ int LumaroMenuApp::run()
     return QApplication::exec();
 }
 
+void LumaroMenuApp::mark(const char *step)
+{
+    if (m_options.startupProbe)
+        m_options.startupProbe->mark(QString::fromLatin1(step));
+}
+
 void LumaroMenuApp::quit()
 {
     m_delegate->applicationWillTerminate();
@@ -148,6 +168,8 @@ void LumaroMenuApp::scheduleScreenshot()
     QQuickWindow *window = m_windows->window(QStringLiteral("main"));
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(window, &QQuickWindow::frameSwapped, this, [this, window, connection] {
+        if (!consoleBuilt(window))
+            return;
         disconnect(*connection);
         QTimer::singleShot(0, this, [this, window] {
             const QString path = m_options.screenshotPath;

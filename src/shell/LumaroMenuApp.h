@@ -62,6 +62,8 @@ public:
 
 private:
     void scheduleScreenshot();
+    // Notes the end of a launch step for the start-up probe, when there is one.
+    void mark(const char *step);
 
     Options m_options;
     std::shared_ptr<AppComponents> m_components;

@@ -10,33 +10,55 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace zarvo {
 
-void StartupProbe::StretchMeter::turn(qint64 nowMs)
+void StartupProbe::StretchMeter::turn(qint64 nowMs, qint64 cpuNowMs)
 {
-    const qint64 gap = nowMs - (lastTurn < 0 ? startedAt : lastTurn);
+    const qint64 from = lastTurn < 0 ? startedAt : lastTurn;
+    const qint64 gap = nowMs - from;
     lastTurn = nowMs;
+    qint64 cpu = -1;
+    if (cpuNowMs >= 0) {
+        cpu = cpuNowMs - (lastCpu < 0 ? cpuStartedAt : lastCpu);
+        lastCpu = cpuNowMs;
+        longestCpu = std::max(longestCpu, cpu);
+    }
     longest = std::max(longest, gap);
-    if (gap > limit)
+    if (gap > limit) {
         ++overLimit;
+        if (overLimitStretches.size() < kept)
+            overLimitStretches.push_back({ from - startedAt, gap, cpu });
+    }
 }
 
 QByteArray StartupProbe::Report::toJson() const
 {
+    nlohmann::ordered_json stretches = nlohmann::ordered_json::array();
+    for (const Stretch &stretch : stretchesOver)
+        stretches.push_back(
+            { { "from_ms", stretch.fromMs }, { "ms", stretch.lengthMs }, { "cpu_ms", stretch.cpuMs } });
+    nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+    for (const auto &[name, at] : marks)
+        steps.push_back({ { "step", name.toStdString() }, { "at_ms", at } });
     const nlohmann::ordered_json json = {
         { "probe_started_at_ms", probeStartedAtMs },
         { "first_frame_at_ms", firstFrameAtMs },
         { "first_frame_after_probe_ms", firstFrameAtMs < 0 ? -1 : firstFrameAtMs - probeStartedAtMs },
         { "longest_gui_stretch_ms", longestStretchMs },
+        { "longest_gui_stretch_cpu_ms", longestStretchCpuMs },
         { "gui_stretches_over_50_ms", stretchesOverLimit },
+        { "long_gui_stretches", stretches },
+        { "steps", steps },
         { "resident_kb", residentKb },
         { "settle_ms", settleMs },
     };
     return QByteArray::fromStdString(json.dump(2) + "\n");
 }
 
-StartupProbe::StartupProbe(QString reportPath, int settleMs, qint64 startedAtMs, QObject *parent)
+StartupProbe::StartupProbe(
+    QString reportPath, int settleMs, qint64 startedAtMs, qint64 startedCpuMs, QObject *parent)
     : QObject(parent)
     , m_reportPath(std::move(reportPath))
     , m_settleMs(settleMs)
@@ -44,9 +66,10 @@ StartupProbe::StartupProbe(QString reportPath, int settleMs, qint64 startedAtMs,
     m_report.probeStartedAtMs = startedAtMs;
     m_report.settleMs = settleMs;
     m_meter.startedAt = m_report.probeStartedAtMs;
+    m_meter.cpuStartedAt = std::max<qint64>(startedCpuMs, 0);
     m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(1);
-    connect(&m_tick, &QTimer::timeout, this, [this] { m_meter.turn(monotonicNow()); });
+    connect(&m_tick, &QTimer::timeout, this, [this] { m_meter.turn(monotonicNow(), threadCpuNow()); });
     m_tick.start();
 }
 
@@ -59,22 +82,37 @@ qint64 StartupProbe::monotonicNow()
     return clock.msecsSinceReference();
 }
 
-std::unique_ptr<StartupProbe> StartupProbe::fromEnvironment(qint64 startedAtMs)
+qint64 StartupProbe::threadCpuNow()
+{
+    timespec now {};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::unique_ptr<StartupProbe> StartupProbe::fromEnvironment(qint64 startedAtMs, qint64 startedCpuMs)
 {
     const QString path = qEnvironmentVariable("ZARVO_STARTUP_REPORT");
     if (path.isEmpty())
         return nullptr;
     bool ok = false;
     const int settle = qEnvironmentVariableIntValue("ZARVO_STARTUP_SETTLE_MS", &ok);
-    return std::make_unique<StartupProbe>(path, ok && settle >= 0 ? settle : 3000, startedAtMs);
+    return std::make_unique<StartupProbe>(path, ok && settle >= 0 ? settle : 3000, startedAtMs, startedCpuMs);
 }
 
-void StartupProbe::watchFirstFrame(QQuickWindow *window)
+void StartupProbe::mark(const QString &name)
+{
+    m_report.marks.emplace_back(name, monotonicNow() - m_report.probeStartedAtMs);
+}
+
+void StartupProbe::watchFirstFrame(QQuickWindow *window, std::function<bool()> ready)
 {
     if (!window || m_window)
         return;
     m_window = window;
-    m_frameConnection = connect(window, &QQuickWindow::frameSwapped, this, [this] {
+    m_frameConnection = connect(window, &QQuickWindow::frameSwapped, this, [this, ready = std::move(ready)] {
+        if (ready && !ready())
+            return;
         disconnect(m_frameConnection);
         m_report.firstFrameAtMs = monotonicNow();
         QTimer::singleShot(m_settleMs, this, &StartupProbe::settle);
@@ -85,7 +123,9 @@ void StartupProbe::settle()
 {
     m_tick.stop();
     m_report.longestStretchMs = m_meter.longest;
+    m_report.longestStretchCpuMs = m_meter.longestCpu;
     m_report.stretchesOverLimit = m_meter.overLimit;
+    m_report.stretchesOver = m_meter.overLimitStretches;
     m_report.residentKb = residentKilobytes();
     const auto written = AtomicFile::writeAtomically(m_reportPath, m_report.toJson());
     if (!written)

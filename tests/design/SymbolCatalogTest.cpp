@@ -1,13 +1,18 @@
 #include "design/SymbolCatalog.h"
 #include "design/DesignSystem.h"
 #include "design/SymbolImageProvider.h"
+#include "support/Eventually.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace zarvo {
 namespace {
@@ -126,6 +131,35 @@ TEST(SymbolCatalog, ImageProviderReadsColourAndWeightFromTheUrl)
     const QImage unknown = provider.requestImage(QStringLiteral("unknown?color=%23ff000000"), &size, QSize());
     EXPECT_EQ(size, QSize(24, 24));
     EXPECT_EQ(opaquePixels(unknown), 0);
+}
+
+TEST(SymbolCatalog, AnImageGetsItsSymbolOnRequestOrFromTheReaderThread)
+{
+    struct Case {
+        const char *name;
+        SymbolCatalog::Drawing drawing;
+        bool readyAtOnce;
+    };
+    const Case cases[] = {
+        { "drawn on the GUI thread when asked", SymbolCatalog::Drawing::onRequest, true },
+        // Not drawn while the view is being built: the picture arrives from the reader thread.
+        { "drawn off the GUI thread", SymbolCatalog::Drawing::offTheGuiThread, false },
+    };
+    enum Status { Null, Ready, Loading, Error };
+    for (const Case &c : cases) {
+        QQmlEngine engine;
+        SymbolCatalog::installImageProvider(&engine, c.drawing);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "Image { sourceSize: Qt.size(30, 30); asynchronous: false; cache: false;"
+                          " source: \"image://symbol/plus?color=%23ff0a7cff\" }",
+            QUrl());
+        const std::unique_ptr<QObject> image(component.create());
+        ASSERT_NE(image, nullptr) << c.name << ": " << component.errorString().toStdString();
+        EXPECT_EQ(image->property("status").toInt() == Ready, c.readyAtOnce) << c.name;
+        ASSERT_TRUE(eventually([&] { return image->property("status").toInt() == Ready; }, 30000)) << c.name;
+        EXPECT_EQ(image->property("implicitWidth").toReal(), 30.0) << c.name;
+    }
 }
 
 } // namespace

@@ -26,6 +26,9 @@ Rectangle {
     property var paneComponents: ({})
     // Drawn as if the pointer rested on this rail row (gallery states).
     property string previewHoveredItem: ""
+    // Panes are built in slices between frames instead of at once: the console draws first and
+    // the pane appears when it is ready, so building a large pane never holds up the window.
+    property bool asynchronousPanes: false
 
     readonly property var palette: Appearance.palette
     readonly property bool hasDetailBackground: detailBackground.a > 0
@@ -94,6 +97,7 @@ Rectangle {
                     objectName: "consoleDetail"
                     anchors.fill: parent
                     property string key: ""
+                    asynchronous: console_.asynchronousPanes
                     sourceComponent: null
                     opacity: 1
                     scale: 1

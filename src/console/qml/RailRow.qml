@@ -159,13 +159,18 @@ Item {
     }
 
     // Only on the collapsed rail, where no label shows, and beside the row rather than over the
-    // row above.
-    ToolTip {
-        objectName: "railRowToolTip"
-        visible: area.containsMouse && !row.expanded && row.help.length > 0
-        delay: 600
-        text: row.help
-        x: row.width + 8
-        y: (row.height - height) / 2
+    // row above. Made when the pointer first rests on the row, so the rail's rows stay cheap to
+    // build.
+    Loader {
+        active: area.containsMouse && !row.expanded && row.help.length > 0
+        sourceComponent: ToolTip {
+            objectName: "railRowToolTip"
+            parent: row
+            visible: true
+            delay: 600
+            text: row.help
+            x: row.width + 8
+            y: (row.height - height) / 2
+        }
     }
 }

@@ -266,9 +266,12 @@ Rectangle {
         objectName: "detailArea"
         anchors { left: columnLine.right; right: parent.right; top: parent.top; bottom: parent.bottom }
 
+        // The transcript is built between frames: a long conversation never holds up the
+        // window, and the conversation's title shows in the meantime.
         Loader {
             id: detailLoader
             anchors.fill: parent
+            asynchronous: true
             property var shownDetail: pane.model ? pane.model.detail : null
             onShownDetailChanged: {
                 if (shownDetail)

@@ -34,6 +34,7 @@ ApplicationWindow {
             if (root.console !== null)
                 setSource("qrc:/qt/qml/Zarvo/Console/qml/ConsoleView.qml", {
                     "controller": root.console,
+                    "asynchronousPanes": true,
                     "banner": banner,
                     "updateRequiredCover": updateCover
                 })
