@@ -14,16 +14,45 @@ Rectangle {
         spacing: 10
         Row {
             spacing: 6
-            MessageFilterChip { title: "Priority"; systemImage: "arrow.up.arrow.down"; accessibilityLabel: "Sort conversations" }
-            MessageFilterChip { title: "Work"; systemImage: "circle.lefthalf.filled"; accessibilityLabel: "Work/Personal filter" }
-            FilterToggleChip { symbol: "briefcase"; label: "Business filter"; on: true; slashed: true }
-            FilterToggleChip { symbol: "list.dash"; title: "Compact"; label: "Compact mode" }
+            MessageFilterChip {
+                title: "Priority"
+                systemImage: "arrow.up.arrow.down"
+                accessibilityLabel: "Sort conversations"
+            }
+            MessageFilterChip {
+                title: "Work"
+                systemImage: "circle.lefthalf.filled"
+                accessibilityLabel: "Work/Personal filter"
+            }
+            FilterToggleChip {
+                symbol: "briefcase"
+                label: "Business filter"
+                on: true
+                slashed: true
+            }
+            FilterToggleChip {
+                symbol: "list.dash"
+                title: "Compact"
+                label: "Compact mode"
+            }
         }
         Row {
             spacing: 6
-            MessageFilterChip { title: "Recent"; systemImage: "arrow.up.arrow.down"; accessibilityLabel: "Sort conversations" }
-            FilterToggleChip { symbol: "briefcase"; label: "Business filter" }
-            FilterToggleChip { symbol: "list.bullet"; title: "Compact"; label: "Compact mode"; on: true }
+            MessageFilterChip {
+                title: "Recent"
+                systemImage: "arrow.up.arrow.down"
+                accessibilityLabel: "Sort conversations"
+            }
+            FilterToggleChip {
+                symbol: "briefcase"
+                label: "Business filter"
+            }
+            FilterToggleChip {
+                symbol: "list.bullet"
+                title: "Compact"
+                label: "Compact mode"
+                on: true
+            }
         }
         ConversationRow {
             width: parent.width
