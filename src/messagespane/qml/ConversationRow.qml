@@ -17,7 +17,7 @@ Rectangle {
     signal menuRequested(real x, real y)
 
     implicitHeight: (compact ? 8 : 18) + (compact ? compactContent.implicitHeight : normalContent.implicitHeight)
-    color: selected ? palette.g160 : hover.hovered ? palette.g130 : "transparent"
+    color: selected ? Qt.alpha(palette.ink, 0.10) : hover.hovered ? Qt.alpha(palette.ink, 0.05) : "transparent"
     border.width: 1
     border.color: selected ? palette.line : "transparent"
     radius: 8
