@@ -159,14 +159,18 @@ void UncachedFirstPaint(benchmark::State &state)
     state.counters["budget_over_floor_ms"] = 60;
 }
 
-// A page install of the whole list: the merge of the 5,000 raw threads and the model's diff by
-// id, as a page arriving at the end of a list of 4,880 rows does it.
+// The whole list folded anew, as contact identities arriving do it: the merge of the 5,000 raw
+// threads on a worker (waited for here, so the wall time holds it), then the install of its
+// result and the model's diff by id on the GUI thread (the CPU column, the GUI thread's part).
 void PageInstall(benchmark::State &state)
 {
     const QList<RecentComposeThread> all = loadedThreads();
     const QList<RecentComposeThread> before = all.mid(0, all.size() - MessagesPaneModel::kPageSize);
-    Pane pane(before);
+    Pane pane(before, [](BackgroundPriority, std::function<void()> job) { onWorker(std::move(job)); });
     pane.pane->reloadConversations();
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     bool longer = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -174,6 +178,9 @@ void PageInstall(benchmark::State &state)
             longer ? all : before, QStringLiteral("bench"), false, pane.scheduler.now() });
         state.ResumeTiming();
         pane.pane->reapplyConsolidation();
+        QCoreApplication::processEvents();
+        if (pane.pane->installed().size() != (longer ? all : before).size())
+            state.SkipWithError("the folded list was not installed");
         longer = !longer;
     }
     state.counters["rows"] = double(all.size());

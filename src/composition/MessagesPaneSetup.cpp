@@ -50,6 +50,12 @@ MessagesPaneModel *makeMessagesPane(
     options.hideBusinessThreads = [defaults] {
         return defaults->boolValue(QString::fromLatin1(MessagesListToggles::kHideBusinessKey)).value_or(false);
     };
+    options.setPriority = [priorities](const RecentComposeThread &thread, std::optional<int> level) {
+        if (level)
+            priorities->setPriority(static_cast<ThreadPriorityLevel>(*level), thread);
+        else
+            priorities->clearPriority(thread);
+    };
     options.prioritizedIMessageKeys = [priorities] { return priorities->imessage().keys(); };
     options.loadIMessageThreads
         = [](const QList<qint64> &chatIDs) { return ConversationListLoader::loadIMessageThreads(chatIDs); };
@@ -114,8 +120,11 @@ MessagesPaneModel *makeMessagesPane(
         };
         birthdays = new MessagesBirthdayNudges(std::move(nudgeOptions), pane);
     }
-    pane->setHelpers(requests, birthdays, new MessagesPaneShortcuts(pane, pane),
-        new MessagesListToggles(*defaults, *pane, pane));
+    auto *toggles = new MessagesListToggles(
+        *defaults, *pane, &stores.viewState, [labels] { return labels->enabled(); }, pane);
+    QObject::connect(labels, &WorkPersonalStore::enabledChanged, toggles,
+        &MessagesListToggles::workPersonalEnabledChanged);
+    pane->setHelpers(requests, birthdays, new MessagesPaneShortcuts(pane, pane), toggles);
     pane->reloadConversations(false);
     pane->refreshPinnedPriorities();
     return pane;

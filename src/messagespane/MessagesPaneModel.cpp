@@ -5,7 +5,11 @@
 #include "conversations/ConversationSearchMergePolicy.h"
 #include "conversations/ConversationSearchPolicy.h"
 #include "conversations/DraftThread.h"
+#include "conversations/MessageFormatters.h"
+#include "messagespane/ConversationRowText.h"
+#include "core/RelativeDatePhrase.h"
 #include "viewstate/MessagesViewState.h"
+#include "workpersonal/WorkPersonalKeys.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -225,7 +229,29 @@ void MessagesPaneModel::reapplyConsolidation()
         refreshDerivedList();
         return;
     }
-    applyConversations(mergeThreads(cache->threads, currentDraftThreads()));
+    // Folding the whole list takes longer than a frame: the merge runs on the worker from the
+    // list, drafts and identities of now, and is applied only when nothing was installed
+    // meanwhile (same install token, same cached list); else it is made again from the newer
+    // list. A newer call supersedes an older one's result.
+    const quint64 token = ++m_reapplyToken;
+    const quint64 installToken = m_installToken;
+    const QList<RecentComposeThread> threads = cache->threads;
+    const QList<DraftThread> drafts = currentDraftThreads();
+    const ConversationConsolidationPolicy::ContactIdentities folding = identities();
+    QPointer<MessagesPaneModel> self(this);
+    runInBackground([=, this] {
+        const QList<MessageConversation> merged = mergedConversations(threads, drafts, folding);
+        post([=, this] {
+            if (!self || token != m_reapplyToken)
+                return;
+            const std::optional<RecentThreadsCache> &current = m_options.viewState->recentThreadsCache();
+            if (installToken != m_installToken || !current || current->threads.constData() != threads.constData()) {
+                reapplyConsolidation();
+                return;
+            }
+            applyConversations(merged);
+        });
+    });
 }
 
 void MessagesPaneModel::applyConversations(const QList<MessageConversation> &list)
@@ -395,44 +421,82 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
     const MessagesViewState &state = *m_options.viewState;
     const bool unread = state.isUnread(
         thread.id, ConversationListPolicy::combinedUnreadCount(thread), thread.lastMessageDate);
-    const int drafts = row.draftThread ? int(row.draftThread->pendingDrafts().size()) : 0;
+    const int drafts = row.draftThread ? row.draftThread->draftCount() : 0;
+    const int scheduled = row.draftThread ? row.draftThread->scheduledCount() : 0;
     const int level = m_options.priorityFor
         ? ConversationListPolicy::drawnPriorityLevel(m_options.priorityFor(thread)).value_or(0)
         : 0;
+    const WorkPersonalLabel label = m_options.workPersonalEnabled && m_options.workPersonalEnabled()
+            && m_options.personLabel
+        ? m_options.personLabel(WorkPersonalKeys::personKey(thread.platform, thread.handle))
+        : WorkPersonalLabel::Unknown;
     const QString &title = thread.title.isEmpty() ? thread.handle : thread.title;
     const QString section
         = ConversationListPolicy::sectionLabel(prioritised, anyPrioritised, state.sortOrder());
     DrawnRow &drawn = m_drawnRows[thread.id];
     if (!drawn.row.isEmpty() && drawn.title == title && drawn.preview == thread.lastMessagePreview
         && drawn.date == thread.lastMessageDate && drawn.platform == thread.platform && drawn.unread == unread
-        && drawn.drafts == drafts && drawn.level == level && drawn.section == section)
+        && drawn.drafts == drafts && drawn.scheduled == scheduled && drawn.level == level
+        && drawn.label == label && drawn.section == section)
         return drawn.row;
-    QString accessible = title;
-    if (unread)
-        accessible += QStringLiteral(", unread");
-    if (drafts > 0)
-        accessible += drafts == 1 ? QStringLiteral(", 1 draft") : QStringLiteral(", %1 drafts").arg(drafts);
-    if (level > 0)
-        accessible += QStringLiteral(", priority %1").arg(level);
-    if (!thread.lastMessagePreview.isEmpty())
-        accessible += QStringLiteral(", ") + thread.lastMessagePreview;
+    const QDateTime now = m_options.scheduler->now();
+    const QString relative = thread.lastMessageDate ? RelativeDatePhrase::shortPhrase(*thread.lastMessageDate, now) : QString();
+    const QString accessible = ConversationRowText::accessibilityLabel(
+        { title, unread, level, drafts, scheduled, relative });
+    // A group has no service name, so no service badge.
+    const QString serviceName = thread.isGroupConversation() ? QString() : thread.serviceName.value_or(QString());
     drawn = DrawnRow { title, thread.lastMessagePreview, thread.lastMessageDate, thread.platform, unread,
-        drafts, level, section,
+        drafts, scheduled, level, label, section,
         {
             { QStringLiteral("id"), thread.id },
             { QStringLiteral("title"), title },
-            { QStringLiteral("preview"), thread.lastMessagePreview },
+            { QStringLiteral("preview"),
+                thread.lastMessagePreview.isEmpty() ? thread.subtitle : thread.lastMessagePreview },
             { QStringLiteral("date"), dateText(thread.lastMessageDate) },
+            { QStringLiteral("rowDate"),
+                thread.lastMessageDate ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now)
+                                       : QString() },
             { QStringLiteral("platform"),
                 thread.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp")
                                                       : QStringLiteral("iMessage") },
+            { QStringLiteral("serviceName"), serviceName },
+            { QStringLiteral("handle"), thread.handle },
+            { QStringLiteral("isGroup"), thread.isGroupConversation() },
             { QStringLiteral("unread"), unread },
             { QStringLiteral("draftCount"), drafts },
+            { QStringLiteral("scheduledCount"), scheduled },
             { QStringLiteral("priorityLevel"), level },
+            { QStringLiteral("labelSymbol"), ConversationRowText::labelSymbol(label) },
             { QStringLiteral("section"), section },
             { QStringLiteral("accessibleName"), accessible },
         } };
     return drawn.row;
+}
+
+QVariantList MessagesPaneModel::priorityMenu(const QString &id) const
+{
+    const auto row = std::find_if(
+        m_displayed.begin(), m_displayed.end(), [&](const MessageConversation &c) { return c.id() == id; });
+    if (row == m_displayed.end())
+        return {};
+    const std::optional<int> level = m_options.priorityFor
+        ? ConversationListPolicy::drawnPriorityLevel(m_options.priorityFor(row->recent))
+        : std::nullopt;
+    QVariantList items;
+    for (const ConversationRowText::PriorityMenuEntry &entry : ConversationRowText::priorityMenu(level))
+        items.append(QVariantMap { { QStringLiteral("title"), entry.title }, { QStringLiteral("level"), entry.level },
+            { QStringLiteral("checked"), entry.checked }, { QStringLiteral("divider"), entry.divider } });
+    return items;
+}
+
+void MessagesPaneModel::choosePriority(const QString &id, int level)
+{
+    const auto row = std::find_if(
+        m_displayed.begin(), m_displayed.end(), [&](const MessageConversation &c) { return c.id() == id; });
+    if (row == m_displayed.end() || !m_options.setPriority || level < 0 || level > 3)
+        return;
+    const RecentComposeThread thread = row->recent;
+    m_options.setPriority(thread, level == 0 ? std::nullopt : std::optional(level));
 }
 
 void MessagesPaneModel::setSearch(const QString &text)

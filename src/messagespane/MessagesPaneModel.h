@@ -64,6 +64,8 @@ public:
         std::function<bool()> workPersonalEnabled;
         ConversationListPolicy::LabelLookup personLabel;
         ConversationListPolicy::PriorityLookup priorityFor;
+        // Flags a row's thread with a level (1 to 3), or clears it (none); none changes nothing.
+        std::function<void(const RecentComposeThread &thread, std::optional<int> level)> setPriority;
         std::function<bool()> hideBusinessThreads;
         // The address-book identities that fold one person's chats on one platform into one
         // row, as known so far; none folds nothing. New handles are offered to `lookUpHandles`,
@@ -92,11 +94,17 @@ public:
     Q_INVOKABLE void whatsappSettingChanged() { reloadConversations(false); }
     // Filters, labels or priorities changed: the list is derived anew, without a read.
     Q_INVOKABLE void refreshDerivedList();
+    // The contact identities changed: the list is folded anew on the worker, then installed.
     Q_INVOKABLE void reapplyConsolidation();
     // The priority flags changed: the list is derived anew, and the prioritised chats are
     // fetched again when the set of flagged iMessage chats changed.
     Q_INVOKABLE void prioritiesChanged();
     Q_INVOKABLE void refreshPinnedPriorities();
+
+    // A row's "Priority" menu (maps { title, level, checked, divider }) and its choice: a level
+    // of 1 to 3 flags the row's thread, 0 clears it.
+    Q_INVOKABLE QVariantList priorityMenu(const QString &id) const;
+    Q_INVOKABLE void choosePriority(const QString &id, int level);
 
     // Selection.
     Q_INVOKABLE void selectConversation(const QString &id);
@@ -200,7 +208,9 @@ private:
         Platform platform = Platform::IMessage;
         bool unread = false;
         int drafts = 0;
+        int scheduled = 0;
         int level = 0;
+        WorkPersonalLabel label = WorkPersonalLabel::Unknown;
         QString section;
         QVariantMap row;
     };
@@ -213,6 +223,8 @@ private:
     quint64 m_loadToken = 0;
     // Counts the lists installed; a page merged in the background against an older one is dropped.
     quint64 m_installToken = 0;
+    // Counts the calls to fold the list anew; only the newest one's merge is applied.
+    quint64 m_reapplyToken = 0;
     bool m_hasMorePages = true;
     bool m_pageLoading = false;
     QString m_search;

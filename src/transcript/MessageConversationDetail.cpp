@@ -25,8 +25,10 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace zarvo {
 
@@ -58,6 +60,7 @@ MessageConversationDetail::MessageConversationDetail(const MessageConversation &
     , m_filter(filter)
     , m_services(std::move(services))
 {
+    m_scheduleDate = freshScheduleDate();
     if (m_services.drafts)
         connect(m_services.drafts, &DraftStore::draftsChanged, this, &MessageConversationDetail::rebuildRows);
     if (m_services.viewState) {
@@ -732,7 +735,36 @@ void MessageConversationDetail::stage(const std::optional<QDateTime> &scheduledA
     }
     m_composeBody.clear();
     m_composeError.reset();
+    m_showingScheduleControls = false;
     emit composerChanged();
+}
+
+QDateTime MessageConversationDetail::freshScheduleDate() const
+{
+    return (m_services.scheduler ? m_services.scheduler->now() : QDateTime::currentDateTime())
+        .addSecs(kScheduleLeadSecs);
+}
+
+void MessageConversationDetail::setShowingScheduleControls(bool showing)
+{
+    if (showing == m_showingScheduleControls)
+        return;
+    m_showingScheduleControls = showing;
+    emit composerChanged();
+}
+
+void MessageConversationDetail::setScheduleDate(const QDateTime &when)
+{
+    if (!when.isValid() || when == m_scheduleDate)
+        return;
+    m_scheduleDate = when;
+    emit composerChanged();
+}
+
+qreal MessageConversationDetail::inputHeight(qreal shown, qreal laidOutHeight)
+{
+    const qreal measured = std::clamp(std::ceil(laidOutHeight), kMinInputHeight, kMaxInputHeight);
+    return std::abs(measured - shown) > 0.5 ? measured : shown;
 }
 
 QString MessageConversationDetail::createDraft(const MessageSendTarget &target, const QString &body,
@@ -832,6 +864,8 @@ void MessageConversationDetail::resetInlineComposer()
     m_composeAttachment.reset();
     m_composeError.reset();
     m_isSending = false;
+    m_showingScheduleControls = false;
+    m_scheduleDate = freshScheduleDate();
     m_optimistic.clear();
     m_claimedMessageIDs.clear();
     m_loadingOlder = false;
@@ -877,13 +911,74 @@ void MessageConversationDetail::triggerReaction(const QString &rowID, const QStr
         sendWhatsAppReaction(message, QString());
         return;
     }
+    if (itemID.startsWith(QLatin1String("custom-"))) {
+        m_customReactionMessage = message;
+        m_customReactionText.clear();
+        m_showingCustomReaction = true;
+        emit customReactionChanged();
+        return;
+    }
     if (itemID.startsWith(QLatin1String("reaction-"))) {
         const QString emoji = itemID.mid(int(qstrlen("reaction-")));
         if (isWhatsApp())
             sendWhatsAppReaction(message, emoji);
         else
-            setComposeError(QString::fromLatin1(ReactionMenuPolicy::kIMessageUnavailable));
+            sendIMessageReaction(message, emoji);
     }
+}
+
+void MessageConversationDetail::setCustomReactionText(const QString &text)
+{
+    if (text == m_customReactionText)
+        return;
+    m_customReactionText = text;
+    emit customReactionChanged();
+}
+
+void MessageConversationDetail::confirmCustomReaction()
+{
+    const QString emoji = trimmed(m_customReactionText);
+    const std::optional<ContextMessage> message = std::exchange(m_customReactionMessage, std::nullopt);
+    m_customReactionText.clear();
+    m_showingCustomReaction = false;
+    emit customReactionChanged();
+    if (emoji.isEmpty() || !message)
+        return;
+    sendIMessageReaction(*message, emoji);
+}
+
+void MessageConversationDetail::cancelCustomReaction()
+{
+    m_customReactionMessage.reset();
+    m_customReactionText.clear();
+    m_showingCustomReaction = false;
+    emit customReactionChanged();
+}
+
+void MessageConversationDetail::sendIMessageReaction(const ContextMessage &message, const QString &emoji)
+{
+    if (isWhatsApp())
+        return;
+    const MessageSendTarget target(m_conversation);
+    if (const std::optional<QString> error = validateCurrentTarget(target)) {
+        setComposeError(error);
+        return;
+    }
+    if (!m_services.sendIMessageReaction) {
+        setComposeError(QString::fromLatin1(ReactionMenuPolicy::kIMessageUnavailable));
+        return;
+    }
+    m_services.sendIMessageReaction(target, message, emoji, this,
+        [this, conversationID = target.conversationID](std::optional<QString> error) {
+            if (error) {
+                setComposeError(error);
+                return;
+            }
+            if (conversationID != m_conversation.recent.id)
+                return;
+            setComposeError(std::nullopt);
+            loadMessages(0, true);
+        });
 }
 
 void MessageConversationDetail::sendWhatsAppReaction(const ContextMessage &message, const QString &emoji)
@@ -925,6 +1020,14 @@ void MessageConversationDetail::dropFiles(const QStringList &urls)
         payloads.append(DropPayload { DropPayload::Kind::FilePath, parsed.toLocalFile(), {} });
     }
     dropPayloads(payloads);
+}
+
+void MessageConversationDetail::attachPickedFile(const QUrl &url)
+{
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+        return;
+    m_composeAttachment = url.toLocalFile();
+    emit composerChanged();
 }
 
 void MessageConversationDetail::dropPayloads(const QList<DropPayload> &payloads)

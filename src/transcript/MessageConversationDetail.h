@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -57,6 +58,11 @@ struct TranscriptServices {
     std::function<bool(const QString &flagKey)> flagOn;
     // Whether iMessage reactions can be sent by driving Messages on this desktop; no when unset.
     std::function<bool()> iMessageTapbacksAvailable;
+    // Sends an iMessage reaction by driving Messages and answers on the context's thread: none,
+    // or the sentence of what failed. Unset: every reaction fails as unavailable here.
+    std::function<void(const MessageSendTarget &target, const ContextMessage &message, const QString &emoji,
+        QObject *context, std::function<void(std::optional<QString> error)> done)>
+        sendIMessageReaction;
     ContactAvatarStore *avatars = nullptr; // null: no contact photo is shown
     DraftStore *drafts = nullptr;
     MessagesViewState *viewState = nullptr; // null: nothing is cached
@@ -98,6 +104,14 @@ class MessageConversationDetail : public QObject {
     Q_PROPERTY(QImage conversationPhoto READ conversationPhoto NOTIFY conversationPhotoChanged)
     Q_PROPERTY(bool isGroup READ isGroup NOTIFY conversationChanged)
     Q_PROPERTY(bool embeddedMediaPreviews READ embeddedMediaPreviews NOTIFY conversationChanged)
+    // The composer's schedule row and the time it offers ("Send after").
+    Q_PROPERTY(bool showingScheduleControls READ showingScheduleControls WRITE setShowingScheduleControls NOTIFY
+            composerChanged)
+    Q_PROPERTY(QDateTime scheduleDate READ scheduleDate WRITE setScheduleDate NOTIFY composerChanged)
+    // The custom-emoji reaction alert: shown, its text, and whether a message waits for it.
+    Q_PROPERTY(bool showingCustomReaction READ showingCustomReaction NOTIFY customReactionChanged)
+    Q_PROPERTY(QString customReactionText READ customReactionText WRITE setCustomReactionText NOTIFY
+            customReactionChanged)
 
 public:
     enum class LoadPhase { Idle, Loading, Reconnecting };
@@ -111,6 +125,10 @@ public:
     static constexpr const char *kAutosaveSource = ComposerAutosavePolicy::kSource;
     static constexpr const char *kSnapFixFlag = "transcript-snap-fix";
     static constexpr const char *kReactionExplainedKey = "messages.iMessageReactionUnavailableExplained";
+    // The offered schedule time is this long after the composer starts afresh.
+    static constexpr qint64 kScheduleLeadSecs = 3600;
+    static constexpr qreal kMinInputHeight = 20;
+    static constexpr qreal kMaxInputHeight = 96;
 
     MessageConversationDetail(const MessageConversation &conversation, WorkPersonalFilter filter,
         TranscriptServices services, QObject *parent = nullptr);
@@ -139,6 +157,21 @@ public:
     Q_INVOKABLE void send();
     Q_INVOKABLE void stageDraft();
     Q_INVOKABLE void scheduleDraft(const QDateTime &when);
+    // The schedule row's button: stages the typed text for `scheduleDate`.
+    Q_INVOKABLE void scheduleTypedMessage() { scheduleDraft(m_scheduleDate); }
+    // The actions menu's "Schedule" entry.
+    Q_INVOKABLE void toggleScheduleControls() { setShowingScheduleControls(!m_showingScheduleControls); }
+    [[nodiscard]] bool showingScheduleControls() const { return m_showingScheduleControls; }
+    void setShowingScheduleControls(bool showing);
+    [[nodiscard]] QDateTime scheduleDate() const { return m_scheduleDate; }
+    void setScheduleDate(const QDateTime &when);
+    // The editor's height for its laid-out text: rounded up to a whole point and kept between 20
+    // and 96 (longer text scrolls); `shown` is kept while the change is half a point or less.
+    [[nodiscard]] static qreal inputHeight(qreal shown, qreal laidOutHeight);
+    Q_INVOKABLE qreal measuredInputHeight(qreal shown, qreal laidOutHeight) const
+    {
+        return inputHeight(shown, laidOutHeight);
+    }
     [[nodiscard]] std::optional<Draft> composerAutosaveDraft() const;
     void restoreComposerDraft();
     void saveComposerDraft(
@@ -151,10 +184,19 @@ public:
     // the action of one of its items.
     Q_INVOKABLE QVariantList reactionMenu(const QString &rowID) const;
     Q_INVOKABLE void triggerReaction(const QString &rowID, const QString &itemID);
+    // The custom-emoji alert: "React" sends the trimmed text for the waiting message (nothing
+    // when either is missing), "Cancel" forgets both. Either way the alert closes.
+    [[nodiscard]] bool showingCustomReaction() const { return m_showingCustomReaction; }
+    [[nodiscard]] QString customReactionText() const { return m_customReactionText; }
+    void setCustomReactionText(const QString &text);
+    Q_INVOKABLE void confirmCustomReaction();
+    Q_INVOKABLE void cancelCustomReaction();
 
     // Drops: file paths (local files) and image bytes, in drop order; the first usable one
     // becomes the attachment.
     Q_INVOKABLE void dropFiles(const QStringList &urls);
+    // The open panel's choice: a local file replaces the attachment; anything else is ignored.
+    Q_INVOKABLE void attachPickedFile(const QUrl &url);
     void dropPayloads(const QList<DropPayload> &payloads);
 
     // The view's scroll position: the bottom marker is on screen.
@@ -217,6 +259,7 @@ signals:
     void scrollRequested(const QString &kind, const QString &rowID, bool animated);
     // The explanation of unavailable iMessage reactions is to be shown.
     void reactionUnavailableExplained();
+    void customReactionChanged();
 
 private:
     void runLoad(int limit, std::optional<qint64> before,
@@ -236,6 +279,8 @@ private:
         const std::optional<QDateTime> &scheduledAt, const QString &source,
         const QList<ContextMessage> &context, std::optional<Draft> &created);
     void sendWhatsAppReaction(const ContextMessage &message, const QString &emoji);
+    void sendIMessageReaction(const ContextMessage &message, const QString &emoji);
+    [[nodiscard]] QDateTime freshScheduleDate() const;
     void setComposeError(const std::optional<QString> &error);
     void rebuildRows();
     [[nodiscard]] static QString renderKeyOf(const QList<TranscriptRow> &rows);
@@ -263,6 +308,11 @@ private:
     std::optional<QString> m_composeAttachment;
     std::optional<QString> m_composeError;
     bool m_isSending = false;
+    bool m_showingScheduleControls = false;
+    QDateTime m_scheduleDate;
+    bool m_showingCustomReaction = false;
+    std::optional<ContextMessage> m_customReactionMessage; // the message the custom emoji is for
+    QString m_customReactionText;
     std::optional<MessageConversation> m_autosaveOwner;
     QList<OptimisticDirectMessage> m_optimistic;
     QSet<QString> m_claimedMessageIDs;

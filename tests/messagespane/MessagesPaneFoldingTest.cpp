@@ -150,6 +150,7 @@ TEST_F(FoldingFixture, OnePersonsChatsOnOnePlatformShareARowOnceTheirIdentityArr
     knowPerson("+15550001111", "ann");
     knowPerson("ann@example.com", "ann");
     pane->reapplyConsolidation();
+    runner.drain();
     EXPECT_EQ(
         ids(pane->displayedConversations()), (QStringList { "imessage-1", "whatsapp-w", "imessage-3" }));
     const MessageConversation *ann = find(pane->displayedConversations(), "imessage-1");
@@ -161,6 +162,7 @@ TEST_F(FoldingFixture, OnePersonsChatsOnOnePlatformShareARowOnceTheirIdentityArr
     // A person the address book no longer holds comes apart again.
     people.clear();
     pane->reapplyConsolidation();
+    runner.drain();
     EXPECT_EQ(pane->displayedConversations().size(), 5);
 }
 

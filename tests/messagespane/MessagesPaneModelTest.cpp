@@ -68,6 +68,13 @@ protected:
             entry.level = priorities.value(t.id);
             return entry;
         };
+        options.setPriority = [this](const RecentComposeThread &t, std::optional<int> level) {
+            if (level)
+                priorities[t.id] = *level;
+            else
+                priorities.remove(t.id);
+            pane->prioritiesChanged();
+        };
         options.detailFactory = [this](const MessageConversation &c) {
             details.append(c.id());
             return std::make_unique<RecordingDetail>(this, c.id());
@@ -281,7 +288,7 @@ TEST_F(PaneFixture, PriorityFirstPutsFlaggedRowsOnTopUnderTheirSection)
     const QList<QVariantMap> &rows = pane->listModel().rows();
     EXPECT_EQ(rows[0].value("section").toString(), QStringLiteral("PRIORITY"));
     EXPECT_EQ(rows[0].value("priorityLevel").toInt(), 1);
-    EXPECT_EQ(rows[0].value("accessibleName").toString(), QStringLiteral("a2, priority 1"));
+    EXPECT_EQ(rows[0].value("accessibleName").toString(), QStringLiteral("a2, Urgent priority, 2 min. ago"));
     const auto a1
         = std::find_if(rows.begin(), rows.end(), [](const QVariantMap &r) { return r["id"] == "a1"; });
     EXPECT_EQ(a1->value("priorityLevel").toInt(), 0);
@@ -291,6 +298,39 @@ TEST_F(PaneFixture, PriorityFirstPutsFlaggedRowsOnTopUnderTheirSection)
     EXPECT_EQ(pane->listModel().rows()[2].value("section").toString(), QStringLiteral("ACTIVE"));
 }
 
+TEST_F(PaneFixture, TheRowMenuSetsAndClearsThePriorityOfItsThread)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), false };
+    pane->reloadConversations();
+    runner.drain();
+    const auto menu = [&](const char *id) {
+        QStringList out;
+        for (const QVariant &item : pane->priorityMenu(QString::fromLatin1(id))) {
+            const QVariantMap m = item.toMap();
+            out.append(m.value("divider").toBool() ? QStringLiteral("--")
+                                                   : m.value("title").toString() + (m.value("checked").toBool() ? "*" : ""));
+        }
+        return out;
+    };
+    EXPECT_EQ(menu("a2"), (QStringList { "Urgent", "High", "Elevated" }));
+    pane->choosePriority(QStringLiteral("a2"), 2);
+    runner.drain();
+    EXPECT_EQ(priorities.value("a2"), 2);
+    EXPECT_EQ(ids(pane->displayedConversations()).first(), QStringLiteral("a2")) << "it heads the list";
+    EXPECT_EQ(menu("a2"), (QStringList { "Urgent", "High*", "Elevated", "--", "Clear Priority" }));
+
+    // Out of range, or a row not listed: nothing changes.
+    pane->choosePriority(QStringLiteral("a2"), 4);
+    pane->choosePriority(QStringLiteral("nobody"), 1);
+    EXPECT_EQ(priorities.value("a2"), 2);
+    EXPECT_TRUE(pane->priorityMenu(QStringLiteral("nobody")).isEmpty());
+
+    pane->choosePriority(QStringLiteral("a2"), 0);
+    runner.drain();
+    EXPECT_FALSE(priorities.contains("a2"));
+    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
+}
+
 TEST_F(PaneFixture, TheDetailIsMadeOncePerConversationAndFollowsItsNewerValues)
 {
     firstPage = { threads(QStringLiteral("a"), 2, 0), false };
@@ -298,6 +338,7 @@ TEST_F(PaneFixture, TheDetailIsMadeOncePerConversationAndFollowsItsNewerValues)
     runner.drain();
     EXPECT_EQ(details, (QStringList { "a0" }));
     pane->reapplyConsolidation();
+    runner.drain();
     EXPECT_EQ(details, (QStringList { "a0" }));
     EXPECT_TRUE(updates.contains("a0"));
     pane->stepSelection(1);
@@ -338,6 +379,7 @@ TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
         c.change(list[1]);
         state->setRecentThreadsCache(RecentThreadsCache { list, "f1", false, {} });
         pane->reapplyConsolidation();
+        runner.drain();
         EXPECT_EQ(pane->listModel().rows()[1].value(c.key), c.expected);
         EXPECT_EQ(pane->listModel().rows()[2], untouched);
     }
@@ -346,11 +388,13 @@ TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
     renamed[1].title = QStringLiteral("Zora");
     state->setRecentThreadsCache(RecentThreadsCache { renamed, "f1", false, {} });
     pane->reapplyConsolidation();
+    runner.drain();
     pane->setSearch(QStringLiteral("zora"));
     EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));
     renamed[1].title = QStringLiteral("Yuri");
     state->setRecentThreadsCache(RecentThreadsCache { renamed, "f1", false, {} });
     pane->reapplyConsolidation();
+    runner.drain();
     EXPECT_TRUE(pane->displayedConversations().isEmpty());
     pane->setSearch(QStringLiteral("yuri"));
     EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));

@@ -56,7 +56,8 @@ protected:
         };
         nudges = new MessagesBirthdayNudges(std::move(nudgeOptions), pane.get());
         shortcuts = new MessagesPaneShortcuts(pane.get(), pane.get());
-        toggles = new MessagesListToggles(defaults, *pane, pane.get());
+        toggles = new MessagesListToggles(
+            defaults, *pane, state.get(), [this] { return labelsOn; }, pane.get());
         pane->setHelpers(requests, nudges, shortcuts, toggles);
         install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("bo@example.com"), 1),
             listedThread(QStringLiteral("imessage-2"), QStringLiteral("cy@example.com"), 2),
@@ -98,6 +99,7 @@ protected:
     MessagesBirthdayNudges *nudges = nullptr;
     MessagesPaneShortcuts *shortcuts = nullptr;
     MessagesListToggles *toggles = nullptr;
+    bool labelsOn = false;
     ViewHarness harness;
 };
 
@@ -189,6 +191,49 @@ TEST_F(PaneViewTest, TheChipsSwitchTheListAndSayWhetherTheyAreOn)
     EXPECT_TRUE(pane->compact());
     EXPECT_EQ(harness.find(QStringLiteral("compactChip"))->property("symbol").toString(),
         QStringLiteral("list.bullet"));
+}
+
+TEST_F(PaneViewTest, TheMenuChipsChooseTheOrderAndTheSideAndReadTheChoice)
+{
+    EXPECT_FALSE(shows(QStringLiteral("workPersonalChip"))) << "labels are off: three chips";
+    QQuickItem *sort = harness.find(QStringLiteral("sortChip"));
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->property("title").toString(), QStringLiteral("Priority"));
+    click(QStringLiteral("sortChip"));
+    ASSERT_TRUE(eventually([&] { return shows(QStringLiteral("sortChipItem-recent")); }));
+    click(QStringLiteral("sortChipItem-recent"));
+    EXPECT_EQ(state->sortOrder(), MessagesSortOrder::Recent);
+    EXPECT_EQ(sort->property("title").toString(), QStringLiteral("Recent"));
+
+    labelsOn = true;
+    toggles->workPersonalEnabledChanged();
+    ASSERT_TRUE(shows(QStringLiteral("workPersonalChip")));
+    click(QStringLiteral("workPersonalChip"));
+    ASSERT_TRUE(eventually([&] { return shows(QStringLiteral("workPersonalChipItem-personal")); }));
+    click(QStringLiteral("workPersonalChipItem-personal"));
+    EXPECT_EQ(state->workPersonalFilter(), WorkPersonalFilter::Personal);
+    EXPECT_EQ(harness.find(QStringLiteral("workPersonalChip"))->property("title").toString(),
+        QStringLiteral("Personal"));
+}
+
+TEST_F(PaneViewTest, TheClearButtonEmptiesTheSearchAndKeepsTheFocus)
+{
+    EXPECT_FALSE(shows(QStringLiteral("clearConversationSearch")));
+    key(Qt::Key_F, Qt::ControlModifier);
+    QQuickItem *search = harness.find(QStringLiteral("conversationSearch"));
+    ASSERT_TRUE(search->hasActiveFocus());
+    QTest::sendKeyEvent(QTest::Click, &harness.view(), Qt::Key_unknown, QStringLiteral(" "), Qt::NoModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(search->property("text").toString(), QStringLiteral(" "));
+    EXPECT_TRUE(shows(QStringLiteral("clearConversationSearch"))) << "a space is text";
+    EXPECT_FALSE(pane->isSearching()) << "but no search";
+    // The row places the button beside the field once it has laid itself out again.
+    QQuickItem *clear = harness.find(QStringLiteral("clearConversationSearch"));
+    ASSERT_TRUE(eventually([&] { return clear->x() > search->x() + search->width(); }));
+    click(QStringLiteral("clearConversationSearch"));
+    EXPECT_TRUE(pane->search().isEmpty());
+    EXPECT_FALSE(shows(QStringLiteral("clearConversationSearch")));
+    EXPECT_TRUE(search->hasActiveFocus());
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(MessagesPaneView, DrawsTheRowsWithTheirNamesAndShowsTheEmptyDetailWithoutAT
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->property("count").toInt(), 3);
     EXPECT_TRUE(harness.find("emptyDetail")->isVisible());
-    EXPECT_EQ(model.listModel().rows()[0].value("accessibleName").toString(), QStringLiteral("Ada"));
+    EXPECT_EQ(model.listModel().rows()[0].value("accessibleName").toString(), QStringLiteral("Ada, 0 sec. ago"));
 
     model.setSearch(QStringLiteral("zzz"));
     QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 #include "ScriptedTranscriptReads.h"
 #include "conversations/TranscriptStableID.h"
 #include "platform/FakeContactsSource.h"
+#include "platform/InMemoryDefaults.h"
 #include "support/VirtualScheduler.h"
 #include "transcript/ComposerDropPolicy.h"
 #include "transcript/ReactionMenuPolicy.h"
@@ -153,6 +154,186 @@ TEST(ReactionMenu, PerPlatformAndFlag)
     EXPECT_EQ(
         ReactionMenuPolicy::reactionTitle(QStringLiteral("\u2764")), QStringLiteral("React with \u2764"));
     EXPECT_EQ(ReactionMenuPolicy::reactionTitle(QStringLiteral("\u2764\uFE0F")), QStringLiteral("Heart"));
+}
+
+// A shown conversation whose reactions are answered by the test.
+struct ReactingDetail {
+    explicit ReactingDetail(Platform platform, bool group = false)
+    {
+        reads.answers.push_back(TranscriptContextPage { { shown }, false, 1, false });
+        TranscriptServices s = reads.services(scheduler);
+        s.defaults = &defaults;
+        s.flagOn = [](const QString &) { return true; };
+        s.iMessageTapbacksAvailable = [] { return true; };
+        s.sendIMessageReaction = [this](const MessageSendTarget &target, const ContextMessage &message,
+                                     const QString &emoji, QObject *, std::function<void(std::optional<QString>)> done) {
+            sentIMessage.append(target.handle + " " + message.guid.value_or(QString()) + " " + emoji);
+            answers.push_back(std::move(done));
+        };
+        s.sendWhatsAppReaction = [this](const QString &jid, const QString &messageID, const QString &emoji, QObject *,
+                                     std::function<void(TranscriptServices::ReactionAnswer)> done) {
+            sentWhatsApp.append(jid + " " + messageID + " [" + emoji + "]");
+            done({ true, std::nullopt });
+        };
+        MessageConversation c = conversation(platform);
+        c.recent.isGroup = group;
+        detail = std::make_unique<MessageConversationDetail>(c, WorkPersonalFilter::All, s);
+        detail->loadMessages(0, false);
+        reads.runAll();
+    }
+    [[nodiscard]] QString row() const { return transcriptStableID(shown); }
+
+    ContextMessage shown = message("m1", "2026-01-01T00:00:01.000Z", "Dinner?");
+    VirtualScheduler scheduler;
+    ScriptedReads reads;
+    InMemoryDefaults defaults;
+    QStringList sentIMessage;
+    QStringList sentWhatsApp;
+    std::deque<std::function<void(std::optional<QString>)>> answers;
+    std::unique_ptr<MessageConversationDetail> detail;
+};
+
+TEST(Reactions, TheCustomEmojiAlertSendsTheTrimmedTextOrNothing)
+{
+    ReactingDetail r(Platform::IMessage);
+    ASSERT_EQ(r.detail->messages().size(), 1);
+    QSignalSpy alert(r.detail.get(), &MessageConversationDetail::customReactionChanged);
+
+    // Cancel forgets the message: a later "React" has nothing to answer.
+    r.detail->triggerReaction(r.row(), QStringLiteral("custom-") + r.row());
+    EXPECT_TRUE(r.detail->showingCustomReaction());
+    r.detail->setCustomReactionText(QStringLiteral("🦄"));
+    r.detail->cancelCustomReaction();
+    EXPECT_FALSE(r.detail->showingCustomReaction());
+    EXPECT_TRUE(r.detail->customReactionText().isEmpty());
+    r.detail->setCustomReactionText(QStringLiteral("🦄"));
+    r.detail->confirmCustomReaction();
+    EXPECT_TRUE(r.sentIMessage.isEmpty());
+
+    // Blank text sends nothing and leaves nothing pending.
+    for (const char *blank : { "", "  \n\t" }) {
+        r.detail->triggerReaction(r.row(), QStringLiteral("custom-") + r.row());
+        EXPECT_TRUE(r.detail->customReactionText().isEmpty()) << "the field starts empty";
+        r.detail->setCustomReactionText(QString::fromUtf8(blank));
+        r.detail->confirmCustomReaction();
+        EXPECT_FALSE(r.detail->showingCustomReaction());
+    }
+    r.detail->setCustomReactionText(QStringLiteral("🦄"));
+    r.detail->confirmCustomReaction();
+    EXPECT_TRUE(r.sentIMessage.isEmpty());
+
+    r.detail->triggerReaction(r.row(), QStringLiteral("custom-") + r.row());
+    r.detail->setCustomReactionText(QStringLiteral(" 🦄\n"));
+    r.detail->confirmCustomReaction();
+    EXPECT_EQ(r.sentIMessage, QStringList { "+15551234567 m1 🦄" });
+    EXPECT_FALSE(r.detail->showingCustomReaction());
+    EXPECT_TRUE(r.detail->customReactionText().isEmpty());
+    EXPECT_GE(alert.count(), 2);
+
+    // A failure shows its sentence and reads nothing; a success clears it and reads past the cache.
+    const qsizetype readsBefore = r.reads.calls.size();
+    r.answers.front()(QStringLiteral("Experimental iMessage reactions only support 1:1 conversations for now."));
+    r.answers.pop_front();
+    EXPECT_EQ(r.detail->composeErrorText(),
+        QStringLiteral("Experimental iMessage reactions only support 1:1 conversations for now."));
+    EXPECT_EQ(r.reads.calls.size(), readsBefore);
+    r.detail->triggerReaction(r.row(), QStringLiteral("reaction-👍"));
+    ASSERT_EQ(r.sentIMessage.size(), 2);
+    EXPECT_EQ(r.sentIMessage.last(), QStringLiteral("+15551234567 m1 👍"));
+    r.reads.answers.push_back(TranscriptContextPage { { r.shown }, false, 1, false });
+    r.answers.front()(std::nullopt);
+    r.answers.pop_front();
+    r.reads.runAll();
+    EXPECT_TRUE(r.detail->composeErrorText().isEmpty());
+    EXPECT_EQ(r.reads.calls.size(), readsBefore + 1);
+}
+
+TEST(Reactions, WhatsAppRemovesWithAnEmptyEmojiAndTheExplanationIsOfferedOnce)
+{
+    ReactingDetail wa(Platform::WhatsApp);
+    wa.detail->triggerReaction(wa.row(), QStringLiteral("remove-") + wa.row());
+    wa.detail->triggerReaction(wa.row(), QStringLiteral("reaction-🔥"));
+    EXPECT_EQ(wa.sentWhatsApp, (QStringList { "123@s.whatsapp.net m1 []", "123@s.whatsapp.net m1 [🔥]" }));
+
+    ReactingDetail im(Platform::IMessage);
+    TranscriptServices plain = im.reads.services(im.scheduler);
+    plain.defaults = &im.defaults;
+    im.reads.answers.push_back(TranscriptContextPage { { im.shown }, false, 1, false });
+    MessageConversationDetail off(conversation(Platform::IMessage), WorkPersonalFilter::All, plain);
+    off.loadMessages(0, false);
+    im.reads.runAll();
+    const auto titles = [&] {
+        QStringList out;
+        for (const QVariant &item : off.reactionMenu(im.row()))
+            out.append(item.toMap().value("title").toString());
+        return out;
+    };
+    EXPECT_EQ(titles(), QStringList { "Add Reaction..." });
+    QSignalSpy explained(&off, &MessageConversationDetail::reactionUnavailableExplained);
+    off.triggerReaction(im.row(), QStringLiteral("imessage-explain-") + im.row());
+    EXPECT_EQ(explained.count(), 1);
+    EXPECT_EQ(im.defaults.boolValue(QString::fromLatin1(MessageConversationDetail::kReactionExplainedKey)), true);
+    EXPECT_EQ(titles(), QStringList { "Native iMessage reactions unavailable" });
+}
+
+TEST(InlineComposer, TheScheduleRowOffersAnHourAheadAndClosesAfterStaging)
+{
+    VirtualScheduler scheduler;
+    ScriptedReads reads;
+    MessageConversationDetail detail(
+        conversation(Platform::IMessage), WorkPersonalFilter::All, reads.services(scheduler));
+    EXPECT_FALSE(detail.showingScheduleControls());
+    EXPECT_EQ(detail.scheduleDate(), scheduler.now().addSecs(3600));
+    detail.toggleScheduleControls();
+    EXPECT_TRUE(detail.showingScheduleControls());
+    detail.toggleScheduleControls();
+    EXPECT_FALSE(detail.showingScheduleControls());
+
+    // An invalid date from the view is not taken.
+    detail.setScheduleDate(QDateTime());
+    EXPECT_EQ(detail.scheduleDate(), scheduler.now().addSecs(3600));
+
+    detail.setShowingScheduleControls(true);
+    scheduler.advance(5 * 60 * 1000);
+    detail.resetInlineComposer();
+    EXPECT_FALSE(detail.showingScheduleControls());
+    EXPECT_EQ(detail.scheduleDate(), scheduler.now().addSecs(3600)) << "an hour after the fresh start";
+}
+
+TEST(InlineComposer, TheEditorHeightFollowsItsTextBetweenTwentyAndNinetySix)
+{
+    const struct {
+        qreal shown;
+        qreal laidOut;
+        qreal expected;
+    } cases[] = {
+        { 20, 0, 20 }, // empty
+        { 20, 17.2, 20 }, // one line
+        { 20, 34.1, 35 }, // rounded up to a whole point
+        { 35.6, 35.1, 35.6 }, // half a point or less is not written
+        { 35.4, 35.1, 36 },
+        { 35, 52, 52 },
+        { 52, 400, 96 }, // longer text scrolls
+        { 96, 17, 20 }, // shrinks back
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(MessageConversationDetail::inputHeight(c.shown, c.laidOut), c.expected)
+            << c.shown << " / " << c.laidOut;
+}
+
+TEST(InlineComposer, ThePickedFileBecomesTheAttachment)
+{
+    VirtualScheduler scheduler;
+    ScriptedReads reads;
+    MessageConversationDetail detail(
+        conversation(Platform::IMessage), WorkPersonalFilter::All, reads.services(scheduler));
+    detail.attachPickedFile(QUrl::fromLocalFile(QStringLiteral("/tmp/first.pdf")));
+    detail.attachPickedFile(QUrl::fromLocalFile(QStringLiteral("/tmp/second photo.png")));
+    EXPECT_EQ(detail.composeAttachment(), QStringLiteral("/tmp/second photo.png")) << "a second replaces the first";
+    detail.attachPickedFile(QUrl(QStringLiteral("https://example.com/x.png")));
+    detail.attachPickedFile(QUrl());
+    EXPECT_EQ(detail.composeAttachment(), QStringLiteral("/tmp/second photo.png"));
+    EXPECT_FALSE(detail.bodyViewIsEmpty()) << "an attachment alone is something to send";
 }
 
 TEST(DropsFolder, IsPrivateAndRefusesLinksAndOpenFolders)

@@ -178,7 +178,9 @@ TEST_F(DraftFiles, StagingAndSchedulingFromTheComposer)
     // Scheduling writes the date, the approval and its tag; a date in the past is written as it is.
     ASSERT_TRUE(bool(store->discard(unsent().first().id, false)));
     detail->setComposeBody(QStringLiteral("Running ten minutes late"));
+    detail->setShowingScheduleControls(true);
     detail->scheduleDraft(kNow.addDays(-1));
+    EXPECT_FALSE(detail->showingScheduleControls()) << "the schedule row closes once staged";
     const Json scheduled = onlyFile(Platform::IMessage);
     Json expected = iMessageDraft("Zarvo UI", kContext);
     expected["scheduled_send_at"] = "2026-05-31T12:00:00.250Z";

@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -105,13 +106,19 @@ protected:
         settle();
     }
 
-    // Lets queued scrolls and layout run.
+    // Waits until every scroll the view was asked for has run (follows included) and the
+    // window has laid out what they moved.
     void settle()
     {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(10);
-        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(eventually(
+            [&] {
+                // Found again each time: a reloaded view replaces the list.
+                QQuickItem *view = harness.find(QStringLiteral("transcript"));
+                return !view || !view->property("scrolling").toBool();
+            },
+            10000));
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
     }
 
     [[nodiscard]] bool atBottom() const { return list->property("markerShown").toBool(); }
@@ -205,6 +212,31 @@ TEST_F(TranscriptView, OpensAtTheBottomWhenTheRowsCameBeforeTheView)
     settle();
     EXPECT_TRUE(atBottom()) << "contentY " << contentY();
     EXPECT_GT(contentY(), 100);
+}
+
+TEST_F(TranscriptView, LiveRowsStayWithinTwiceTheVisibleOnes)
+{
+    open(messages(1, 120));
+    const auto counts = [&] {
+        int live = 0;
+        int visible = 0;
+        for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (item->objectName() != QLatin1String("transcriptRow") || !item->isVisible())
+                continue;
+            ++live;
+            const qreal top = item->mapToItem(list, QPointF(0, 0)).y();
+            if (top + item->height() > 0 && top < list->height())
+                ++visible;
+        }
+        return std::pair(live, visible);
+    };
+    for (const qreal up : { 0.0, 1500.0, 1500.0 }) {
+        if (up > 0)
+            scrollToTopBy(up);
+        const auto [live, visible] = counts();
+        EXPECT_GT(visible, 5);
+        EXPECT_LE(live, 2 * visible) << "after scrolling up " << up;
+    }
 }
 
 TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)

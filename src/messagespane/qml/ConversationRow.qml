@@ -1,20 +1,31 @@
 import QtQuick
 import Zarvo.Design
 
-// One conversation of the list: title, date, preview, unread mark and chips. Draws `rowData`,
-// a row map of the pane's conversation model.
+// One conversation of the list, normal or compact: unread dot, avatar, title and second line,
+// date, service badge and chips. Draws `rowData`, a row map of the pane's conversation model.
 Rectangle {
     id: row
     objectName: "conversationRow"
     property var rowData: ({})
     property bool selected: false
     property bool compact: false
+    property bool reduceMotion: false
     readonly property var palette: Appearance.palette
+    readonly property string secondLine: rowData.preview || ""
     signal clicked()
+    // A right click: the row's context menu at that point of the row.
+    signal menuRequested(real x, real y)
 
-    implicitHeight: compact ? 40 : 60
-    color: selected ? palette.zarvoShellSelectedStrong : hover.hovered ? palette.zarvoShellHover : "transparent"
+    implicitHeight: (compact ? 8 : 18) + (compact ? compactContent.implicitHeight : normalContent.implicitHeight)
+    color: selected ? Qt.alpha(palette.ink, 0.10) : hover.hovered ? Qt.alpha(palette.ink, 0.05) : "transparent"
+    border.width: 1
+    border.color: selected ? palette.line : "transparent"
     radius: 8
+    // Hover and selection fade in 0.14 s, at once under reduced motion.
+    Behavior on color {
+        enabled: !row.reduceMotion
+        ColorAnimation { duration: 140; easing.type: Easing.InOutQuad }
+    }
     Accessible.role: Accessible.ListItem
     Accessible.name: rowData.accessibleName || ""
     Accessible.selected: selected
@@ -22,52 +33,146 @@ Rectangle {
 
     HoverHandler { id: hover }
     TapHandler { onTapped: row.clicked() }
-
-    Rectangle {
-        id: unreadDot
-        visible: rowData.unread === true
-        width: 7; height: 7; radius: 3.5
-        color: DS.blue
-        anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: function(eventPoint) { row.menuRequested(eventPoint.position.x, eventPoint.position.y) }
     }
 
-    Column {
-        anchors { left: parent.left; leftMargin: 18; right: chips.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-        spacing: 2
-        Text {
-            width: parent.width
-            text: rowData.title || ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font: DS.font.rowTitle
-            color: row.palette.ink
-        }
-        Text {
-            visible: !row.compact
-            width: parent.width
-            text: rowData.preview || ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            font: DS.font.caption
-            color: row.palette.ink3
-        }
-    }
-
-    Row {
-        id: chips
-        anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+    component Chips: Row {
         spacing: 5
         PriorityChip {
-            visible: (rowData.priorityLevel || 0) > 0
-            level: rowData.priorityLevel || 1
+            anchors.verticalCenter: parent.verticalCenter
+            visible: (row.rowData.priorityLevel || 0) > 0
+            level: row.rowData.priorityLevel || 1
         }
         CountChip {
             objectName: "draftChip"
-            visible: (rowData.draftCount || 0) > 0
-            count: rowData.draftCount || 0
+            anchors.verticalCenter: parent.verticalCenter
+            visible: (row.rowData.draftCount || 0) > 0
+            count: row.rowData.draftCount || 0
             systemImage: "pencil"
             tone: "draft"
+        }
+        CountChip {
+            objectName: "scheduledChip"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: (row.rowData.scheduledCount || 0) > 0
+            count: row.rowData.scheduledCount || 0
+            systemImage: "clock"
+            tone: "scheduled"
+        }
+    }
+
+    Item {
+        id: normalContent
+        visible: !row.compact
+        anchors { left: parent.left; right: parent.right; leftMargin: 10; rightMargin: 10; verticalCenter: parent.verticalCenter }
+        implicitHeight: Math.max(avatar.height, texts.implicitHeight, trailing.implicitHeight)
+        Rectangle {
+            id: dot
+            width: 6; height: 6; radius: 3
+            color: row.rowData.unread === true ? row.palette.accentTeal : "transparent"
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            Accessible.ignored: true
+        }
+        ContactAvatarView {
+            id: avatar
+            anchors { left: dot.right; leftMargin: 9; verticalCenter: parent.verticalCenter }
+            size: 34
+            handle: row.rowData.handle || ""
+            title: row.rowData.title || ""
+            isGroup: row.rowData.isGroup === true
+            platform: row.rowData.platform === "WhatsApp" ? "whatsapp" : "imessage"
+        }
+        Column {
+            id: texts
+            anchors { left: avatar.right; leftMargin: 9; right: trailing.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            spacing: 3
+            Text {
+                width: parent.width
+                text: row.rowData.title || ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: DS.font.rowTitle
+                color: row.palette.ink
+            }
+            Text {
+                visible: row.secondLine.length > 0
+                width: parent.width
+                text: row.secondLine
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: DS.font.settingsCaption
+                color: row.palette.ink3
+            }
+        }
+        Column {
+            id: trailing
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            spacing: 5
+            Text {
+                objectName: "rowDate"
+                anchors.right: parent.right
+                text: row.rowData.rowDate || ""
+                textFormat: Text.PlainText
+                font: DS.font.settingsCaption
+                color: row.palette.ink3
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 5
+                ServiceBadge { anchors.verticalCenter: parent.verticalCenter; serviceName: row.rowData.serviceName || "" }
+                Chips { anchors.verticalCenter: parent.verticalCenter }
+                DSSymbol {
+                    objectName: "labelMark"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: (row.rowData.labelSymbol || "").length > 0
+                    symbol: row.rowData.labelSymbol || ""
+                    size: 10
+                    weight: Font.DemiBold
+                    color: row.palette.ink3
+                }
+            }
+        }
+    }
+
+    Item {
+        id: compactContent
+        visible: row.compact
+        anchors { left: parent.left; right: parent.right; leftMargin: 10; rightMargin: 10; verticalCenter: parent.verticalCenter }
+        implicitHeight: Math.max(compactTitle.implicitHeight, compactTrailing.implicitHeight)
+        Rectangle {
+            id: compactDot
+            width: 5; height: 5; radius: 2.5
+            color: row.rowData.unread === true ? row.palette.accentTeal : "transparent"
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            Accessible.ignored: true
+        }
+        Text {
+            id: compactTitle
+            anchors { left: compactDot.right; leftMargin: 6; right: compactTrailing.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
+            text: row.rowData.title || ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: DS.font.rowTitle
+            color: row.palette.ink
+        }
+        Row {
+            id: compactTrailing
+            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+            spacing: 6
+            Chips { anchors.verticalCenter: parent.verticalCenter }
+            ServiceBadge { anchors.verticalCenter: parent.verticalCenter; serviceName: row.rowData.serviceName || "" }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.rowData.rowDate || ""
+                textFormat: Text.PlainText
+                font: DS.font.settingsCaption
+                color: row.palette.ink3
+            }
         }
     }
 }

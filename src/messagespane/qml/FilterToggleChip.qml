@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Zarvo.Design
 
-// A small capsule that switches one list setting: a symbol (struck through while `slashed`),
-// an optional title, filled while on. The value is read as "On" or "Off".
+// A header chip that switches one list setting: a symbol (struck through while `slashed`) and
+// an optional title, tinted while on. The value is read as "On" or "Off".
 AbstractButton {
     id: chip
 
@@ -14,10 +14,16 @@ AbstractButton {
     property string label
     property string tooltip
     readonly property DSPalette pal: Appearance.palette
+    readonly property color tint: on ? pal.accentTeal : pal.ink
 
     hoverEnabled: true
-    implicitHeight: 24
-    implicitWidth: content.implicitWidth + 16
+    padding: 0
+    leftPadding: 9
+    rightPadding: 9
+    topPadding: 5
+    bottomPadding: 5
+    implicitWidth: leftPadding + content.implicitWidth + rightPadding
+    implicitHeight: topPadding + content.implicitHeight + bottomPadding
     Accessible.name: label
     Accessible.description: on ? "On" : "Off"
     ToolTip.text: tooltip
@@ -25,18 +31,17 @@ AbstractButton {
     ToolTip.delay: 600
 
     background: Rectangle {
-        radius: height / 2
-        color: chip.on ? Qt.alpha(chip.pal.accentTeal, Appearance.dark ? 0.22 : 0.14)
-                       : chip.hovered ? chip.pal.g130 : chip.pal.g100
-        border.width: 1
-        border.color: chip.on ? Qt.alpha(chip.pal.accentTeal, 0.45) : chip.pal.line2
+        radius: 6
+        antialiasing: true
+        color: chip.on ? Qt.alpha(chip.pal.accentTeal, 0.12) : chip.pal.g130
     }
     contentItem: Item {
         implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
         Row {
             id: content
             anchors.centerIn: parent
-            spacing: 4
+            spacing: 5
             Item {
                 width: glyph.width
                 height: glyph.height
@@ -44,16 +49,31 @@ AbstractButton {
                 DSSymbol {
                     id: glyph
                     symbol: chip.symbol
-                    size: 11
-                    color: chip.on ? chip.pal.accentTeal : chip.pal.ink2
+                    size: 12
+                    weight: Font.DemiBold
+                    color: chip.tint
                 }
-                Rectangle {
+                // The strike: a gap in the content background with a thin line of the icon's
+                // colour along it, as long as the point size times 1.55.
+                Item {
+                    objectName: "chipStrike"
                     visible: chip.slashed
                     anchors.centerIn: parent
-                    width: glyph.width * 1.2
-                    height: 1.5
+                    width: 12 * 1.55
+                    height: 3.6
                     rotation: -45
-                    color: chip.on ? chip.pal.accentTeal : chip.pal.ink2
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: chip.pal.zarvoShellContent
+                    }
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: parent.width
+                        height: 1.8
+                        radius: height / 2
+                        color: chip.tint
+                    }
                 }
             }
             Text {
@@ -61,8 +81,9 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.title
                 textFormat: Text.PlainText
-                font: DS.font.caption
-                color: chip.on ? chip.pal.accentTeal : chip.pal.ink2
+                maximumLineCount: 1
+                font: DS.systemFont(11, Font.Medium)
+                color: chip.tint
             }
         }
     }

@@ -19,8 +19,8 @@ Rectangle {
     readonly property QtObject birthdays: model ? model.birthdays : null
     readonly property QtObject shortcuts: model ? model.shortcuts : null
     readonly property QtObject toggles: model ? model.toggles : null
-    // Asked by the view's owner; reminders and shortcut moves go without animation when set.
-    property bool reduceMotion: false
+    // The desktop's reduce-motion setting: reminders, hover and selection change without animation.
+    property bool reduceMotion: Appearance.reduceMotion
     // The text field Ctrl+E inserts into.
     property Item emojiTarget: null
 
@@ -76,29 +76,44 @@ Rectangle {
     Rectangle {
         id: column
         objectName: "conversationColumn"
-        width: 320
+        // 348 wide while the detail keeps room, never under 300 nor over 380.
+        width: Math.max(300, Math.min(348, pane.width - 480))
         anchors { top: parent.top; bottom: parent.bottom; left: parent.left }
-        color: pane.palette.g050
+        color: pane.palette.g080
 
         Column {
             id: header
-            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 14 }
-            spacing: 10
+            anchors { left: parent.left; right: parent.right; top: parent.top
+                      leftMargin: 20; rightMargin: 20; topMargin: 22 }
+            spacing: 8
+            bottomPadding: 10
             Item {
                 width: parent.width
-                height: Math.max(titleText.implicitHeight, composeButton.implicitHeight)
-                Text {
-                    id: titleText
-                    anchors { left: parent.left; verticalCenter: parent.verticalCenter }
-                    text: "Messages"
-                    textFormat: Text.PlainText
-                    font: DS.font.paneTitle
-                    color: pane.palette.ink
+                height: Math.max(titleBlock.implicitHeight, composeButton.implicitHeight)
+                Column {
+                    id: titleBlock
+                    anchors { left: parent.left; right: composeButton.left; rightMargin: 8; top: parent.top }
+                    spacing: 4
+                    Text {
+                        id: titleText
+                        text: "Messages"
+                        textFormat: Text.PlainText
+                        font: DS.font.paneTitle
+                        color: pane.palette.ink
+                    }
+                    Text {
+                        width: parent.width
+                        text: "Active conversations from your message history."
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: DS.font.caption
+                        color: pane.palette.ink3
+                    }
                 }
                 DSButton {
                     id: composeButton
                     objectName: "composeButton"
-                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    anchors { right: parent.right; top: parent.top }
                     visible: pane.requests !== null
                     iconOnly: true
                     symbol: "square.and.pencil"
@@ -114,6 +129,23 @@ Rectangle {
                 objectName: "chipRow"
                 visible: pane.toggles !== null
                 spacing: 6
+                MessageFilterChip {
+                    objectName: "sortChip"
+                    systemImage: "arrow.up.arrow.down"
+                    accessibilityLabel: "Sort conversations"
+                    title: pane.toggles ? pane.toggles.sortTitle : ""
+                    items: pane.toggles ? pane.toggles.sortItems : []
+                    onChosen: value => pane.toggles.chooseSort(value)
+                }
+                MessageFilterChip {
+                    objectName: "workPersonalChip"
+                    visible: pane.toggles !== null && pane.toggles.workPersonalShown
+                    systemImage: "circle.lefthalf.filled"
+                    accessibilityLabel: "Rorivazir filter"
+                    title: pane.toggles ? pane.toggles.workPersonalTitle : ""
+                    items: pane.toggles ? pane.toggles.workPersonalItems : []
+                    onChosen: value => pane.toggles.chooseWorkPersonal(value)
+                }
                 FilterToggleChip {
                     objectName: "businessChip"
                     symbol: "briefcase"
@@ -133,22 +165,71 @@ Rectangle {
                     onClicked: pane.toggles.compact = !pane.toggles.compact
                 }
             }
-            DSTextField {
-                id: search
-                objectName: "conversationSearch"
+            Rectangle {
+                id: searchBox
+                objectName: "conversationSearchField"
                 width: parent.width
-                placeholderText: "Search"
-                Accessible.name: "Search conversations"
-                text: pane.model ? pane.model.search : ""
-                onTextEdited: if (pane.model) pane.model.search = text
-                Keys.onEscapePressed: { text = ""; if (pane.model) pane.model.search = "" }
+                height: searchRow.implicitHeight + 12
+                radius: 6
+                color: pane.palette.g050
+                border.width: 1
+                border.color: search.activeFocus ? pane.palette.line2 : "transparent"
+                Item {
+                    id: searchRow
+                    anchors { left: parent.left; right: parent.right; leftMargin: 8; rightMargin: 8
+                              verticalCenter: parent.verticalCenter }
+                    implicitHeight: Math.max(search.implicitHeight, 14)
+                    DSSymbol {
+                        id: searchGlyph
+                        anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                        symbol: "magnifyingglass"
+                        size: 11
+                        weight: Font.DemiBold
+                        color: pane.palette.ink3
+                    }
+                    TextField {
+                        id: search
+                        objectName: "conversationSearch"
+                        anchors { left: searchGlyph.right; leftMargin: 7; verticalCenter: parent.verticalCenter
+                                  right: clearSearch.visible ? clearSearch.left : parent.right
+                                  rightMargin: clearSearch.visible ? 7 : 0 }
+                        padding: 0
+                        background: null
+                        placeholderText: "Search"
+                        placeholderTextColor: pane.palette.ink3
+                        Accessible.name: "Search conversations"
+                        font: DS.font.navLabel
+                        color: pane.palette.ink
+                        text: pane.model ? pane.model.search : ""
+                        onTextEdited: if (pane.model) pane.model.search = text
+                        Keys.onEscapePressed: { text = ""; if (pane.model) pane.model.search = "" }
+                    }
+                    AbstractButton {
+                        id: clearSearch
+                        objectName: "clearConversationSearch"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        visible: search.text.length > 0
+                        focusPolicy: Qt.NoFocus
+                        Accessible.name: "Clear conversation search"
+                        implicitWidth: clearGlyph.implicitWidth
+                        implicitHeight: clearGlyph.implicitHeight
+                        contentItem: DSSymbol {
+                            id: clearGlyph
+                            symbol: "xmark.circle.fill"
+                            size: 12
+                            weight: Font.DemiBold
+                            color: pane.palette.ink3
+                        }
+                        onClicked: { search.text = ""; if (pane.model) pane.model.search = "" }
+                    }
+                }
             }
         }
 
         Column {
             id: birthdayBlock
             objectName: "birthdayNudges"
-            anchors { left: parent.left; right: parent.right; top: header.bottom; topMargin: nudgeRepeater.count > 0 ? 10 : 0 }
+            anchors { left: parent.left; right: parent.right; top: header.bottom; topMargin: 0 }
             leftPadding: 20
             rightPadding: 20
             spacing: 6
@@ -170,7 +251,7 @@ Rectangle {
 
         DSHairline {
             id: divider
-            anchors { left: parent.left; right: parent.right; top: birthdayBlock.bottom; topMargin: 10 }
+            anchors { left: parent.left; right: parent.right; top: birthdayBlock.bottom; topMargin: 0 }
         }
 
         ListView {
@@ -201,8 +282,31 @@ Rectangle {
                 width: ListView.view.width
                 rowData: row
                 compact: pane.model ? pane.model.compact : false
+                reduceMotion: pane.reduceMotion
                 selected: pane.model !== null && pane.model.selectedConversationID === row.id
                 onClicked: pane.model.selectConversation(row.id)
+                onMenuRequested: function(x, y) { rowMenu.openFor(row.id, this, x, y) }
+            }
+            footer: Item {
+                objectName: "conversationPageLoadingRow"
+                width: ListView.view ? ListView.view.width : 0
+                height: visible ? loadingRow.implicitHeight + 20 : 0
+                visible: pane.model !== null && pane.model.pageLoading
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Loading older conversations"
+                Row {
+                    id: loadingRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    TranscriptSpinner { size: 14; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Loading older conversations…"
+                        textFormat: Text.PlainText
+                        font: DS.font.caption
+                        color: pane.palette.ink3
+                    }
+                }
             }
             function reportRange() {
                 if (!pane.model || count === 0)
@@ -220,8 +324,15 @@ Rectangle {
             visible: list.count === 0 && pane.model !== null
                      && (pane.model.conversationsEverLoaded || pane.model.searching)
             anchors { top: divider.bottom; topMargin: 40; horizontalCenter: parent.horizontalCenter }
-            width: parent.width - 40
-            spacing: 6
+            width: parent.width - 48
+            spacing: 8
+            DSSymbol {
+                anchors.horizontalCenter: parent.horizontalCenter
+                symbol: "bubble.left.and.bubble.right"
+                size: 34
+                weight: Font.Normal
+                color: pane.palette.ink3
+            }
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -236,8 +347,18 @@ Rectangle {
                 wrapMode: Text.Wrap
                 text: pane.model ? pane.model.emptyDetail : ""
                 textFormat: Text.PlainText
-                font: DS.font.caption
+                font: DS.font.settingsCaption
                 color: pane.palette.ink3
+            }
+            DSButton {
+                objectName: "emptyStateCompose"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: pane.requests !== null
+                text: "Compose"
+                symbol: "square.and.pencil"
+                variant: "primary"
+                size: "small"
+                onClicked: pane.requests.showPicker()
             }
         }
 
@@ -245,15 +366,94 @@ Rectangle {
             objectName: "listSkeleton"
             visible: list.count === 0 && !(pane.model !== null
                      && (pane.model.conversationsEverLoaded || pane.model.searching))
-            anchors { top: divider.bottom; topMargin: 12; left: parent.left; right: parent.right; margins: 14 }
-            spacing: 10
+            anchors { top: divider.bottom; topMargin: 12; left: parent.left; right: parent.right
+                      leftMargin: 10; rightMargin: 10 }
+            spacing: 2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Loading conversations"
             Repeater {
-                model: 6
-                Rectangle { width: parent.width; height: 44; radius: 8; color: pane.palette.g100 }
+                model: 7
+                Item {
+                    width: parent.width
+                    height: 34 + 16
+                    Accessible.ignored: true
+                    Rectangle {
+                        id: skeletonAvatar
+                        x: 10; anchors.verticalCenter: parent.verticalCenter
+                        width: 34; height: 34; radius: 17
+                        color: pane.palette.line
+                    }
+                    Column {
+                        anchors { left: skeletonAvatar.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
+                        spacing: 6
+                        Rectangle { width: 150; height: 11; radius: 4; color: pane.palette.line }
+                        Rectangle { width: 210; height: 9; radius: 4; color: pane.palette.line; opacity: 0.7 }
+                    }
+                }
             }
         }
     }
 
+    // The context menu of a row: its "Priority" levels, and the clear while it has one.
+    Menu {
+        id: rowMenu
+        objectName: "conversationRowMenu"
+        property string rowID
+        property var entries: []
+        function openFor(id, item, x, y) {
+            rowID = id
+            entries = pane.model ? pane.model.priorityMenu(id) : []
+            popup(item, x, y)
+        }
+        Menu {
+            id: priorityMenu
+            objectName: "priorityMenu"
+            title: "Priority"
+            Instantiator {
+                model: rowMenu.entries.length
+                delegate: MenuItem {
+                    id: priorityItem
+                    required property int index
+                    readonly property var entry: rowMenu.entries[index]
+                    objectName: entry.divider ? "priorityDivider" : "priority-" + entry.title
+                    text: entry.title
+                    enabled: !entry.divider
+                    implicitHeight: entry.divider ? 9 : 26
+                    onTriggered: pane.model.choosePriority(rowMenu.rowID, entry.level)
+                    contentItem: Item {
+                        implicitWidth: 18 + itemTitle.implicitWidth + 8
+                        Rectangle {
+                            visible: priorityItem.entry.divider
+                            anchors.centerIn: parent
+                            width: parent.width
+                            height: 1
+                            color: pane.palette.line
+                        }
+                        DSSymbol {
+                            objectName: "priorityCheck"
+                            visible: priorityItem.entry.checked
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "checkmark"
+                            size: 10
+                            color: pane.palette.ink
+                        }
+                        Text {
+                            id: itemTitle
+                            visible: !priorityItem.entry.divider
+                            x: 18
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: priorityItem.text
+                            textFormat: Text.PlainText
+                            font: DS.font.settingsLabel
+                            color: pane.palette.ink
+                        }
+                    }
+                }
+                onObjectAdded: (index, object) => priorityMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => priorityMenu.removeItem(object)
+            }
+        }
+    }
     DSHairline {
         id: columnLine
         anchors { left: column.right; top: parent.top; bottom: parent.bottom }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Zarvo.Design
 
@@ -71,10 +72,15 @@ Item {
             clip: true
             spacing: 0
             reuseItems: false
+            // Rows are built a quarter of a screen ahead on each side: at most twice the visible ones live.
+            cacheBuffer: Math.max(0, Math.round(height / 4))
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             model: root.detail ? root.detail.rows : null
             leftMargin: 28; rightMargin: 28; topMargin: 18; bottomMargin: 18
+            // Scrolls asked for and not yet run; with a running follow, the view is still on its way.
+            property int pendingScrolls: 0
+            readonly property bool scrolling: pendingScrolls > 0 || follow.running || appearTimer.running
             // The bottom marker row is on screen: the reader is at the bottom.
             readonly property bool markerShown: contentY + height >= originY + contentHeight - 1
             onMarkerShownChanged: if (root.detail) root.detail.setNearBottom(markerShown)
@@ -241,7 +247,7 @@ Item {
                                      ? "Loading messages, WhatsApp may be reconnecting" : "Loading messages"
                     property bool pulse: false
                     SequentialAnimation on pulse {
-                        running: !root.still && transcript.count === 0 && root.detail && root.detail.loadPhase !== "idle"
+                        running: !root.still && !Appearance.reduceMotion && transcript.count === 0 && root.detail && root.detail.loadPhase !== "idle"
                         loops: Animation.Infinite
                         PropertyAction { value: true }
                         PauseAnimation { duration: 900 }
@@ -312,7 +318,7 @@ Item {
                 if (kind === "bottom") positionViewAtEnd()
                 else positionViewAtIndex(index, kind === "anchor" ? ListView.Beginning : ListView.End)
                 if (kind === "lastRow" && index === count - 1) positionViewAtEnd()
-                if (!animated || kind === "anchor") return
+                if (!animated || kind === "anchor" || Appearance.reduceMotion) return
                 var to = contentY
                 contentY = from
                 follow.from = from
@@ -324,84 +330,192 @@ Item {
         Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.palette.line }
 
         ColumnLayout {
+            id: composerColumn
             objectName: "inlineComposer"
             Layout.fillWidth: true
             Layout.leftMargin: 20; Layout.rightMargin: 20
             Layout.topMargin: 12; Layout.bottomMargin: 12
             spacing: 8
-            RowLayout {
+            // The editor's height, following its laid-out text between 20 and 96 points.
+            property real inputHeight: 20
+
+            Rectangle {
+                objectName: "attachmentChip"
                 visible: root.detail && root.detail.composeAttachment.length > 0
-                spacing: 6
-                DSSymbol { symbol: "paperclip"; color: root.palette.ink3 }
-                Text {
-                    objectName: "attachmentName"
-                    text: root.detail ? root.detail.composeAttachment.split("/").pop() : ""
-                    textFormat: Text.PlainText
-                    elide: Text.ElideMiddle
-                    color: root.palette.ink
-                    font: DS.font.settingsCaption
-                }
-                DSButton {
-                    text: "Remove attachment"
-                    symbol: "xmark"
-                    iconOnly: true
-                    variant: "ghost"
-                    size: "small"
-                    onClicked: root.detail.composeAttachment = ""
+                Layout.maximumWidth: parent.width
+                implicitWidth: attachmentRow.implicitWidth + 20
+                implicitHeight: attachmentRow.implicitHeight + 12
+                radius: height / 2
+                color: root.palette.g130
+                RowLayout {
+                    id: attachmentRow
+                    anchors { fill: parent; leftMargin: 10; rightMargin: 10; topMargin: 6; bottomMargin: 6 }
+                    spacing: 6
+                    DSSymbol { symbol: "paperclip"; size: 10; weight: Font.DemiBold; color: root.palette.ink3 }
+                    Text {
+                        objectName: "attachmentName"
+                        Layout.fillWidth: true
+                        text: root.detail ? root.detail.composeAttachment.split("/").pop() : ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        maximumLineCount: 1
+                        color: root.palette.ink
+                        font: DS.font.settingsCaption
+                    }
+                    AbstractButton {
+                        objectName: "removeAttachment"
+                        Accessible.name: "Remove attachment"
+                        focusPolicy: Qt.NoFocus
+                        implicitWidth: removeGlyph.width
+                        implicitHeight: removeGlyph.height
+                        contentItem: DSSymbol {
+                            id: removeGlyph
+                            symbol: "xmark.circle.fill"
+                            size: 11
+                            weight: Font.DemiBold
+                            color: root.palette.ink3
+                        }
+                        onClicked: root.detail.composeAttachment = ""
+                    }
                 }
             }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                DSButton {
-                    text: "More message actions"
-                    symbol: "plus"
-                    iconOnly: true
-                    variant: "ghost"
+                AbstractButton {
+                    id: actionsButton
+                    objectName: "composerActions"
+                    Layout.preferredWidth: 30
+                    Layout.preferredHeight: 30
+                    Accessible.name: "More message actions"
+                    hoverEnabled: true
                     ToolTip.visible: hovered
+                    ToolTip.delay: 600
                     ToolTip.text: "More message actions"
-                    onClicked: actions.popup()
+                    background: Rectangle { radius: 15; color: root.palette.g160 }
+                    contentItem: Item {
+                        DSSymbol {
+                            anchors.centerIn: parent
+                            symbol: "plus"
+                            size: 15
+                            weight: Font.DemiBold
+                            color: root.palette.ink2
+                        }
+                    }
+                    onClicked: actions.popup(actionsButton, 0, -actions.implicitHeight - 4)
                     Menu {
                         id: actions
-                        MenuItem { text: "Stage Draft"; enabled: root.detail && root.detail.allowsDrafting; onTriggered: root.detail.stageDraft() }
-                    }
-                }
-                ScrollView {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.min(106, Math.max(30, composer.implicitHeight))
-                    TextArea {
-                        id: composer
-                        objectName: "composer"
-                        textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.Wrap
-                        placeholderText: "Message"
-                        placeholderTextColor: root.palette.ink3
-                        background: null
-                        font: DS.font.bubbleBody
-                        color: root.palette.ink
-                        text: root.detail ? root.detail.composeBody : ""
-                        onTextChanged: if (root.detail && root.detail.composeBody !== text) root.detail.composeBody = text
-                        Keys.onPressed: function(event) {
-                            if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter) return
-                            // Return during input-method composition belongs to the input method:
-                            // it neither sends nor breaks the line.
-                            if (composer.preeditText.length > 0) { event.accepted = true; return }
-                            if (event.modifiers & Qt.ShiftModifier) return
-                            event.accepted = true
-                            root.detail.send()
+                        objectName: "composerActionsMenu"
+                        MenuItem {
+                            objectName: "attachAction"
+                            text: "Attach Photo or File…"
+                            icon.name: "paperclip"
+                            onTriggered: filePicker.open()
+                        }
+                        MenuItem {
+                            objectName: "stageDraftAction"
+                            text: "Stage Draft"
+                            icon.name: "pencil"
+                            visible: root.detail && root.detail.allowsDrafting
+                            height: visible ? implicitHeight : 0
+                            onTriggered: root.detail.stageDraft()
+                        }
+                        MenuItem {
+                            objectName: "scheduleAction"
+                            text: "Schedule"
+                            icon.name: "clock"
+                            visible: root.detail && root.detail.allowsDrafting
+                            height: visible ? implicitHeight : 0
+                            onTriggered: root.detail.toggleScheduleControls()
                         }
                     }
                 }
-                DSButton {
+                Rectangle {
+                    objectName: "composerField"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: composerColumn.inputHeight + 10
+                    radius: 15
+                    color: root.palette.g050
+                    border.width: 1
+                    border.color: root.palette.line2
+                    clip: true
+                    ScrollView {
+                        id: composerScroll
+                        anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 5; bottomMargin: 5 }
+                        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                        TextArea {
+                            id: composer
+                            objectName: "composer"
+                            padding: 0
+                            textFormat: TextEdit.PlainText
+                            wrapMode: TextEdit.Wrap
+                            placeholderText: "Message"
+                            placeholderTextColor: root.palette.ink3
+                            background: null
+                            font: DS.font.bubbleBody
+                            color: root.palette.ink
+                            text: root.detail ? root.detail.composeBody : ""
+                            onTextChanged: if (root.detail && root.detail.composeBody !== text) root.detail.composeBody = text
+                            // Measured after the current update, and only while the view is there.
+                            onContentHeightChanged: Qt.callLater(composerColumn.measure)
+                            onWidthChanged: Qt.callLater(composerColumn.measure)
+                            Keys.onPressed: function(event) {
+                                if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter) return
+                                // Return during input-method composition belongs to the input method:
+                                // it neither sends nor breaks the line.
+                                if (composer.preeditText.length > 0) { event.accepted = true; return }
+                                if (event.modifiers & Qt.ShiftModifier) return
+                                event.accepted = true
+                                root.detail.send()
+                            }
+                        }
+                    }
+                }
+                AbstractButton {
+                    id: sendButton
                     objectName: "sendButton"
-                    text: "Send"
-                    symbol: root.detail && root.detail.isSending ? "ellipsis" : "arrow.up"
-                    iconOnly: true
-                    variant: "primary"
-                    enabled: root.detail && !root.detail.isSending && !root.detail.bodyViewIsEmpty
+                    readonly property bool ready: root.detail && !root.detail.isSending && !root.detail.bodyViewIsEmpty
+                    Layout.preferredWidth: 30
+                    Layout.preferredHeight: 30
+                    enabled: ready
+                    hoverEnabled: true
+                    Accessible.name: "Send"
                     ToolTip.visible: hovered
+                    ToolTip.delay: 600
                     ToolTip.text: "Send"
+                    background: Rectangle { radius: 15; color: sendButton.ready ? root.palette.accentTeal : root.palette.g160 }
+                    contentItem: Item {
+                        DSSymbol {
+                            objectName: "sendGlyph"
+                            anchors.centerIn: parent
+                            symbol: root.detail && root.detail.isSending ? "circle.dotted" : "arrow.up"
+                            size: 14
+                            weight: Font.Bold
+                            color: sendButton.ready ? "white" : root.palette.ink3
+                        }
+                    }
                     onClicked: root.detail.send()
+                }
+            }
+            RowLayout {
+                objectName: "scheduleRow"
+                visible: root.detail && root.detail.showingScheduleControls
+                spacing: 8
+                Item { Layout.preferredWidth: 30; Layout.preferredHeight: 1 }
+                DSDateTimeField {
+                    objectName: "scheduleDateField"
+                    Layout.maximumWidth: 280
+                    title: "Send after"
+                    selection: root.detail ? root.detail.scheduleDate : new Date()
+                    onEdited: value => root.detail.scheduleDate = value
+                }
+                DSButton {
+                    objectName: "scheduleButton"
+                    text: "Schedule"
+                    symbol: "clock"
+                    variant: "secondary"
+                    enabled: root.detail && !root.detail.bodyViewIsEmpty
+                    onClicked: root.detail.scheduleTypedMessage()
                 }
             }
             Text {
@@ -413,6 +527,91 @@ Item {
                 Layout.fillWidth: true
                 color: DS.red
                 font: DS.font.settingsCaption
+            }
+            function measure() {
+                if (!root.detail || composer.width <= 0)
+                    return
+                composerColumn.inputHeight = root.detail.measuredInputHeight(composerColumn.inputHeight, composer.contentHeight)
+            }
+        }
+    }
+
+    FileDialog {
+        id: filePicker
+        title: "Choose a photo or file to send"
+        fileMode: FileDialog.OpenFile
+        onAccepted: root.detail.attachPickedFile(selectedFile)
+    }
+
+    // The explanation, offered once, of why reactions to iMessages cannot be added here.
+    Dialog {
+        id: reactionExplanation
+        objectName: "reactionExplanation"
+        anchors.centerIn: parent
+        width: 380
+        modal: true
+        title: "Native iMessage reactions are not available"
+        standardButtons: Dialog.NoButton
+        contentItem: ColumnLayout {
+            spacing: 12
+            Text {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: "Zarvo can display Tapbacks, but Apple does not provide a safe public API for adding a reaction to a specific iMessage. We will not inject code into Messages.app or write to chat.db."
+                color: root.palette.ink
+                font: DS.font.settingsCaption
+            }
+            DSButton {
+                objectName: "reactionExplanationDone"
+                Layout.alignment: Qt.AlignRight
+                text: "Got it"
+                variant: "primary"
+                onClicked: reactionExplanation.close()
+            }
+        }
+    }
+
+    Dialog {
+        id: customReaction
+        objectName: "customReactionAlert"
+        anchors.centerIn: parent
+        width: 320
+        modal: true
+        title: "Custom Emoji Reaction"
+        closePolicy: Popup.CloseOnEscape
+        onRejected: if (root.detail && root.detail.showingCustomReaction) root.detail.cancelCustomReaction()
+        contentItem: ColumnLayout {
+            spacing: 10
+            Text {
+                text: "Enter the emoji to use as the Tapback."
+                textFormat: Text.PlainText
+                color: root.palette.ink
+                font: DS.font.settingsCaption
+            }
+            DSTextField {
+                objectName: "customReactionField"
+                Layout.fillWidth: true
+                placeholderText: "Emoji"
+                text: root.detail ? root.detail.customReactionText : ""
+                onTextEdited: root.detail.customReactionText = text
+                onAccepted: root.detail.confirmCustomReaction()
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 8
+                DSButton {
+                    objectName: "customReactionCancel"
+                    text: "Cancel"
+                    variant: "secondary"
+                    onClicked: root.detail.cancelCustomReaction()
+                }
+                DSButton {
+                    objectName: "customReactionReact"
+                    text: "React"
+                    variant: "primary"
+                    onClicked: root.detail.confirmCustomReaction()
+                }
             }
         }
     }
@@ -449,16 +648,27 @@ Item {
 
     Connections {
         target: root.detail
+        function onReactionUnavailableExplained() { reactionExplanation.open() }
+        function onCustomReactionChanged() {
+            if (root.detail.showingCustomReaction) customReaction.open()
+            else customReaction.close()
+        }
         function onScrollRequested(kind, rowID, animated) {
             // Never while the list is being updated: on the next turn, and for the bottom once more
             // on the turn after, when late rows have been laid out.
+            transcript.pendingScrolls += kind === "bottom" ? 2 : 1
             Qt.callLater(function() {
                 transcript.perform(kind, rowID, animated)
-                if (kind === "bottom") Qt.callLater(function() { transcript.perform(kind, rowID, animated) })
+                transcript.pendingScrolls -= 1
+                if (kind === "bottom") Qt.callLater(function() {
+                    transcript.perform(kind, rowID, animated)
+                    transcript.pendingScrolls -= 1
+                })
             })
         }
     }
     Timer {
+        id: appearTimer
         // The scroll view appears once the window has laid it out.
         running: root.detail !== null && !root.still
         interval: 0
