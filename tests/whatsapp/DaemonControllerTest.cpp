@@ -245,8 +245,16 @@ TEST_F(WhatsAppDaemon, ThePollReadsTheMarkerEveryFiveSecondsButCallsOnlyWhileRun
     ASSERT_TRUE(eventually([&] { return QFile::exists(socketPath()); }, 10000));
     m_scheduler.advance(150);
     ASSERT_EQ(c.status().kind, DaemonStatus::Kind::running);
-    ASSERT_TRUE(eventually([&] { return c.baileysState() == QStringLiteral("connected"); }, 10000));
-    EXPECT_EQ(calls(), 1);
+    // The socket file may come a moment before the stand-in answers on it: passes go on until one
+    // gets through.
+    ASSERT_TRUE(eventually(
+        [&] {
+            m_scheduler.advance(100);
+            return c.baileysState() == QStringLiteral("connected");
+        },
+        20000));
+    const auto callsWhileRunning = calls();
+    EXPECT_GE(callsWhileRunning, 1);
     EXPECT_FALSE(c.recoveryState());
 
     // The kill switch refuses a start: the status reads stopped while the process and the poll go on.
@@ -260,7 +268,7 @@ TEST_F(WhatsAppDaemon, ThePollReadsTheMarkerEveryFiveSecondsButCallsOnlyWhileRun
     QFile::remove(markerPath());
     m_scheduler.advance(5000);
     ASSERT_TRUE(eventually([&] { return !c.recoveryState().has_value(); }, 10000));
-    EXPECT_EQ(calls(), 1) << "no call while the status is not running";
+    EXPECT_EQ(calls(), callsWhileRunning) << "no call while the status is not running";
 }
 
 TEST(WhatsAppDaemonIdentity, OnlyTheServiceOrTheBackendInItsWhatsAppRoleCounts)
