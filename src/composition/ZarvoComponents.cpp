@@ -54,6 +54,8 @@
 #include "shell/SendNotifications.h"
 #include "shell/WindowFocus.h"
 #include "viewstate/MessagesViewState.h"
+#include "whatsapp/WhatsAppDaemonController.h"
+#include "whatsapppairing/WhatsAppPairingModel.h"
 #include "workpersonal/WorkPersonalStore.h"
 
 #include <QCoreApplication>
@@ -544,6 +546,22 @@ std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeIMessageDaemon()
     options.home = AppStoragePaths::realHome();
     options.systemLog = SystemLog::write;
     return std::make_unique<IMessageDaemonController>(std::move(options), scheduler(), shared().processes);
+}
+
+std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeWhatsAppDaemon()
+{
+    WhatsAppDaemonController::Options options;
+    options.companionFolder = QCoreApplication::applicationDirPath();
+    options.home = AppStoragePaths::realHome();
+    return std::make_unique<WhatsAppDaemonController>(std::move(options), scheduler(), shared().processes);
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeWhatsAppPairing(AppDelegate &delegate)
+{
+    auto *daemon = dynamic_cast<WhatsAppDaemonController *>(&delegate.whatsappDaemon());
+    if (!daemon)
+        return nullptr;
+    return std::make_unique<WhatsAppPairingModel>(daemon->serviceControl(), scheduler());
 }
 
 namespace {

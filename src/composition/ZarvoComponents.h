@@ -36,6 +36,8 @@ public:
         std::function<void(const QString &conversationId)> openConversation) override;
 
     std::unique_ptr<ServiceSupervisor> makeIMessageDaemon() override;
+    std::unique_ptr<ServiceSupervisor> makeWhatsAppDaemon() override;
+    std::unique_ptr<QObject> makeWhatsAppPairing(AppDelegate &delegate) override;
     std::unique_ptr<ContactsExporting> makeContactsExporter() override;
     std::unique_ptr<QObject> makeContactAvatars() override;
 

@@ -107,6 +107,9 @@ public:
     // Appends a "[<UTC time>] <text>" line to the open service log; dropped without one.
     void appendLogLine(const QString &text);
 
+    // The owner's own text under the status (e.g. why a start is not confirmed yet).
+    void setLastError(std::optional<QString> error);
+
 signals:
     void statusChanged();
     void lastErrorChanged();
@@ -129,7 +132,6 @@ private:
     void pollStop(quint64 token, qint64 deadlineMs, std::function<void()> done);
     void finishStop(quint64 token, std::function<void()> done);
     void setStatus(const DaemonStatus &status);
-    void setLastError(std::optional<QString> error);
     [[nodiscard]] bool suppressed() const { return m_suppressed && m_suppressed(); }
 
     Config m_config;

@@ -187,6 +187,11 @@ std::unique_ptr<QObject> AppComponents::makeConsole(AppDelegate &, QQmlEngine &)
     return nullptr;
 }
 
+std::unique_ptr<QObject> AppComponents::makeWhatsAppPairing(AppDelegate &)
+{
+    return nullptr;
+}
+
 std::unique_ptr<ControlManifestController> AppComponents::makeControlManifest()
 {
     auto controller = std::make_unique<ControlManifestController>(pieces().scheduler, pieces().defaults,

@@ -67,6 +67,9 @@ public:
     // engine exist and handed to the "main" window as its `console` property; none shows the
     // placeholder console.
     virtual std::unique_ptr<QObject> makeConsole(AppDelegate &delegate, QQmlEngine &engine);
+    // The state object of the "Connect WhatsApp" window, made with the console and handed to the
+    // "whatsapp-pairing" window as its `pairing` property; none shows the placeholder.
+    virtual std::unique_ptr<QObject> makeWhatsAppPairing(AppDelegate &delegate);
 
     // Called by the delegate after each object it makes itself (navigation, settings focus,
     // status item controller), so a recorder sees the whole order.

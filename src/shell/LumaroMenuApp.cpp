@@ -75,6 +75,7 @@ LumaroMenuApp::~LumaroMenuApp()
     m_windows.reset();
     m_engine.reset();
     m_console.reset();
+    m_pairing.reset();
 }
 
 LumaroMenuApp::Launch LumaroMenuApp::launch()
@@ -105,10 +106,12 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
     m_windows = std::make_unique<WindowRegistry>(*m_engine, scenes());
     mark("engine");
     m_console = m_components->makeConsole(*m_delegate, *m_engine);
+    m_pairing = m_components->makeWhatsAppPairing(*m_delegate);
     mark("console state");
     m_windows->setInitialProperties({ { QStringLiteral("delegate"), QVariant::fromValue(m_delegate.get()) },
         { QStringLiteral("windows"), QVariant::fromValue(m_windows.get()) },
-        { QStringLiteral("console"), QVariant::fromValue(m_console.get()) } });
+        { QStringLiteral("console"), QVariant::fromValue(m_console.get()) },
+        { QStringLiteral("pairing"), QVariant::fromValue(m_pairing.get()) } });
     // Without a tray the console is the only way back into the application: closing it
     // minimises it, so it stays in the task bar (a later launch also restores it).
     m_windows->setCloseMinimises(QStringLiteral("main"), !QSystemTrayIcon::isSystemTrayAvailable());

@@ -69,6 +69,7 @@ private:
     std::shared_ptr<AppComponents> m_components;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<QObject> m_console;
+    std::unique_ptr<QObject> m_pairing;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<SingleInstance> m_instance;

@@ -53,9 +53,9 @@ bool shown(const QQuickItem *item)
 DemoHomeApp::DemoHomeApp()
 {
     // The application's real home stays out of reach: an empty folder of its own.
-    const QString realHome = m_root.filePath(QStringLiteral("user"));
+    const QString userHome = m_root.filePath(QStringLiteral("user"));
     m_home = m_root.filePath(QStringLiteral("demo-home"));
-    QDir().mkpath(realHome);
+    QDir().mkpath(userHome);
 
     DemoHomeGenerator::Options options;
     options.outputDir = m_home;
@@ -66,7 +66,7 @@ DemoHomeApp::DemoHomeApp()
     const auto set = [this](const char *name, const QString &value) {
         m_env.push_back(std::make_unique<ScopedEnv>(name, QFile::encodeName(value).constData()));
     };
-    set("HOME", realHome);
+    set("HOME", userHome);
     set("LUMARO_HOME", m_home);
     set("ZARVO_OSASCRIPT_PATH", fakeOsascriptPath());
     // The stand-in answers with the home's scenario, which records each send into its
@@ -123,6 +123,11 @@ QQuickWindow *DemoHomeApp::window() const
     return m_app ? m_app->windows().window(QStringLiteral("main")) : nullptr;
 }
 
+QQuickWindow *DemoHomeApp::openWindow(const QString &id) const
+{
+    return m_app ? m_app->windows().openWindow(id) : nullptr;
+}
+
 QQuickItem *DemoHomeApp::find(
     const QString &objectName, const std::function<bool(QQuickItem *)> &accept, QQuickItem *under) const
 {
@@ -175,7 +180,7 @@ QPoint DemoHomeApp::centreOf(const QQuickItem *item)
 
 void DemoHomeApp::click(QQuickItem *item) const
 {
-    QTest::mouseClick(window(), Qt::LeftButton, {}, centreOf(item));
+    QTest::mouseClick(item->window() ? item->window() : window(), Qt::LeftButton, {}, centreOf(item));
 }
 
 bool DemoHomeApp::openPane(const QString &railItem) const

@@ -35,6 +35,9 @@ public:
     // Whether the home was generated; every other call needs it.
     [[nodiscard]] bool ready() const { return m_ready; }
     [[nodiscard]] QString home() const { return m_home; }
+    // The folder the application takes for the user's real home (HOME): the companion services'
+    // pid files, sockets and logs go there.
+    [[nodiscard]] QString realHome() const { return m_root.filePath(QStringLiteral("user")); }
 
     // Starts the application on the home and waits until the console shows; false on failure.
     [[nodiscard]] bool launch();
@@ -42,6 +45,8 @@ public:
     void stop();
 
     [[nodiscard]] QQuickWindow *window() const;
+    // Opens one of the application's other windows by identifier, as its screens do.
+    [[nodiscard]] QQuickWindow *openWindow(const QString &id) const;
 
     // The first item of the console's visual tree (below `under` when given) with this object
     // name and for which `accept` holds.
