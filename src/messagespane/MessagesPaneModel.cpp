@@ -405,7 +405,9 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
     DrawnRow &drawn = m_drawnRows[thread.id];
     if (!drawn.row.isEmpty() && drawn.title == title && drawn.preview == thread.lastMessagePreview
         && drawn.date == thread.lastMessageDate && drawn.platform == thread.platform && drawn.unread == unread
-        && drawn.drafts == drafts && drawn.level == level && drawn.section == section)
+        && drawn.drafts == drafts && drawn.level == level && drawn.section == section
+        && drawn.row.value(QStringLiteral("handle")).toString() == thread.handle
+        && drawn.row.value(QStringLiteral("isGroup")).toBool() == thread.isGroupConversation())
         return drawn.row;
     QString accessible = title;
     if (unread)
@@ -421,6 +423,8 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
         {
             { QStringLiteral("id"), thread.id },
             { QStringLiteral("title"), title },
+            { QStringLiteral("handle"), thread.handle },
+            { QStringLiteral("isGroup"), thread.isGroupConversation() },
             { QStringLiteral("preview"), thread.lastMessagePreview },
             { QStringLiteral("date"), dateText(thread.lastMessageDate) },
             { QStringLiteral("platform"),

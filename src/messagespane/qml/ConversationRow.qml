@@ -31,8 +31,21 @@ Rectangle {
         anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
     }
 
+    // Normal rows show the person's avatar; compact rows none.
+    ContactAvatarView {
+        id: avatar
+        objectName: "conversationAvatar"
+        visible: !row.compact
+        anchors { left: parent.left; leftMargin: 18; verticalCenter: parent.verticalCenter }
+        size: 34
+        handle: rowData.handle || ""
+        title: rowData.title || ""
+        isGroup: rowData.isGroup === true
+        platform: rowData.platform === "WhatsApp" ? "whatsapp" : "imessage"
+    }
+
     Column {
-        anchors { left: parent.left; leftMargin: 18; right: chips.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+        anchors { left: parent.left; leftMargin: row.compact ? 18 : 18 + avatar.size + 9; right: chips.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 2
         Text {
             width: parent.width
