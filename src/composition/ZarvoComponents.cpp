@@ -1,6 +1,7 @@
 #include "composition/ZarvoComponents.h"
 
 #include "composition/ComposeSetup.h"
+#include "composition/ContactPhotosSetup.h"
 #include "composition/MessagesPaneSetup.h"
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
@@ -341,6 +342,10 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     Theme::instance()->followDesktop();
     // Before the first transcript view: the link opener, video probe and media download they use.
     installTranscriptMediaServices();
+    // Every avatar of the views shows the address book's photos.
+    auto *avatars = qobject_cast<ContactAvatarStore *>(delegate.contactAvatars());
+    if (avatars)
+        installContactPhotos(*avatars);
 
     auto holder = std::make_unique<QObject>();
     auto *consoleDrafts = new DraftStoreConsoleDrafts(drafts->store(), holder.get());
@@ -425,7 +430,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         transcript.reviewHost = reviewObjects.host;
         // No birthday engine yet: the reminders stay empty.
         auto *birthdays = new IdleBirthdayGenerator(holder.get());
-        transcript.avatars = qobject_cast<ContactAvatarStore *>(delegate.contactAvatars());
+        transcript.avatars = avatars;
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
             defaults->get(), clock, shared().loaders, draftsCompose, birthdays };
         QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
@@ -574,6 +579,7 @@ public:
     {
     }
     void bootstrap() override { m_exporter.bootstrap(); }
+    ContactsExporter &exporter() { return m_exporter; }
 
 private:
     VCardContactsSource m_source;
@@ -585,6 +591,12 @@ private:
 std::unique_ptr<ContactsExporting> ZarvoComponents::makeContactsExporter()
 {
     return std::make_unique<AddressBookExport>(scheduler());
+}
+
+ContactsExporter *ZarvoComponents::contactsExporter(ContactsExporting &face)
+{
+    auto *made = dynamic_cast<AddressBookExport *>(&face);
+    return made ? &made->exporter() : nullptr;
 }
 
 std::unique_ptr<QObject> ZarvoComponents::makeContactAvatars()

@@ -6,6 +6,7 @@
 
 namespace zarvo {
 
+class ContactsExporter;
 class DirectMessageSender;
 class DraftSender;
 class LastInvocationStore;
@@ -48,6 +49,11 @@ public:
 
     // The one remote-hosting controller of the run, for the Settings card.
     RemoteHostingController &remoteHostingController();
+
+    // The address-book export behind the delegate's face made here, for the screens that ask
+    // for an export themselves (the permission banners' recheck, the Birthdays tool's refresh);
+    // none for a face made elsewhere.
+    static ContactsExporter *contactsExporter(ContactsExporting &face);
 
     // The installation checks of the setup screens, over this build's signing key.
     static HealthChecks healthChecks();

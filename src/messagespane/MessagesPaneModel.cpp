@@ -437,7 +437,9 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
     if (!drawn.row.isEmpty() && drawn.title == title && drawn.preview == thread.lastMessagePreview
         && drawn.date == thread.lastMessageDate && drawn.platform == thread.platform && drawn.unread == unread
         && drawn.drafts == drafts && drawn.scheduled == scheduled && drawn.level == level
-        && drawn.label == label && drawn.section == section)
+        && drawn.label == label && drawn.section == section
+        && drawn.row.value(QStringLiteral("handle")).toString() == thread.handle
+        && drawn.row.value(QStringLiteral("isGroup")).toBool() == thread.isGroupConversation())
         return drawn.row;
     const QDateTime now = m_options.scheduler->now();
     const QString relative = thread.lastMessageDate ? RelativeDatePhrase::shortPhrase(*thread.lastMessageDate, now) : QString();

@@ -2,10 +2,16 @@
 
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
+#include "composition/ContactPhotosSetup.h"
+#include "design/ContactPhotos.h"
 #include "drafts/DraftSender.h"
+#include "platform/FakeContactsSource.h"
+#include "platform/VCardContactsSource.h"
 #include "preferences/SettingsStore.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/ScheduledSendController.h"
+#include "services/ContactAvatarStore.h"
+#include "services/ContactsExporter.h"
 #include "services/HealthChecks.h"
 #include "services/IMessageDaemonController.h"
 #include "shell/SendGate.h"
@@ -13,11 +19,17 @@
 
 #include "support/DraftFileBuilder.h"
 #include "support/Eventually.h"
+#include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -179,4 +191,91 @@ TEST(ZarvoComponents, TheLaunchEventsNamedByCaseAreCaptured)
     ASSERT_EQ(captures.size(), 2);
     EXPECT_EQ(captures[0].event, AnalyticsEvent::appLaunched);
     EXPECT_EQ(captures[1].event, AnalyticsEvent::appVersionSeen);
+}
+
+namespace {
+
+void writeCard(const QString &path, const QString &given, const QString &phone)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;%1;;;\r\nTEL;TYPE=CELL:%2\r\n"
+                              "BDAY:1990-03-15\r\nEND:VCARD\r\n")
+                   .arg(given, phone)
+                   .toUtf8());
+    ASSERT_TRUE(file.commit());
+}
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+TEST(ZarvoComponents, TheAddressBookIsExportedAtStartAndAgainAfterEachChange)
+{
+    TempHome home;
+    const QString book = home.mkdir(QStringLiteral("Library/Contacts"));
+    const ScopedEnv path(VCardContactsSource::kPathVariable, book.toUtf8().constData());
+    writeCard(book + "/ann.vcf", QStringLiteral("Ann"), QStringLiteral("+1 (415) 555-0100"));
+
+    ZarvoComponents components;
+    const std::unique_ptr<ContactsExporting> face = components.makeContactsExporter();
+    ContactsExporter *exporter = ZarvoComponents::contactsExporter(*face);
+    ASSERT_TRUE(exporter);
+    EXPECT_EQ(exporter->contactsFilePath(), home.file(QStringLiteral(".orrin-mcp/contacts-cache.json")));
+    const auto handles = [&] { return readJson(exporter->contactsFilePath()).value("handles").toObject(); };
+
+    // The delegate's start of the full-experience services.
+    face->bootstrap();
+    ASSERT_TRUE(eventually([&] { return exporter->lastExportCount() == 1 && !exporter->isExporting(); }, 20000));
+    EXPECT_EQ(handles().value("4155550100").toString(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(readJson(exporter->birthdaysFilePath()).value("count").toInt(), 1);
+
+    // A card added to the address book reaches the side files without anyone asking.
+    writeCard(book + "/ben.vcf", QStringLiteral("Ben"), QStringLiteral("+1 415 555 0111"));
+    ASSERT_TRUE(eventually([&] { return handles().contains("4155550111"); }, 20000));
+    EXPECT_EQ(handles().value("4155550100").toString(), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(ZarvoComponents::contactsExporter(*AppComponents().makeContactsExporter()), nullptr);
+}
+
+TEST(ZarvoComponents, AvatarsShowTheAvatarStoresPhotosOnceFound)
+{
+    FakeContactsSource contacts;
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    Contact ann;
+    ann.identifier = QStringLiteral("ann");
+    ann.givenName = QStringLiteral("Ann");
+    ann.phoneNumbers = { { QStringLiteral("mobile"), QStringLiteral("+1 415 555 0100") } };
+    ann.thumbnailImageData = png;
+    contacts.setContacts({ ann });
+
+    QList<std::function<void()>> lookups;
+    auto store = std::make_unique<ContactAvatarStore>(
+        contacts, ContactAvatarStore::Options { [&](std::function<void()> job) { lookups << std::move(job); } });
+    installContactPhotos(*store);
+    ContactPhotos *photos = ContactPhotos::instance();
+    const int before = photos->revision();
+    EXPECT_FALSE(photos->photo(QStringLiteral("(415) 555-0100"), before).isValid());
+    ASSERT_EQ(lookups.size(), 1);
+    lookups.takeFirst()();
+    ASSERT_TRUE(eventually([&] { return photos->revision() != before; }));
+    const QImage shown = photos->photo(QStringLiteral("+14155550100"), photos->revision()).value<QImage>();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::red));
+
+    // Once the store is gone no photo is shown.
+    store.reset();
+    EXPECT_FALSE(photos->photo(QStringLiteral("+14155550100"), photos->revision()).isValid());
+    photos->setLookup({});
 }

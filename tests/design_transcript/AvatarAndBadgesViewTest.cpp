@@ -1,5 +1,6 @@
 #include "TranscriptViewSupport.h"
 
+#include "design/ContactPhotos.h"
 #include "support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,44 @@ TEST(ContactAvatarView, MonogramPhotoGroupAndBadge)
             QString::fromLatin1(appearance == std::string("light") ? "#0f9d6b" : "#11b981"))
             << appearance;
     }
+}
+
+TEST(ContactAvatarView, AsksTheRunsPhotosForItsHandleAndAgainWhenTheyChange)
+{
+    QStringList asked;
+    QImage photo;
+    ContactPhotos::instance()->setLookup([&](const QString &handle) {
+        asked << handle;
+        return photo;
+    });
+    ViewHarness harness;
+    ASSERT_TRUE(harness.loadInline(kAvatarHost)) << harness.lastError().toStdString();
+    QQuickItem *avatar = harness.find(QStringLiteral("avatar"));
+    harness.show();
+    EXPECT_FALSE(avatar->property("showsPhoto").toBool());
+    EXPECT_EQ(asked, QStringList { "+15550100" });
+
+    // The store found the photo: the avatar asks again and draws it.
+    photo = QImage(80, 80, QImage::Format_RGB32);
+    photo.fill(QColor(0x40, 0xA0, 0x60));
+    ContactPhotos::instance()->notifyPhotosChanged();
+    harness.show();
+    EXPECT_TRUE(avatar->property("showsPhoto").toBool());
+    EXPECT_EQ(QColor(harness.grab().pixel(30, 30)).name(), QStringLiteral("#40a060"));
+
+    // A group never asks; another handle is asked for its own photo.
+    asked.clear();
+    avatar->setProperty("isGroup", true);
+    ContactPhotos::instance()->notifyPhotosChanged();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(avatar->property("showsPhoto").toBool());
+    avatar->setProperty("isGroup", false);
+    avatar->setProperty("handle", QStringLiteral("ann@example.com"));
+    EXPECT_EQ(asked.last(), QStringLiteral("ann@example.com"));
+
+    // Without a lookup there are no photos.
+    ContactPhotos::instance()->setLookup({});
+    EXPECT_FALSE(avatar->property("showsPhoto").toBool());
 }
 
 TEST(ServiceBadge, ShownOnlyForSmsAndRcs)

@@ -372,6 +372,10 @@ TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
             "hi" },
         { "platform", [](RecentComposeThread &t) { t.platform = Platform::WhatsApp; }, "platform",
             "WhatsApp" },
+        // The avatar asks for the photo of the handle; a group shows none.
+        { "handle", [](RecentComposeThread &t) { t.handle = QStringLiteral("+15550142"); }, "handle",
+            "+15550142" },
+        { "group", [](RecentComposeThread &t) { t.isGroup = true; }, "isGroup", true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

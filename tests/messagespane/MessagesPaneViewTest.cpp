@@ -1,5 +1,6 @@
 #include "messagespane/MessagesPaneModel.h"
 
+#include "design/ContactPhotos.h"
 #include "design/ViewHarness.h"
 #include "support/Eventually.h"
 #include "support/VirtualScheduler.h"
@@ -9,6 +10,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -49,6 +51,27 @@ TEST(MessagesPaneView, DrawsTheRowsWithTheirNamesAndShowsTheEmptyDetailWithoutAT
     EXPECT_EQ(list->property("count").toInt(), 3);
     EXPECT_TRUE(harness.find("emptyDetail")->isVisible());
     EXPECT_EQ(model.listModel().rows()[0].value("accessibleName").toString(), QStringLiteral("Ada, 0 sec. ago"));
+
+    // Each row shows its person's avatar: the photo once there is one, else the initials.
+    QImage photo(34, 34, QImage::Format_RGB32);
+    photo.fill(QColor(0x20, 0x60, 0xC0));
+    ContactPhotos::instance()->setLookup([&](const QString &handle) {
+        return handle == QStringLiteral("Ben@example.com") ? photo : QImage();
+    });
+    QCoreApplication::processEvents();
+    QMap<QString, bool> showsPhoto;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (item->objectName() == QStringLiteral("conversationAvatar")) {
+            EXPECT_TRUE(item->isVisible());
+            EXPECT_DOUBLE_EQ(item->width(), 34);
+            showsPhoto.insert(item->property("title").toString(), item->property("showsPhoto").toBool());
+        }
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(list);
+    EXPECT_EQ(showsPhoto, (QMap<QString, bool> { { "Ada", false }, { "Ben", true }, { "Cy", false } }));
+    ContactPhotos::instance()->setLookup({});
 
     model.setSearch(QStringLiteral("zzz"));
     QCoreApplication::processEvents();

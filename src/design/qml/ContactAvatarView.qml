@@ -11,8 +11,9 @@ Item {
     property bool isGroup: false
     property string platform: "imessage"
     property real size: 40
-    // The contact's photo (a QImage) once the avatar store has one; empty until then.
-    property var photo
+    // The contact's photo (a QImage) once the avatar store has one; empty until then. Groups
+    // never ask for one.
+    property var photo: isGroup ? undefined : ContactPhotos.photo(handle, ContactPhotos.revision)
     readonly property bool showsPhoto: !isGroup && photoItem.hasImage
     readonly property string monogram: TranscriptWidgets.monogram(title)
     readonly property bool dark: Appearance.dark

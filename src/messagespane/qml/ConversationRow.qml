@@ -77,6 +77,7 @@ Rectangle {
         }
         ContactAvatarView {
             id: avatar
+            objectName: "conversationAvatar"
             anchors { left: dot.right; leftMargin: 9; verticalCenter: parent.verticalCenter }
             size: 34
             handle: row.rowData.handle || ""
