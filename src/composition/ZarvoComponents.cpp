@@ -2,6 +2,7 @@
 
 #include "composition/ComposeSetup.h"
 #include "composition/MessagesPaneSetup.h"
+#include "composition/PermissionsSetup.h"
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
 
@@ -262,6 +263,22 @@ private:
     RemoteHostingController m_controller;
 };
 
+// The side-file export over the address book it reads.
+class AddressBookExport final : public ContactsExporting {
+public:
+    explicit AddressBookExport(const Clock &clock)
+        : m_exporter(m_source, clock)
+    {
+    }
+    void bootstrap() override { m_exporter.bootstrap(); }
+    ContactsExporter &exporter() { return m_exporter; }
+    QString location() const { return m_source.path(); }
+
+private:
+    VCardContactsSource m_source;
+    ContactsExporter m_exporter;
+};
+
 } // namespace
 
 // What the components share for the whole run. Made on first use, on the main thread, and kept
@@ -373,8 +390,18 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     const ReviewObjects reviewObjects = makeReviewObjects(std::move(review), composeFromDrafts, holder.get());
     *draftsPage = reviewObjects.draftsPane;
     reviewObjects.draftsPane->setComposePresenter(draftsCompose);
+    // The access card, the address-book card and the service attention card the panes host.
+    PermissionPieces permissions;
+    if (settings) {
+        auto *book = dynamic_cast<AddressBookExport *>(&delegate.contactsExporter());
+        PermissionStores permissionStores { *settings, delegate.imessageDaemon(), delegate.whatsappDaemon(),
+            book ? &book->exporter() : nullptr, book ? book->location() : QString(), opener->get(),
+            options.openWindow };
+        permissions = makePermissionPieces(permissionStores, holder.get());
+    }
     options.panes.insert(QStringLiteral("drafts"),
-        { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Review/qml/DraftsPane.qml")), reviewObjects.draftsPane });
+        { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Review/qml/DraftsPane.qml")), reviewObjects.draftsPane,
+            permissions.draftsPaneProperties() });
 
     if (viewState && priorities && labels && settings) {
         // The selected conversation's transcript, with its staged drafts as review bubbles.
@@ -395,8 +422,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
             defaults->get(), clock, shared().loaders, draftsCompose, birthdays };
         QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
-        options.panes.insert(
-            QStringLiteral("messages"), ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
+        options.panes.insert(QStringLiteral("messages"),
+            ConsoleController::Options::Pane {
+                kMessagesPaneSource, messagesPane, permissions.messagesPaneProperties() });
     }
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     holder->setParent(controller.get());
@@ -505,24 +533,6 @@ std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeIMessageDaemon()
     options.systemLog = SystemLog::write;
     return std::make_unique<IMessageDaemonController>(std::move(options), scheduler(), shared().processes);
 }
-
-namespace {
-
-// The side-file export over the address book it reads.
-class AddressBookExport final : public ContactsExporting {
-public:
-    explicit AddressBookExport(const Clock &clock)
-        : m_exporter(m_source, clock)
-    {
-    }
-    void bootstrap() override { m_exporter.bootstrap(); }
-
-private:
-    VCardContactsSource m_source;
-    ContactsExporter m_exporter;
-};
-
-} // namespace
 
 std::unique_ptr<ContactsExporting> ZarvoComponents::makeContactsExporter()
 {
