@@ -3,6 +3,7 @@
 #include "composition/ComposeSetup.h"
 #include "composition/ContactPhotosSetup.h"
 #include "composition/MessagesPaneSetup.h"
+#include "composition/PermissionsSetup.h"
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
 
@@ -289,6 +290,22 @@ private:
     RemoteHostingController m_controller;
 };
 
+// The side-file export over the address book it reads.
+class AddressBookExport final : public ContactsExporting {
+public:
+    explicit AddressBookExport(const Clock &clock)
+        : m_exporter(m_source, clock)
+    {
+    }
+    void bootstrap() override { m_exporter.bootstrap(); }
+    ContactsExporter &exporter() { return m_exporter; }
+    QString location() const { return m_source.path(); }
+
+private:
+    VCardContactsSource m_source;
+    ContactsExporter m_exporter;
+};
+
 } // namespace
 
 // What the components share for the whole run. Made on first use, on the main thread, and kept
@@ -412,8 +429,18 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     const ReviewObjects reviewObjects = makeReviewObjects(std::move(review), composeFromDrafts, holder.get());
     *draftsPage = reviewObjects.draftsPane;
     reviewObjects.draftsPane->setComposePresenter(draftsCompose);
+    // The access card, the address-book card and the service attention card the panes host.
+    PermissionPieces permissions;
+    if (settings) {
+        auto *book = dynamic_cast<AddressBookExport *>(&delegate.contactsExporter());
+        PermissionStores permissionStores { *settings, delegate.imessageDaemon(), delegate.whatsappDaemon(),
+            book ? &book->exporter() : nullptr, book ? book->location() : QString(), opener->get(),
+            options.openWindow };
+        permissions = makePermissionPieces(permissionStores, holder.get());
+    }
     options.panes.insert(QStringLiteral("drafts"),
-        { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Review/qml/DraftsPane.qml")), reviewObjects.draftsPane });
+        { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Review/qml/DraftsPane.qml")), reviewObjects.draftsPane,
+            permissions.draftsPaneProperties() });
 
     if (viewState && priorities && labels && settings) {
         // The selected conversation's transcript, with its staged drafts as review bubbles.
@@ -434,8 +461,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
             defaults->get(), clock, shared().loaders, draftsCompose, birthdays };
         QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
-        options.panes.insert(
-            QStringLiteral("messages"), ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane });
+        options.panes.insert(QStringLiteral("messages"),
+            ConsoleController::Options::Pane {
+                kMessagesPaneSource, messagesPane, permissions.messagesPaneProperties() });
     }
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     holder->setParent(controller.get());
@@ -568,25 +596,6 @@ std::unique_ptr<QObject> ZarvoComponents::makeWhatsAppPairing(AppDelegate &deleg
         return nullptr;
     return std::make_unique<WhatsAppPairingModel>(daemon->serviceControl(), scheduler());
 }
-
-namespace {
-
-// The side-file export over the address book it reads.
-class AddressBookExport final : public ContactsExporting {
-public:
-    explicit AddressBookExport(const Clock &clock)
-        : m_exporter(m_source, clock)
-    {
-    }
-    void bootstrap() override { m_exporter.bootstrap(); }
-    ContactsExporter &exporter() { return m_exporter; }
-
-private:
-    VCardContactsSource m_source;
-    ContactsExporter m_exporter;
-};
-
-} // namespace
 
 std::unique_ptr<ContactsExporting> ZarvoComponents::makeContactsExporter()
 {

@@ -509,4 +509,12 @@ QVariantMap ConsoleController::paneModels() const
     return models;
 }
 
+QVariantMap ConsoleController::paneProperties() const
+{
+    QVariantMap properties;
+    for (auto it = m_options.panes.cbegin(); it != m_options.panes.cend(); ++it)
+        properties.insert(it.key(), it->properties);
+    return properties;
+}
+
 } // namespace zarvo

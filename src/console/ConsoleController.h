@@ -65,6 +65,8 @@ class ConsoleController : public QObject {
     // and the object handed to it as its `model` property.
     Q_PROPERTY(QVariantMap paneSources READ paneSources CONSTANT)
     Q_PROPERTY(QVariantMap paneModels READ paneModels CONSTANT)
+    // Per pane, the further initial properties of its view.
+    Q_PROPERTY(QVariantMap paneProperties READ paneProperties CONSTANT)
     // The About box over the console, opened from the Help menu.
     Q_PROPERTY(bool aboutShown READ aboutShown NOTIFY aboutShownChanged)
     // "Version <version> (<build>)", or without the parenthesis when the build is unknown.
@@ -102,6 +104,8 @@ public:
         struct Pane {
             QUrl source;
             QObject *model = nullptr;
+            // Further initial properties of the pane's view: the permission pieces it hosts.
+            QVariantMap properties;
         };
         QMap<QString, Pane> panes;
     };
@@ -139,6 +143,7 @@ public:
     [[nodiscard]] QString labToolOrderRaw() const;
     [[nodiscard]] QVariantMap paneSources() const;
     [[nodiscard]] QVariantMap paneModels() const;
+    [[nodiscard]] QVariantMap paneProperties() const;
 
     // Sets the selection to the item a description names.
     Q_INVOKABLE void select(const QString &item);

@@ -276,7 +276,7 @@ TEST(ConsoleView, ASuppliedPaneLoadsFromItsFileWithItsModel)
     QObject model;
     model.setObjectName("messagesModel");
     ConsoleViewFixture f({}, [&](ConsoleController::Options &options) {
-        options.panes.insert("messages", { QUrl::fromLocalFile(paneFile), &model });
+        options.panes.insert("messages", { QUrl::fromLocalFile(paneFile), &model, {} });
     });
     f.nav.setSelection(ConsoleItem::messages());
     ASSERT_TRUE(eventually([&] { return f.item("suppliedPane") != nullptr; }));

@@ -36,6 +36,17 @@ TEST(DemoHomePanes, EachPaneShowsTheHomesData)
 
     QQuickItem *messages = app.waitFor(QStringLiteral("messagesPane"));
     ASSERT_NE(messages, nullptr);
+    // The demonstration home's Messages database and address book are readable: the pane hosts
+    // the access card and the address-book card of the run, and neither shows.
+    for (const char *name : { "messagesAccessGate", "messagesContactsBanner" }) {
+        QQuickItem *card = app.find(QString::fromLatin1(name), {}, messages);
+        ASSERT_NE(card, nullptr) << name;
+        EXPECT_NE(card->property(std::string_view(name) == "messagesAccessGate" ? "gate" : "banner")
+                      .value<QObject *>(),
+            nullptr)
+            << name;
+        EXPECT_FALSE(card->isVisible()) << name;
+    }
     EXPECT_NE(app.waitFor(QStringLiteral("draftChip"), {}, messages), nullptr);
     QQuickItem *transcript = app.openConversation(QStringLiteral("Ava Thompson"));
     ASSERT_NE(transcript, nullptr);
@@ -46,6 +57,11 @@ TEST(DemoHomePanes, EachPaneShowsTheHomesData)
     QQuickItem *thread = app.waitFor(QStringLiteral("draftThreadRow"),
         [](QQuickItem *row) { return DemoHomeApp::showsText(row, "Ava Thompson"); });
     ASSERT_NE(thread, nullptr);
+    // The companion services of the demonstration home are not supervised: nothing to flag.
+    QQuickItem *attention = app.find(QStringLiteral("draftsAttentionBanner"));
+    ASSERT_NE(attention, nullptr);
+    EXPECT_NE(attention->property("banner").value<QObject *>(), nullptr);
+    EXPECT_EQ(attention->height(), 0);
     app.click(thread);
     EXPECT_NE(app.waitFor(QStringLiteral("holdableBubble")), nullptr);
     saveScreenshot(app, QStringLiteral("drafts"));

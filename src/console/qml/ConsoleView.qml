@@ -130,7 +130,8 @@ Rectangle {
                     detail.sourceComponent = null
                     detail.source = ""
                     if (sources && sources[pane] !== undefined)
-                        detail.setSource(sources[pane], { "model": console_.controller.paneModels[pane] })
+                        detail.setSource(sources[pane], Object.assign({ "model": console_.controller.paneModels[pane] },
+                                                                      (console_.controller.paneProperties || {})[pane] || {}))
                     else
                         detail.sourceComponent = console_.componentFor(pane)
                     if (animated && !Appearance.reduceMotion) {

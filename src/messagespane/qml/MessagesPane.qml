@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Zarvo.Design
 import Zarvo.Compose
+import Zarvo.Permissions
 
 // The Messages pane: the conversation column (search, list, empty state or skeleton) and the
 // selected conversation's transcript. `model` is a MessagesPaneModel.
@@ -23,6 +24,9 @@ Rectangle {
     property bool reduceMotion: Appearance.reduceMotion
     // The text field Ctrl+E inserts into.
     property Item emojiTarget: null
+    // The Messages database access card and the address-book card under the column's title.
+    property QtObject accessGate: null
+    property QtObject contactsBanner: null
 
     Component.onCompleted: {
         if (requests)
@@ -124,6 +128,16 @@ Rectangle {
                     ToolTip.delay: 600
                     onClicked: pane.requests.showPicker()
                 }
+            }
+            PermissionGateCard {
+                objectName: "messagesAccessGate"
+                width: parent.width
+                gate: pane.accessGate
+            }
+            ContactsPermissionCard {
+                objectName: "messagesContactsBanner"
+                width: parent.width
+                banner: pane.contactsBanner
             }
             Row {
                 objectName: "chipRow"

@@ -2,11 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.Permissions
 
 // The Drafts page: conversations with drafts waiting for review, and the selected one's drafts.
 Rectangle {
     id: root
     property QtObject model
+    // The service attention card and, below it, the address-book card of the conversation column.
+    property QtObject attentionBanner: null
+    property QtObject contactsBanner: null
     readonly property var pal: Appearance.palette
     readonly property var detail: model ? model.detail : ({})
     color: pal.zarvoShellContent
@@ -184,6 +188,22 @@ Rectangle {
                         color: root.pal.ink2
                     }
                 }
+            }
+            DaemonAttentionCard {
+                objectName: "draftsAttentionBanner"
+                Layout.fillWidth: true
+                Layout.topMargin: root.detail.displayName !== undefined ? 0 : 14
+                banner: root.attentionBanner
+            }
+            ContactsPermissionCard {
+                objectName: "draftsContactsBanner"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.bottomMargin: shown ? 8 : 0
+                Layout.topMargin: shown && !(root.attentionBanner && root.attentionBanner.shown)
+                                  && root.detail.displayName === undefined ? 14 : 0
+                banner: root.contactsBanner
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.pal.zarvoShellLine }
             DraftsEmptyState {

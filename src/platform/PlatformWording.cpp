@@ -1,0 +1,138 @@
+#include "platform/PlatformWording.h"
+
+namespace zarvo::PlatformWording {
+
+QString messagesDatabaseUnreadableExplanation(const QString &toolName, const QString &path)
+{
+    return toolName
+        + QStringLiteral(" reads your Messages history locally, on this computer. The Messages database ")
+        + path
+        + QStringLiteral(" is not readable by this account: give this account read access to it, then come "
+                         "back. This updates on its own.");
+}
+
+QString messagesDatabaseUnreadableAccessibleLabel(const QString &toolName, const QString &path)
+{
+    return toolName + QStringLiteral(" can't read your Messages history: ") + path
+        + QStringLiteral(" is not readable by this account.");
+}
+
+std::optional<QString> messagesDatabaseAccessSettingsButton()
+{
+    return std::nullopt;
+}
+
+QString messagesDatabaseAccessCheckHint()
+{
+    return QStringLiteral("Check that this account can read the Messages database. ");
+}
+
+QString messagesDatabaseAccessRetryHint()
+{
+    return QStringLiteral("Give this account read access to the Messages database, then try again.");
+}
+
+QString messagesDatabaseReadableRow()
+{
+    return QStringLiteral("Messages database readable (Zarvo can read Messages)");
+}
+
+QString messagesDatabaseUnreadableRow()
+{
+    return QStringLiteral("Messages database not readable by this account");
+}
+
+QString messagesDatabaseUnreadableHelp(const QString &path)
+{
+    return QStringLiteral("Zarvo reads Messages from ") + path
+        + QStringLiteral(". Give this account read access to it, then switch back here. This updates on its own.");
+}
+
+QString readerServiceDatabaseAccessLabel()
+{
+    return QStringLiteral("iMessage reader access to the Messages database");
+}
+
+QString flaggedChecksBlockingCaption()
+{
+    return QStringLiteral(
+        "Disabled. Resolve the flagged check above (Messages database access or the reader service) before "
+        "continuing.");
+}
+
+QString flaggedChecksRunAutomaticallyCaption()
+{
+    return QStringLiteral("These run automatically. If Messages database access or the reader service is "
+                          "flagged below, resolve it before continuing.");
+}
+
+QString contactsNotDeterminedBody(const QString &location)
+{
+    return QStringLiteral("Zarvo uses Contacts to resolve recipient names. It reads them as vCards from ")
+        + location + QStringLiteral(", where there is nothing yet. Put a vCard file or folder there, then click Allow\u2026");
+}
+
+QString contactsDeniedBody(const QString &location)
+{
+    return QStringLiteral("Zarvo can't read the address book at ") + location
+        + QStringLiteral(". Make it readable by this account. Then click Recheck.");
+}
+
+QString contactsSettingsButton()
+{
+    return revealInFileManagerAction();
+}
+
+QString revealInFileManagerAction()
+{
+    return QStringLiteral("Show in File Manager");
+}
+
+QString revealConfigAction()
+{
+    return QStringLiteral("Show config in File Manager");
+}
+
+QString malformedConfigHelp()
+{
+    return QStringLiteral("Your Claude Desktop config file exists but the JSON is malformed. Open it from your "
+                          "file manager, fix the syntax, then come back here.");
+}
+
+QString malformedConfigOutcome()
+{
+    return QStringLiteral(
+        "Open it from your file manager, fix the JSON, then click \"Add to Claude Desktop config\" again.");
+}
+
+QString notificationsAllowed()
+{
+    return QStringLiteral("Desktop notifications are allowed.");
+}
+
+QString notificationsUnknown()
+{
+    return QStringLiteral("No desktop notification service answered, so notifications may not show.");
+}
+
+std::optional<QString> notificationsSettingsButton()
+{
+    return std::nullopt;
+}
+
+std::optional<QString> loginItemRequiresApprovalNote()
+{
+    return std::nullopt;
+}
+
+QString loginItemNotFoundNote()
+{
+    return QStringLiteral("The desktop can't locate this app for its autostart entry.");
+}
+
+std::optional<QString> shareAction()
+{
+    return std::nullopt;
+}
+
+} // namespace zarvo::PlatformWording

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace zarvo {
+
+// The one table of sentences whose Mac wording would point at a mechanism this desktop does not
+// have: a privacy grant for reading the Messages database, a system settings page, a file viewer
+// by name, a login-items list, system notifications or a share sheet. Each entry says what is
+// true here. An entry that gives nothing means the thing has no counterpart: the caller shows no
+// such button or note at all.
+//
+// Panes take these texts from here and nowhere else, so the Linux wording stays in one place.
+namespace PlatformWording {
+
+// --- Reading the Messages database ---------------------------------------------------------
+// There is no privacy grant to ask for: the database is readable by this account or it is not.
+
+// The explanation of a pane's access card, naming the pane and the file.
+[[nodiscard]] QString messagesDatabaseUnreadableExplanation(const QString &toolName, const QString &path);
+// The same card read out as one element.
+[[nodiscard]] QString messagesDatabaseUnreadableAccessibleLabel(const QString &toolName, const QString &path);
+// The button that would open the privacy settings: none here.
+[[nodiscard]] std::optional<QString> messagesDatabaseAccessSettingsButton();
+// The short hint appended to a failed read of the Messages database ("Couldn't read Messages. ").
+[[nodiscard]] QString messagesDatabaseAccessCheckHint();
+// The hint of an engine that could not read the database, ending in "then try again."
+[[nodiscard]] QString messagesDatabaseAccessRetryHint();
+// The install-health rows of the database check, granted and missing.
+[[nodiscard]] QString messagesDatabaseReadableRow();
+[[nodiscard]] QString messagesDatabaseUnreadableRow();
+// The help under the missing row, naming the file.
+[[nodiscard]] QString messagesDatabaseUnreadableHelp(const QString &path);
+// The status-row label of the reader service's own access to the database.
+[[nodiscard]] QString readerServiceDatabaseAccessLabel();
+// The caption of a walkthrough step held back by a flagged check.
+[[nodiscard]] QString flaggedChecksBlockingCaption();
+[[nodiscard]] QString flaggedChecksRunAutomaticallyCaption();
+
+// --- The address book ----------------------------------------------------------------------
+// The address book is a vCard file or folder at a location; its state is whether that location
+// is there and readable. The sentences name the location.
+
+// Nothing is at the location yet.
+[[nodiscard]] QString contactsNotDeterminedBody(const QString &location);
+// The location is there but this account cannot read it.
+[[nodiscard]] QString contactsDeniedBody(const QString &location);
+// The button that would open the Contacts privacy settings; here it shows the location in the
+// file manager.
+[[nodiscard]] QString contactsSettingsButton();
+
+// --- Files -----------------------------------------------------------------------------------
+
+// The action that selects a file in the desktop's file manager.
+[[nodiscard]] QString revealInFileManagerAction();
+// The same action for the AI client's configuration file.
+[[nodiscard]] QString revealConfigAction();
+// The help under a configuration file that is not valid JSON.
+[[nodiscard]] QString malformedConfigHelp();
+// The outcome text of a write refused because the configuration is not valid JSON.
+[[nodiscard]] QString malformedConfigOutcome();
+
+// --- Notifications -------------------------------------------------------------------------
+// The desktop's notification service either answers or it does not; there is no per-application
+// permission, no prompt and no settings page.
+
+[[nodiscard]] QString notificationsAllowed();
+[[nodiscard]] QString notificationsUnknown();
+// The button that would ask for permission or open the notification settings: none here.
+[[nodiscard]] std::optional<QString> notificationsSettingsButton();
+
+// --- Launch at login -------------------------------------------------------------------------
+// Launch at login is an autostart entry of the desktop; it never needs approval.
+
+// The note under the switch while approval is needed: none here.
+[[nodiscard]] std::optional<QString> loginItemRequiresApprovalNote();
+// The note under the switch while the application cannot be found for its entry.
+[[nodiscard]] QString loginItemNotFoundNote();
+
+// --- Sharing ---------------------------------------------------------------------------------
+
+// The button that would open the share sheet: none here.
+[[nodiscard]] std::optional<QString> shareAction();
+
+} // namespace PlatformWording
+
+} // namespace zarvo

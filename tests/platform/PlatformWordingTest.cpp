@@ -1,0 +1,83 @@
+#include "platform/PlatformWording.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zarvo;
+
+// Words that only make sense on a Mac; none may reach a user here.
+const QStringList kMacOnlyWords { QStringLiteral("Full Disk Access"), QStringLiteral("System Settings"),
+    QStringLiteral("Finder"), QStringLiteral("Login Items"), QStringLiteral("macOS"), QStringLiteral("Mac"),
+    QStringLiteral("share sheet"), QStringLiteral("Privacy & Security"), QStringLiteral("iCloud"),
+    QStringLiteral("Messages.app") };
+
+struct Sentence {
+    const char *name;
+    QString text;
+};
+
+TEST(PlatformWording, NoSentenceNamesAMacMechanism)
+{
+    const QString tool = QStringLiteral("Messages");
+    const QString path = QStringLiteral("/home/u/Library/Messages/chat.db");
+    const QString book = QStringLiteral("/home/u/Library/Contacts");
+    namespace W = PlatformWording;
+    const std::vector<Sentence> sentences {
+        { "explanation", W::messagesDatabaseUnreadableExplanation(tool, path) },
+        { "accessible label", W::messagesDatabaseUnreadableAccessibleLabel(tool, path) },
+        { "check hint", W::messagesDatabaseAccessCheckHint() },
+        { "retry hint", W::messagesDatabaseAccessRetryHint() },
+        { "readable row", W::messagesDatabaseReadableRow() },
+        { "unreadable row", W::messagesDatabaseUnreadableRow() },
+        { "unreadable help", W::messagesDatabaseUnreadableHelp(path) },
+        { "reader label", W::readerServiceDatabaseAccessLabel() },
+        { "blocking caption", W::flaggedChecksBlockingCaption() },
+        { "automatic caption", W::flaggedChecksRunAutomaticallyCaption() },
+        { "contacts not determined", W::contactsNotDeterminedBody(book) },
+        { "contacts denied", W::contactsDeniedBody(book) },
+        { "contacts button", W::contactsSettingsButton() },
+        { "reveal", W::revealInFileManagerAction() },
+        { "reveal config", W::revealConfigAction() },
+        { "malformed help", W::malformedConfigHelp() },
+        { "malformed outcome", W::malformedConfigOutcome() },
+        { "notifications allowed", W::notificationsAllowed() },
+        { "notifications unknown", W::notificationsUnknown() },
+        { "login not found", W::loginItemNotFoundNote() },
+    };
+    for (const Sentence &sentence : sentences) {
+        SCOPED_TRACE(sentence.name);
+        EXPECT_FALSE(sentence.text.trimmed().isEmpty());
+        for (const QString &word : kMacOnlyWords)
+            EXPECT_FALSE(sentence.text.contains(word)) << sentence.text.toStdString();
+    }
+}
+
+TEST(PlatformWording, CardsNameWhatTheyAreAbout)
+{
+    namespace W = PlatformWording;
+    const QString path = QStringLiteral("/srv/a b/chat.db");
+    const QString book = QStringLiteral("/srv/contacts.vcf");
+    EXPECT_TRUE(W::messagesDatabaseUnreadableExplanation(QStringLiteral("EQ"), path).startsWith("EQ reads"));
+    EXPECT_TRUE(W::messagesDatabaseUnreadableExplanation(QStringLiteral("EQ"), path).contains(path));
+    EXPECT_TRUE(W::messagesDatabaseUnreadableAccessibleLabel(QStringLiteral("EQ"), path).startsWith("EQ "));
+    EXPECT_TRUE(W::messagesDatabaseUnreadableAccessibleLabel(QStringLiteral("EQ"), path).contains(path));
+    EXPECT_TRUE(W::messagesDatabaseUnreadableHelp(path).contains(path));
+    EXPECT_TRUE(W::contactsNotDeterminedBody(book).contains(book));
+    EXPECT_TRUE(W::contactsDeniedBody(book).contains(book));
+    EXPECT_TRUE(W::contactsDeniedBody(book).endsWith(QStringLiteral("Then click Recheck.")));
+}
+
+TEST(PlatformWording, MechanismsWithoutCounterpartHaveNoButtonOrNote)
+{
+    namespace W = PlatformWording;
+    EXPECT_EQ(W::messagesDatabaseAccessSettingsButton(), std::nullopt);
+    EXPECT_EQ(W::notificationsSettingsButton(), std::nullopt);
+    EXPECT_EQ(W::loginItemRequiresApprovalNote(), std::nullopt);
+    EXPECT_EQ(W::shareAction(), std::nullopt);
+}
+
+} // namespace
