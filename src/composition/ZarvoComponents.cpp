@@ -5,6 +5,7 @@
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
 
+#include "aiclient/VadivozArireKeyControls.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
 #include "birthdays/BirthdayGeneratorController.h"
@@ -32,6 +33,7 @@
 #include "platform/VCardContactsSource.h"
 #include "preferences/AnalyticsOptInSink.h"
 #include "preferences/SettingsStore.h"
+#include "preferences/VadivozArireKeychain.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/MessageNotificationSources.h"
@@ -424,6 +426,21 @@ std::unique_ptr<SettingsStore> ZarvoComponents::makeSettings()
 std::unique_ptr<ThreadPriorityAccess> ZarvoComponents::makeThreadPriorities()
 {
     return std::make_unique<PriorityStoreAccess>(scheduler());
+}
+
+// The texting style's object of the run. Until its controller lands it carries the AI key,
+// provider and model controls (child "keyControls") over the desktop's secret store and the
+// application's defaults, for Settings to drive.
+std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &)
+{
+    auto holder = std::make_unique<QObject>();
+    holder->setObjectName(QStringLiteral("vadivozArire"));
+    auto *defaults = new Owned<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
+    auto *keychain = new Owned<VadivozArireKeychain>(
+        holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+    auto *controls = new VadivozArireKeyControls(defaults->get(), keychain->get(), {}, holder.get());
+    controls->setObjectName(QStringLiteral("keyControls"));
+    return holder;
 }
 
 std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)
