@@ -7,6 +7,7 @@
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
 
+#include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
@@ -37,6 +38,7 @@
 #include "platform/VCardContactsSource.h"
 #include "preferences/AnalyticsOptInSink.h"
 #include "preferences/SettingsStore.h"
+#include "preferences/VadivozArireKeychain.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/MessageNotificationSources.h"
@@ -499,6 +501,21 @@ std::unique_ptr<QObject> ZarvoComponents::makeAIUsageLedger()
     auto ledger = std::make_unique<AIUsageLedger>();
     ledger->setObjectName(QStringLiteral("aiUsageLedger"));
     return ledger;
+}
+
+// The texting style's object of the run. Until its controller lands it carries the AI key,
+// provider and model controls (child "keyControls") over the desktop's secret store and the
+// application's defaults, for Settings to drive.
+std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &)
+{
+    auto holder = std::make_unique<QObject>();
+    holder->setObjectName(QStringLiteral("vadivozArire"));
+    auto *defaults = new Owned<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
+    auto *keychain = new Owned<VadivozArireKeychain>(
+        holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+    auto *controls = new VadivozArireKeyControls(defaults->get(), keychain->get(), {}, holder.get());
+    controls->setObjectName(QStringLiteral("keyControls"));
+    return holder;
 }
 
 std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)

@@ -30,6 +30,7 @@ public:
     std::unique_ptr<QObject> makeConsole(AppDelegate &delegate, QQmlEngine &engine) override;
     std::unique_ptr<QObject> makeAIUsageLedger() override;
     std::unique_ptr<QObject> makeWorkPersonal(QObject &usageLedger) override;
+    std::unique_ptr<QObject> makeVadivozArire(QObject &usageLedger) override;
     std::unique_ptr<StartableController> makeScheduledSend(
         DraftCountSource &store, SettingsStore &settings) override;
     std::unique_ptr<StartableController> makeMessageNotifications(SettingsStore &settings,

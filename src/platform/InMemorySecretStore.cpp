@@ -23,6 +23,8 @@ SecretChange InMemorySecretStore::set(
     ++m_sets;
     if (m_unavailable)
         return SecretChange::makeUnavailable(*m_unavailable);
+    if (m_writesRefused)
+        return SecretChange::makeUnavailable(*m_writesRefused);
     m_items.insert({ service, account }, secret);
     return SecretChange::makeDone();
 }
@@ -40,6 +42,12 @@ void InMemorySecretStore::setUnavailable(std::optional<QString> error)
 {
     QMutexLocker lock(&m_mutex);
     m_unavailable = std::move(error);
+}
+
+void InMemorySecretStore::setWritesRefused(std::optional<QString> error)
+{
+    QMutexLocker lock(&m_mutex);
+    m_writesRefused = std::move(error);
 }
 
 std::optional<QByteArray> InMemorySecretStore::peek(const QString &service, const QString &account) const

@@ -19,6 +19,9 @@ public:
 
     // With a text, every later call answers Unavailable with it; with none, the store works again.
     void setUnavailable(std::optional<QString> error);
+    // With a text, every later store answers Unavailable with it and changes nothing, while
+    // reads and removals still work (a keyring that refuses new items).
+    void setWritesRefused(std::optional<QString> error);
 
     // What the store holds, bypassing the unavailable switch.
     std::optional<QByteArray> peek(const QString &service, const QString &account) const;
@@ -33,6 +36,7 @@ private:
     mutable QMutex m_mutex;
     QHash<QPair<QString, QString>, QByteArray> m_items;
     std::optional<QString> m_unavailable;
+    std::optional<QString> m_writesRefused;
     int m_gets = 0;
     int m_sets = 0;
     int m_removes = 0;

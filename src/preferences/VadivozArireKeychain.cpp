@@ -24,4 +24,20 @@ std::optional<QString> VadivozArireKeychain::loadAPIKey(VadivozArireProvider pro
     return text;
 }
 
+std::optional<VadivozArireError> VadivozArireKeychain::saveAPIKey(
+    const QString &key, VadivozArireProvider provider) const
+{
+    const SecretChange change = m_store.set(QString::fromLatin1(kService), account(provider), key.toUtf8());
+    if (change.done())
+        return std::nullopt;
+    // The store's reason only: never the key.
+    const QString reason = change.error.isEmpty() ? QStringLiteral("not saved") : change.error;
+    return VadivozArireError::writeFailed(QStringLiteral("Secret store: ") + reason);
+}
+
+void VadivozArireKeychain::deleteAPIKey(VadivozArireProvider provider) const
+{
+    (void)m_store.remove(QString::fromLatin1(kService), account(provider));
+}
+
 } // namespace zarvo

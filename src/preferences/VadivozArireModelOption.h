@@ -10,6 +10,9 @@ struct VadivozArireModelOption {
     QString id;
     QString label;
     QString detail;
+
+    // Equal only when all three texts are.
+    bool operator==(const VadivozArireModelOption &) const = default;
 };
 
 } // namespace zarvo

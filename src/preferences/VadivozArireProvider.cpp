@@ -16,4 +16,19 @@ std::optional<VadivozArireProvider> vadivozArireProviderFromString(const QString
     return std::nullopt;
 }
 
+QString displayName(VadivozArireProvider provider)
+{
+    return provider == VadivozArireProvider::OpenAI ? QStringLiteral("ChatGPT") : QStringLiteral("Claude");
+}
+
+std::optional<VadivozArireProvider> inferVadivozArireProvider(const QString &pastedText)
+{
+    const QString key = pastedText.trimmed();
+    if (key.startsWith(QLatin1String("sk-ant-")))
+        return VadivozArireProvider::Anthropic;
+    if (key.startsWith(QLatin1String("sk-")))
+        return VadivozArireProvider::OpenAI;
+    return std::nullopt;
+}
+
 } // namespace zarvo

@@ -19,6 +19,14 @@ inline constexpr std::array<VadivozArireProvider, 2> kAllVadivozArireProviders {
 
 QString toString(VadivozArireProvider provider);
 
+// The vendor name shown to the user: "ChatGPT" or "Claude".
+QString displayName(VadivozArireProvider provider);
+
+// The vendor of a pasted key by its prefix, tested on the text trimmed of white space: "sk-ant-"
+// is Anthropic (tested first: it also begins with OpenAI's "sk-"), "sk-" is OpenAI, anything
+// else none. Case-sensitive; nothing else about the key is checked.
+std::optional<VadivozArireProvider> inferVadivozArireProvider(const QString &pastedText);
+
 // Exactly "openai" or "anthropic"; anything else is none.
 std::optional<VadivozArireProvider> vadivozArireProviderFromString(const QString &raw);
 

@@ -1,5 +1,6 @@
 #include "composition/ZarvoComponents.h"
 
+#include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
 #include "composition/ContactPhotosSetup.h"
@@ -102,6 +103,20 @@ TEST(ZarvoComponents, NotificationsAndLabelsAreTheRealControllerAndStore)
     const std::unique_ptr<StartableController> notifications
         = components.makeMessageNotifications(*settings, *state, *labels, [](const QString &) {});
     EXPECT_NE(dynamic_cast<MessageNotificationController *>(notifications.get()), nullptr);
+}
+
+TEST(ZarvoComponents, TheTextingStyleObjectCarriesTheKeyControls)
+{
+    TempHome home;
+    ZarvoComponents components;
+    auto ledger = std::make_unique<QObject>();
+    const std::unique_ptr<QObject> style = components.makeVadivozArire(*ledger);
+    EXPECT_EQ(style->objectName(), "vadivozArire");
+    auto *controls = style->findChild<VadivozArireKeyControls *>(QStringLiteral("keyControls"));
+    ASSERT_NE(controls, nullptr);
+    // Nothing pasted: saving does nothing, and the model rows offer the built-in choices.
+    controls->saveInferredAPIKey();
+    EXPECT_EQ(controls->availableModelOptions(VadivozArireProvider::Anthropic).size(), 3);
 }
 
 TEST(ZarvoComponents, TheAnalyticsChoiceOfTheSettingsReachesTheClient)

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 namespace zarvo {
 
@@ -238,9 +239,24 @@ void LoopbackHttpServer::respond(QTcpSocket *socket, const HttpResponse &respons
             out += name + ": " + value + "\r\n";
         out += "Content-Length: " + QByteArray::number(response.body.size())
             + "\r\nConnection: close\r\n\r\n";
-        out += response.body;
+        if (response.dripIntervalMs <= 0) {
+            out += response.body;
+            guard->write(out);
+            guard->disconnectFromHost();
+            return;
+        }
         guard->write(out);
-        guard->disconnectFromHost();
+        auto *drip = new QTimer(guard.data());
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(drip, &QTimer::timeout, guard.data(), [guard, drip, sent, body = response.body] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                guard->disconnectFromHost();
+                return;
+            }
+            guard->write(body.mid((*sent)++, 1));
+        });
+        drip->start(response.dripIntervalMs);
     };
     if (response.delayMs > 0)
         QTimer::singleShot(response.delayMs, this, write);

@@ -33,6 +33,9 @@ struct HttpResponse {
     QByteArray body;
     int delayMs = 0; // wait before answering
     bool dropConnection = false; // close without any answer
+    // When set, the status line and headers go at once and the body one byte per interval, for
+    // clients that must tell a slow transfer from a silent one.
+    int dripIntervalMs = 0;
 
     static HttpResponse json(const QByteArray &body, int status = 200);
     static HttpResponse text(const QByteArray &body, int status = 200);
