@@ -43,7 +43,7 @@ QString HealthChecks::defaultBundleBinaryPrefix()
 
 QString HealthChecks::defaultChatDbPath()
 {
-    return AppStoragePaths::realHome() + QStringLiteral("/Library/Messages/chat.db");
+    return AppStoragePaths::messagesDatabasePath();
 }
 
 HealthChecks HealthChecks::standard(std::function<bool(QByteArrayView, const QString &)> verifySignature)

@@ -271,8 +271,7 @@ void AppComponents::logDiagnostics(const QString &name, const QVariantMap &metad
 
 bool AppComponents::probeFullDiskAccess()
 {
-    const QByteArray path
-        = QFile::encodeName(AppStoragePaths::realHome() + QStringLiteral("/Library/Messages/chat.db"));
+    const QByteArray path = QFile::encodeName(AppStoragePaths::messagesDatabasePath());
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;

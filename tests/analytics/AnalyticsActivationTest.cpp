@@ -97,11 +97,13 @@ TEST(AnalyticsActivation, TheFirstHeadlineFeatureViewedIsTheFirstAha)
 {
     ActivationFixture f;
     f.start();
+    // The first view makes the installation id file, stamped with the real time: the test's
+    // clock reads a minute later, so the aha comes a minute after it ("lt_1h").
+    f.clock->setNow(QDateTime::currentDateTimeUtc().addSecs(60));
     f.client.trackFeatureViewed(AnalyticsFeature::messages);
     f.client.trackFeatureViewed(AnalyticsFeature::dontGhost);
     f.client.trackFeatureViewed(AnalyticsFeature::eq);
     f.client.trackFeatureViewed(AnalyticsFeature::settings);
-    // No id file existed before the first view: it is made then, so the aha is "lt_1h".
     EXPECT_EQ(f.queued(),
         (QStringList { "feature_viewed messages", "feature_viewed dont_ghost", "first_aha dont_ghost lt_1h",
             "feature_viewed eq", "feature_viewed settings" }));

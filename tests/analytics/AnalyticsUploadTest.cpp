@@ -299,14 +299,16 @@ TEST(AnalyticsUpload, OptingOutMidFlightDeletesTheQueueAndTheLateSuccessFindsNot
 
 TEST(AnalyticsUpload, OverHttpTheBatchGoesToTheBatchPathAndOnly2xxCounts)
 {
-    LoopbackHttpServer server;
-    ASSERT_TRUE(server.start());
     struct Case {
         int status;
         bool removed;
     };
     for (const Case c : { Case { 204, true }, Case { 400, false }, Case { 500, false } }) {
         SCOPED_TRACE(c.status);
+        // A server of its own per case: a refused case's captures can still start one more
+        // flight while the case ends, and it must not reach the next case's server.
+        LoopbackHttpServer server;
+        ASSERT_TRUE(server.start());
         UploadFixture f;
         f.config.host = server.baseUrl();
         server.enqueue("POST", "/batch", HttpResponse::text("", c.status));
