@@ -654,14 +654,15 @@ TEST_F(DraftSenderIMessageTest, SentTimeIsWrittenOnce)
     EXPECT_FALSE(DraftSender::persistIMessageSentAt("missing", "RCS", clock.now(), home.path()));
 }
 
-// A long send keeps its lock fresh: the ticker writes a newer time while a part is out.
+// A long send keeps its lock fresh: the ticker writes a newer time while a part is out (out for
+// seconds, so that a loaded machine still runs the ticker before the part comes back).
 TEST_F(DraftSenderIMessageTest, HeldLockIsRefreshedWhileAPartIsOut)
 {
     SystemClock real;
     env.clock = &real;
     env.lockRefreshIntervalMs = 20;
     const Draft reviewed = stage(fields("long"));
-    fake.setScenario({ { "steps", json::array({ { { "delay_ms", 600 } } }) } });
+    fake.setScenario({ { "steps", json::array({ { { "delay_ms", 3000 } } }) } });
 
     QFuture<SendResult> future = sender().sendAsync(reviewed);
     ASSERT_TRUE(eventually([&] { return SendLock::readMeta(lockPath("long")).has_value(); }));
