@@ -204,6 +204,30 @@ void ScrollUpOlderPage(benchmark::State &state)
     state.counters["frame_budget_ms"] = 16;
 }
 
+// An older page landing on a long transcript: 47 pages are loaded first (5,700 messages), then
+// each iteration scrolls up one more page. The CPU column is the GUI thread's part of a page:
+// the merge if it has to be redone there, the rows and the model's change.
+void OlderPageInstall(benchmark::State &state)
+{
+    (void)bigChat();
+    VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
+    Detail d(nullptr, scheduler);
+    d.detail->loadMessages(0, false);
+    d.waitFor([&] { return !d.detail->messages().isEmpty(); });
+    for (int i = 0; i < 47; ++i) {
+        d.detail->loadOlderMessages();
+        d.waitFor([&] { return !d.detail->isLoadingOlderMessages(); });
+    }
+    const qsizetype before = d.detail->messages().size();
+    for (auto _ : state) {
+        d.detail->loadOlderMessages();
+        d.waitFor([&] { return !d.detail->isLoadingOlderMessages(); });
+    }
+    state.counters["messages_before"] = double(before);
+    state.counters["messages_after"] = double(d.detail->messages().size());
+    state.counters["frame_budget_ms"] = 16;
+}
+
 // The memory of the big chat after 6,000 messages, beside the bare records of those messages.
 void BigChatMemory(benchmark::State &state)
 {
@@ -252,6 +276,7 @@ BENCHMARK(SelectionToBubbles)->Unit(benchmark::kMillisecond);
 BENCHMARK(CachedSelectionToBubbles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareOlderPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScrollUpOlderPage)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(OlderPageInstall)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BigChatMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

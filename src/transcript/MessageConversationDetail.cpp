@@ -66,7 +66,10 @@ MessageConversationDetail::MessageConversationDetail(const MessageConversation &
     if (m_services.viewState) {
         m_cachedIDs = cachedStableIDs();
         connect(m_services.viewState, &MessagesViewState::messageCacheChanged, this, [this] {
-            // The pane has just filled (or replaced) this conversation's entry.
+            // The pane has just filled (or replaced) this conversation's entry. A shown
+            // transcript never takes it over, so its ids are not worth working out then.
+            if (!m_messages.isEmpty())
+                return;
             QStringList ids = cachedStableIDs();
             if (ids == m_cachedIDs)
                 return;
@@ -151,24 +154,20 @@ std::optional<ThreadMessageCacheEntry> MessageConversationDetail::cachedMessages
     return m_services.viewState->cachedMessages(m_conversation.recent.id);
 }
 
-void MessageConversationDetail::runLoad(
-    int limit, std::optional<qint64> before, std::function<void(std::optional<TranscriptContextPage>)> done)
+template <typename Result>
+void MessageConversationDetail::runInBackground(std::function<Result()> work, std::function<void(Result)> done)
 {
     QPointer<MessageConversationDetail> guard(this);
-    auto loader = m_services.loadContext;
-    const RecentComposeThread thread = m_conversation.recent;
-    auto job = [guard, loader, thread, limit, before, done = std::move(done)]() mutable {
-        std::optional<TranscriptContextPage> page;
-        if (loader)
-            page = loader(thread, limit, before);
+    auto job = [guard, work = std::move(work), done = std::move(done)]() mutable {
+        Result result = work();
         QObject *target = guard.data();
         if (!target)
             return;
         QMetaObject::invokeMethod(
             target,
-            [guard, done = std::move(done), page = std::move(page)]() mutable {
+            [guard, done = std::move(done), result = std::move(result)]() mutable {
                 if (guard)
-                    done(std::move(page));
+                    done(std::move(result));
             },
             Qt::QueuedConnection);
     };
@@ -176,6 +175,16 @@ void MessageConversationDetail::runLoad(
         m_services.runner(BackgroundPriority::Default, std::move(job));
     else
         QThreadPool::globalInstance()->start(std::move(job));
+}
+
+void MessageConversationDetail::runLoad(
+    int limit, std::optional<qint64> before, std::function<void(std::optional<TranscriptContextPage>)> done)
+{
+    runInBackground<std::optional<TranscriptContextPage>>(
+        [loader = m_services.loadContext, thread = m_conversation.recent, limit, before] {
+            return loader ? loader(thread, limit, before) : std::nullopt;
+        },
+        std::move(done));
 }
 
 void MessageConversationDetail::loadMessages(int retryCount, bool bypassCache)
@@ -233,6 +242,7 @@ void MessageConversationDetail::setMessages(
     const QList<ContextMessage> &messages, bool hasLoadedAll, std::optional<qint64> cursor)
 {
     m_messages = messages;
+    ++m_messagesGeneration;
     m_hasLoadedAll = hasLoadedAll;
     m_olderCursor = cursor;
     rebuildRows();
@@ -288,21 +298,40 @@ void MessageConversationDetail::loadOlderMessages()
     const QString anchor = transcriptStableID(visible.isEmpty() ? m_messages.first() : visible.first());
     const quint64 token = m_loadToken;
     emit stateChanged();
-    runLoad(kOlderPage, cursor, [this, token, anchor](auto page) {
-        m_loadingOlder = false;
-        if (m_loadToken != token || !page) {
+    // The page is merged with the loaded messages on the worker too; should the loaded messages
+    // change meanwhile, the merge is done again here with what is loaded then.
+    struct OlderPage {
+        std::optional<TranscriptContextPage> page;
+        QList<ContextMessage> merged;
+    };
+    const quint64 generation = m_messagesGeneration;
+    runInBackground<OlderPage>(
+        [loader = m_services.loadContext, thread = m_conversation.recent, cursor, loaded = m_messages] {
+            OlderPage result;
+            if (loader)
+                result.page = loader(thread, kOlderPage, cursor);
+            if (result.page)
+                result.merged
+                    = DirectSendTranscriptReconciler::mergeChronologicalMessages(result.page->messages + loaded);
+            return result;
+        },
+        [this, token, anchor, generation](OlderPage result) {
+            m_loadingOlder = false;
+            const std::optional<TranscriptContextPage> &page = result.page;
+            if (m_loadToken != token || !page) {
+                emit stateChanged();
+                return;
+            }
+            m_scroll.suppressNextAutoScroll = true;
+            m_scroll.pendingRestoreAnchorID = anchor;
+            QList<ContextMessage> merged = generation == m_messagesGeneration
+                ? std::move(result.merged)
+                : DirectSendTranscriptReconciler::mergeChronologicalMessages(page->messages + m_messages);
+            setMessages(std::move(merged), !page->hasMore && !page->partial,
+                page->nextCursor ? page->nextCursor : m_olderCursor);
             emit stateChanged();
-            return;
-        }
-        m_scroll.suppressNextAutoScroll = true;
-        m_scroll.pendingRestoreAnchorID = anchor;
-        QList<ContextMessage> merged = page->messages;
-        merged.append(m_messages);
-        setMessages(DirectSendTranscriptReconciler::mergeChronologicalMessages(merged),
-            !page->hasMore && !page->partial, page->nextCursor ? page->nextCursor : m_olderCursor);
-        emit stateChanged();
-        reportLoaded();
-    });
+            reportLoaded();
+        });
 }
 
 void MessageConversationDetail::markInitialBottomSnapCompleted()
@@ -365,43 +394,20 @@ QString MessageConversationDetail::lastRowID() const
 
 void MessageConversationDetail::rebuildRows()
 {
-    QList<TranscriptRow> rows;
     const QList<ContextMessage> visible = visibleMessages();
     const bool group = m_conversation.recent.isGroupConversation();
     const Platform platform = m_conversation.recent.platform;
     const std::optional<TranscriptReceiptPolicy::Receipt> receipt = TranscriptReceiptPolicy::receipt(
         visible, platform, m_services.scheduler ? m_services.scheduler->now() : QDateTime::currentDateTime());
-    for (qsizetype i = 0; i < visible.size(); ++i) {
-        const ContextMessage &message = visible.at(i);
-        const ContextMessage *previous = i > 0 ? &visible.at(i - 1) : nullptr;
-        TranscriptRow row;
-        row.id = transcriptStableID(message);
-        row.kind = QStringLiteral("message");
-        row.body = ContextBubblePolicy::bodyText(message);
-        row.fromMe = message.from_me;
-        row.message = TranscriptVariants::toVariant(message);
-        row.showSender = SenderLabelPolicy::shouldShowSender(
-            group, message, previous ? std::optional(*previous) : std::nullopt);
-        if (row.showSender)
-            row.senderName = message.sender_name.value_or(message.sender_handle.value_or(QString()));
-        const std::optional<QDateTime> date
-            = message.sent_at ? Draft::parseISO(*message.sent_at) : std::nullopt;
-        const bool separator = date && TranscriptSeparatorPolicy::shouldInsertSeparator(previous, message);
-        if (separator) {
-            row.separator = QLocale().toString(date->toLocalTime(), QLocale::ShortFormat);
-            row.separatorDate = *date;
+    QList<TranscriptRow> rows = m_messageRows.rows(visible, group);
+    if (receipt) {
+        // The receipt sits under the last message of mine, nearly always among the last rows.
+        for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+            if (rows.at(i).id == receipt->id) {
+                rows[i].receipt = BubbleReceiptLine::fromRecord(receipt->receipt).toVariant();
+                break;
+            }
         }
-        if (date)
-            row.time = QLocale().toString(date->toLocalTime().time(), QLocale::ShortFormat);
-        if (i == 0 || separator)
-            row.topPadding = 0;
-        else
-            row.topPadding = TranscriptSeparatorPolicy::isFollowOn(previous, message, 60) ? 2 : 10;
-        for (const auto &reaction : message.reactions)
-            row.reactions.append(reaction.emoji.value_or(QString()));
-        if (receipt && receipt->id == row.id)
-            row.receipt = BubbleReceiptLine::fromRecord(receipt->receipt).toVariant();
-        rows.append(row);
     }
     for (const Draft &draft : inlineDrafts()) {
         TranscriptRow row;
@@ -444,12 +450,12 @@ void MessageConversationDetail::rebuildRows()
         rows.append(row);
     }
     m_rows.update(rows);
-    const QString renderKey = renderKeyOf(rows);
+    QStringList renderKey = renderKeyOf(rows);
     const QString bottomKey = TranscriptScrollPolicy::bottomRowKey(
         lastRowID(), visible.size(), inlineDrafts().size(), m_optimistic.size());
     const bool renderChanged = renderKey != m_renderKey;
     const bool bottomChanged = bottomKey != m_bottomRowKey;
-    m_renderKey = renderKey;
+    m_renderKey = std::move(renderKey);
     m_bottomRowKey = bottomKey;
     emit stateChanged();
     const bool snap = snapRules();
@@ -459,9 +465,10 @@ void MessageConversationDetail::rebuildRows()
         runScrollRule(TranscriptScrollEvent::BottomRowChanged, snap);
 }
 
-QString MessageConversationDetail::renderKeyOf(const QList<TranscriptRow> &rows)
+QStringList MessageConversationDetail::renderKeyOf(const QList<TranscriptRow> &rows)
 {
     QStringList parts;
+    parts.reserve(rows.size());
     for (const TranscriptRow &row : rows) {
         if (row.kind == QLatin1String("draft"))
             parts.append(row.id + QLatin1Char('-') + row.body + QLatin1Char('-') + row.state);
@@ -470,7 +477,7 @@ QString MessageConversationDetail::renderKeyOf(const QList<TranscriptRow> &rows)
         else
             parts.append(row.id);
     }
-    return parts.join(QChar(0x1f));
+    return parts;
 }
 
 const ContextMessage *MessageConversationDetail::messageForRow(const QString &rowID) const

@@ -11,6 +11,7 @@
 #include "models/Draft.h"
 #include "services/ContactAvatarStore.h"
 #include "transcript/ComposerDropPolicy.h"
+#include "transcript/TranscriptMessageRows.h"
 #include "transcript/TranscriptRowModel.h"
 #include "transcript/TranscriptScrollPolicy.h"
 #include "viewstate/ConversationDataLoaders.h"
@@ -262,6 +263,9 @@ signals:
     void customReactionChanged();
 
 private:
+    // Runs `work` off the main thread and hands its result to `done` here, unless this is gone.
+    template <typename Result>
+    void runInBackground(std::function<Result()> work, std::function<void(Result)> done);
     void runLoad(int limit, std::optional<qint64> before,
         std::function<void(std::optional<TranscriptContextPage>)> done);
     void applyNewestPage(
@@ -283,7 +287,7 @@ private:
     [[nodiscard]] QDateTime freshScheduleDate() const;
     void setComposeError(const std::optional<QString> &error);
     void rebuildRows();
-    [[nodiscard]] static QString renderKeyOf(const QList<TranscriptRow> &rows);
+    [[nodiscard]] static QStringList renderKeyOf(const QList<TranscriptRow> &rows);
     [[nodiscard]] bool snapRules() const;
     void runScrollRule(TranscriptScrollEvent event, bool snap);
     [[nodiscard]] const ContextMessage *messageForRow(const QString &rowID) const;
@@ -293,8 +297,10 @@ private:
     WorkPersonalFilter m_filter;
     TranscriptServices m_services;
     TranscriptRowModel m_rows;
+    TranscriptMessageRows m_messageRows; // the message rows of the last build, reused by the next
 
     QList<ContextMessage> m_messages;
+    quint64 m_messagesGeneration = 0; // counts the changes of m_messages
     QStringList m_cachedIDs; // the stable ids of the cache entry last seen
     quint64 m_loadToken = 0;
     bool m_loadingOlder = false;
@@ -302,7 +308,7 @@ private:
     std::optional<qint64> m_olderCursor; // the stored cursor of the oldest row read
     LoadPhase m_phase = LoadPhase::Idle;
     TranscriptScrollState m_scroll;
-    QString m_renderKey;
+    QStringList m_renderKey; // what the rows show, one entry a row
     QString m_bottomRowKey;
     QString m_composeBody;
     std::optional<QString> m_composeAttachment;

@@ -1,6 +1,7 @@
 #include "transcript/TranscriptRowModel.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace zarvo {
 
@@ -72,39 +73,67 @@ int TranscriptRowModel::indexOf(const QString &id) const
 
 void TranscriptRowModel::update(const QList<TranscriptRow> &rows)
 {
+    // The rows whose ids stay in place at the start and at the end are left where they are; only
+    // the stretch between changes its rows (an older page: one insertion at the top).
+    const qsizetype oldCount = m_rows.size();
+    const qsizetype newCount = rows.size();
+    qsizetype prefix = 0;
+    while (prefix < oldCount && prefix < newCount && m_rows.at(prefix).id == rows.at(prefix).id)
+        ++prefix;
+    const qsizetype room = std::min(oldCount, newCount) - prefix;
+    qsizetype suffix = 0;
+    while (suffix < room && m_rows.at(oldCount - 1 - suffix).id == rows.at(newCount - 1 - suffix).id)
+        ++suffix;
+    const qsizetype newEnd = newCount - suffix;
+
     QSet<QString> wanted;
-    for (const TranscriptRow &row : rows)
-        wanted.insert(row.id);
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (wanted.contains(m_rows.at(i).id))
-            continue;
-        beginRemoveRows({}, i, i);
-        m_rows.removeAt(i);
-        endRemoveRows();
-    }
-    for (int i = 0; i < rows.size(); ++i) {
-        const TranscriptRow &target = rows.at(i);
-        if (i < m_rows.size() && m_rows.at(i).id == target.id) {
-            if (!(m_rows.at(i) == target)) {
-                m_rows[i] = target;
-                emit dataChanged(index(i), index(i));
-            }
+    for (qsizetype i = prefix; i < newEnd; ++i)
+        wanted.insert(rows.at(i).id);
+    // Rows that go, a run at a time from the bottom of the stretch.
+    QSet<QString> kept;
+    for (qsizetype i = oldCount - suffix - 1; i >= prefix;) {
+        if (wanted.contains(m_rows.at(i).id)) {
+            kept.insert(m_rows.at(i).id);
+            --i;
             continue;
         }
-        const int found = indexOf(target.id);
-        if (found > i) {
-            beginMoveRows({}, found, found, {}, i);
+        qsizetype first = i;
+        while (first > prefix && !wanted.contains(m_rows.at(first - 1).id))
+            --first;
+        beginRemoveRows({}, int(first), int(i));
+        m_rows.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first - 1;
+    }
+    // Kept rows move into their place; new ones arrive a run at a time.
+    for (qsizetype i = prefix; i < newEnd; ++i) {
+        const QString &id = rows.at(i).id;
+        if (i < m_rows.size() && m_rows.at(i).id == id)
+            continue;
+        if (kept.contains(id)) {
+            qsizetype found = i + 1;
+            while (m_rows.at(found).id != id)
+                ++found;
+            beginMoveRows({}, int(found), int(found), {}, int(i));
             m_rows.move(found, i);
             endMoveRows();
-            if (!(m_rows.at(i) == target)) {
-                m_rows[i] = target;
-                emit dataChanged(index(i), index(i));
-            }
             continue;
         }
-        beginInsertRows({}, i, i);
-        m_rows.insert(i, target);
+        qsizetype last = i;
+        while (last + 1 < newEnd && !kept.contains(rows.at(last + 1).id))
+            ++last;
+        beginInsertRows({}, int(i), int(last));
+        m_rows.insert(i, last - i + 1, TranscriptRow {});
+        std::copy(rows.cbegin() + i, rows.cbegin() + last + 1, m_rows.begin() + i);
         endInsertRows();
+        i = last;
+    }
+    // Every row now has its id in its place: rows whose content changed say so.
+    for (qsizetype i = 0; i < newCount; ++i) {
+        if (m_rows.at(i) == rows.at(i))
+            continue;
+        m_rows[i] = rows.at(i);
+        emit dataChanged(index(int(i)), index(int(i)));
     }
 }
 

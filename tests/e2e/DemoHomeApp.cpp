@@ -103,8 +103,15 @@ bool DemoHomeApp::launch()
     QQuickWindow *main = window();
     if (!main)
         return false;
+    if (!eventually([main] { return main->isExposed(); }, 30000))
+        return false;
+    // The console is built between frames, and a window it opens as it appears (the welcome
+    // window of a first run) comes up over it and takes the keyboard. A user clicks the console
+    // to bring it back; the test activates it once the console is there.
+    if (!waitFor(QStringLiteral("consoleView")))
+        return false;
     main->requestActivate();
-    return eventually([main] { return main->isExposed(); }, 30000);
+    return eventually([main] { return main->isActive(); }, 30000);
 }
 
 void DemoHomeApp::stop()

@@ -131,6 +131,10 @@ TEST(TranscriptCursor, IMessageNanosecondsSince2001AndWhatsAppMilliseconds)
         1000);
     EXPECT_EQ(MessageConversationDetail::paginationCursor(message("a", "not a date"), Platform::IMessage),
         std::nullopt);
+    // Nanoseconds of dates this far out do not fit a cursor: no page is asked for.
+    for (const char *far : { "9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z" })
+        EXPECT_EQ(MessageConversationDetail::paginationCursor(message("a", far), Platform::IMessage), std::nullopt)
+            << far;
 }
 
 TEST(ReactionMenu, PerPlatformAndFlag)

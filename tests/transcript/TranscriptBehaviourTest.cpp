@@ -69,6 +69,12 @@ public:
             promises.back()->start();
             return promises.back()->future();
         };
+        s.sendAttachment = [this](const MessageSendTarget &, const QString &path) {
+            attachments.append(path);
+            promises.push_back(std::make_shared<QPromise<SendResult>>());
+            promises.back()->start();
+            return promises.back()->future();
+        };
         s.flagOn
             = [this](const QString &key) { return key != QLatin1String("transcript-snap-fix") || snapRules; };
         s.viewState = viewState.get();
@@ -99,6 +105,7 @@ public:
     std::deque<std::optional<TranscriptContextPage>> &answers = scripted.answers;
     QList<ScriptedTranscriptReads::Read> &reads = scripted.calls;
     QList<std::pair<QString, QString>> sends;
+    QStringList attachments;
     std::deque<std::shared_ptr<QPromise<SendResult>>> promises;
     bool snapRules = true;
 };
@@ -162,6 +169,99 @@ TEST(DirectSend, TheBubbleGoesFromSendingToSentAndLeavesWhenTheMessageIsReadBack
     h.scheduler.advance(60'000);
     h.runJobs();
     EXPECT_EQ(h.reads.size(), 3) << "the loop ends once the message is matched";
+}
+
+// The older page is merged with the loaded messages while it is read; a sent message read back
+// in the meantime stays in the transcript when the page lands.
+TEST(DirectSend, AnOlderPageLandingAfterTheReadBackKeepsTheSentMessage)
+{
+    Harness h;
+    h.answers.push_back(page({ message("a", 10), message("b", 11) }, true, 5));
+    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    detail.appear();
+    h.runJobs();
+    detail.setComposeBody(QStringLiteral("On my way"));
+    detail.send();
+    h.answerSend(SendResult::success(QStringLiteral("iMessage"), 10));
+
+    h.answers.push_back(
+        page({ message("a", 10), message("b", 11), message("c", 12, QStringLiteral("On my way"), true) }));
+    h.answers.push_back(page({ message("z", 1) }, false, 2));
+    h.scheduler.advance(450); // the read-back is asked for first,
+    detail.loadOlderMessages(); // then the older page, and the read-back lands first
+    h.runJobs();
+    ASSERT_EQ(h.reads.size(), 3);
+    EXPECT_EQ(h.reads[2].before, 5);
+    QStringList guids;
+    for (const ContextMessage &m : detail.messages())
+        guids.append(m.guid.value_or(QString()));
+    EXPECT_EQ(guids, (QStringList { "z", "a", "b", "c" }));
+    EXPECT_TRUE(detail.optimisticMessages().isEmpty());
+    EXPECT_EQ(rowIDs(detail).size(), 4);
+}
+
+// A file goes out before the text and without a bubble; the text follows only once the file
+// went, and a file sent alone brings a fresh read past the cache.
+TEST(DirectSend, AnAttachmentGoesFirstAndTheTextOnlyAfterIt)
+{
+    const QString photo = QStringLiteral("/home/anna/photo.png");
+    for (const bool fileGoes : { false, true }) {
+        SCOPED_TRACE(fileGoes ? "the file goes" : "the file fails");
+        Harness h;
+        h.answers.push_back(page({ message("a", 0) }));
+        MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+        detail.appear();
+        h.runJobs();
+        detail.setComposeBody(QStringLiteral("Look "));
+        detail.setComposeAttachment(photo);
+        detail.send();
+        EXPECT_EQ(h.attachments, QStringList { photo });
+        EXPECT_TRUE(h.sends.isEmpty());
+        EXPECT_TRUE(detail.isSending());
+        EXPECT_TRUE(detail.optimisticMessages().isEmpty()) << "no bubble for a file";
+        EXPECT_EQ(detail.composeBody(), QStringLiteral("Look ")) << "the text waits in the composer";
+        if (!fileGoes) {
+            h.answerSend(SendResult::failure(QStringLiteral("The file is too large."), 3));
+            EXPECT_TRUE(h.sends.isEmpty());
+            EXPECT_EQ(detail.composeErrorText(), QStringLiteral("The file is too large."));
+            EXPECT_EQ(detail.composeBody(), QStringLiteral("Look "));
+            EXPECT_EQ(detail.composeAttachment(), photo);
+            EXPECT_FALSE(detail.isSending());
+            continue;
+        }
+        h.answerSend(SendResult::success(QStringLiteral("iMessage"), 3));
+        EXPECT_TRUE(detail.composeAttachment().isEmpty());
+        ASSERT_EQ(h.sends.size(), 1);
+        EXPECT_EQ(h.sends[0].second, QStringLiteral("Look"));
+        EXPECT_EQ(states(detail), QStringList { "sending" });
+    }
+
+    // A file alone: no bubble, and the newest page is read again although the cache is current.
+    Harness h;
+    h.useViewState();
+    h.answers.push_back(page({ message("a", 0) }));
+    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    detail.appear();
+    h.runJobs();
+    ASSERT_TRUE(h.viewState->cachedMessages(QStringLiteral("imessage-7")));
+    detail.setComposeAttachment(photo);
+    detail.send();
+    h.answers.push_back(page({ message("a", 0), message("b", 1, QStringLiteral("photo.png"), true) }));
+    detail.setNearBottom(false);
+    QSignalSpy scrolls(&detail, &MessageConversationDetail::scrollRequested);
+    h.answerSend(SendResult::success(QStringLiteral("iMessage"), 3));
+    h.runJobs();
+    EXPECT_TRUE(h.sends.isEmpty());
+    EXPECT_TRUE(detail.optimisticMessages().isEmpty());
+    ASSERT_EQ(h.reads.size(), 2);
+    EXPECT_EQ(h.reads[1].limit, 60);
+    EXPECT_EQ(detail.messages().size(), 2);
+    QStringList followed;
+    for (const QList<QVariant> &scroll : scrolls)
+        if (scroll.at(0).toString() == QLatin1String("lastRow"))
+            followed.append(scroll.at(1).toString());
+    EXPECT_EQ(followed, QStringList { transcriptStableID(detail.messages().last()) })
+        << "the new last row is followed although the reader had scrolled up";
 }
 
 TEST(DirectSend, AFailedSendMarksTheBubbleAndPutsTheTextBack)

@@ -78,4 +78,45 @@ TEST(TranscriptRowModel, ChangesByIdWithoutAReset)
     }
 }
 
+// The structure changes as whole runs: an older page is one insertion at the top, a newest page
+// after paging back one removal, so the view lays out each change once.
+TEST(TranscriptRowModel, InsertsAndRemovesRunsAtOnce)
+{
+    struct Case {
+        const char *name;
+        QString before, after;
+        QStringList expected; // "+first-last", "-first-last", "move from>to", in order
+    };
+    const Case cases[] = {
+        { "an older page above", "d e f", "a b c d e f", { "+0-2" } },
+        { "the newest page after paging back", "a b c d e f", "e f g", { "-0-3", "+2-2" } },
+        { "rows between kept ones", "a d", "a b c d", { "+1-2" } },
+        { "a run and a lone row removed", "a b c d e f", "a d f", { "-4-4", "-1-2" } },
+        { "a row moved above a new run", "a b c", "c x y a b", { "move 2>0", "+1-2" } },
+        { "everything replaced", "a b", "x y z", { "-0-1", "+0-2" } },
+        { "rows added to an empty transcript", "", "a b", { "+0-1" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TranscriptRowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        model.update(rows(c.before));
+        QStringList seen;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+            seen.append(QStringLiteral("+%1-%2").arg(first).arg(last));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
+            seen.append(QStringLiteral("-%1-%2").arg(first).arg(last));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+            [&](const QModelIndex &, int first, int, const QModelIndex &, int to) {
+                seen.append(QStringLiteral("move %1>%2").arg(first).arg(to));
+            });
+        const QList<TranscriptRow> target = rows(c.after);
+        model.update(target);
+        EXPECT_EQ(model.rows(), target);
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
 } // namespace

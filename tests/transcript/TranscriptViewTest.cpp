@@ -1,10 +1,15 @@
 // The transcript view over a real detail: its scroll rules, the composer's keys and drops.
 #include "conversations/TranscriptStableID.h"
 #include "design/ViewHarness.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
 #include "support/Eventually.h"
 #include "support/VirtualScheduler.h"
 #include "transcript/MessageConversationDetail.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -17,6 +22,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace zarvo;
 
@@ -63,7 +69,12 @@ protected:
             }
             return next;
         };
-        s.runner = [](BackgroundPriority, std::function<void()> job) { job(); };
+        s.runner = [this](BackgroundPriority, std::function<void()> job) {
+            if (holdReads)
+                heldJobs.push_back(std::move(job));
+            else
+                job();
+        };
         s.sendText = [this](const MessageSendTarget &, const QString &body) {
             sent.append(body);
             auto promise = std::make_shared<QPromise<SendResult>>();
@@ -72,12 +83,14 @@ protected:
             return promise->future();
         };
         s.dropsFolder = dir.filePath(QStringLiteral("lumaro-drops"));
+        s.drafts = store.get();
         MessageConversation c;
         c.recent.id = QStringLiteral("imessage-7");
         c.recent.platform = Platform::IMessage;
         c.recent.handle = QStringLiteral("+15551234567");
         c.recent.title = QStringLiteral("Anna Berg");
         c.recent.threadID = 7;
+        c.recent.isGroup = groupChat;
         detail = std::make_unique<MessageConversationDetail>(c, WorkPersonalFilter::All, s);
         if (rowsFirst) {
             detail->loadMessages(0, false);
@@ -155,8 +168,64 @@ protected:
         settle();
     }
 
+    // A real draft store in a folder of the test's, for what the composer stages.
+    void useDraftStore()
+    {
+        processes.add(::getpid(), {});
+        store = std::make_unique<DraftStore>(scheduler, approvals, processes, dir.filePath(QStringLiteral("home")));
+        ASSERT_TRUE(eventually([this] { return store->loaded(); }));
+    }
+
+    void click(const QString &objectName)
+    {
+        QQuickItem *item = harness.find(objectName);
+        ASSERT_NE(item, nullptr) << objectName.toStdString();
+        QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(item));
+        QCoreApplication::processEvents();
+    }
+    [[nodiscard]] bool shows(const QString &objectName) const
+    {
+        QQuickItem *item = harness.find(objectName);
+        return item && item->isVisible();
+    }
+    [[nodiscard]] bool enabled(const QString &objectName) const
+    {
+        QQuickItem *item = harness.find(objectName);
+        return item && item->isEnabled();
+    }
+    [[nodiscard]] bool actionsMenuOpened() const
+    {
+        // A menu is a popup, not an item of the window's tree.
+        const QObject *menu = harness.root()->findChild<QObject *>(QStringLiteral("composerActionsMenu"));
+        return menu && menu->property("opened").toBool();
+    }
+    // The menu's entries that are offered, in its order, once it is laid out on screen.
+    [[nodiscard]] QStringList offeredActions()
+    {
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
+        QObject *menu = harness.root()->findChild<QObject *>(QStringLiteral("composerActionsMenu"));
+        QStringList texts;
+        if (!menu)
+            return texts;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+            if (item && item->isVisible() && item->height() > 0)
+                texts.append(item->property("text").toString());
+        }
+        return texts;
+    }
+
     QTemporaryDir dir;
     VirtualScheduler scheduler { kStart };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    std::unique_ptr<DraftStore> store;
+    bool groupChat = false;
+    bool holdReads = false; // reads wait in heldJobs until the test runs them
+    std::deque<std::function<void()>> heldJobs;
     std::deque<std::optional<TranscriptContextPage>> answers;
     QList<std::pair<int, std::optional<qint64>>> reads;
     QStringList sent;
@@ -341,6 +410,79 @@ TEST_F(TranscriptView, SyntheticDropsAttachTheFirstLocalFile)
     EXPECT_FALSE(harness.find(QStringLiteral("dropOverlay"))->isVisible());
     EXPECT_EQ(harness.find(QStringLiteral("attachmentName"))->property("text").toString(),
         QStringLiteral("photo.png"));
+}
+
+// The "+" menu offers attaching, staging and scheduling in that order; "Schedule" opens the row
+// whose button stays off until there is something to send and then stages the text for the
+// row's time, after which the row closes.
+TEST_F(TranscriptView, TheActionsMenuOpensTheScheduleRowWhichStagesForItsTime)
+{
+    useDraftStore();
+    open(messages(1, 3), false);
+    EXPECT_FALSE(shows(QStringLiteral("scheduleRow")));
+    click(QStringLiteral("composerActions"));
+    ASSERT_TRUE(eventually([&] { return actionsMenuOpened(); }));
+    EXPECT_EQ(offeredActions(), (QStringList { "Attach Photo or File…", "Stage Draft", "Schedule" }));
+    click(QStringLiteral("scheduleAction"));
+    ASSERT_TRUE(eventually([&] { return shows(QStringLiteral("scheduleRow")); }));
+    EXPECT_TRUE(detail->showingScheduleControls());
+    EXPECT_EQ(harness.find(QStringLiteral("scheduleDateField"))->property("selection").toDateTime(),
+        kStart.addSecs(3600));
+
+    // Blank text is nothing to send: both buttons stay off.
+    detail->setComposeBody(QStringLiteral("  \n "));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(enabled(QStringLiteral("scheduleButton")));
+    EXPECT_FALSE(enabled(QStringLiteral("sendButton")));
+
+    const QDateTime when = kStart.addDays(1);
+    detail->setScheduleDate(when);
+    detail->setComposeBody(QStringLiteral("Happy birthday!"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(enabled(QStringLiteral("scheduleButton")));
+    click(QStringLiteral("scheduleButton"));
+    ASSERT_TRUE(eventually([&] { return !store->drafts().isEmpty(); }));
+    const Draft staged = store->drafts().first();
+    EXPECT_EQ(staged.body, QStringLiteral("Happy birthday!"));
+    ASSERT_TRUE(staged.scheduled_send_at.has_value());
+    EXPECT_EQ(Draft::parseISO(*staged.scheduled_send_at), when);
+    EXPECT_TRUE(sent.isEmpty()) << "scheduling sends nothing now";
+    EXPECT_TRUE(eventually([&] { return !shows(QStringLiteral("scheduleRow")); }));
+    EXPECT_TRUE(harness.find(QStringLiteral("composer"))->property("text").toString().isEmpty());
+}
+
+// An iMessage group takes no drafts: its menu only attaches.
+TEST_F(TranscriptView, AGroupsActionsMenuOnlyAttaches)
+{
+    groupChat = true;
+    open(messages(1, 3), false);
+    click(QStringLiteral("composerActions"));
+    ASSERT_TRUE(eventually([&] { return actionsMenuOpened(); }));
+    EXPECT_EQ(offeredActions(), QStringList { "Attach Photo or File…" });
+}
+
+// While the first read runs the transcript shows the skeleton, read as one element; a read that
+// finds nothing leaves the empty line.
+TEST_F(TranscriptView, TheSkeletonShowsWhileTheFirstReadRunsAndTheEmptyLineAfter)
+{
+    holdReads = true;
+    open({}, false);
+    ASSERT_EQ(heldJobs.size(), 1u);
+    EXPECT_EQ(detail->loadPhaseText(), QStringLiteral("loading"));
+    QQuickItem *skeleton = harness.find(QStringLiteral("loadingSkeleton"));
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_TRUE(skeleton->isVisible());
+    EXPECT_FALSE(shows(QStringLiteral("emptyTranscript")));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(skeleton);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Loading messages"));
+
+    heldJobs.front()();
+    heldJobs.pop_front();
+    settle();
+    EXPECT_EQ(detail->loadPhaseText(), QStringLiteral("idle"));
+    EXPECT_FALSE(shows(QStringLiteral("loadingSkeleton")));
+    EXPECT_TRUE(shows(QStringLiteral("emptyTranscript")));
 }
 
 } // namespace

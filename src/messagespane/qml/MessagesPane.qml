@@ -326,9 +326,18 @@ Rectangle {
                 if (!pane.model || count === 0)
                     return
                 var last = indexAt(10, contentY + height - 1)
-                pane.model.visibleRangeChanged(indexAt(10, contentY), last < 0 ? count - 1 : last)
+                if (last < 0) {
+                    // Nothing at the bottom edge: with the last row laid out the list ends above
+                    // it; without, the rows are not laid out yet (or a heading lies there) and
+                    // the report waits for the next change rather than claim the end.
+                    if (itemAtIndex(count - 1) === null)
+                        return
+                    last = count - 1
+                }
+                pane.model.visibleRangeChanged(indexAt(10, contentY), last)
             }
             onContentYChanged: Qt.callLater(reportRange)
+            onContentHeightChanged: Qt.callLater(reportRange)
             onCountChanged: Qt.callLater(reportRange)
             onHeightChanged: Qt.callLater(reportRange)
         }

@@ -29,6 +29,8 @@ ApplicationWindow {
         id: consoleLoader
         objectName: "consoleLoader"
         anchors.fill: parent
+        // Built between frames, so the window shows and answers while the console is made.
+        asynchronous: true
         active: root.console !== null
         Component.onCompleted: {
             if (root.console !== null)
