@@ -44,6 +44,29 @@ QString SettingsViewModel::copyright() const
     return SettingsVersion::copyright();
 }
 
+QVariantMap SettingsViewModel::sections() const
+{
+    QVariantMap map;
+    for (auto it = m_options.sections.cbegin(); it != m_options.sections.cend(); ++it)
+        map.insert(it.key(), QVariant::fromValue(it.value()));
+    return map;
+}
+
+void SettingsViewModel::viewCreated()
+{
+    setAdvancedExpanded(false);
+    for (QObject *section : std::as_const(m_options.sections)) {
+        if (section && section->metaObject()->indexOfMethod("resetViewState()") >= 0)
+            QMetaObject::invokeMethod(section, "resetViewState");
+    }
+}
+
+void SettingsViewModel::openWindow(const QString &windowId)
+{
+    if (m_options.openWindow)
+        m_options.openWindow(windowId);
+}
+
 void SettingsViewModel::appeared()
 {
     if (m_options.onAppeared)

@@ -2,7 +2,9 @@
 
 #include "preferences/SettingsFocusController.h"
 
+#include <QMap>
 #include <QObject>
+#include <QVariantMap>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -30,6 +32,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
     Q_PROPERTY(QString buildStamp READ buildStamp CONSTANT)
     Q_PROPERTY(QString copyright READ copyright CONSTANT)
+    // The section models by piece name ("messaging", "sendingApproval", "status", ...).
+    Q_PROPERTY(QVariantMap sections READ sections CONSTANT)
 
 public:
     static constexpr const char *kDeveloperModeKey = "developerModeEnabled";
@@ -42,6 +46,10 @@ public:
         QString buildStamp;
         // Runs first on every appearance (the "settings_opened" event, fresh summaries).
         std::function<void()> onAppeared;
+        // Opens a window by its id ("onboarding", "setup-walkthrough", ...).
+        std::function<void(const QString &windowId)> openWindow;
+        // The section models; each may offer resetViewState(), called for every new view.
+        QMap<QString, QObject *> sections;
     };
 
     explicit SettingsViewModel(Options options, QObject *parent = nullptr);
@@ -54,6 +62,13 @@ public:
     [[nodiscard]] QString buildStamp() const { return m_options.buildStamp; }
     [[nodiscard]] QString copyright() const;
     [[nodiscard]] SettingsStore *settings() const { return m_options.settings; }
+    [[nodiscard]] QVariantMap sections() const;
+    [[nodiscard]] QObject *section(const QString &name) const { return m_options.sections.value(name); }
+
+    // A new view of the pane was made: its view state starts afresh (the Advanced group closed,
+    // no confirmation shown).
+    Q_INVOKABLE void viewCreated();
+    Q_INVOKABLE void openWindow(const QString &windowId);
 
     // The pane came on screen (the console switched to it or the window opened).
     Q_INVOKABLE void appeared();

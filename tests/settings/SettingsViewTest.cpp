@@ -7,6 +7,7 @@
 #include "support/TempHome.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,7 +48,14 @@ Item {
 )")) << harness.lastError().toStdString();
         harness.root()->setProperty("model", QVariant::fromValue(static_cast<QObject *>(model.get())));
         harness.show();
-        QTest::qWait(0);
+        settle();
+    }
+    // Lets the window lay out and draw what changed (positioners place their children then).
+    void settle()
+    {
+        QSignalSpy frames(&harness.view(), &QQuickWindow::frameSwapped);
+        harness.view().update();
+        frames.wait(5000);
     }
     QQuickItem *item(const char *name) const
     {
@@ -86,7 +94,7 @@ TEST_F(SettingsViewFrame, ATargetWhileShowingOpensAdvancedAndBringsItsGroupToThe
 
     focus.setTarget(SettingsSection::ai);
     QTRY_VERIFY_WITH_TIMEOUT(!focus.target().has_value(), 5000);
-    QTest::qWait(0);
+    settle();
     EXPECT_TRUE(advanced->isVisible());
     ASSERT_GT(contentY(), 0);
     if (contentY() < limit())
@@ -100,10 +108,13 @@ TEST_F(SettingsViewFrame, SchedulingScrollsWithoutOpeningAdvanced)
     load();
     focus.setTarget(SettingsSection::scheduling);
     QTRY_VERIFY_WITH_TIMEOUT(!focus.target().has_value(), 5000);
-    QTest::qWait(0);
+    settle();
     EXPECT_FALSE(item("advancedContent")->isVisible());
-    EXPECT_GT(contentY(), 0);
-    EXPECT_NEAR(topInViewport("slot:scheduledMessagesSection"), 0, 0.5);
+    ASSERT_GT(contentY(), 0);
+    if (contentY() < limit())
+        EXPECT_NEAR(topInViewport("slot:scheduledMessagesSection"), 0, 0.5);
+    else
+        EXPECT_GT(topInViewport("slot:scheduledMessagesSection"), -0.5);
 }
 
 TEST_F(SettingsViewFrame, ARequestMadeBeforeOpeningIsServedWhenThePaneAppears)
@@ -111,7 +122,7 @@ TEST_F(SettingsViewFrame, ARequestMadeBeforeOpeningIsServedWhenThePaneAppears)
     focus.setTarget(SettingsSection::diagnostics);
     load();
     QTRY_VERIFY_WITH_TIMEOUT(!focus.target().has_value(), 5000);
-    QTest::qWait(0);
+    settle();
     EXPECT_TRUE(item("advancedContent")->isVisible());
     EXPECT_GT(contentY(), 0);
 }
@@ -122,7 +133,7 @@ TEST_F(SettingsViewFrame, DeveloperGroupOnlyWithTheUserDefault)
     EXPECT_FALSE(item("group:developer")->isVisible());
     defaults.setValue(QStringLiteral("developerModeEnabled"), true);
     model->refreshDefaults();
-    QTest::qWait(0);
+    settle();
     QQuickItem *developer = item("group:developer");
     EXPECT_TRUE(developer->isVisible());
     // Between the Advanced group and the footer.
@@ -136,10 +147,10 @@ TEST_F(SettingsViewFrame, TheDisclosureOpensAndClosesByHand)
     QQuickItem *disclosure = item("advancedDisclosure");
     focus.setTarget(SettingsSection::messaging);
     QTRY_VERIFY_WITH_TIMEOUT(!focus.target().has_value(), 5000);
-    QTest::qWait(0);
+    settle();
     QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(disclosure));
     EXPECT_TRUE(model->advancedExpanded());
-    QTest::qWait(0);
+    settle();
     QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(disclosure));
     EXPECT_FALSE(model->advancedExpanded());
 }

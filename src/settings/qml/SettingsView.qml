@@ -20,13 +20,19 @@ Rectangle {
         "diagnostics": statusSlot
     })
     readonly property alias flickable: scroller
+    readonly property var sections: model && model.sections ? model.sections : ({})
     readonly property DSPalette pal: Appearance.palette
 
     color: pal.zarvoShellContent
     implicitWidth: 480
     implicitHeight: 640
 
-    Component.onCompleted: if (model) model.appeared()
+    Component.onCompleted: {
+        if (model && model.viewCreated)
+            model.viewCreated()
+        if (model)
+            model.appeared()
+    }
 
     Connections {
         target: view.model
@@ -35,15 +41,24 @@ Rectangle {
 
     // Brings the view with this identity to the top of the visible area, as far as the content
     // allows.
+    // The section last asked for: the pane follows it while what opened above or inside it is
+    // still being laid out, until the user scrolls.
+    property string pendingSection: ""
+
     function scrollTo(section) {
-        const target = scrollTargets[section]
+        pendingSection = section
+        scrollToPending(true)
+    }
+
+    function scrollToPending(animated) {
+        const target = scrollTargets[pendingSection]
         if (!target)
             return
         const y = target.mapToItem(content, 0, 0).y + content.y
         const limit = Math.max(0, scroller.contentHeight - scroller.height)
         const destination = Math.max(0, Math.min(y, limit))
         scrollAnimation.stop()
-        if (Appearance.reduceMotion) {
+        if (Appearance.reduceMotion || !animated) {
             scroller.contentY = destination
         } else {
             scrollAnimation.to = destination
@@ -68,6 +83,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        onContentHeightChanged: if (view.pendingSection.length > 0) view.scrollToPending(false)
+        onMovementStarted: view.pendingSection = ""
 
         Column {
             id: content
@@ -107,15 +124,18 @@ Rectangle {
                 }
             }
 
-            Item { objectName: "slot:messagingRepairCard"; width: parent.width; height: 0 }
+            MessagingRepairCard {
+                section: view.sections.messaging
+                visible: section ? section.messagingNeedsAttention : false
+            }
 
             SettingsGroup {
                 id: messagingGroup
                 objectName: "group:messaging"
                 title: "Messaging"
-                Item { objectName: "slot:imessageSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:whatsappSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:aiConnectorRow"; width: parent.width; height: 0 }
+                IMessageSection { section: view.sections.messaging; visible: section !== undefined }
+                WhatsAppSection { section: view.sections.messaging; visible: section !== undefined }
+                AIConnectorRow { section: view.sections.messaging; visible: section !== undefined }
                 Item { id: schedulingSlot; objectName: "slot:scheduledMessagesSection"; width: parent.width; height: 0 }
             }
 
@@ -123,11 +143,9 @@ Rectangle {
                 id: appGroup
                 objectName: "group:app"
                 title: "App"
-                Item {
-                    objectName: "slot:fullSetupSection"
-                    visible: view.model ? view.model.fullSetupShown : false
-                    width: parent.width
-                    height: 0
+                FullSetupCard {
+                    visible: view.model ? view.model.fullSetupShown === true : false
+                    onContinueRequested: view.model.openWindow("onboarding")
                 }
                 Item { objectName: "slot:appearanceSection"; width: parent.width; height: 0 }
                 Item { objectName: "slot:loginItemRow"; width: parent.width; height: 0 }
@@ -193,11 +211,11 @@ Rectangle {
                         topPadding: 10
                         spacing: 16
                         visible: view.model ? view.model.advancedExpanded : false
-                        Item { objectName: "slot:remoteHostingSection"; width: parent.width; height: 0 }
-                        Item { objectName: "slot:sendingApprovalSection"; width: parent.width; height: 0 }
+                        RemoteHostingCard { section: view.sections.remoteHosting; visible: section !== undefined }
+                        SendingApprovalCard { section: view.sections.sendingApproval; visible: section !== undefined }
                         Item { objectName: "slot:aiKeysSection"; width: parent.width; height: 0 }
                         Item { objectName: "slot:aiUsageSection"; width: parent.width; height: 0 }
-                        Item { id: statusSlot; objectName: "slot:statusSection"; width: parent.width; height: 0 }
+                        StatusCard { id: statusSlot; section: view.sections.status }
                         Item { objectName: "slot:diagnosticsSupportSection"; width: parent.width; height: 0 }
                     }
                 }
