@@ -30,6 +30,9 @@
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopUrlOpener.h"
+#include "composition/SettingsSetup.h"
+#include "settings/SettingsViewModel.h"
+#include "permissions/WhatsAppAttention.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/ProcfsProcessInspector.h"
@@ -467,7 +470,52 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             ConsoleController::Options::Pane {
                 kMessagesPaneSource, messagesPane, permissions.messagesPaneProperties() });
     }
+    // The Settings pane over the run's stores; the console's rail follows what it changes.
+    auto console = std::make_shared<QPointer<ConsoleController>>();
+    ServiceSupervisor *imessageDaemon = &delegate.imessageDaemon();
+    ServiceSupervisor *whatsappDaemon = &delegate.whatsappDaemon();
+    if (settings) {
+        LastInvocationStore *invocations = makeLastInvocationStore(false).release();
+        invocations->setParent(holder.get());
+        SettingsStores settingsStores { delegate, defaults->get(), opener->get(), remoteHostingController(),
+            *invocations, options.openWindow, [console] {
+                if (*console)
+                    (*console)->refreshAttention();
+            } };
+        options.panes.insert(QStringLiteral("settings"),
+            ConsoleController::Options::Pane { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Settings/qml/SettingsView.qml")),
+                makeSettingsViewModel(settingsStores, holder.get()), {} });
+    }
+    // The Settings row's mark: a service that is on and needs the user.
+    options.imessageServiceDown = [imessageDaemon] {
+        const DaemonStatus::Kind kind = imessageDaemon->status().kind;
+        return kind == DaemonStatus::Kind::crashLooping || kind == DaemonStatus::Kind::stopped;
+    };
+    options.whatsappNeedsAttention = [whatsappDaemon] {
+        WhatsAppAttention attention { whatsappDaemon->status(), false, std::nullopt };
+        if (auto *whatsapp = dynamic_cast<WhatsAppDaemonController *>(whatsappDaemon)) {
+            attention.recoveryStateSet = whatsapp->recoveryState().has_value();
+            attention.connectionState = whatsapp->baileysState();
+        }
+        return attention.needsUserAttention();
+    };
     auto controller = std::make_unique<ConsoleController>(std::move(options));
+    *console = controller.get();
+    ConsoleController *rail = controller.get();
+    const auto refreshRail = [rail] { rail->refreshAttention(); };
+    if (auto *reader = dynamic_cast<IMessageDaemonController *>(imessageDaemon))
+        QObject::connect(reader, &IMessageDaemonController::statusChanged, rail, refreshRail);
+    if (auto *whatsapp = dynamic_cast<WhatsAppDaemonController *>(whatsappDaemon)) {
+        QObject::connect(whatsapp, &WhatsAppDaemonController::statusChanged, rail, refreshRail);
+        QObject::connect(whatsapp, &WhatsAppDaemonController::baileysStateChanged, rail, refreshRail);
+        QObject::connect(whatsapp, &WhatsAppDaemonController::recoveryStateChanged, rail, refreshRail);
+    }
+    if (settings) {
+        QObject::connect(settings, &SettingsStore::imessageEnabledChanged, controller.get(),
+            &ConsoleController::refreshAttention);
+        QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, controller.get(),
+            &ConsoleController::refreshAttention);
+    }
     holder->setParent(controller.get());
     holder.release();
     return controller;

@@ -135,4 +135,21 @@ std::optional<QString> shareAction()
     return std::nullopt;
 }
 
+// --- Settings: status and install health ------------------------------------------------------
+
+QString databaseAccessStatusLabel()
+{
+    return QStringLiteral("Messages database access");
+}
+
+QString readerServiceDatabaseDeniedValue()
+{
+    return QStringLiteral("denied, the reader service's account cannot read the Messages database");
+}
+
+QString remoteCredentialsKeptSentence()
+{
+    return QStringLiteral("Credentials stay in the desktop's keyring.");
+}
+
 } // namespace zarvo::PlatformWording

@@ -83,6 +83,14 @@ namespace PlatformWording {
 // The button that would open the share sheet: none here.
 [[nodiscard]] std::optional<QString> shareAction();
 
+// --- Settings: status and install health ------------------------------------------------------
+// The status row of this application's own access to the Messages database.
+[[nodiscard]] QString databaseAccessStatusLabel();
+// The value of the reader service's access row when its account cannot read the database.
+[[nodiscard]] QString readerServiceDatabaseDeniedValue();
+// Where the remote-hosting card says the relay credentials are kept.
+[[nodiscard]] QString remoteCredentialsKeptSentence();
+
 } // namespace PlatformWording
 
 } // namespace zarvo
