@@ -189,6 +189,7 @@ TEST(ZarvoComponents, TheUsageLedgerIsTheRealOneOverTheStorageHome)
     EXPECT_EQ(made->objectName(), "aiUsageLedger");
     EXPECT_EQ(ledger->filePath(), home.file(QStringLiteral(".orrin-mcp/ai-usage.json")));
     ledger->setMonthlyCap(25);
+    ledger->flush();
     EXPECT_TRUE(QFileInfo(ledger->filePath()).isFile());
 }
 
