@@ -8,10 +8,10 @@
 #include "shell/ControlManifestController.h"
 #include "preferences/DiagnosticsStore.h"
 #include "preferences/FeatureFlagStore.h"
-#include "shell/LoginItemController.h"
+#include "preferences/LoginItemController.h"
 #include "shell/SendGate.h"
 #include "preferences/SettingsStore.h"
-#include "shell/UpdaterController.h"
+#include "preferences/UpdaterController.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,10 +6,10 @@
 #include "shell/ConsoleNavigation.h"
 #include "shell/ControlManifestController.h"
 #include "preferences/FeatureFlagStore.h"
-#include "shell/LoginItemController.h"
-#include "shell/SettingsFocusController.h"
+#include "preferences/LoginItemController.h"
+#include "preferences/SettingsFocusController.h"
 #include "preferences/SettingsStore.h"
-#include "shell/UpdaterController.h"
+#include "preferences/UpdaterController.h"
 
 #include <QObject>
 #include <QVariantMap>

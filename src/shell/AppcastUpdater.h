@@ -3,7 +3,7 @@
 #include "core/CappedFetch.h"
 
 #include "core/Scheduler.h"
-#include "shell/UpdateBackend.h"
+#include "preferences/UpdateBackend.h"
 
 #include <QByteArray>
 #include <QUrl>

@@ -8,7 +8,7 @@
 #include "platform/UrlOpener.h"
 #include "shell/ControlManifestVerifier.h"
 #include "shell/SendGate.h"
-#include "shell/UpdaterController.h"
+#include "preferences/UpdaterController.h"
 #include "shell/VersionCompare.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MenuBarStatusController.h"
 #include "shell/SendNotifications.h"
-#include "shell/SettingsFocusController.h"
+#include "preferences/SettingsFocusController.h"
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 

@@ -5,10 +5,10 @@
 #include "shell/AppComponents.h"
 #include "shell/ControlManifestController.h"
 #include "preferences/FeatureFlagStore.h"
-#include "shell/LoginItemController.h"
+#include "preferences/LoginItemController.h"
 #include "preferences/SettingsStore.h"
-#include "shell/UpdateBackend.h"
-#include "shell/UpdaterController.h"
+#include "preferences/UpdateBackend.h"
+#include "preferences/UpdaterController.h"
 #include "support/VirtualScheduler.h"
 
 #include <QStringList>

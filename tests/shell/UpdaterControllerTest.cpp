@@ -1,4 +1,4 @@
-#include "shell/UpdaterController.h"
+#include "preferences/UpdaterController.h"
 #include "support/Ed25519TestKey.h"
 #include "platform/InMemoryDefaults.h"
 #include "shell/AppcastUpdater.h"

@@ -1,4 +1,4 @@
-#include "shell/LoginItemController.h"
+#include "preferences/LoginItemController.h"
 #include "platform/AutostartLoginItem.h"
 #include "platform/FakeLoginItem.h"
 #include "platform/InMemoryDefaults.h"

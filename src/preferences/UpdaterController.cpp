@@ -1,4 +1,4 @@
-#include "shell/UpdaterController.h"
+#include "preferences/UpdaterController.h"
 
 namespace zarvo {
 

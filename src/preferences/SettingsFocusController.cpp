@@ -1,4 +1,4 @@
-#include "shell/SettingsFocusController.h"
+#include "preferences/SettingsFocusController.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/UpdateBackend.h"
+#include "preferences/UpdateBackend.h"
 
 #include <QObject>
 #include <QPointer>

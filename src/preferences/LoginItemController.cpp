@@ -1,4 +1,4 @@
-#include "shell/LoginItemController.h"
+#include "preferences/LoginItemController.h"
 
 #include "platform/Defaults.h"
 #include "platform/LoginItem.h"

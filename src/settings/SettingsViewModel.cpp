@@ -1,0 +1,87 @@
+#include "settings/SettingsViewModel.h"
+
+#include "platform/Defaults.h"
+#include "preferences/SettingsStore.h"
+#include "settings/SettingsVersion.h"
+
+namespace zarvo {
+
+SettingsViewModel::SettingsViewModel(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_focus(m_options.focus)
+{
+    if (m_options.buildStamp.isEmpty())
+        m_options.buildStamp = SettingsVersion::buildStamp({});
+    if (m_options.settings) {
+        connect(m_options.settings, &SettingsStore::appExperienceModeChanged, this,
+            &SettingsViewModel::fullSetupShownChanged);
+    }
+    if (m_focus) {
+        connect(m_focus, &SettingsFocusController::targetChanged, this, [this] {
+            if (m_appeared)
+                serveFocus();
+        });
+    }
+    refreshDefaults();
+}
+
+void SettingsViewModel::setAdvancedExpanded(bool expanded)
+{
+    if (m_advancedExpanded == expanded)
+        return;
+    m_advancedExpanded = expanded;
+    emit advancedExpandedChanged();
+}
+
+bool SettingsViewModel::fullSetupShown() const
+{
+    return m_options.settings && m_options.settings->appExperienceMode() == AppExperienceMode::ChatterfoldOnly;
+}
+
+QString SettingsViewModel::copyright() const
+{
+    return SettingsVersion::copyright();
+}
+
+void SettingsViewModel::appeared()
+{
+    if (m_options.onAppeared)
+        m_options.onAppeared();
+    refreshDefaults();
+    m_appeared = true;
+    serveFocus();
+}
+
+void SettingsViewModel::refreshDefaults()
+{
+    const bool on = m_options.defaults && m_options.defaults->boolValue(QLatin1String(kDeveloperModeKey)).value_or(false);
+    if (on == m_developerMode)
+        return;
+    m_developerMode = on;
+    emit developerModeEnabledChanged();
+}
+
+void SettingsViewModel::serveFocus()
+{
+    if (!m_focus)
+        return;
+    const std::optional<SettingsSection> target = m_focus->target();
+    if (!target)
+        return;
+    if (*target == SettingsSection::ai || *target == SettingsSection::diagnostics)
+        setAdvancedExpanded(true);
+    // After the opened group has been laid out; the section is the one asked for now, whatever
+    // is asked in between.
+    const SettingsSection section = *target;
+    QMetaObject::invokeMethod(
+        this,
+        [this, section] {
+            emit scrollRequested(toString(section));
+            if (m_focus)
+                m_focus->setTarget(std::nullopt);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace zarvo

@@ -1,0 +1,250 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Zarvo.Design
+
+// The whole Settings pane, the same in the console and in the settings window: the page header,
+// the Messaging, App, Advanced and (for developers) Developer groups, and the version footer.
+// `model` is the SettingsViewModel; every section draws its own model and writes nothing itself.
+Rectangle {
+    id: view
+    objectName: "settingsView"
+
+    property var model
+    // The scroll identities: the views a request can bring to the top.
+    readonly property var scrollTargets: ({
+        "messaging": messagingGroup,
+        "scheduling": schedulingSlot,
+        "app": appGroup,
+        "ai": advancedGroup,
+        "diagnostics": statusSlot
+    })
+    readonly property alias flickable: scroller
+    readonly property DSPalette pal: Appearance.palette
+
+    color: pal.zarvoShellContent
+    implicitWidth: 480
+    implicitHeight: 640
+
+    Component.onCompleted: if (model) model.appeared()
+
+    Connections {
+        target: view.model
+        function onScrollRequested(section) { view.scrollTo(section) }
+    }
+
+    // Brings the view with this identity to the top of the visible area, as far as the content
+    // allows.
+    function scrollTo(section) {
+        const target = scrollTargets[section]
+        if (!target)
+            return
+        const y = target.mapToItem(content, 0, 0).y + content.y
+        const limit = Math.max(0, scroller.contentHeight - scroller.height)
+        const destination = Math.max(0, Math.min(y, limit))
+        scrollAnimation.stop()
+        if (Appearance.reduceMotion) {
+            scroller.contentY = destination
+        } else {
+            scrollAnimation.to = destination
+            scrollAnimation.start()
+        }
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: scroller
+        property: "contentY"
+        duration: 180
+        easing.type: Easing.InOutQuad
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "settingsScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.y + content.implicitHeight + 16
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        Column {
+            id: content
+            x: 16
+            y: 24
+            width: scroller.width - 32
+            spacing: 18
+
+            // Page header.
+            Column {
+                objectName: "settingsPageHeader"
+                width: parent.width
+                spacing: 8
+                bottomPadding: 8
+                Text {
+                    text: "ZARVO"
+                    textFormat: Text.PlainText
+                    font.family: DS.font.monoKicker.family
+                    font.pointSize: DS.font.monoKicker.pointSize
+                    font.weight: DS.font.monoKicker.weight
+                    font.letterSpacing: 0.4
+                    color: view.pal.zarvoShellMuted
+                }
+                Text {
+                    text: "Settings"
+                    textFormat: Text.PlainText
+                    font: DS.font.displayTitle
+                    color: view.pal.zarvoShellInk
+                }
+                Text {
+                    width: parent.width
+                    text: "Keep approvals, local services, and messaging tools in good shape."
+                    textFormat: Text.PlainText
+                    font: DS.font.settingsLabel
+                    color: view.pal.zarvoShellMuted
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Item { objectName: "slot:messagingRepairCard"; width: parent.width; height: 0 }
+
+            SettingsGroup {
+                id: messagingGroup
+                objectName: "group:messaging"
+                title: "Messaging"
+                Item { objectName: "slot:imessageSection"; width: parent.width; height: 0 }
+                Item { objectName: "slot:whatsappSection"; width: parent.width; height: 0 }
+                Item { objectName: "slot:aiConnectorRow"; width: parent.width; height: 0 }
+                Item { id: schedulingSlot; objectName: "slot:scheduledMessagesSection"; width: parent.width; height: 0 }
+            }
+
+            SettingsGroup {
+                id: appGroup
+                objectName: "group:app"
+                title: "App"
+                Item {
+                    objectName: "slot:fullSetupSection"
+                    visible: view.model ? view.model.fullSetupShown : false
+                    width: parent.width
+                    height: 0
+                }
+                Item { objectName: "slot:appearanceSection"; width: parent.width; height: 0 }
+                Item { objectName: "slot:loginItemRow"; width: parent.width; height: 0 }
+                Item { objectName: "slot:updatesSection"; width: parent.width; height: 0 }
+                Item { objectName: "slot:notificationsSection"; width: parent.width; height: 0 }
+                Item { objectName: "slot:mediaPreviewsSection"; width: parent.width; height: 0 }
+                Item { objectName: "slot:telemetrySection"; width: parent.width; height: 0 }
+            }
+
+            SettingsGroup {
+                id: advancedGroup
+                objectName: "group:advanced"
+                title: "Advanced"
+
+                Column {
+                    width: parent.width
+                    spacing: 0
+
+                    AbstractButton {
+                        id: disclosure
+                        objectName: "advancedDisclosure"
+                        width: parent.width
+                        padding: 0
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Remote MCP, keys, models, and diagnostics"
+                        Accessible.description: view.model && view.model.advancedExpanded ? "expanded" : "collapsed"
+                        onClicked: if (view.model) view.model.advancedExpanded = !view.model.advancedExpanded
+                        background: null
+                        contentItem: RowLayout {
+                            spacing: 8
+                            DSSymbol {
+                                Layout.alignment: Qt.AlignTop
+                                symbol: view.model && view.model.advancedExpanded ? "chevron.down" : "chevron.right"
+                                size: 11
+                                color: view.pal.ink3
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 3
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: "Remote MCP, keys, models, and diagnostics"
+                                    textFormat: Text.PlainText
+                                    font: DS.font.settingsLabel
+                                    color: view.pal.ink
+                                    wrapMode: Text.Wrap
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: "Bring your own AI key, control AI sending approval, choose models per tool, check connections, export diagnostics."
+                                    textFormat: Text.PlainText
+                                    font: DS.font.settingsCaption
+                                    color: view.pal.ink3
+                                    wrapMode: Text.Wrap
+                                }
+                            }
+                        }
+                    }
+
+                    Column {
+                        objectName: "advancedContent"
+                        width: parent.width
+                        topPadding: 10
+                        spacing: 16
+                        visible: view.model ? view.model.advancedExpanded : false
+                        Item { objectName: "slot:remoteHostingSection"; width: parent.width; height: 0 }
+                        Item { objectName: "slot:sendingApprovalSection"; width: parent.width; height: 0 }
+                        Item { objectName: "slot:aiKeysSection"; width: parent.width; height: 0 }
+                        Item { objectName: "slot:aiUsageSection"; width: parent.width; height: 0 }
+                        Item { id: statusSlot; objectName: "slot:statusSection"; width: parent.width; height: 0 }
+                        Item { objectName: "slot:diagnosticsSupportSection"; width: parent.width; height: 0 }
+                    }
+                }
+            }
+
+            SettingsGroup {
+                objectName: "group:developer"
+                title: "Developer"
+                visible: view.model ? view.model.developerModeEnabled : false
+                Item { objectName: "slot:developerSection"; width: parent.width; height: 0 }
+            }
+
+            // Version footer.
+            Column {
+                objectName: "versionFooter"
+                width: parent.width
+                topPadding: 2
+                spacing: 2
+                Rectangle { width: parent.width; height: 1; color: view.pal.line }
+                Item { width: 1; height: 2 }
+                Text {
+                    objectName: "footerVersion"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Zarvo " + (view.model ? view.model.appVersion : "dev")
+                    textFormat: Text.PlainText
+                    font: DS.font.sidebarFoot
+                    color: view.pal.ink3
+                }
+                TextEdit {
+                    objectName: "footerBuildStamp"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: view.model ? view.model.buildStamp : ""
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    font: DS.font.sidebarFoot
+                    color: view.pal.ink3
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    topPadding: 1
+                    text: view.model ? view.model.copyright : ""
+                    textFormat: Text.PlainText
+                    font: DS.font.sidebarFoot
+                    color: view.pal.ink4
+                }
+            }
+        }
+    }
+}
