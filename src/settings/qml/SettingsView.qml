@@ -11,6 +11,8 @@ Rectangle {
     objectName: "settingsView"
 
     property var model
+    // The stores and section models of the cards (a SettingsSections); none draws no card.
+    property var sections: null
     // The scroll identities: the views a request can bring to the top.
     readonly property var scrollTargets: ({
         "messaging": messagingGroup,
@@ -116,7 +118,12 @@ Rectangle {
                 Item { objectName: "slot:imessageSection"; width: parent.width; height: 0 }
                 Item { objectName: "slot:whatsappSection"; width: parent.width; height: 0 }
                 Item { objectName: "slot:aiConnectorRow"; width: parent.width; height: 0 }
-                Item { id: schedulingSlot; objectName: "slot:scheduledMessagesSection"; width: parent.width; height: 0 }
+                SectionSlot {
+                    id: schedulingSlot
+                    objectName: "slot:scheduledMessagesSection"
+                    needs: ["settings", "scheduledMessages"]
+                    sourceComponent: ScheduledMessagesSectionView { settings: view.sections.settings; times: view.sections.scheduledMessages }
+                }
             }
 
             SettingsGroup {
@@ -129,12 +136,36 @@ Rectangle {
                     width: parent.width
                     height: 0
                 }
-                Item { objectName: "slot:appearanceSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:loginItemRow"; width: parent.width; height: 0 }
-                Item { objectName: "slot:updatesSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:notificationsSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:mediaPreviewsSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:telemetrySection"; width: parent.width; height: 0 }
+                SectionSlot {
+                    objectName: "slot:appearanceSection"
+                    needs: ["appearance"]
+                    sourceComponent: AppearanceSectionView { appearance: view.sections.appearance }
+                }
+                SectionSlot {
+                    objectName: "slot:loginItemRow"
+                    needs: ["loginItem"]
+                    sourceComponent: LoginItemRowView { loginItem: view.sections.loginItem }
+                }
+                SectionSlot {
+                    objectName: "slot:updatesSection"
+                    needs: ["updater"]
+                    sourceComponent: UpdatesSectionView { updater: view.sections.updater }
+                }
+                SectionSlot {
+                    objectName: "slot:notificationsSection"
+                    needs: ["settings"]
+                    sourceComponent: NotificationsSectionView { settings: view.sections.settings; notifications: view.sections.notifications }
+                }
+                SectionSlot {
+                    objectName: "slot:mediaPreviewsSection"
+                    needs: ["settings"]
+                    sourceComponent: MediaPreviewsSectionView { settings: view.sections.settings }
+                }
+                SectionSlot {
+                    objectName: "slot:telemetrySection"
+                    needs: ["settings"]
+                    sourceComponent: TelemetrySectionView { settings: view.sections.settings }
+                }
             }
 
             SettingsGroup {
@@ -195,10 +226,22 @@ Rectangle {
                         visible: view.model ? view.model.advancedExpanded : false
                         Item { objectName: "slot:remoteHostingSection"; width: parent.width; height: 0 }
                         Item { objectName: "slot:sendingApprovalSection"; width: parent.width; height: 0 }
-                        Item { objectName: "slot:aiKeysSection"; width: parent.width; height: 0 }
-                        Item { objectName: "slot:aiUsageSection"; width: parent.width; height: 0 }
+                        SectionSlot {
+                            objectName: "slot:aiKeysSection"
+                            needs: ["aiKeys"]
+                            sourceComponent: AIKeysSectionView { keys: view.sections.aiKeys }
+                        }
+                        SectionSlot {
+                            objectName: "slot:aiUsageSection"
+                            needs: ["aiKeys", "aiUsage"]
+                            sourceComponent: AIUsageSectionSlot { keys: view.sections.aiKeys; usage: view.sections.aiUsage }
+                        }
                         Item { id: statusSlot; objectName: "slot:statusSection"; width: parent.width; height: 0 }
-                        Item { objectName: "slot:diagnosticsSupportSection"; width: parent.width; height: 0 }
+                        SectionSlot {
+                            objectName: "slot:diagnosticsSupportSection"
+                            needs: ["settings", "diagnostics"]
+                            sourceComponent: DiagnosticsSupportSectionView { settings: view.sections.settings; diagnostics: view.sections.diagnostics }
+                        }
                     }
                 }
             }
@@ -207,7 +250,11 @@ Rectangle {
                 objectName: "group:developer"
                 title: "Developer"
                 visible: view.model ? view.model.developerModeEnabled : false
-                Item { objectName: "slot:developerSection"; width: parent.width; height: 0 }
+                SectionSlot {
+                    objectName: "slot:developerSection"
+                    needs: ["featureFlags"]
+                    sourceComponent: DeveloperSectionView { flags: view.sections.featureFlags }
+                }
             }
 
             // Version footer.
