@@ -9,6 +9,14 @@
 
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
+#include "composition/LedgerUsageReporting.h"
+#include "settings/AIKeysSectionModel.h"
+#include "settings/DiagnosticsSupportModel.h"
+#include "settings/FeatureFlagOverridesModel.h"
+#include "settings/ScheduledMessagesModel.h"
+#include "settings/SettingsSections.h"
+#include "aiusage/AIUsageSettingsSection.h"
+#include "preferences/LabModelPreferences.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
 #include "analytics/AnalyticsFeature.h"
@@ -500,6 +508,11 @@ std::unique_ptr<QObject> ZarvoComponents::makeAIUsageLedger()
     // At <storage home>/.orrin-mcp/ai-usage.json, in the user's time zone, for the whole run.
     auto ledger = std::make_unique<AIUsageLedger>();
     ledger->setObjectName(QStringLiteral("aiUsageLedger"));
+    // Every language-model call of the request layer is priced through it.
+    new LedgerUsageReporting(*ledger);
+    // The writes run on the ledger's own thread; the last of them reaches the disk before quit.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, ledger.get(), &AIUsageLedger::flush);
     return ledger;
 }
 
@@ -516,6 +529,42 @@ std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &)
     auto *controls = new VadivozArireKeyControls(defaults->get(), keychain->get(), {}, holder.get());
     controls->setObjectName(QStringLiteral("keyControls"));
     return holder;
+}
+
+SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsStores &stores, QObject *parent)
+{
+    auto *sections = new SettingsSections(parent);
+    sections->setObjectName(QStringLiteral("settingsSections"));
+    sections->settings = stores.settings;
+    sections->notifications = stores.notifications;
+    sections->appearance = stores.appearance;
+    sections->loginItem = stores.loginItem;
+    sections->updater = stores.updater;
+    auto *defaults = new Owned<Defaults>(sections, std::make_unique<QSettingsDefaults>());
+    if (stores.settings) {
+        sections->scheduledMessages = new ScheduledMessagesModel(*stores.settings, nullptr, sections);
+        DiagnosticsSupportModel::Dependencies deps;
+        deps.settings = stores.settings;
+        deps.analytics = &AnalyticsClient::shared();
+        auto *opener = new Owned<UrlOpener>(sections, std::make_unique<DesktopUrlOpener>());
+        deps.opener = &opener->get();
+        sections->diagnostics = new DiagnosticsSupportModel(deps, sections);
+    }
+    if (stores.featureFlags)
+        sections->featureFlags = new FeatureFlagOverridesModel(*stores.featureFlags, stores.buildLine, sections);
+    auto *ledger = qobject_cast<AIUsageLedger *>(stores.aiUsageLedger);
+    auto *keychain = new Owned<VadivozArireKeychain>(sections, std::make_unique<VadivozArireKeychain>(shared().secrets));
+    if (ledger) {
+        auto *preferences = new Owned<LabModelPreferences>(
+            sections, std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        sections->aiUsage = new AIUsageSettingsSection(*ledger, &preferences->get(), {}, sections);
+    }
+    VadivozArireKeyControls *controls = stores.vadivozArire
+        ? stores.vadivozArire->findChild<VadivozArireKeyControls *>(QStringLiteral("keyControls"))
+        : nullptr;
+    if (controls && stores.featureFlags)
+        sections->aiKeys = new AIKeysSectionModel(*controls, defaults->get(), keychain->get(), *stores.featureFlags, sections);
+    return sections;
 }
 
 std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)
