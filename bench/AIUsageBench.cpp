@@ -1,6 +1,7 @@
-// The usage ledger's write on the main thread: one recorded event with 5,000 events held
-// (append, prune, encode, atomic write), beside the bare encode and the bare atomic write of
-// the same document.
+// The usage ledger's recording with 5,000 events held: what stays on the main thread (append,
+// prune, hand-over of the snapshot to the ledger's writer), the whole round trip up to the file
+// (record, then wait for the writer's encode and atomic write), beside the bare encode and the
+// bare atomic write of the same document.
 #include "aiusage/AIUsageLedger.h"
 
 #include "core/AtomicFile.h"
@@ -56,6 +57,25 @@ void LedgerRecordWith5000(benchmark::State &state)
     state.counters["events"] = double(ledger.database().events.size());
 }
 BENCHMARK(LedgerRecordWith5000)->Unit(benchmark::kMillisecond);
+
+void LedgerRecordAndFlushWith5000(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    VirtualClock clock(kNow);
+    AIUsageLedger::Options options;
+    options.filePath = dir.filePath(QStringLiteral("ai-usage.json"));
+    options.clock = &clock;
+    options.timeZone = QTimeZone::utc();
+    AIUsageLedger ledger(options);
+    ledger.mutableDatabase().events = sampleEvents(5000);
+    const AIUsageEvent next = sampleEvents(1).front();
+    for (auto _ : state) {
+        ledger.record(next);
+        ledger.flush(); // the file holds it
+        benchmark::DoNotOptimize(ledger.lastErrorText().size());
+    }
+}
+BENCHMARK(LedgerRecordAndFlushWith5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BareEncodeOf5000(benchmark::State &state)
 {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMetaObject>
 #include <QUuid>
 #include <QtDebug>
 #include <algorithm>
@@ -62,10 +63,17 @@ AIUsageLedger::AIUsageLedger(Options options, QObject *parent)
         m_ownClock = std::make_unique<SystemClock>();
         m_clock = m_ownClock.get();
     }
+    m_writer = std::make_unique<OrderedWriter>([this](std::uint64_t) {
+        QMetaObject::invokeMethod(this, [this] { applyWriteResult(); }, Qt::QueuedConnection);
+    });
     load();
 }
 
-AIUsageLedger::~AIUsageLedger() = default;
+AIUsageLedger::~AIUsageLedger()
+{
+    // Runs the write still waiting; results posted from here on die with the object.
+    m_writer.reset();
+}
 
 QString AIUsageLedger::defaultFilePath()
 {
@@ -195,11 +203,28 @@ QList<AIUsageEvent> AIUsageLedger::eventsNewestFirst() const
 void AIUsageLedger::persist()
 {
     m_database.schemaVersion = AIUsageDatabase::kCurrentSchemaVersion;
-    const FileWriteResult written = AtomicFile::writeJsonAtomically(m_filePath, m_database.toJson());
-    if (written)
+    // A copy of the lists shares their data until the next change here: cheap on this thread.
+    m_writer->submit([snapshot = m_database, path = m_filePath] {
+        return AtomicFile::writeJsonAtomically(path, snapshot.toJson());
+    });
+}
+
+void AIUsageLedger::flush()
+{
+    m_writer->flush();
+    applyWriteResult();
+}
+
+void AIUsageLedger::applyWriteResult()
+{
+    const std::optional<OrderedWriter::Finished> latest = m_writer->latestResult();
+    if (!latest || latest->sequence <= m_appliedWrite)
+        return;
+    m_appliedWrite = latest->sequence;
+    if (latest->result)
         setLastError(std::nullopt);
     else
-        setLastError(written.error);
+        setLastError(latest->result.error);
 }
 
 void AIUsageLedger::setMonthlyCap(std::optional<double> capUSD)

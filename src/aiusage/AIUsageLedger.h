@@ -2,10 +2,12 @@
 
 #include "aiusage/AIUsageDatabase.h"
 #include "aiusage/AIUsageRecording.h"
+#include "core/OrderedWriter.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimeZone>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,11 @@ class Clock;
 // holder of the monthly budget. Lives on the main thread. The copy in memory is the truth:
 // every change rewrites <storage home>/.orrin-mcp/ai-usage.json whole, atomically, mode 0600;
 // the file is read once, at construction, and never watched.
+//
+// The encode and the write run on a writer thread of the ledger's own, in order, the newest
+// state replacing one that still waits; the result of each write comes back to lastError
+// through the event loop. flush() waits for the file to hold the state in memory (the
+// application calls it at quit; destruction does it too).
 //
 // A file that is not JSON (or not an object, or too large) is moved aside as
 // "<name>.corrupt-<yyyyMMddTHHmmss>" and a fresh ledger starts. A path that is a symbolic link,
@@ -60,6 +67,8 @@ public:
     // Writes the database as it is (schema version 1). Callers that change database() through
     // mutableDatabase() call it afterwards.
     void persist();
+    // Blocks until every change so far is in the file, and brings lastError up to date.
+    void flush();
 
     [[nodiscard]] const AIUsageDatabase &database() const { return m_database; }
     AIUsageDatabase &mutableDatabase() { return m_database; }
@@ -85,6 +94,7 @@ private:
     void pruneEvents(const QDateTime &now);
     std::optional<QString> quarantineFile(const QDateTime &now);
     void setLastError(std::optional<QString> error);
+    void applyWriteResult();
 
     QString m_filePath;
     std::unique_ptr<Clock> m_ownClock;
@@ -92,6 +102,9 @@ private:
     QTimeZone m_timeZone;
     AIUsageDatabase m_database;
     std::optional<QString> m_lastError;
+    std::uint64_t m_appliedWrite = 0;
+    // Last: its thread is joined before anything else of the ledger goes.
+    std::unique_ptr<OrderedWriter> m_writer;
 };
 
 } // namespace zarvo

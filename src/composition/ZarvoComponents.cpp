@@ -9,6 +9,14 @@
 
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
+#include "composition/LedgerUsageReporting.h"
+#include "settings/AIKeysSectionModel.h"
+#include "settings/DiagnosticsSupportModel.h"
+#include "settings/FeatureFlagOverridesModel.h"
+#include "settings/ScheduledMessagesModel.h"
+#include "settings/SettingsSections.h"
+#include "aiusage/AIUsageSettingsSection.h"
+#include "preferences/LabModelPreferences.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
 #include "analytics/AnalyticsFeature.h"
@@ -474,6 +482,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     auto console = std::make_shared<QPointer<ConsoleController>>();
     ServiceSupervisor *imessageDaemon = &delegate.imessageDaemon();
     ServiceSupervisor *whatsappDaemon = &delegate.whatsappDaemon();
+    SettingsViewModel *settingsModel = nullptr;
     if (settings) {
         LastInvocationStore *invocations = makeLastInvocationStore(false).release();
         invocations->setParent(holder.get());
@@ -482,9 +491,26 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
                 if (*console)
                     (*console)->refreshAttention();
             } };
+        settingsModel = makeSettingsViewModel(settingsStores, holder.get());
+        // The cards of the App, AI and Developer groups over the same run's stores.
+        SettingsCardStores cards;
+        cards.settings = settings;
+        cards.featureFlags = delegate.featureFlags();
+        cards.aiUsageLedger = delegate.aiUsageLedger();
+        cards.vadivozArire = delegate.vadivozArire();
+        cards.notifications = dynamic_cast<QObject *>(&delegate.messageNotifications());
+        cards.loginItem = delegate.loginItem();
+        cards.updater = delegate.updater();
+        cards.buildLine = QStringLiteral("Zarvo %1 · %2").arg(settingsModel->appVersion(), settingsModel->buildStamp());
+        SettingsSections *cardModels = makeSettingsSections(cards, holder.get());
+        for (const char *name : { "settings", "scheduledMessages", "notifications", "aiKeys", "aiUsage", "diagnostics",
+                 "loginItem", "updater", "featureFlags" }) {
+            if (auto *section = cardModels->property(name).value<QObject *>())
+                settingsModel->addSection(QString::fromLatin1(name), section);
+        }
         options.panes.insert(QStringLiteral("settings"),
             ConsoleController::Options::Pane { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Settings/qml/SettingsView.qml")),
-                makeSettingsViewModel(settingsStores, holder.get()), {} });
+                settingsModel, {} });
     }
     // The Settings row's mark: a service that is on and needs the user.
     options.imessageServiceDown = [imessageDaemon] {
@@ -501,6 +527,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     };
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     *console = controller.get();
+    if (settingsModel)
+        settingsModel->addSection(QStringLiteral("appearance"), controller.get());
     ConsoleController *rail = controller.get();
     const auto refreshRail = [rail] { rail->refreshAttention(); };
     if (auto *reader = dynamic_cast<IMessageDaemonController *>(imessageDaemon))
@@ -548,6 +576,11 @@ std::unique_ptr<QObject> ZarvoComponents::makeAIUsageLedger()
     // At <storage home>/.orrin-mcp/ai-usage.json, in the user's time zone, for the whole run.
     auto ledger = std::make_unique<AIUsageLedger>();
     ledger->setObjectName(QStringLiteral("aiUsageLedger"));
+    // Every language-model call of the request layer is priced through it.
+    new LedgerUsageReporting(*ledger);
+    // The writes run on the ledger's own thread; the last of them reaches the disk before quit.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, ledger.get(), &AIUsageLedger::flush);
     return ledger;
 }
 
@@ -564,6 +597,42 @@ std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &)
     auto *controls = new VadivozArireKeyControls(defaults->get(), keychain->get(), {}, holder.get());
     controls->setObjectName(QStringLiteral("keyControls"));
     return holder;
+}
+
+SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores &stores, QObject *parent)
+{
+    auto *sections = new SettingsSections(parent);
+    sections->setObjectName(QStringLiteral("settingsSections"));
+    sections->settings = stores.settings;
+    sections->notifications = stores.notifications;
+    sections->appearance = stores.appearance;
+    sections->loginItem = stores.loginItem;
+    sections->updater = stores.updater;
+    auto *defaults = new Owned<Defaults>(sections, std::make_unique<QSettingsDefaults>());
+    if (stores.settings) {
+        sections->scheduledMessages = new ScheduledMessagesModel(*stores.settings, nullptr, sections);
+        DiagnosticsSupportModel::Dependencies deps;
+        deps.settings = stores.settings;
+        deps.analytics = &AnalyticsClient::shared();
+        auto *opener = new Owned<UrlOpener>(sections, std::make_unique<DesktopUrlOpener>());
+        deps.opener = &opener->get();
+        sections->diagnostics = new DiagnosticsSupportModel(deps, sections);
+    }
+    if (stores.featureFlags)
+        sections->featureFlags = new FeatureFlagOverridesModel(*stores.featureFlags, stores.buildLine, sections);
+    auto *ledger = qobject_cast<AIUsageLedger *>(stores.aiUsageLedger);
+    auto *keychain = new Owned<VadivozArireKeychain>(sections, std::make_unique<VadivozArireKeychain>(shared().secrets));
+    if (ledger) {
+        auto *preferences = new Owned<LabModelPreferences>(
+            sections, std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        sections->aiUsage = new AIUsageSettingsSection(*ledger, &preferences->get(), {}, sections);
+    }
+    VadivozArireKeyControls *controls = stores.vadivozArire
+        ? stores.vadivozArire->findChild<VadivozArireKeyControls *>(QStringLiteral("keyControls"))
+        : nullptr;
+    if (controls && stores.featureFlags)
+        sections->aiKeys = new AIKeysSectionModel(*controls, defaults->get(), keychain->get(), *stores.featureFlags, sections);
+    return sections;
 }
 
 std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)

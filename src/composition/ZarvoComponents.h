@@ -7,6 +7,11 @@
 namespace zarvo {
 
 class ContactsExporter;
+class FeatureFlagStore;
+class LoginItemController;
+class SettingsSections;
+class SettingsStore;
+class UpdaterController;
 class DirectMessageSender;
 class DraftSender;
 class LastInvocationStore;
@@ -61,6 +66,22 @@ public:
     // A reader of the MCP servers' witness files, for one screen (the walkthrough with the
     // staleness gate, the Settings pane without).
     std::unique_ptr<LastInvocationStore> makeLastInvocationStore(bool applyStalenessGate);
+
+    // The run's stores the Settings cards edit; any may be missing (its card is not drawn).
+    struct SettingsCardStores {
+        SettingsStore *settings = nullptr;
+        FeatureFlagStore *featureFlags = nullptr;
+        QObject *aiUsageLedger = nullptr; // made by makeAIUsageLedger()
+        QObject *vadivozArire = nullptr; // made by makeVadivozArire()
+        QObject *notifications = nullptr; // the new-message notification controller
+        QObject *appearance = nullptr; // the keeper of "operatorAppearance" (the console)
+        LoginItemController *loginItem = nullptr;
+        UpdaterController *updater = nullptr;
+        QString buildLine; // "Zarvo <version> · <build stamp>"
+    };
+    // The section models of the Settings cards over those stores, children of the result (which
+    // belongs to `parent`), for SettingsView's `sections`.
+    SettingsSections *makeSettingsSections(const SettingsCardStores &stores, QObject *parent);
 
     // The send roads: staged drafts the user reviewed, and what the composer sends directly.
     const DraftSender &draftSender();

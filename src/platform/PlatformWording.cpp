@@ -152,4 +152,17 @@ QString remoteCredentialsKeptSentence()
     return QStringLiteral("Credentials stay in the desktop's keyring.");
 }
 
+// --- Support diagnostics (settings) ---
+
+QString diagnosticsCrashReportsSubtitle()
+{
+    return QStringLiteral("Crash reports of Zarvo that this computer has kept, if any.");
+}
+
+QString aiKeysStorageCaption()
+{
+    return QStringLiteral("Used only by tools that ask an AI model to reason, write, or reflect. Keys are stored "
+                          "locally in your desktop's keyring (Secret Service).");
+}
+
 } // namespace zarvo::PlatformWording

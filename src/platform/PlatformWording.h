@@ -78,6 +78,18 @@ namespace PlatformWording {
 // The note under the switch while the application cannot be found for its entry.
 [[nodiscard]] QString loginItemNotFoundNote();
 
+// --- Support diagnostics ---------------------------------------------------------------------
+// There is no per-user folder of crash reports kept by the system for each application.
+
+// The subtitle of the switch that adds crash reports to a support bundle.
+[[nodiscard]] QString diagnosticsCrashReportsSubtitle();
+
+// --- AI keys ---------------------------------------------------------------------------------
+// Keys live in the desktop's Secret Service (its keyring), not in a keychain.
+
+// The caption under the "AI keys" title of Settings.
+[[nodiscard]] QString aiKeysStorageCaption();
+
 // --- Sharing ---------------------------------------------------------------------------------
 
 // The button that would open the share sheet: none here.

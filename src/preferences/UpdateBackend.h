@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace zarvo {
 
@@ -20,6 +22,9 @@ public:
     virtual void setAutomaticallyChecksForUpdates(bool on) = 0;
     // Whether the user (or an earlier start) has ever recorded the automatic-check choice.
     [[nodiscard]] virtual bool hasAutomaticCheckChoice() const = 0;
+    // When the last check ended (found or not, failed or not), kept across runs; none before the
+    // first.
+    [[nodiscard]] virtual std::optional<QDateTime> lastUpdateCheckDate() const { return std::nullopt; }
 
 signals:
     void canCheckForUpdatesChanged();

@@ -1,5 +1,7 @@
 #include "preferences/UpdaterController.h"
 
+#include "core/RelativeDatePhrase.h"
+
 namespace zarvo {
 
 UpdaterController::UpdaterController(UpdateBackend *backend, QObject *parent)
@@ -56,6 +58,19 @@ void UpdaterController::start()
             }
         },
         Qt::QueuedConnection);
+}
+
+std::optional<QDateTime> UpdaterController::lastUpdateCheckDate() const
+{
+    return m_backend ? m_backend->lastUpdateCheckDate() : std::nullopt;
+}
+
+QString UpdaterController::lastCheckText() const
+{
+    const std::optional<QDateTime> date = lastUpdateCheckDate();
+    if (!date)
+        return {};
+    return RelativeDatePhrase::shortPhrase(*date, QDateTime::currentDateTimeUtc());
 }
 
 void UpdaterController::checkForUpdates()

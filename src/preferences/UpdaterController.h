@@ -21,6 +21,8 @@ class UpdaterController : public QObject {
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
     Q_PROPERTY(QString availableUpdateVersion READ availableUpdateVersionText NOTIFY updateAvailableChanged)
+    // When the last check ended, told relative to now ("5 min. ago"); empty before the first.
+    Q_PROPERTY(QString lastCheckText READ lastCheckText NOTIFY canCheckForUpdatesChanged)
     Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
             setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
 
@@ -36,6 +38,8 @@ public:
     const std::optional<QString> &availableUpdateVersion() const { return m_availableVersion; }
     QString availableUpdateVersionText() const { return m_availableVersion.value_or(QString()); }
     bool automaticallyChecksForUpdates() const { return m_automatic; }
+    std::optional<QDateTime> lastUpdateCheckDate() const;
+    QString lastCheckText() const;
     void setAutomaticallyChecksForUpdates(bool on);
 
 signals:

@@ -64,6 +64,9 @@ public:
     [[nodiscard]] SettingsStore *settings() const { return m_options.settings; }
     [[nodiscard]] QVariantMap sections() const;
     [[nodiscard]] QObject *section(const QString &name) const { return m_options.sections.value(name); }
+    // Adds a section made after the model (the console's own controller keeps the appearance);
+    // views made from then on draw it.
+    void addSection(const QString &name, QObject *section) { m_options.sections.insert(name, section); }
 
     // A new view of the pane was made: its view state starts afresh (the Advanced group closed,
     // no confirmation shown).

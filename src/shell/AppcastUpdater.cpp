@@ -1,6 +1,7 @@
 #include "shell/AppcastUpdater.h"
 
 #include "platform/BuildInfo.h"
+#include "core/IsoDate.h"
 #include "platform/Defaults.h"
 #include "shell/ControlManifestVerifier.h"
 #include "shell/VersionCompare.h"
@@ -149,9 +150,18 @@ void AppcastUpdater::checkForUpdates()
     });
 }
 
+std::optional<QDateTime> AppcastUpdater::lastUpdateCheckDate() const
+{
+    const std::optional<QString> stored = m_defaults.stringValue(QString::fromLatin1(kLastCheckKey));
+    if (!stored)
+        return std::nullopt;
+    return IsoDate::parse(stored->toStdString());
+}
+
 void AppcastUpdater::finish(std::optional<QString> found, QString error)
 {
     m_checking = false;
+    m_defaults.setValue(QString::fromLatin1(kLastCheckKey), IsoDate::format(QDateTime::currentDateTimeUtc()));
     m_lastError = std::move(error);
     emit canCheckForUpdatesChanged();
     if (found)

@@ -26,6 +26,8 @@ class AppcastUpdater final : public UpdateBackend {
     Q_OBJECT
 public:
     static constexpr const char *kAutomaticChecksKey = "lumaro.updates.automaticChecks";
+    // When the last check ended, ISO 8601 in UTC.
+    static constexpr const char *kLastCheckKey = "lumaro.updates.lastCheckTime";
     static constexpr qint64 kFirstAutomaticCheckDelayMs = 60 * 1000;
     static constexpr qint64 kAutomaticCheckIntervalMs = 24LL * 60 * 60 * 1000;
     static constexpr int kRequestTimeoutMs = 30 * 1000;
@@ -44,6 +46,7 @@ public:
 
     void start() override;
     void checkForUpdates() override;
+    [[nodiscard]] std::optional<QDateTime> lastUpdateCheckDate() const override;
     [[nodiscard]] bool canCheckForUpdates() const override;
     [[nodiscard]] bool automaticallyChecksForUpdates() const override;
     void setAutomaticallyChecksForUpdates(bool on) override;

@@ -143,6 +143,7 @@ TEST(AIBudgetPrecheck, RefusalIsRecordedAsOneBlockedEvent)
     EXPECT_FALSE(blocked.inputTokens);
     EXPECT_FALSE(blocked.runID);
     EXPECT_EQ(blocked.id.size(), 36);
+    f.ledger->flush();
     EXPECT_TRUE(QFileInfo::exists(f.ledger->filePath()));
 
     // Deep Read on its default Sonnet still fits: 9000 x 3 + 1200 x 15 per million = 0.045.

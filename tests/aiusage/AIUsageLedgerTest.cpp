@@ -135,6 +135,7 @@ TEST(AIUsageLedger, ReadsEachFieldTolerantly)
 
     // The fresh id reaches the file at the next write, as version 1.
     ledger->persist();
+    ledger->flush();
     const json written = f.readFile();
     EXPECT_EQ(written["schema_version"], 1);
     EXPECT_EQ(QString::fromStdString(written["events"][1]["id"].get<std::string>()), sparse.id);
@@ -194,6 +195,7 @@ TEST(AIUsageLedger, UndecodableFileIsMovedAsideAndAFreshLedgerStarts)
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), QByteArray(text));
         ledger->setMonthlyCap(5);
+        ledger->flush();
         EXPECT_FALSE(ledger->lastError());
         EXPECT_EQ(f.readFile()["budget"]["monthly_cap_usd"], 5.0);
     }
@@ -245,6 +247,7 @@ TEST(AIUsageLedger, LinkOrFolderAtThePathIsRefusedAndMovedAsideUntouched)
 
         // The next write makes a new regular file and leaves the moved thing and its target alone.
         ledger->setMonthlyCap(9);
+        ledger->flush();
         EXPECT_FALSE(ledger->lastError());
         const QFileInfo written(f.path());
         EXPECT_TRUE(written.isFile());
@@ -269,6 +272,7 @@ TEST(AIUsageLedger, WrittenFileIsSortedPrettyPrivateAndOmitsAbsentValues)
     e.costUSD = 0.1 + 0.2; // full precision survives
     e.runID = QStringLiteral("5A0D2E0C-8F69-4C5B-9A57-6F1C3D2B1A00");
     ledger->record(e);
+    ledger->flush();
     ASSERT_FALSE(ledger->lastError());
 
     QFile file(f.path());
@@ -319,6 +323,7 @@ TEST(AIUsageLedger, RecordingPrunesToThePreviousLocalMonthAcrossDaylightSaving)
         kept << e.timestamp;
     EXPECT_EQ(kept,
         (QStringList { "2026-03-01T05:00:00Z", "2026-06-01T00:00:00.000Z", "2026-04-01T04:30:00.000Z" }));
+    ledger->flush();
     EXPECT_EQ(f.readFile()["events"].size(), 3u);
 }
 
@@ -337,6 +342,7 @@ TEST(AIUsageLedger, TheFiveThousandAndFirstEventLeavesTheNewestFiveThousandNewes
     ASSERT_EQ(kept.size(), 5000);
     EXPECT_EQ(kept.front().timestamp, IsoDate::format(base.addSecs(4999)));
     EXPECT_EQ(kept.back().timestamp, IsoDate::format(base));
+    ledger->flush();
     EXPECT_EQ(f.readFile()["events"].size(), 5000u);
 
     // Every later recording over the cap trims again: the newest stays first.
@@ -387,6 +393,7 @@ TEST(AIUsageLedger, SettingTheCap)
         ledger->setMonthlyCap(7.0);
         ledger->setMonthlyCap(c.given);
         EXPECT_EQ(ledger->database().budget.monthlyCapUSD, c.stored);
+        ledger->flush();
         const json budget = f.readFile()["budget"];
         EXPECT_EQ(budget.contains("monthly_cap_usd"), c.stored.has_value());
         if (c.stored) {
@@ -403,16 +410,20 @@ TEST(AIUsageLedger, UnchangedValuesAndEmptyClearsWriteNothing)
     ledger->setMonthlyCap(std::nullopt);
     ledger->setEnforce(true);
     ledger->clearHistory();
+    ledger->flush();
     EXPECT_FALSE(QFileInfo::exists(f.path()));
 
     ledger->setMonthlyCap(4);
+    ledger->flush();
     ASSERT_TRUE(QFile::remove(f.path()));
     ledger->setMonthlyCap(4);
+    ledger->flush();
     EXPECT_FALSE(QFileInfo::exists(f.path()));
 
     ledger->record(event("2026-04-15T11:00:00.000Z"));
     ledger->setEnforce(false);
     ledger->clearHistory();
+    ledger->flush();
     const json written = f.readFile();
     EXPECT_TRUE(written["events"].empty());
     EXPECT_EQ(written["budget"]["monthly_cap_usd"], 4.0);
@@ -431,11 +442,13 @@ TEST(AIUsageLedger, FailedWriteKeepsMemoryAndReportsUntilTheNextSuccess)
 
     ledger->record(event("2026-04-15T11:00:00.000Z"));
     EXPECT_EQ(ledger->database().events.size(), 1);
+    ledger->flush();
     ASSERT_TRUE(ledger->lastError());
     EXPECT_FALSE(ledger->lastError()->isEmpty());
 
     ASSERT_TRUE(QFile::remove(blocker.fileName()));
     ledger->setMonthlyCap(1);
+    ledger->flush();
     EXPECT_FALSE(ledger->lastError());
     EXPECT_EQ(f.readFile()["events"].size(), 1u);
 }

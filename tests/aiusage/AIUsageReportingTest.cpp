@@ -180,6 +180,7 @@ TEST(AIUsageReporter, NoRecorderOrAGoneLedgerRecordsNothing)
     AIUsageReporter::report(&live, AILab::Eq, P::OpenAI, QStringLiteral("gpt-5.5"), json::object(), std::nullopt,
         AIUsageStatus::Ok);
     ASSERT_TRUE(eventually([&] { return live.database().events.size() == 1; }, 10000));
+    live.flush();
     EXPECT_TRUE(QFileInfo::exists(live.filePath()));
 }
 

@@ -4,6 +4,11 @@
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
 #include "composition/ContactPhotosSetup.h"
+#include "composition/LedgerUsageReporting.h"
+#include "preferences/FeatureFlagStore.h"
+#include "settings/FeatureFlagOverridesModel.h"
+#include "settings/ScheduledMessagesModel.h"
+#include "settings/SettingsSections.h"
 #include "design/ContactPhotos.h"
 #include "drafts/DraftSender.h"
 #include "platform/FakeContactsSource.h"
@@ -34,6 +39,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zarvo;
 
@@ -119,6 +125,44 @@ TEST(ZarvoComponents, TheTextingStyleObjectCarriesTheKeyControls)
     EXPECT_EQ(controls->availableModelOptions(VadivozArireProvider::Anthropic).size(), 3);
 }
 
+TEST(ZarvoComponents, TheSettingsCardsWorkOnTheRunsStoresAndSurviveARestart)
+{
+    TempHome home;
+    ZarvoComponents components;
+    const std::unique_ptr<QObject> ledger = components.makeAIUsageLedger();
+    const std::unique_ptr<QObject> style = components.makeVadivozArire(*ledger);
+    const std::unique_ptr<SettingsStore> settings = components.makeSettings();
+    FeatureFlagStore::Options flagOptions;
+    flagOptions.analyticsEnabled = [&] { return settings->productAnalyticsEnabled(); };
+    FeatureFlagStore flags(flagOptions);
+    ZarvoComponents::SettingsCardStores stores;
+    stores.settings = settings.get();
+    stores.featureFlags = &flags;
+    stores.aiUsageLedger = ledger.get();
+    stores.vadivozArire = style.get();
+    stores.buildLine = QStringLiteral("Zarvo 1.0 · test");
+    QObject owner;
+    SettingsSections *sections = components.makeSettingsSections(stores, &owner);
+    ASSERT_NE(sections, nullptr);
+    for (const char *card : { "settings", "scheduledMessages", "aiKeys", "aiUsage", "diagnostics", "featureFlags" })
+        EXPECT_NE(sections->property(card).value<QObject *>(), nullptr) << card;
+
+    // Each card's model writes through to the store it names, in the storage home.
+    auto *times = qobject_cast<ScheduledMessagesModel *>(sections->scheduledMessages);
+    ASSERT_NE(times, nullptr);
+    times->setQuietEnd(QDateTime(QDate(2026, 7, 1), QTime(7, 45)));
+    auto *flagModel = qobject_cast<FeatureFlagOverridesModel *>(sections->featureFlags);
+    ASSERT_NE(flagModel, nullptr);
+    flagModel->setChoice(QStringLiteral("ai-usage"), QStringLiteral("on"));
+    EXPECT_EQ(flags.filePath(), home.file(QStringLiteral(".orrin-mcp/feature-flags.json")));
+    EXPECT_EQ(settings->file(), home.file(QStringLiteral(".orrin-mcp/settings.json")));
+
+    const std::unique_ptr<SettingsStore> reopened = components.makeSettings();
+    EXPECT_EQ(reopened->quietEndMinute(), 465);
+    FeatureFlagStore reopenedFlags(flagOptions);
+    EXPECT_EQ(reopenedFlags.overrideFor(LMRFeatureFlag::aiUsage), true);
+}
+
 TEST(ZarvoComponents, TheAnalyticsChoiceOfTheSettingsReachesTheClient)
 {
     TempHome home;
@@ -189,6 +233,39 @@ TEST(ZarvoComponents, TheUsageLedgerIsTheRealOneOverTheStorageHome)
     EXPECT_EQ(made->objectName(), "aiUsageLedger");
     EXPECT_EQ(ledger->filePath(), home.file(QStringLiteral(".orrin-mcp/ai-usage.json")));
     ledger->setMonthlyCap(25);
+    ledger->flush();
+    EXPECT_TRUE(QFileInfo(ledger->filePath()).isFile());
+}
+
+TEST(ZarvoComponents, AnAnsweredCallOnARequestThreadIsPricedIntoTheLedger)
+{
+    TempHome home;
+    ZarvoComponents components;
+    const std::unique_ptr<QObject> made = components.makeAIUsageLedger();
+    auto *ledger = qobject_cast<AIUsageLedger *>(made.get());
+    ASSERT_NE(ledger, nullptr);
+    LLMUsageReporting *reporting = LedgerUsageReporting::of(*made);
+    ASSERT_NE(reporting, nullptr);
+
+    const QUuid run = QUuid::createUuid();
+    const nlohmann::json reply = { { "usage", { { "input_tokens", 1000000 }, { "output_tokens", 0 } } } };
+    std::thread request([&] {
+        reporting->reportAnswered(AILab::DeepRead, VadivozArireProvider::Anthropic,
+            QStringLiteral("claude-sonnet-4-6"), reply, run);
+    });
+    request.join();
+    ASSERT_TRUE(eventually([&] { return ledger->database().events.size() == 1; }));
+    const AIUsageEvent &event = ledger->database().events.front();
+    EXPECT_EQ(event.lab, "deepRead");
+    EXPECT_EQ(event.provider, "anthropic");
+    EXPECT_EQ(event.costBasis, AICostBasis::Exact);
+    ASSERT_TRUE(event.costUSD);
+    EXPECT_GT(*event.costUSD, 0.0); // a million input tokens at the model's price
+    EXPECT_EQ(event.inputTokens, 1000000);
+    EXPECT_EQ(event.runID, run.toString(QUuid::WithoutBraces).toUpper());
+
+    // Quitting writes what is held.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
     EXPECT_TRUE(QFileInfo(ledger->filePath()).isFile());
 }
 

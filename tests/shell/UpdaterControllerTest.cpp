@@ -160,3 +160,25 @@ TEST(UpdaterController, AutomaticCheckSwitch)
         EXPECT_TRUE(rig.server.requests().isEmpty());
     }
 }
+
+TEST(UpdaterController, TheLastCheckIsKeptAcrossRunsAndToldRelativeToNow)
+{
+    UpdateRig rig;
+    ASSERT_TRUE(rig.init());
+    EXPECT_FALSE(rig.updater->lastUpdateCheckDate());
+    EXPECT_TRUE(rig.updater->lastCheckText().isEmpty()); // never checked: no "Last checked"
+    rig.updater->start();
+    ASSERT_TRUE(eventually([&] { return rig.updater->canCheckForUpdates(); }));
+    rig.serve(feed({ "1.6" }));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    ASSERT_TRUE(rig.check());
+    const std::optional<QDateTime> checked = rig.updater->lastUpdateCheckDate();
+    ASSERT_TRUE(checked);
+    EXPECT_GE(*checked, before);
+    EXPECT_FALSE(rig.updater->lastCheckText().isEmpty());
+
+    // A new run over the same defaults shows the same date.
+    AppcastUpdater::Config config { rig.server.baseUrl(), rig.key.publicKeyBase64(), QStringLiteral("1.6.0") };
+    UpdaterController next(new AppcastUpdater(rig.scheduler, rig.defaults, config));
+    EXPECT_EQ(next.lastUpdateCheckDate(), checked);
+}

@@ -136,7 +136,12 @@ Rectangle {
                 IMessageSection { section: view.sections.messaging; visible: section !== undefined }
                 WhatsAppSection { section: view.sections.messaging; visible: section !== undefined }
                 AIConnectorRow { section: view.sections.messaging; visible: section !== undefined }
-                Item { id: schedulingSlot; objectName: "slot:scheduledMessagesSection"; width: parent.width; height: 0 }
+                SectionSlot {
+                    id: schedulingSlot
+                    objectName: "slot:scheduledMessagesSection"
+                    needs: ["settings", "scheduledMessages"]
+                    sourceComponent: ScheduledMessagesSectionView { settings: view.sections.settings; times: view.sections.scheduledMessages }
+                }
             }
 
             SettingsGroup {
@@ -147,12 +152,36 @@ Rectangle {
                     visible: view.model ? view.model.fullSetupShown === true : false
                     onContinueRequested: view.model.openWindow("onboarding")
                 }
-                Item { objectName: "slot:appearanceSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:loginItemRow"; width: parent.width; height: 0 }
-                Item { objectName: "slot:updatesSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:notificationsSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:mediaPreviewsSection"; width: parent.width; height: 0 }
-                Item { objectName: "slot:telemetrySection"; width: parent.width; height: 0 }
+                SectionSlot {
+                    objectName: "slot:appearanceSection"
+                    needs: ["appearance"]
+                    sourceComponent: AppearanceSectionView { appearance: view.sections.appearance }
+                }
+                SectionSlot {
+                    objectName: "slot:loginItemRow"
+                    needs: ["loginItem"]
+                    sourceComponent: LoginItemRowView { loginItem: view.sections.loginItem }
+                }
+                SectionSlot {
+                    objectName: "slot:updatesSection"
+                    needs: ["updater"]
+                    sourceComponent: UpdatesSectionView { updater: view.sections.updater }
+                }
+                SectionSlot {
+                    objectName: "slot:notificationsSection"
+                    needs: ["settings"]
+                    sourceComponent: NotificationsSectionView { settings: view.sections.settings; notifications: view.sections.notifications }
+                }
+                SectionSlot {
+                    objectName: "slot:mediaPreviewsSection"
+                    needs: ["settings"]
+                    sourceComponent: MediaPreviewsSectionView { settings: view.sections.settings }
+                }
+                SectionSlot {
+                    objectName: "slot:telemetrySection"
+                    needs: ["settings"]
+                    sourceComponent: TelemetrySectionView { settings: view.sections.settings }
+                }
             }
 
             SettingsGroup {
@@ -213,10 +242,22 @@ Rectangle {
                         visible: view.model ? view.model.advancedExpanded : false
                         RemoteHostingCard { section: view.sections.remoteHosting; visible: section !== undefined }
                         SendingApprovalCard { section: view.sections.sendingApproval; visible: section !== undefined }
-                        Item { objectName: "slot:aiKeysSection"; width: parent.width; height: 0 }
-                        Item { objectName: "slot:aiUsageSection"; width: parent.width; height: 0 }
+                        SectionSlot {
+                            objectName: "slot:aiKeysSection"
+                            needs: ["aiKeys"]
+                            sourceComponent: AIKeysSectionView { keys: view.sections.aiKeys }
+                        }
+                        SectionSlot {
+                            objectName: "slot:aiUsageSection"
+                            needs: ["aiKeys", "aiUsage"]
+                            sourceComponent: AIUsageSectionSlot { keys: view.sections.aiKeys; usage: view.sections.aiUsage }
+                        }
                         StatusCard { id: statusSlot; section: view.sections.status }
-                        Item { objectName: "slot:diagnosticsSupportSection"; width: parent.width; height: 0 }
+                        SectionSlot {
+                            objectName: "slot:diagnosticsSupportSection"
+                            needs: ["settings", "diagnostics"]
+                            sourceComponent: DiagnosticsSupportSectionView { settings: view.sections.settings; diagnostics: view.sections.diagnostics }
+                        }
                     }
                 }
             }
@@ -225,7 +266,11 @@ Rectangle {
                 objectName: "group:developer"
                 title: "Developer"
                 visible: view.model ? view.model.developerModeEnabled : false
-                Item { objectName: "slot:developerSection"; width: parent.width; height: 0 }
+                SectionSlot {
+                    objectName: "slot:developerSection"
+                    needs: ["featureFlags"]
+                    sourceComponent: DeveloperSectionView { flags: view.sections.featureFlags }
+                }
             }
 
             // Version footer.

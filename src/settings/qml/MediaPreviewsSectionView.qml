@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Layouts
+import Zarvo.Design
+
+// "Media previews": whether web video links are enriched. `settings` is the SettingsStore.
+SettingsSectionCard {
+    id: root
+    required property var settings
+
+    Text { text: "Media previews"; font: DS.font.settingsLabel; color: root.pal.ink }
+    Text {
+        Layout.fillWidth: true
+        text: "Photos and local videos always preview inline — they stay on your Mac. This setting only affects web links (YouTube, Vimeo). Off keeps Zarvo fully offline for links: a tap opens your browser. On fetches the video's thumbnail and plays it inline in a cookie-free player."
+        font: DS.font.settingsCaption
+        color: root.pal.ink3
+        wrapMode: Text.Wrap
+    }
+    LabeledSwitchRow {
+        objectName: "embeddedMediaPreviews"
+        title: "Rich previews for video links"
+        subtitle: "Fetches thumbnails and plays YouTube/Vimeo inline. Off by default."
+        isOn: root.settings.embeddedMediaPreviews
+        onEdited: (value) => root.settings.embeddedMediaPreviews = value
+    }
+}

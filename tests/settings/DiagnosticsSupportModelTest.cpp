@@ -1,0 +1,102 @@
+#include "settings/DiagnosticsSupportModel.h"
+
+#include "analytics/AnalyticsClient.h"
+#include "platform/FakeUrlOpener.h"
+#include "preferences/SettingsStore.h"
+
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+#include "support/VirtualClock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace zarvo;
+
+namespace {
+
+// The real settings and diagnostics stores in a temporary home; the export runs on a thread of
+// the pool as in the application.
+struct DiagnosticsFixture {
+    TempHome home;
+    VirtualClock clock { QDateTime(QDate(2026, 5, 4), QTime(10, 30), Qt::UTC) };
+    SettingsStore settings { home.path() };
+    std::unique_ptr<DiagnosticsStore> store;
+    FakeUrlOpener opener;
+
+    explicit DiagnosticsFixture(QString zipProgram = QStringLiteral("/usr/bin/zip"))
+    {
+        DiagnosticsStore::Options options;
+        options.rootDirectory = home.file(QStringLiteral(".orrin-mcp"));
+        options.diagnosticReportsDirectories = QStringList {};
+        options.zipProgram = std::move(zipProgram);
+        options.now = [this] { return clock.now(); };
+        store = std::make_unique<DiagnosticsStore>(options);
+    }
+
+    std::unique_ptr<DiagnosticsSupportModel> make()
+    {
+        DiagnosticsSupportModel::Dependencies deps;
+        deps.settings = &settings;
+        deps.store = store.get();
+        deps.opener = &opener;
+        deps.clock = &clock;
+        return std::make_unique<DiagnosticsSupportModel>(deps);
+    }
+};
+
+} // namespace
+
+TEST(DiagnosticsSupportModel, AnExportReportsItsZipAndTheCountsAreReadAgain)
+{
+    DiagnosticsFixture f;
+    auto model = f.make();
+    EXPECT_EQ(model->eventCount(), 0);
+    EXPECT_EQ(model->latestCrashReportLabel(), "none found");
+    EXPECT_FALSE(model->hasCrashReport());
+
+    f.settings.setDiagnosticsIncludeLocalEvents(false);
+    f.settings.setDiagnosticsIncludeCrashReports(false);
+    model->exportDiagnostics();
+    EXPECT_TRUE(model->exporting());
+    EXPECT_FALSE(model->canRevealExport());
+    model->exportDiagnostics(); // a second press while one runs does nothing
+    ASSERT_TRUE(eventually([&] { return !model->exporting(); }, 30'000));
+
+    ASSERT_TRUE(model->exportPath());
+    EXPECT_TRUE(QFileInfo(*model->exportPath()).isFile());
+    const QString name = QFileInfo(*model->exportPath()).fileName();
+    EXPECT_TRUE(name.startsWith(QLatin1String("Lumaro-Diagnostics-")));
+    EXPECT_EQ(model->exportMessage(), "Exported " + name);
+    EXPECT_TRUE(model->exportSucceeded());
+    EXPECT_TRUE(model->canRevealExport());
+    // The counts were read again after the export: "export_started" is in them (the completion is
+    // logged after they were read).
+    EXPECT_EQ(model->eventCount(), 1);
+
+    model->revealExport();
+    model->revealLogs();
+    ASSERT_EQ(f.opener.opened().size(), 2);
+    EXPECT_EQ(f.opener.opened()[0].url, QUrl::fromLocalFile(QFileInfo(*model->exportPath()).absolutePath()));
+    EXPECT_EQ(f.opener.opened()[1].url, QUrl::fromLocalFile(f.store->logsDirectoryPath()));
+}
+
+TEST(DiagnosticsSupportModel, AFailedExportAfterAGoodOneTakesTheRevealAway)
+{
+    DiagnosticsFixture good;
+    auto first = good.make();
+    first->exportDiagnostics();
+    ASSERT_TRUE(eventually([&] { return !first->exporting(); }, 30'000));
+    ASSERT_TRUE(first->canRevealExport());
+
+    DiagnosticsFixture f(QStringLiteral("/nonexistent/zip"));
+    auto model = f.make();
+    model->exportDiagnostics();
+    ASSERT_TRUE(eventually([&] { return !model->exporting(); }, 30'000));
+    EXPECT_TRUE(model->exportMessage().startsWith(QLatin1String("Export failed: ")));
+    EXPECT_FALSE(model->exportSucceeded());
+    EXPECT_FALSE(model->canRevealExport());
+    model->revealExport();
+    EXPECT_TRUE(f.opener.opened().isEmpty());
+}
