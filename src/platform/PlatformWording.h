@@ -83,6 +83,13 @@ namespace PlatformWording {
 // The button that would open the share sheet: none here.
 [[nodiscard]] std::optional<QString> shareAction();
 
+// --- Keep Tabs ----------------------------------------------------------------------------
+// The Didov notice shown while the engine could not read the message history: no privacy grant
+// to ask for here, the file is readable by this account or it is not.
+[[nodiscard]] QString keepTabsHistoryUnavailableNotice();
+// The privacy line of the Didov introduction, naming this computer.
+[[nodiscard]] QString keepTabsIntroPrivacyLine();
+
 } // namespace PlatformWording
 
 } // namespace zarvo
