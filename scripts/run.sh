@@ -9,7 +9,7 @@ build="${ZARVO_BUILD_DIR:-$root/build}"
 bash "$root/scripts/install-deps.sh"
 # Only what the application needs: itself, the demonstration-home generator and the stand-in
 # for osascript; the tests and benchmarks are left for the test command.
-ZARVO_BUILD_TARGETS="zarvo zarvo-demo-home zarvo-fake-osascript" bash "$root/scripts/build.sh"
+ZARVO_BUILD_TARGETS="zarvo zarvo-demo-home zarvo-fake-osascript zarvo-fake-companion" bash "$root/scripts/build.sh"
 
 app="$build/src/app/zarvo"
 if [ -z "${LUMARO_HOME:-}" ] && [ ! -f "$HOME/Library/Messages/chat.db" ] && [ -x "$build/tools/demo-home/zarvo-demo-home" ]; then
@@ -23,6 +23,10 @@ if [ -z "${LUMARO_HOME:-}" ] && [ ! -f "$HOME/Library/Messages/chat.db" ] && [ -
   export ZARVO_FAKE_OSASCRIPT_SCENARIO="$demo/bin/osascript-scenario.json"
   export ZARVO_FAKE_OSASCRIPT_LOG="$demo/bin/osascript-calls.jsonl"
   export ZARVO_CONTACTS_PATH="$demo/contacts.vcf"
+  # The birthday engine is a companion program outside this project: a stand-in answers its
+  # questions from the demonstration data.
+  export ZARVO_BIRTHDAY_GENERATOR_PATH="$build/tools/fake-companion/zarvo-fake-companion"
+  export ZARVO_FAKE_COMPANION_CONFIG="$demo/bin/birthday-engine.json"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -35,6 +35,9 @@
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
+#include "labs/keeptabs/KeepTabsController.h"
+#include "labs/keeptabs/KeepTabsPaneModel.h"
+#include "labs/keeptabs/KeepTabsStore.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopUrlOpener.h"
@@ -64,6 +67,7 @@
 #include "services/LastInvocationStore.h"
 #include "services/RemoteHostingController.h"
 #include "shell/AppDelegate.h"
+#include "shell/ConsoleNavigation.h"
 #include "shell/ControlManifestVerifier.h"
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
@@ -525,6 +529,29 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         }
         return attention.needsUserAttention();
     };
+    // Didov: the pane over the run's watchlist and its controller (made here, on first use).
+    auto *keepTabsStore = qobject_cast<KeepTabsStore *>(delegate.keepTabsStore());
+    auto *keepTabsController = qobject_cast<KeepTabsController *>(delegate.keepTabsController());
+    if (keepTabsStore && keepTabsController) {
+        KeepTabsPaneModel::Dependencies keepTabs;
+        keepTabs.controller = keepTabsController;
+        keepTabs.store = keepTabsStore;
+        keepTabs.defaults = &defaults->get();
+        keepTabs.scheduler = &clock;
+        ConsoleNavigation *nav = delegate.nav();
+        ViewStateAccess *state = viewState;
+        keepTabs.openConversation = [nav, state](const QStringList &handles) {
+            if (state)
+                state->state().setPendingConversationHandles(handles);
+            if (nav)
+                nav->setSelection(ConsoleItem::messages());
+        };
+        auto *keepTabsPane = new KeepTabsPaneModel(std::move(keepTabs), holder.get());
+        options.panes.insert(QStringLiteral("keepTabs"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsView.qml")), keepTabsPane, {} });
+        options.intros.insert(
+            QStringLiteral("keepTabs"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsIntroView.qml")));
+    }
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     *console = controller.get();
     if (settingsModel)
@@ -749,6 +776,25 @@ std::unique_ptr<QObject> ZarvoComponents::makeContactAvatars()
     auto store = std::make_unique<ContactAvatarStore>(*contacts);
     contacts->setParent(store.get());
     return store;
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeKeepTabsStore()
+{
+    // <storage home>/.orrin-mcp/keep-tabs.json, read once now and written after every change.
+    auto store = std::make_unique<KeepTabsStore>();
+    store->setObjectName(QStringLiteral("keepTabsStore"));
+    return store;
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeKeepTabsController(QObject &keepTabsStore, ThreadPriorityAccess &priorities)
+{
+    auto *store = qobject_cast<KeepTabsStore *>(&keepTabsStore);
+    auto *access = dynamic_cast<PriorityStoreAccess *>(&priorities);
+    if (!store || !access)
+        return AppComponents::makeKeepTabsController(keepTabsStore, priorities);
+    auto controller = std::make_unique<KeepTabsController>(*store, access->store(), scheduler());
+    controller->setObjectName(QStringLiteral("keepTabsController"));
+    return controller;
 }
 
 HealthChecks ZarvoComponents::healthChecks()

@@ -47,6 +47,8 @@ public:
     std::unique_ptr<QObject> makeWhatsAppPairing(AppDelegate &delegate) override;
     std::unique_ptr<ContactsExporting> makeContactsExporter() override;
     std::unique_ptr<QObject> makeContactAvatars() override;
+    std::unique_ptr<QObject> makeKeepTabsStore() override;
+    std::unique_ptr<QObject> makeKeepTabsController(QObject &keepTabsStore, ThreadPriorityAccess &priorities) override;
 
     AnalyticsAccess &analytics() override;
     AttachmentSpoolCleaner &spoolCleaner() override;

@@ -517,4 +517,12 @@ QVariantMap ConsoleController::paneProperties() const
     return properties;
 }
 
+QVariantMap ConsoleController::introSources() const
+{
+    QVariantMap sources;
+    for (auto it = m_options.intros.cbegin(); it != m_options.intros.cend(); ++it)
+        sources.insert(it.key(), it.value());
+    return sources;
+}
+
 } // namespace zarvo

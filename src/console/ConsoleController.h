@@ -61,12 +61,15 @@ class ConsoleController : public QObject {
     Q_PROPERTY(QString operatorAppearance READ operatorAppearance WRITE setOperatorAppearance NOTIFY
             operatorAppearanceChanged)
     Q_PROPERTY(bool aiConnectorEnabled READ aiConnectorEnabled WRITE setAiConnectorEnabled NOTIFY railChanged)
-    // Panes that other areas supply, by pane name ("messages", "drafts", ...): the QML file to load
-    // and the object handed to it as its `model` property.
+    // Panes that other areas supply, by pane name ("messages", "drafts", ...) and for a tool's pane
+    // by its tool id ("keepTabs", ...): the QML file to load and the object handed to it as its
+    // `model` property.
     Q_PROPERTY(QVariantMap paneSources READ paneSources CONSTANT)
     Q_PROPERTY(QVariantMap paneModels READ paneModels CONSTANT)
     // Per pane, the further initial properties of its view.
     Q_PROPERTY(QVariantMap paneProperties READ paneProperties CONSTANT)
+    // The tools' introduction cards, by tool id: the QML file of each.
+    Q_PROPERTY(QVariantMap introSources READ introSources CONSTANT)
     // The About box over the console, opened from the Help menu.
     Q_PROPERTY(bool aboutShown READ aboutShown NOTIFY aboutShownChanged)
     // "Version <version> (<build>)", or without the parenthesis when the build is unknown.
@@ -98,8 +101,9 @@ public:
         // The automation store: its "enabledCount" and "pendingApprovalCount" properties, read
         // when present; their change signals refresh the rail.
         QObject *automationStore = nullptr;
-        // Panes supplied by other areas, by pane name: every pane not named here shows the
-        // console's own pane or a placeholder naming its tool. The models must outlive the
+        // Panes supplied by other areas, by pane name, and a tool's pane by its tool id (all tools
+        // share the pane name "tool"): every pane not named here shows the console's own pane or a
+        // placeholder naming its tool. The models must outlive the
         // controller's views.
         struct Pane {
             QUrl source;
@@ -108,6 +112,10 @@ public:
             QVariantMap properties;
         };
         QMap<QString, Pane> panes;
+        // The introduction cards of tools, by tool id: the QML file of a component that takes
+        // `actions` ({ onContinue, onCancel }, two functions without arguments). No host shows
+        // them yet; the gallery and the view tests do.
+        QMap<QString, QUrl> intros;
     };
 
     explicit ConsoleController(Options options, QObject *parent = nullptr);
@@ -144,6 +152,7 @@ public:
     [[nodiscard]] QVariantMap paneSources() const;
     [[nodiscard]] QVariantMap paneModels() const;
     [[nodiscard]] QVariantMap paneProperties() const;
+    [[nodiscard]] QVariantMap introSources() const;
 
     // Sets the selection to the item a description names.
     Q_INVOKABLE void select(const QString &item);

@@ -165,4 +165,18 @@ QString aiKeysStorageCaption()
                           "locally in your desktop's keyring (Secret Service).");
 }
 
+// --- Keep Tabs ----------------------------------------------------------------------------
+
+QString keepTabsHistoryUnavailableNotice()
+{
+    return QStringLiteral("Couldn't read your message history, so Didov can't tell who's gone quiet. Make sure this "
+                          "account can read the Messages database to enable recommendations and overdue nudges. Your "
+                          "orbit still saves without it.");
+}
+
+QString keepTabsIntroPrivacyLine()
+{
+    return QStringLiteral("Your orbit lives on this computer \u00B7 recommendations use on-device metadata only");
+}
+
 } // namespace zarvo::PlatformWording

@@ -102,6 +102,12 @@ namespace PlatformWording {
 [[nodiscard]] QString readerServiceDatabaseDeniedValue();
 // Where the remote-hosting card says the relay credentials are kept.
 [[nodiscard]] QString remoteCredentialsKeptSentence();
+// --- Keep Tabs ----------------------------------------------------------------------------
+// The Didov notice shown while the engine could not read the message history: no privacy grant
+// to ask for here, the file is readable by this account or it is not.
+[[nodiscard]] QString keepTabsHistoryUnavailableNotice();
+// The privacy line of the Didov introduction, naming this computer.
+[[nodiscard]] QString keepTabsIntroPrivacyLine();
 
 } // namespace PlatformWording
 

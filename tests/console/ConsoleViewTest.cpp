@@ -286,6 +286,41 @@ TEST(ConsoleView, ASuppliedPaneLoadsFromItsFileWithItsModel)
     ASSERT_TRUE(eventually([&] { return f.item("suppliedPane") == nullptr; }));
 }
 
+// All tools share the pane name "tool"; each tool's pane is found under its own id, so two tools
+// with supplied panes each show their own and a tool without one keeps the placeholder.
+TEST(ConsoleView, ToolPanesAreFoundByToolId)
+{
+    TempHome files;
+    auto paneFile = [&](const QString &name) {
+        const QString path = files.path() + "/" + name + ".qml";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nRectangle { objectName: \"" + name.toUtf8()
+            + "\"; property QtObject model; property string extra }\n");
+        return QUrl::fromLocalFile(path);
+    };
+    QObject keepTabsModel;
+    ConsoleViewFixture f("paneComponents: ({ \"dontGhost\": ghost })\n"
+                         "Component { id: ghost; Rectangle { objectName: \"ghostPane\" } }\n",
+        [&](ConsoleController::Options &options) {
+            options.panes.insert("keepTabs", { paneFile("keepTabsPane"), &keepTabsModel, { { "extra", "x" } } });
+            options.intros.insert("keepTabs", QUrl("qrc:/intro.qml"));
+        });
+    for (const QString id : { "keepTabs", "dontGhost", "birthdays" })
+        f.settings.setToolEnabled(id, true);
+    EXPECT_EQ(f.controller->introSources().value("keepTabs").toUrl(), QUrl("qrc:/intro.qml"));
+
+    f.nav.setSelection(ConsoleItem::tool("keepTabs"));
+    ASSERT_TRUE(eventually([&] { return f.item("keepTabsPane") != nullptr; }));
+    EXPECT_EQ(f.item("keepTabsPane")->property("extra").toString(), "x");
+    f.nav.setSelection(ConsoleItem::tool("dontGhost"));
+    ASSERT_TRUE(eventually([&] { return f.item("ghostPane") != nullptr; }));
+    EXPECT_EQ(f.item("keepTabsPane"), nullptr);
+    f.nav.setSelection(ConsoleItem::tool("birthdays"));
+    ASSERT_TRUE(eventually([&] { return f.item("ghostPane") == nullptr; }));
+    EXPECT_EQ(f.item("keepTabsPane"), nullptr);
+}
+
 TEST(ConsoleView, ADoubleClickOnSendNowSendsOneCardOnly)
 {
     ConsoleViewFixture f;

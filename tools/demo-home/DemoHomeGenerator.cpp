@@ -228,6 +228,7 @@ public:
         writeDrafts();
         writeActivity();
         writeScenario();
+        writeEngineScenario();
     }
 
 private:
@@ -346,6 +347,7 @@ private:
             const auto chat
                 = db.addDirectChat(handle, sms ? QStringLiteral("SMS") : QStringLiteral("iMessage"));
             const qint64 ageMinutes = i < 4 ? 25 + i * 70 : qint64(i) * i * 220 + pick(600);
+            m_directChats.push_back({ i, chat.rowId, ageMinutes / (24 * 60), handle });
             QDateTime end = m_now.addSecs(-ageMinutes * 60);
             const int sessions = 2 + pick(4);
             std::vector<QDateTime> ends;
@@ -647,6 +649,70 @@ private:
         writeFileAtomically(m_build + QStringLiteral("/bin/osascript-scenario.json"),
             QByteArray::fromStdString(scenario.dump(2)) + '\n');
     }
+
+    // The birthday engine's stand-in (the fake companion) answers the Keep Tabs questions from what
+    // this home holds: the one-to-one chats with their row ids and how long each has been quiet.
+    void writeEngineScenario()
+    {
+        nlohmann::ordered_json statuses = nlohmann::ordered_json::array();
+        nlohmann::ordered_json recommendations = nlohmann::ordered_json::array();
+        for (const DirectChat &chat : m_directChats) {
+            const Person &p = kPeople[chat.person];
+            const QString canon = chat.handle.contains(QLatin1Char('@')) ? chat.handle.toLower()
+                                                                         : chat.handle.right(10);
+            nlohmann::ordered_json status;
+            status["canon"] = canon.toStdString();
+            status["thread_id"] = chat.rowId;
+            status["last_texted_days"] = chat.quietDays;
+            if (chat.person % 3 == 0)
+                status["last_call_days"] = chat.quietDays + 2;
+            statuses.push_back(status);
+            if (recommendations.size() < 8 && chat.person % 2 == 0) {
+                nlohmann::ordered_json r;
+                r["name"] = fullName(p).toStdString();
+                r["best_handle"] = chat.handle.toStdString();
+                r["out_count"] = 180 - chat.person * 6;
+                r["call_count"] = chat.person % 3 == 0 ? 6 : 0;
+                r["last_texted_days"] = chat.quietDays;
+                r["suggested_frequency_days"] = chat.quietDays < 7 ? 7 : chat.quietDays < 30 ? 14 : 30;
+                r["why"] = chat.person % 3 == 0 ? "You text and call often" : "One of the people you text most";
+                recommendations.push_back(r);
+            }
+        }
+        nlohmann::ordered_json recommend;
+        recommend["contacts_available"] = true;
+        recommend["signals_available"] = true;
+        recommend["count"] = recommendations.size();
+        recommend["recommendations"] = recommendations;
+        nlohmann::ordered_json status;
+        status["signals_available"] = true;
+        status["count"] = statuses.size();
+        status["statuses"] = statuses;
+        nlohmann::ordered_json cadence;
+        cadence["signals_available"] = true;
+        cadence["count"] = 0;
+        cadence["cadences"] = nlohmann::ordered_json::array();
+        auto answer = [](const nlohmann::ordered_json &reply) {
+            nlohmann::ordered_json a;
+            a["stdout"] = nlohmann::ordered_json::array({ reply.dump() });
+            a["delay_ms"] = 300;
+            return a;
+        };
+        nlohmann::ordered_json config;
+        config["commands"]["--keep-tabs-recommend"] = answer(recommend);
+        config["commands"]["--keep-tabs-status"] = answer(status);
+        config["commands"]["--keep-tabs-cadence"] = answer(cadence);
+        writeFileAtomically(m_build + QStringLiteral("/bin/birthday-engine.json"),
+            QByteArray::fromStdString(config.dump(2)) + '\n');
+    }
+
+    struct DirectChat {
+        int person = 0;
+        qint64 rowId = 0;
+        qint64 quietDays = 0;
+        QString handle;
+    };
+    std::vector<DirectChat> m_directChats;
 
     QString m_build;
     QString m_final;

@@ -15,6 +15,7 @@
 //   die_by_signal       --die-by-signal SIG       end by this signal instead of exiting (name or number)
 //   stdout              --stdout LINE             a line to print on standard output at start (repeatable)
 //   stderr              --stderr LINE             a line to print on standard error at start (repeatable)
+//   stderr_fill_bytes   --stderr-fill-bytes N     N bytes of "e" on standard error, before any stdout line
 //   ignore_sigterm      --ignore-sigterm          ignore SIGTERM (only SIGKILL ends a run-until-killed fake)
 //   pid_file            --pid-file PATH           write the process id as decimal text (atomically)
 //   socket              --socket PATH             listen on a Unix-domain socket at PATH (stale file
@@ -29,6 +30,12 @@
 //   record_env          --record-env NAME         environment variable to include in the record (repeatable)
 //   rpc                                           (JSON only) answer JSON-RPC 2.0 on the socket, as the
 //                                                 WhatsApp service does; see below
+//
+// The "commands" object (JSON only, at the top level or under "by_name"."<program name>"): an
+// engine's scenario. Its members are keyed by a command, the first argument of the run (e.g.
+// "--keep-tabs-status"); the member matching argv[1] is applied last, with the keys above, so each
+// command answers with its own stdout, stderr, exit_code and delay_ms. Combine with "record" to
+// keep every run's argv.
 //
 // The "rpc" object: one request line per connection, one reply line, each connection served on
 // its own thread.
@@ -81,6 +88,7 @@ struct Options {
     int dieBySignal = 0;
     std::vector<std::string> stdoutLines;
     std::vector<std::string> stderrLines;
+    int stderrFillBytes = 0;
     bool ignoreSigterm = false;
     std::string pidFile;
     std::string socketPath;
@@ -165,7 +173,7 @@ void applyJson(Options &options, const json &object, const std::string &where)
         return out;
     };
     for (const auto &[key, value] : object.items()) {
-        if (key == "by_name")
+        if (key == "by_name" || key == "commands")
             continue;
         if (key == "exit_code")
             options.exitCode = integer(value, key);
@@ -180,6 +188,8 @@ void applyJson(Options &options, const json &object, const std::string &where)
             options.stdoutLines = lines(value, key);
         else if (key == "stderr")
             options.stderrLines = lines(value, key);
+        else if (key == "stderr_fill_bytes")
+            options.stderrFillBytes = integer(value, key);
         else if (key == "ignore_sigterm")
             options.ignoreSigterm = flag(value, key);
         else if (key == "pid_file")
@@ -231,11 +241,24 @@ Options readOptions(int argc, char **argv)
         if (root.is_discarded())
             usageError(std::string(config) + " is not valid JSON");
         applyJson(options, root, "config");
+        json commands = root.is_object() && root.contains("commands") ? root["commands"] : json();
+        std::string commandsWhere = "commands";
         if (root.is_object() && root.contains("by_name")) {
             const json &byName = root["by_name"];
             const std::string name = programName(argv[0]);
-            if (byName.is_object() && byName.contains(name))
+            if (byName.is_object() && byName.contains(name)) {
                 applyJson(options, byName[name], "by_name." + name);
+                if (byName[name].contains("commands")) {
+                    commands = byName[name]["commands"];
+                    commandsWhere = "by_name." + name + ".commands";
+                }
+            }
+        }
+        if (!commands.is_null()) {
+            if (!commands.is_object())
+                usageError(commandsWhere + " must be a JSON object");
+            if (argc > 1 && commands.contains(argv[1]))
+                applyJson(options, commands[argv[1]], commandsWhere + "." + argv[1]);
         }
     }
     for (int i = 1; i < argc; ++i) {
@@ -257,6 +280,8 @@ Options readOptions(int argc, char **argv)
             options.stdoutLines.push_back(value());
         else if (word == "--stderr")
             options.stderrLines.push_back(value());
+        else if (word == "--stderr-fill-bytes")
+            options.stderrFillBytes = parseInt(value(), word);
         else if (word == "--ignore-sigterm")
             options.ignoreSigterm = true;
         else if (word == "--pid-file")
@@ -472,6 +497,8 @@ int main(int argc, char **argv)
     if (!options.pidFile.empty())
         writePidFile(options.pidFile);
     const int listener = options.socketPath.empty() ? -1 : listenOn(options.socketPath);
+    if (options.stderrFillBytes > 0)
+        writeAll(2, std::string(size_t(options.stderrFillBytes), 'e'));
     for (const auto &line : options.stdoutLines)
         writeAll(1, line + "\n");
     for (const auto &line : options.stderrLines)

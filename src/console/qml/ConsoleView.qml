@@ -21,8 +21,9 @@ Rectangle {
     property Component banner: null
     property Component updateRequiredCover: null
     property bool updateRequired: false
-    // Panes supplied by other areas, by pane name ("messages", "drafts", ...); the console shows a
-    // pane naming its tool for every pane not given here.
+    // Panes supplied by other areas, by pane name ("messages", "drafts", ...) and, for a tool's
+    // pane, by the tool's id ("keepTabs", ...); the console shows a pane naming its tool for every
+    // pane not given here.
     property var paneComponents: ({})
     // Drawn as if the pointer rested on this rail row (gallery states).
     property string previewHoveredItem: ""
@@ -35,6 +36,10 @@ Rectangle {
     readonly property color shellColor: hasDetailBackground ? detailBackground : palette.zarvoShellContent
     readonly property bool railExpanded: controller && controller.rail ? controller.rail.expanded : false
     readonly property string paneKey: controller ? controller.normalizedSelection : ""
+    // Where the pane on show is looked up: a tool's pane under its tool id, every other pane under
+    // its name.
+    readonly property string paneLookupKey: !controller ? ""
+        : controller.pane === "tool" && controller.paneToolId ? controller.paneToolId : controller.pane
 
     implicitWidth: 1240
     implicitHeight: 820
@@ -125,7 +130,7 @@ Rectangle {
                     if (!console_.controller)
                         return
                     detail.key = console_.paneKey + "|" + console_.controller.pane
-                    const pane = console_.controller.pane
+                    const pane = console_.paneLookupKey
                     const sources = console_.controller.paneSources
                     detail.sourceComponent = null
                     detail.source = ""

@@ -1,0 +1,52 @@
+#include "engines/CompanionLocator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zarvo::CompanionLocator {
+
+Engine birthdayGenerator()
+{
+    return { QStringLiteral("birthday-generator"), QStringLiteral("ZARVO_BIRTHDAY_GENERATOR_PATH") };
+}
+
+bool isRunnableFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return ::access(native.constData(), X_OK) == 0;
+}
+
+std::optional<QString> locate(const Engine &engine, const QString &executableFolder)
+{
+    const QString override = qEnvironmentVariable(engine.overrideVariable.toUtf8().constData());
+    if (!override.isEmpty()) {
+        if (isRunnableFile(override))
+            return QFileInfo(override).absoluteFilePath();
+        return std::nullopt;
+    }
+    const QString folder
+        = executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : executableFolder;
+    if (folder.isEmpty())
+        return std::nullopt;
+    QDir dir(folder);
+    const QString inside = dir.absoluteFilePath(engine.fileName);
+    if (isRunnableFile(inside))
+        return QDir::cleanPath(inside);
+    if (!dir.cdUp())
+        return std::nullopt;
+    const QString beside = dir.absoluteFilePath(engine.fileName);
+    if (isRunnableFile(beside))
+        return QDir::cleanPath(beside);
+    return std::nullopt;
+}
+
+} // namespace zarvo::CompanionLocator

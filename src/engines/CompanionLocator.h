@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace zarvo {
+
+// Finds a companion executable that ships with the application: "inside the bundle, then beside
+// it". On Linux the bundle is the folder of the application's executable, so the candidates are
+// that folder, then its parent. A candidate counts when it is a regular file (a symbolic link to
+// one is followed) that the user may run. An environment variable per engine names the file to
+// use instead; when it is set (not empty) it is the only candidate, so a test or a packager never
+// falls back to whatever happens to lie beside the application.
+//
+// The lookup is made afresh on every call; nothing is cached.
+namespace CompanionLocator {
+
+struct Engine {
+    QString fileName; // e.g. "birthday-generator"
+    QString overrideVariable; // e.g. "ZARVO_BIRTHDAY_GENERATOR_PATH"
+};
+
+// The birthday engine, which also answers the Keep Tabs questions.
+[[nodiscard]] Engine birthdayGenerator();
+
+// Looks in executableFolder (empty means the running application's folder) and its parent.
+[[nodiscard]] std::optional<QString> locate(const Engine &engine, const QString &executableFolder = {});
+
+// A regular file the user may run.
+[[nodiscard]] bool isRunnableFile(const QString &path);
+
+} // namespace CompanionLocator
+} // namespace zarvo

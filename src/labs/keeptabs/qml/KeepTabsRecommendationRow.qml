@@ -1,0 +1,81 @@
+import QtQuick
+import Zarvo.Design
+import Zarvo.KeepTabs
+
+// One recommended person: name, the engine's reason, a cadence choice, Add and Dismiss.
+Rectangle {
+    id: row
+    property var recommendation: ({})
+    property var paneModel
+    property int frequencyDays: recommendation.startFrequencyDays || 7
+    signal addRequested(int days)
+    signal dismissRequested()
+
+    objectName: "recommendationRow_" + (recommendation.id || "")
+    implicitHeight: 56
+    radius: 8
+    color: Arcade.panel
+    border.width: 1
+    border.color: Arcade.vectorFaint
+
+    ArcadeStatusGlyph {
+        id: glyph
+        x: 14
+        anchors.verticalCenter: parent.verticalCenter
+        status: "candidate"
+        shape: 1
+    }
+    Column {
+        anchors.left: glyph.right
+        anchors.leftMargin: 12
+        anchors.right: actions.left
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 3
+        Text {
+            width: parent.width
+            text: row.recommendation.name || ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: DS.font.settingsLabel
+            color: Arcade.text
+        }
+        Text {
+            width: parent.width
+            text: row.recommendation.why || ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: DS.font.settingsCaption
+            color: Arcade.text3
+        }
+    }
+    Row {
+        id: actions
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 6
+        ArcadeButton {
+            objectName: "recommendationCadence"
+            size: "small"
+            text: row.paneModel ? row.paneModel.frequencyLabel(row.frequencyDays) : ""
+            onClicked: {
+                const all = row.paneModel ? row.paneModel.frequencies : []
+                let next = all.length ? all[0].days : 7
+                for (let i = 0; i < all.length; ++i) {
+                    if (all[i].days > row.frequencyDays) { next = all[i].days; break }
+                }
+                row.frequencyDays = next
+            }
+        }
+        ArcadeButton {
+            objectName: "addButton"
+            size: "small"
+            variant: "primary"
+            text: "Add"
+            enabled: (row.recommendation.bestHandle || "") !== ""
+            onClicked: row.addRequested(row.frequencyDays)
+        }
+        ArcadeButton { objectName: "dismissButton"; size: "small"; text: "Dismiss"; onClicked: row.dismissRequested() }
+    }
+}

@@ -1,0 +1,276 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Zarvo.Design
+import Zarvo.KeepTabs
+
+// The Didov pane: the hero with the game, the auto-prioritize switch, the history notice, the
+// watchlist ranked overdue first with the in-touch disclosure, and the recommendations. Always
+// dark. `model` is the KeepTabsPaneModel; its controller and store do the work.
+Rectangle {
+    id: view
+    objectName: "keepTabsView"
+    property QtObject model
+    readonly property var controller: model ? model.controller : null
+    readonly property var store: model ? model.store : null
+    readonly property bool reduceMotion: Appearance.reduceMotion
+    readonly property color detailBackground: Arcade.background
+    color: Arcade.background
+
+    property ArcadeAsteroidsModel game: model ? model.createGame(view) : null
+
+    Component.onCompleted: if (controller) controller.appeared()
+    Connections {
+        target: view.model
+        function onChanged() { view.model.syncFriends(view.game) }
+    }
+
+    component Card: Rectangle {
+        radius: 8
+        color: Arcade.panel
+        border.width: 1
+        border.color: Arcade.vectorDim
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            x: 24
+            y: 24
+            width: Math.min(940, scroller.width - 48)
+            spacing: 22
+
+            ArcadeOrbitHero {
+                width: parent.width
+                game: view.game
+                markers: view.model ? view.model.markers : []
+                dueCount: view.model ? view.model.dueCount : 0
+                orbitCount: view.model ? view.model.orbitCount : 0
+                recommendedCount: view.model ? view.model.recommendedCount : 0
+                reduceMotion: view.reduceMotion
+                onRefresh: if (view.controller) view.controller.refresh()
+            }
+
+            Card {
+                objectName: "autoPrioritizeRow"
+                width: parent.width
+                height: autoColumn.implicitHeight + 28
+                Column {
+                    id: autoColumn
+                    x: 14
+                    y: 14
+                    width: parent.width - 28 - autoSwitch.width - 12
+                    spacing: 2
+                    Text {
+                        text: "Add overdue people to my priority queue"
+                        textFormat: Text.PlainText
+                        font: DS.font.settingsLabel
+                        color: Arcade.text
+                    }
+                    Text {
+                        width: parent.width
+                        text: "When off, Didov still shows who's gone quiet here, but won't touch the Messages priority section."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: DS.font.settingsCaption
+                        color: Arcade.text3
+                    }
+                }
+                DSSwitch {
+                    id: autoSwitch
+                    objectName: "autoPrioritizeSwitch"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    label: "Add overdue people to my priority queue"
+                    isOn: view.store ? view.store.autoPrioritize : true
+                    onEdited: (value) => { if (view.controller) view.controller.setAutoPrioritize(value) }
+                }
+            }
+
+            Rectangle {
+                objectName: "signalsUnavailableBanner"
+                visible: view.controller ? !view.controller.signalsAvailable : false
+                width: parent.width
+                height: visible ? bannerText.implicitHeight + 28 : 0
+                radius: 8
+                color: Arcade.amberDim
+                Text {
+                    id: bannerText
+                    x: 14
+                    y: 14
+                    width: parent.width - 28
+                    text: KeepTabsTexts.historyUnavailable
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: DS.font.settingsCaption
+                    color: Arcade.text2
+                }
+            }
+
+            Column {
+                objectName: "watchlistSection"
+                width: parent.width
+                spacing: 10
+                ArcadeSectionLabel { text: "YOUR ORBIT"; count: view.model ? view.model.orbitCount : 0 }
+                Card {
+                    objectName: "emptyWatchlistCard"
+                    visible: view.model ? view.model.orbitCount === 0 : true
+                    width: parent.width
+                    height: visible ? emptyColumn.implicitHeight + 32 : 0
+                    Column {
+                        id: emptyColumn
+                        x: 16
+                        y: 16
+                        spacing: 6
+                        Text { text: "No one in your orbit yet."; textFormat: Text.PlainText; font: DS.font.settingsLabel; color: Arcade.text }
+                        Text { text: "Add someone from the recommendations below, or search your Contacts."; textFormat: Text.PlainText; font: DS.font.settingsCaption; color: Arcade.text3 }
+                    }
+                }
+                Repeater {
+                    model: view.model ? view.model.attention : []
+                    delegate: KeepTabsWatchlistRow {
+                        required property var modelData
+                        required property int index
+                        width: content.width
+                        entry: modelData
+                        shape: index % 6
+                        paneModel: view.model
+                        onOpen: view.model.openConversation(modelData.handle)
+                        onSnoozeRequested: view.controller.snooze(modelData.canonicalKey)
+                        onUnsnoozeRequested: view.controller.unsnooze(modelData.canonicalKey)
+                        onRemoveRequested: view.controller.remove(modelData.canonicalKey)
+                        onFrequencyChosen: (days) => view.controller.setFrequency(modelData.canonicalKey, days)
+                    }
+                }
+                Row {
+                    objectName: "allCaughtUp"
+                    visible: view.model ? view.model.attention.length === 0 && view.model.inTouch.length > 0 : false
+                    spacing: 8
+                    topPadding: 6
+                    bottomPadding: 6
+                    ArcadeStatusGlyph { status: "inTouch"; shape: 2 }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "You're all caught up. Everyone's within their cadence."
+                        textFormat: Text.PlainText
+                        font: DS.font.settingsCaption
+                        color: Arcade.text2
+                    }
+                }
+                Item {
+                    objectName: "inTouchDisclosure"
+                    visible: view.model ? view.model.inTouch.length > 0 : false
+                    width: parent.width
+                    height: visible ? 26 : 0
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 7
+                        Text {
+                            text: "›"
+                            rotation: view.model && view.model.showInTouch ? 90 : 0
+                            font: DS.systemFont(13, Font.Bold)
+                            color: Arcade.text3
+                        }
+                        Text { text: "In touch"; textFormat: Text.PlainText; font: DS.font.settingsLabel; color: Arcade.text2 }
+                        Rectangle {
+                            width: countText.implicitWidth + 12
+                            height: countText.implicitHeight + 4
+                            radius: height / 2
+                            color: Arcade.control
+                            Text { id: countText; anchors.centerIn: parent; text: view.model ? String(view.model.inTouch.length) : "0"; font: DS.font.chip; color: Arcade.text3 }
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: view.model.showInTouch = !view.model.showInTouch
+                    }
+                }
+                Row {
+                    objectName: "inTouchSortRow"
+                    visible: view.model ? view.model.showInTouch && view.model.inTouch.length > 0 : false
+                    spacing: 6
+                    leftPadding: 2
+                    Text { anchors.verticalCenter: parent.verticalCenter; text: "SORT"; font: DS.font.monoMicro; color: Arcade.text3 }
+                    Repeater {
+                        model: [ { title: "A–Z", value: "alphabetical" }, { title: "Frequency", value: "frequency" } ]
+                        delegate: Rectangle {
+                            required property var modelData
+                            readonly property bool selected: view.model && view.model.inTouchSort === modelData.value
+                            width: chipText.implicitWidth + 18
+                            height: chipText.implicitHeight + 6
+                            radius: height / 2
+                            color: selected ? Arcade.teal : Arcade.control
+                            Text { id: chipText; anchors.centerIn: parent; text: modelData.title; font: DS.font.chip; color: parent.selected ? Arcade.background : Arcade.text2 }
+                            MouseArea { anchors.fill: parent; onClicked: view.model.inTouchSort = modelData.value }
+                        }
+                    }
+                }
+                Repeater {
+                    model: view.model && view.model.showInTouch ? view.model.inTouch : []
+                    delegate: KeepTabsWatchlistRow {
+                        required property var modelData
+                        required property int index
+                        width: content.width
+                        entry: modelData
+                        shape: index % 6
+                        paneModel: view.model
+                        onOpen: view.model.openConversation(modelData.handle)
+                        onSnoozeRequested: view.controller.snooze(modelData.canonicalKey)
+                        onUnsnoozeRequested: view.controller.unsnooze(modelData.canonicalKey)
+                        onRemoveRequested: view.controller.remove(modelData.canonicalKey)
+                        onFrequencyChosen: (days) => view.controller.setFrequency(modelData.canonicalKey, days)
+                    }
+                }
+            }
+
+            Column {
+                objectName: "recommendationsSection"
+                readonly property string state_: view.controller ? view.controller.recommendState : "idle"
+                readonly property var fresh: view.model ? view.model.freshRecommendations : []
+                visible: state_ === "idle" || state_ === "loading"
+                         || (state_ === "failed" && view.controller.signalsAvailable)
+                         || (state_ === "loaded" && fresh.length > 0)
+                width: parent.width
+                spacing: 10
+                ArcadeSectionLabel {
+                    text: "RECOMMENDED TO ADD"
+                    count: parent.state_ === "loaded" ? parent.fresh.length : undefined
+                }
+                Row {
+                    visible: parent.state_ === "idle" || parent.state_ === "loading"
+                    padding: 14
+                    spacing: 8
+                    BusyIndicator { width: 16; height: 16; running: parent.visible }
+                    Text { objectName: "recommendationsLoading"; anchors.verticalCenter: parent.verticalCenter; text: "Finding people you text and call the most…"; textFormat: Text.PlainText; font: DS.font.settingsCaption; color: Arcade.text3 }
+                }
+                Text {
+                    objectName: "recommendationsFailure"
+                    visible: parent.state_ === "failed"
+                    text: view.controller ? view.controller.recommendFailure : ""
+                    textFormat: Text.PlainText
+                    font: DS.font.settingsCaption
+                    color: Arcade.text3
+                }
+                Repeater {
+                    model: parent.state_ === "loaded" ? parent.fresh : []
+                    delegate: KeepTabsRecommendationRow {
+                        required property var modelData
+                        width: content.width
+                        recommendation: modelData
+                        paneModel: view.model
+                        onAddRequested: (days) => view.controller.addRecommendation(modelData.id, days)
+                        onDismissRequested: view.controller.dismissRecommendationById(modelData.id)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+#include "labs/keeptabs/KeepTabsScreenPolicy.h"
+
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+using namespace KeepTabsScreenPolicy;
+
+const QDateTime kNow = QDateTime(QDate(2025, 3, 10), QTime(12, 0), Qt::UTC);
+
+KeepTabsEntry entry(const QString &name, int cadence = 7, std::optional<QString> snooze = std::nullopt)
+{
+    KeepTabsEntry e;
+    e.canonicalKey = name.toLower() + "@x.io";
+    e.handle = e.canonicalKey;
+    e.displayName = name;
+    e.targetFrequencyDays = cadence;
+    e.snoozedUntil = snooze;
+    return e;
+}
+
+QStringList names(const QList<KeepTabsEntry> &entries)
+{
+    QStringList out;
+    for (const auto &e : entries)
+        out << e.displayName;
+    return out;
+}
+
+TEST(KeepTabsScreenPolicy, OverdueFirstByDaysPastDueNeverContactedFirstOfAll)
+{
+    const QList<KeepTabsEntry> watchlist { entry("Ann"), entry("Bo"), entry("Cy"), entry("Di"), entry("Ed"), entry("Flo") };
+    QMap<QString, KeepTabsOverdueInfo> overdue {
+        { "ann@x.io", { 12, 12, {}, true } }, // 5 past due
+        { "bo@x.io", { 37, 37, {}, true } }, // 30 past due
+        { "cy@x.io", { {}, {}, {}, true } }, // never
+        { "di@x.io", { 12, 12, {}, true } }, // 5 past due
+        { "ed@x.io", { 2, 2, {}, false } },
+    };
+    const Ranked r = rank(watchlist, overdue);
+    EXPECT_EQ(names(r.attention), QStringList({ "Cy", "Bo", "Ann", "Di" }));
+    EXPECT_EQ(names(r.inTouch), QStringList({ "Flo", "Ed" })) << "no information counts as infinitely past due";
+}
+
+TEST(KeepTabsScreenPolicy, TheFrequencySortPutsTheShortestCadenceFirst)
+{
+    const QList<KeepTabsEntry> inTouch { entry("zed", 7), entry("Amy", 7), entry("Kit", 3) };
+    EXPECT_EQ(names(sortedInTouch(inTouch, InTouchSort::frequency)), QStringList({ "Kit", "Amy", "zed" }));
+    EXPECT_EQ(names(sortedInTouch(inTouch, InTouchSort::alphabetical)), QStringList({ "Amy", "Kit", "zed" }));
+}
+
+TEST(KeepTabsScreenPolicy, MarkerLabels)
+{
+    const std::pair<const char *, const char *> cases[] = { { "Mary-Jane Watson", "MARY" }, { "Dr. Who", "DR" },
+        { "Bartholomew", "BARTHOLO" }, { "   ", "SIGNAL" }, { "", "SIGNAL" }, { ".-.", ".-." }, { " Zoë ", "ZOË" } };
+    for (const auto &[name, label] : cases)
+        EXPECT_EQ(arcadeLabel(QString::fromUtf8(name)), QString::fromUtf8(label)) << name;
+}
+
+TEST(KeepTabsScreenPolicy, FreshRecommendationsLeaveOutTheWatchedAndTheDismissed)
+{
+    KeepTabsDatabase db;
+    db.watchlist.insert("5550102030", entry("Maya"));
+    db.dismissed.insert("ines@x.io", "2025-03-01T00:00:00.000Z");
+    KeepTabsRecommendResult result;
+    auto rec = [](const QString &name, std::optional<QString> handle) {
+        return KeepTabsRecommendation { name, handle, 1, 1, {}, {}, 7, "why" };
+    };
+    result.recommendations = { rec("Maya", QString("(555) 010-2030")), rec("NoHandle", std::nullopt),
+        rec("Ines", QString("INES@x.io")), rec("Bad", QString("no digits")), rec("Rafa", QString("+15550108888")) };
+    const auto fresh = freshRecommendations(result, db);
+    ASSERT_EQ(fresh.size(), 1);
+    EXPECT_EQ(fresh.first().name, "Rafa");
+}
+
+TEST(KeepTabsScreenPolicy, HeroMarkersFromPeopleThenRecommendationsThenPlaceholders)
+{
+    const QMap<QString, KeepTabsOverdueInfo> overdue { { "ann@x.io", { 20, 20, {}, true } } };
+    Ranked ranked { { entry("Ann") }, { entry("Bo", 7, QString("2025-03-11T00:00:00Z")), entry("Cy") } };
+    const auto people = heroMarkers(ranked, overdue, std::nullopt, kNow);
+    ASSERT_EQ(people.size(), 3);
+    EXPECT_EQ(people[0], (ArcadeOrbitMarker { "ann@x.io", "ANN", ArcadeOrbitStatus::due, 0, 0 }));
+    EXPECT_EQ(people[1].status, ArcadeOrbitStatus::snoozed);
+    EXPECT_EQ(people[2].status, ArcadeOrbitStatus::inTouch);
+    EXPECT_DOUBLE_EQ(people[2].seed, 2 * 0.71);
+
+    QList<KeepTabsRecommendation> nine;
+    for (int i = 0; i < 9; ++i)
+        nine << KeepTabsRecommendation { QString("P%1").arg(i), QString("p%1@x.io").arg(i), 1, 1, {}, {}, 7, "why" };
+    const auto candidates = heroMarkers({}, {}, nine, kNow);
+    ASSERT_EQ(candidates.size(), 6);
+    EXPECT_EQ(candidates[0].shape, 2);
+    EXPECT_EQ(candidates[5].shape, 7);
+    EXPECT_DOUBLE_EQ(candidates[2].seed, 2 * 0.83);
+    EXPECT_EQ(candidates[0].id, "p0@x.io|P0");
+    EXPECT_EQ(candidates[0].status, ArcadeOrbitStatus::candidate);
+
+    const auto placeholders = heroMarkers({}, {}, QList<KeepTabsRecommendation> {}, kNow);
+    ASSERT_EQ(placeholders.size(), 3);
+    EXPECT_EQ(placeholders[0], (ArcadeOrbitMarker { "add-signal", "ADD", ArcadeOrbitStatus::candidate, 0, 0.1 }));
+    EXPECT_EQ(placeholders[2], (ArcadeOrbitMarker { "orbit", "ORBIT", ArcadeOrbitStatus::unknown, 5, 2.1 }));
+}
+
+} // namespace
+} // namespace zarvo
