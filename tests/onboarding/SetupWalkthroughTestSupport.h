@@ -93,8 +93,12 @@ public:
         deps.checks = checks;
         deps.expectedIdentifier = QString::fromLatin1(kIdentifier);
         const QMap<QString, QString> known = identities;
-        deps.identify = [known, this](const QString &path) -> std::optional<QString> {
+        const QString folder = prefix;
+        // Like the real lookup, a link that leads out of the companion folder has no identity.
+        deps.identify = [known, folder, this](const QString &path) -> std::optional<QString> {
             ++lookups;
+            if (!QFileInfo(path).canonicalFilePath().startsWith(QFileInfo(folder).canonicalFilePath()))
+                return std::nullopt;
             const auto found = known.constFind(path);
             return found == known.constEnd() ? std::nullopt : std::optional<QString>(*found);
         };
