@@ -3,6 +3,7 @@
 #include "composition/ComposeSetup.h"
 #include "composition/ContactPhotosSetup.h"
 #include "composition/MessagesPaneSetup.h"
+#include "composition/OnboardingSetup.h"
 #include "composition/PermissionsSetup.h"
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
@@ -48,6 +49,7 @@
 #include "platform/LibsecretSecretStore.h"
 #include "platform/ProcfsProcessInspector.h"
 #include "platform/QSettingsDefaults.h"
+#include "platform/SystemClipboard.h"
 #include "platform/SystemLog.h"
 #include "platform/VCardContactsSource.h"
 #include "preferences/AnalyticsOptInSink.h"
@@ -352,6 +354,9 @@ struct ZarvoComponents::Shared {
     DraftSender draftSender;
     DirectMessageSender directSender;
     std::unique_ptr<RemoteHostingAccess> remoteHosting;
+    // What the setup walkthrough copies to and opens.
+    SystemClipboard clipboard;
+    DesktopUrlOpener urlOpener;
 };
 
 ZarvoComponents::ZarvoComponents() = default;
@@ -756,6 +761,19 @@ std::unique_ptr<QObject> ZarvoComponents::makeWhatsAppPairing(AppDelegate &deleg
     if (!daemon)
         return nullptr;
     return std::make_unique<WhatsAppPairingModel>(daemon->serviceControl(), scheduler());
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeOnboarding(AppDelegate &delegate)
+{
+    return zarvo::makeOnboarding(delegate, scheduler());
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeSetupWalkthrough(AppDelegate &delegate)
+{
+    static const HealthChecks checks = healthChecks();
+    WalkthroughServices services { scheduler(), checks,
+        [this] { return makeLastInvocationStore(true); }, shared().clipboard, shared().urlOpener };
+    return zarvo::makeSetupWalkthrough(delegate, std::move(services));
 }
 
 std::unique_ptr<ContactsExporting> ZarvoComponents::makeContactsExporter()

@@ -45,6 +45,8 @@ public:
     std::unique_ptr<ServiceSupervisor> makeIMessageDaemon() override;
     std::unique_ptr<ServiceSupervisor> makeWhatsAppDaemon() override;
     std::unique_ptr<QObject> makeWhatsAppPairing(AppDelegate &delegate) override;
+    std::unique_ptr<QObject> makeOnboarding(AppDelegate &delegate) override;
+    std::unique_ptr<QObject> makeSetupWalkthrough(AppDelegate &delegate) override;
     std::unique_ptr<ContactsExporting> makeContactsExporter() override;
     std::unique_ptr<QObject> makeContactAvatars() override;
     std::unique_ptr<QObject> makeKeepTabsStore() override;

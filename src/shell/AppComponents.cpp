@@ -192,6 +192,16 @@ std::unique_ptr<QObject> AppComponents::makeWhatsAppPairing(AppDelegate &)
     return nullptr;
 }
 
+std::unique_ptr<QObject> AppComponents::makeOnboarding(AppDelegate &)
+{
+    return nullptr;
+}
+
+std::unique_ptr<QObject> AppComponents::makeSetupWalkthrough(AppDelegate &)
+{
+    return nullptr;
+}
+
 std::unique_ptr<ControlManifestController> AppComponents::makeControlManifest()
 {
     auto controller = std::make_unique<ControlManifestController>(pieces().scheduler, pieces().defaults,

@@ -70,6 +70,11 @@ public:
     // The state object of the "Connect WhatsApp" window, made with the console and handed to the
     // "whatsapp-pairing" window as its `pairing` property; none shows the placeholder.
     virtual std::unique_ptr<QObject> makeWhatsAppPairing(AppDelegate &delegate);
+    // The state objects of the first-run window and of the setup walkthrough, made with the
+    // console and handed to the "onboarding" and "setup-walkthrough" windows as their
+    // `onboarding` and `walkthrough` properties; none shows the placeholder.
+    virtual std::unique_ptr<QObject> makeOnboarding(AppDelegate &delegate);
+    virtual std::unique_ptr<QObject> makeSetupWalkthrough(AppDelegate &delegate);
 
     // Called by the delegate after each object it makes itself (navigation, settings focus,
     // status item controller), so a recorder sees the whole order.

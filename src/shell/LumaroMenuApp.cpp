@@ -76,6 +76,8 @@ LumaroMenuApp::~LumaroMenuApp()
     m_engine.reset();
     m_console.reset();
     m_pairing.reset();
+    m_onboarding.reset();
+    m_walkthrough.reset();
 }
 
 LumaroMenuApp::Launch LumaroMenuApp::launch()
@@ -107,11 +109,15 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
     mark("engine");
     m_console = m_components->makeConsole(*m_delegate, *m_engine);
     m_pairing = m_components->makeWhatsAppPairing(*m_delegate);
+    m_onboarding = m_components->makeOnboarding(*m_delegate);
+    m_walkthrough = m_components->makeSetupWalkthrough(*m_delegate);
     mark("console state");
     m_windows->setInitialProperties({ { QStringLiteral("delegate"), QVariant::fromValue(m_delegate.get()) },
         { QStringLiteral("windows"), QVariant::fromValue(m_windows.get()) },
         { QStringLiteral("console"), QVariant::fromValue(m_console.get()) },
-        { QStringLiteral("pairing"), QVariant::fromValue(m_pairing.get()) } });
+        { QStringLiteral("pairing"), QVariant::fromValue(m_pairing.get()) },
+        { QStringLiteral("onboarding"), QVariant::fromValue(m_onboarding.get()) },
+        { QStringLiteral("walkthrough"), QVariant::fromValue(m_walkthrough.get()) } });
     // Without a tray the console is the only way back into the application: closing it
     // minimises it, so it stays in the task bar (a later launch also restores it).
     m_windows->setCloseMinimises(QStringLiteral("main"), !QSystemTrayIcon::isSystemTrayAvailable());

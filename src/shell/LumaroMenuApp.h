@@ -70,6 +70,8 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<QObject> m_console;
     std::unique_ptr<QObject> m_pairing;
+    std::unique_ptr<QObject> m_onboarding;
+    std::unique_ptr<QObject> m_walkthrough;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<SingleInstance> m_instance;

@@ -1,0 +1,1 @@
+#include "SetupWalkthroughTestSupport.h"
