@@ -74,6 +74,11 @@
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
 #include "shell/WindowFocus.h"
+#include "drafts/DraftHandoff.h"
+#include "platform/SystemClipboard.h"
+#include "shell/SettingsFocusController.h"
+#include "textingstyle/VadivozArireController.h"
+#include "textingstyle/VadivozArirePane.h"
 #include "viewstate/MessagesViewState.h"
 #include "whatsapp/WhatsAppDaemonController.h"
 #include "whatsapppairing/WhatsAppPairingModel.h"
@@ -557,6 +562,18 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         options.intros.insert(
             QStringLiteral("keepTabs"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsIntroView.qml")));
     }
+    // The Texting Style pane over the run's controller, handing its prompt off through the
+    // clipboard and the assistant apps.
+    VadivozArirePane *stylePane = nullptr;
+    if (auto *style = qobject_cast<VadivozArireController *>(delegate.vadivozArire())) {
+        auto *clipboard = new Owned<Clipboard>(holder.get(), std::make_unique<SystemClipboard>());
+        auto *handoff = new Owned<DraftHandoff>(
+            holder.get(), std::make_unique<DraftHandoff>(clipboard->get(), opener->get(), clock));
+        stylePane = new VadivozArirePane({ *style, &handoff->get(), &clipboard->get(), &opener->get() }, holder.get());
+        options.panes.insert(QStringLiteral("vadivozArire"),
+            ConsoleController::Options::Pane {
+                QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingStyle/qml/VadivozArireView.qml")), stylePane, {} });
+    }
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     *console = controller.get();
     if (settingsModel)
@@ -575,6 +592,15 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             &ConsoleController::refreshAttention);
         QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, controller.get(),
             &ConsoleController::refreshAttention);
+    }
+    if (stylePane) {
+        ConsoleController *styleConsole = controller.get();
+        SettingsFocusController *focus = delegate.settingsFocus();
+        QObject::connect(stylePane, &VadivozArirePane::aiSettingsRequested, styleConsole, [styleConsole, focus] {
+            if (focus)
+                focus->setTarget(SettingsSection::ai);
+            styleConsole->select(QStringLiteral("settings"));
+        });
     }
     holder->setParent(controller.get());
     holder.release();
@@ -616,19 +642,25 @@ std::unique_ptr<QObject> ZarvoComponents::makeAIUsageLedger()
     return ledger;
 }
 
-// The texting style's object of the run. Until its controller lands it carries the AI key,
-// provider and model controls (child "keyControls") over the desktop's secret store and the
-// application's defaults, for Settings to drive.
-std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &)
+// The texting style's controller of the run, over the desktop's secret store, the
+// application's defaults and the run's usage ledger. It carries the AI key, provider and model
+// controls (child "keyControls") that Settings drives.
+std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &usageLedger)
 {
-    auto holder = std::make_unique<QObject>();
-    holder->setObjectName(QStringLiteral("vadivozArire"));
-    auto *defaults = new Owned<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
-    auto *keychain = new Owned<VadivozArireKeychain>(
-        holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
-    auto *controls = new VadivozArireKeyControls(defaults->get(), keychain->get(), {}, holder.get());
+    auto defaults = std::make_unique<Owned<Defaults>>(nullptr, std::make_unique<QSettingsDefaults>());
+    auto keychain = std::make_unique<Owned<VadivozArireKeychain>>(
+        nullptr, std::make_unique<VadivozArireKeychain>(shared().secrets));
+    auto controls = std::make_unique<VadivozArireKeyControls>(defaults->get(), keychain->get());
     controls->setObjectName(QStringLiteral("keyControls"));
-    return holder;
+    VadivozArireController::Dependencies dependencies {
+        defaults->get(), keychain->get(), *controls, qobject_cast<AIUsageLedger *>(&usageLedger), nullptr, {}, nullptr,
+        {} };
+    auto controller = std::make_unique<VadivozArireController>(std::move(dependencies));
+    controller->setObjectName(QStringLiteral("vadivozArire"));
+    defaults.release()->setParent(controller.get());
+    keychain.release()->setParent(controller.get());
+    controls.release()->setParent(controller.get());
+    return controller;
 }
 
 SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores &stores, QObject *parent)

@@ -4,13 +4,68 @@
 #include "core/RegularFile.h"
 #include "services/ContactAvatarStore.h"
 
+#include <QSet>
+
 #include <nlohmann/json.hpp>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <memory>
 
 namespace zarvo {
 
 namespace {
 
 constexpr qint64 kMaxContactsFileBytes = 64 * 1024 * 1024;
+constexpr int kMaxNameLikeDigits = 4;
+
+int numberCount(const QString &text)
+{
+    int count = 0;
+    for (const char32_t c : text.toUcs4())
+        count += QChar::isNumber(c) ? 1 : 0;
+    return count;
+}
+
+bool isNameLike(const QString &label)
+{
+    return !label.contains(QLatin1Char('@')) && !label.startsWith(QLatin1Char('+'))
+        && numberCount(label) <= kMaxNameLikeDigits;
+}
+
+// Labels that fold to the same text (case and accents ignored, as the current locale sees
+// them) share one key: the collation key at primary strength.
+class LabelFolding {
+public:
+    LabelFolding()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        if (U_FAILURE(status))
+            m_collator.reset();
+        else
+            m_collator->setStrength(icu::Collator::PRIMARY);
+    }
+
+    QByteArray key(const QString &label) const
+    {
+        if (!m_collator)
+            return label.toCaseFolded().toUtf8();
+        const icu::UnicodeString text(reinterpret_cast<const char16_t *>(label.utf16()), int32_t(label.size()));
+        QByteArray bytes(256, Qt::Uninitialized);
+        int32_t length = m_collator->getSortKey(text, reinterpret_cast<uint8_t *>(bytes.data()), int32_t(bytes.size()));
+        if (length > bytes.size()) {
+            bytes.resize(length);
+            length = m_collator->getSortKey(text, reinterpret_cast<uint8_t *>(bytes.data()), int32_t(bytes.size()));
+        }
+        bytes.resize(length);
+        return bytes;
+    }
+
+private:
+    std::unique_ptr<icu::Collator> m_collator;
+};
 
 } // namespace
 
@@ -61,6 +116,88 @@ std::optional<QString> ContactNameResolver::name(const QString &handle) const
     if (found == m_names.constEnd())
         return std::nullopt;
     return *found;
+}
+
+bool ContactNameResolver::looksLikeHandle(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.contains(QLatin1Char('@')) || trimmed.startsWith(QLatin1Char('+'))
+        || numberCount(trimmed) > kMaxNameLikeDigits;
+}
+
+QString ContactNameResolver::compactLabel(const QStringList &labels, int maxVisible)
+{
+    const qsizetype shown = std::min<qsizetype>(labels.size(), std::max(0, maxVisible));
+    if (shown == 0)
+        return {};
+    QString label = labels.mid(0, shown).join(QStringLiteral(", "));
+    if (labels.size() > shown)
+        label += QStringLiteral(" +") + QString::number(labels.size() - shown);
+    return label;
+}
+
+QStringList ContactNameResolver::resolvedLabels(const QStringList &handles) const
+{
+    const LabelFolding folding;
+    QSet<QByteArray> seen;
+    QStringList labels;
+    for (const QString &handle : handles) {
+        QString label;
+        if (const std::optional<QString> known = name(handle))
+            label = known->trimmed();
+        if (label.isEmpty())
+            label = handle.trimmed();
+        if (label.isEmpty())
+            continue;
+        const QByteArray key = folding.key(label);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        labels.append(label);
+    }
+    return labels;
+}
+
+QString ContactNameResolver::resolveProfileDisplayName(
+    const QString &storedName, const QStringList &participantHandles) const
+{
+    const QString trimmed = storedName.trimmed();
+    if (!trimmed.isEmpty() && !looksLikeHandle(trimmed) && !trimmed.startsWith(QStringLiteral("Conversation ")))
+        return trimmed;
+
+    QStringList nameLike;
+    for (const QString &label : resolvedLabels(participantHandles)) {
+        if (isNameLike(label))
+            nameLike.append(label);
+    }
+    if (!nameLike.isEmpty())
+        return compactLabel(nameLike, 2);
+
+    QStringList named;
+    for (const QString &piece : trimmed.split(QLatin1Char(','))) {
+        const QString handle = piece.trimmed();
+        if (handle.isEmpty())
+            continue;
+        if (const std::optional<QString> known = name(handle)) {
+            const QString contact = known->trimmed();
+            if (!contact.isEmpty())
+                named.append(contact);
+        }
+    }
+    if (!named.isEmpty())
+        return compactLabel(named, 2);
+    if (!trimmed.isEmpty())
+        return trimmed;
+    return QStringLiteral("Conversation");
+}
+
+QString ContactNameResolver::promptSafeDisplayName(const QString &storedName,
+    const std::optional<QStringList> &participantHandles, const QString &fallback) const
+{
+    const QString resolved = resolveProfileDisplayName(storedName, participantHandles.value_or(QStringList()));
+    if (!resolved.isEmpty() && !looksLikeHandle(resolved))
+        return resolved;
+    return fallback;
 }
 
 } // namespace zarvo

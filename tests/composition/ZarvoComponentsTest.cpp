@@ -1,4 +1,5 @@
 #include "composition/ZarvoComponents.h"
+#include "textingstyle/VadivozArireController.h"
 
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
@@ -118,6 +119,7 @@ TEST(ZarvoComponents, TheTextingStyleObjectCarriesTheKeyControls)
     auto ledger = std::make_unique<QObject>();
     const std::unique_ptr<QObject> style = components.makeVadivozArire(*ledger);
     EXPECT_EQ(style->objectName(), "vadivozArire");
+    EXPECT_NE(qobject_cast<VadivozArireController *>(style.get()), nullptr);
     auto *controls = style->findChild<VadivozArireKeyControls *>(QStringLiteral("keyControls"));
     ASSERT_NE(controls, nullptr);
     // Nothing pasted: saving does nothing, and the model rows offer the built-in choices.

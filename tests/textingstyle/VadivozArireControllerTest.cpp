@@ -1,0 +1,306 @@
+#include "textingstyle/VadivozArireController.h"
+
+#include "aiclient/VadivozArireKeyControls.h"
+#include "analytics/AnalyticsClient.h"
+#include "core/AppStoragePaths.h"
+#include "core/SqliteDatabase.h"
+#include "platform/InMemoryDefaults.h"
+#include "platform/InMemorySecretStore.h"
+#include "preferences/VadivozArireKeychain.h"
+#include "support/ChatDbBuilder.h"
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+#include "textingstyle/VadivozArirePaths.h"
+
+#include <QMutex>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+using namespace zarvo;
+using P = VadivozArireProvider;
+
+namespace {
+
+const QDateTime kNow = QDateTime::currentDateTimeUtc();
+
+// Answers each request with guides for its targets, or what a test put in `replies` for
+// that request number; keeps every prompt and the limits it was sent with.
+struct FakeModel {
+    struct Call {
+        QString prompt;
+        P provider;
+        int anthropicMax;
+        std::optional<int> openAIMax;
+    };
+    QMutex mutex;
+    QList<Call> calls;
+    QHash<int, LLMResult<QString>> replies;
+
+    static QStringList targets(const QString &prompt)
+    {
+        const qsizetype start = prompt.indexOf(QStringLiteral("Target profile IDs:\n"));
+        if (start < 0)
+            return {};
+        const qsizetype from = start + 20;
+        const qsizetype end = prompt.indexOf(QStringLiteral("\n\nReturn one guide"), from);
+        const nlohmann::json ids = nlohmann::json::parse(prompt.mid(from, end - from).toStdString());
+        QStringList list;
+        for (const auto &id : ids)
+            list.append(QString::fromStdString(id.get<std::string>()));
+        return list;
+    }
+
+    VadivozArireController::Requester requester()
+    {
+        return [this](const VadivozArireLLMClient &client, const QString &prompt, int anthropicMax,
+                   std::optional<int> openAIMax) {
+            QMutexLocker lock(&mutex);
+            calls.append({ prompt, client.provider, anthropicMax, openAIMax });
+            if (replies.contains(int(calls.size())))
+                return replies.value(int(calls.size()));
+            nlohmann::json guides = nlohmann::json::array();
+            for (const QString &id : targets(prompt))
+                guides.push_back({ { "profile_id", id.toStdString() },
+                    { "markdown", ("# Guide for " + id + "\n- short").toStdString() } });
+            return LLMResult<QString>::success(
+                QStringLiteral("```json\n") + QString::fromStdString(nlohmann::json { { "guides", guides } }.dump())
+                + QStringLiteral("\n```"));
+        };
+    }
+
+    int count()
+    {
+        QMutexLocker lock(&mutex);
+        return int(calls.size());
+    }
+};
+
+struct Fixture {
+    TempHome home;
+    InMemoryDefaults defaults;
+    InMemorySecretStore secrets;
+    VadivozArireKeychain keychain { secrets };
+    std::unique_ptr<VadivozArireKeyControls> keyControls;
+    AnalyticsClient analytics { home.file(QStringLiteral("analytics")) };
+    FakeModel model;
+    QThreadPool pool;
+    std::unique_ptr<VadivozArireController> controller;
+
+    Fixture() { analytics.setUserEnabled(true); }
+
+    ~Fixture()
+    {
+        pool.waitForDone();
+    }
+
+    void saveKey(P provider, const QString &key) { EXPECT_FALSE(keychain.saveAPIKey(key, provider)); }
+
+    VadivozArireController &make()
+    {
+        keyControls = std::make_unique<VadivozArireKeyControls>(defaults, keychain,
+            [](P, const QString &) { return LLMResult<QList<VadivozArireModelOption>>::failure(VadivozArireLLMError::invalidResponse()); });
+        controller = std::make_unique<VadivozArireController>(VadivozArireController::Dependencies {
+            defaults, keychain, *keyControls, nullptr, &analytics, model.requester(), &pool, {} });
+        return *controller;
+    }
+
+    // Five one-to-one conversations of 30 short sent messages each.
+    void buildMessages(int conversations = 5)
+    {
+        ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
+        db.begin();
+        for (int c = 0; c < conversations; ++c) {
+            const auto chat = db.addDirectChat(QStringLiteral("friend%1@example.com").arg(c));
+            for (int i = 0; i < 30; ++i)
+                db.addText(chat, QStringLiteral("on my way %1").arg(i), kNow.addSecs(-(c * 100 + i) * 600), true);
+        }
+        db.commit();
+    }
+
+    bool runToEnd(VadivozArireController &c)
+    {
+        QSignalSpy finished(&c, &VadivozArireController::generationFinished);
+        c.generateVoice();
+        return finished.count() > 0 || finished.wait(30000);
+    }
+
+    QList<AnalyticsEvent> events() const
+    {
+        QList<AnalyticsEvent> list;
+        for (const AnalyticsClient::Capture &capture : analytics.captures())
+            list.append(capture.event);
+        return list;
+    }
+};
+
+} // namespace
+
+TEST(VadivozArireControllerTest, FirstLaunchIsIdle)
+{
+    Fixture f;
+    VadivozArireController &c = f.make();
+    EXPECT_EQ(c.status(), VadivozArireStatus::idle());
+    EXPECT_EQ(c.statusLabel(), QStringLiteral("Not generated yet"));
+    EXPECT_FALSE(c.includeIdentityHints());
+    EXPECT_FALSE(c.hasProfile());
+    EXPECT_FALSE(c.canGenerateWithSelectedProvider());
+    c.setIncludeIdentityHints(true);
+    EXPECT_EQ(f.defaults.boolValue(QStringLiteral("vadivozArire.includeIdentityHints")), true);
+}
+
+TEST(VadivozArireControllerTest, WithoutAKeyOnlyTheStatusChanges)
+{
+    Fixture f;
+    VadivozArireController &c = f.make();
+    c.generateVoice();
+    EXPECT_EQ(c.status(), VadivozArireStatus::failed(QStringLiteral("Add a Claude or ChatGPT API key first.")));
+    EXPECT_TRUE(c.generationLog().isEmpty());
+    EXPECT_TRUE(f.events().isEmpty());
+    EXPECT_EQ(f.model.count(), 0);
+}
+
+TEST(VadivozArireControllerTest, SuccessfulRunPublishesEveryStepInOrder)
+{
+    Fixture f;
+    f.saveKey(P::Anthropic, QStringLiteral("sk-ant-test"));
+    f.buildMessages();
+    VadivozArireController &c = f.make();
+    EXPECT_TRUE(c.canGenerateWithSelectedProvider());
+    QStringList statuses;
+    QObject::connect(&c, &VadivozArireController::statusChanged, [&] { statuses.append(c.statusLabel()); });
+    ASSERT_TRUE(f.runToEnd(c));
+
+    const QString model = c.modelDisplayName();
+    // Base, 5 conversations, close contacts and quick check-ins: base alone, then 4 and 3.
+    const QStringList expected { QStringLiteral("Preparing local scan..."), QStringLiteral("Scanning sent messages locally..."),
+        QStringLiteral("Writing aggregate fingerprints..."),
+        QStringLiteral("Sending privacy-scrubbed fingerprints to ") + model + QStringLiteral("..."),
+        QStringLiteral("Generating style guides 1 of 3 with ") + model + QStringLiteral("..."),
+        QStringLiteral("Generating style guides 2 of 3 with ") + model + QStringLiteral("..."),
+        QStringLiteral("Generating style guides 3 of 3 with ") + model + QStringLiteral("..."),
+        QStringLiteral("Saving editable guides locally..."), QStringLiteral("Done.") };
+    EXPECT_EQ(c.generationLog(), expected);
+    EXPECT_EQ(statuses.mid(0, expected.size() - 1), expected.mid(0, expected.size() - 1));
+    EXPECT_EQ(c.status().kind, VadivozArireStatus::Kind::Ready);
+    EXPECT_TRUE(c.statusLabel().startsWith(QStringLiteral("Updated ")));
+    ASSERT_TRUE(c.hasProfile());
+    EXPECT_EQ(c.specificProfiles().size(), 5);
+    EXPECT_EQ(c.typeProfiles().size(), 2);
+    EXPECT_TRUE(c.guides().value(QStringLiteral("base")).startsWith(QStringLiteral("# Guide for base")));
+    EXPECT_TRUE(QFileInfo::exists(VadivozArirePaths::baseDirectory() + QStringLiteral("/GUIDE.md")));
+
+    ASSERT_EQ(f.model.count(), 3);
+    EXPECT_EQ(f.model.calls[0].provider, P::Anthropic);
+    EXPECT_EQ(f.model.calls[0].anthropicMax, 5000);
+    EXPECT_EQ(f.model.calls[0].openAIMax, 3500);
+    EXPECT_FALSE(f.model.calls[1].prompt.contains(QStringLiteral("friend")));
+    EXPECT_EQ(f.events(), (QList<AnalyticsEvent> { AnalyticsEvent::labScanStarted, AnalyticsEvent::labScanCompleted }));
+}
+
+TEST(VadivozArireControllerTest, UnusableSecondChunkFailsTheRunAndWritesNoGuide)
+{
+    Fixture f;
+    f.saveKey(P::OpenAI, QStringLiteral("sk-test"));
+    f.buildMessages();
+    f.model.replies.insert(2, LLMResult<QString>::success(QStringLiteral("{\"guides\": []}")));
+    VadivozArireController &c = f.make();
+    ASSERT_TRUE(f.runToEnd(c));
+    EXPECT_EQ(f.model.count(), 2);
+    const QString text = QStringLiteral("The model response did not include a usable style guide.");
+    EXPECT_EQ(c.status(), VadivozArireStatus::failed(text));
+    EXPECT_EQ(c.generationLog().back(), QStringLiteral("Failed: ") + text);
+    EXPECT_FALSE(QFileInfo::exists(VadivozArirePaths::baseDirectory() + QStringLiteral("/GUIDE.md")));
+    EXPECT_TRUE(QFileInfo::exists(VadivozArirePaths::baseDirectory() + QStringLiteral("/fingerprint.json")));
+    EXPECT_FALSE(c.hasProfile()); // the published state is the one from before the run
+    EXPECT_EQ(f.events(), (QList<AnalyticsEvent> { AnalyticsEvent::labScanStarted, AnalyticsEvent::labScanFailed }));
+}
+
+TEST(VadivozArireControllerTest, TooFewMessagesFailWithTheBuildersText)
+{
+    Fixture f;
+    f.saveKey(P::Anthropic, QStringLiteral("sk-ant-test"));
+    {
+        ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
+        const auto chat = db.addDirectChat(QStringLiteral("a@example.com"));
+        for (int i = 0; i < 3; ++i)
+            db.addText(chat, QStringLiteral("hello"), kNow.addSecs(-i), true);
+    }
+    VadivozArireController &c = f.make();
+    ASSERT_TRUE(f.runToEnd(c));
+    EXPECT_EQ(c.status(), VadivozArireStatus::failed(QStringLiteral("Needs at least 30 sent messages; found 3.")));
+    EXPECT_EQ(f.model.count(), 0);
+}
+
+TEST(VadivozArireControllerTest, RevisionSendsTheSanitisedGuideAndReturnsTheNewText)
+{
+    Fixture f;
+    f.saveKey(P::OpenAI, QStringLiteral("sk-test"));
+    VadivozArireController &c = f.make();
+
+    std::optional<std::optional<QString>> result;
+    c.reviseGuide(QStringLiteral("chat-4"), QStringLiteral("Ann"), QStringLiteral("x"), QStringLiteral(" \n "),
+        [&](std::optional<QString> markdown) { result = markdown; });
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(c.status(), VadivozArireStatus::idle());
+
+    f.model.replies.insert(1,
+        LLMResult<QString>::success(QStringLiteral("{\"profile_id\": \"chat-4\", \"markdown\": \"# New\\n- shorter\"}")));
+    result.reset();
+    c.reviseGuide(QStringLiteral("chat-4"), QStringLiteral("Ann"),
+        QStringLiteral("# Ann at ann@example.com\nCall +1 555 010 2000"), QStringLiteral("  shorter please \n"),
+        [&](std::optional<QString> markdown) { result = markdown; });
+    EXPECT_EQ(c.status().kind, VadivozArireStatus::Kind::Enhancing);
+    ASSERT_TRUE(eventually([&] { return result.has_value(); }, 30000));
+    EXPECT_EQ(**result, QStringLiteral("# New\n- shorter"));
+    EXPECT_EQ(c.status().kind, VadivozArireStatus::Kind::Ready);
+    ASSERT_EQ(f.model.count(), 1);
+    EXPECT_EQ(f.model.calls[0].openAIMax, std::nullopt);
+    EXPECT_EQ(f.model.calls[0].anthropicMax, 2500);
+    const QString prompt = f.model.calls[0].prompt;
+    EXPECT_TRUE(prompt.contains(QStringLiteral("\nProfile: Frequent conversation style\n")));
+    EXPECT_TRUE(prompt.contains(QStringLiteral("\nUser instruction:\nshorter please\n")));
+    EXPECT_TRUE(prompt.endsWith(QStringLiteral("Current guide:\n# Frequent conversation style\nCall [redacted phone]")));
+    EXPECT_FALSE(prompt.contains(QStringLiteral("ann@example.com")));
+
+    // A reply naming another profile gives nothing and a failed status.
+    f.model.replies.insert(2,
+        LLMResult<QString>::success(QStringLiteral("{\"profile_id\": \"Chat-4\", \"markdown\": \"# New\"}")));
+    result.reset();
+    c.reviseGuide(QStringLiteral("chat-4"), QString(), QStringLiteral("x"), QStringLiteral("again"),
+        [&](std::optional<QString> markdown) { result = markdown; });
+    ASSERT_TRUE(eventually([&] { return result.has_value(); }, 30000));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(c.status(), VadivozArireStatus::failed(QStringLiteral("The model response did not include a usable style guide.")));
+}
+
+TEST(VadivozArireControllerTest, SavingAGuideReloadsOrReportsTheFailure)
+{
+    Fixture f;
+    VadivozArireController &c = f.make();
+    EXPECT_FALSE(c.saveGuide(QStringLiteral("../x"), QStringLiteral("# mine")));
+    EXPECT_EQ(c.status().kind, VadivozArireStatus::Kind::Failed);
+    EXPECT_TRUE(c.statusLabel().startsWith(QStringLiteral("Couldn't save voice files. ")));
+    EXPECT_TRUE(c.saveGuide(QStringLiteral("base"), QStringLiteral("# mine")));
+    EXPECT_EQ(c.status(), VadivozArireStatus::idle()); // a guide alone is not a profile
+}
+
+TEST(VadivozArireControllerTest, RevisionPromptIsTheFixedText)
+{
+    const QString prompt = VadivozArireController::revisionPrompt(
+        QStringLiteral("base"), QStringLiteral("warmer"), QStringLiteral("# Mine\nbody"));
+    EXPECT_EQ(prompt,
+        QStringLiteral("Revise this local texting style guide using the user's instruction.\n\nPrivacy constraints:\n"
+                       "- You are not receiving message bodies.\n"
+                       "- You are not receiving contact names, phone numbers, emails, or raw recipient labels.\n"
+                       "- Do not ask for message bodies.\n"
+                       "- Do not invent specific events, memories, opinions, or relationships.\n"
+                       "- Preserve the guide's practical drafting value.\n- Keep the final privacy note.\n\n"
+                       "Return strict JSON only:\n{\n  \"profile_id\": \"base\",\n  \"markdown\": \"# ...\\n...\"\n}\n\n"
+                       "Profile: Base texting style\n\nUser instruction:\nwarmer\n\nCurrent guide:\n# Base texting style\nbody"));
+    EXPECT_TRUE(VadivozArireController::revisionPrompt(QStringLiteral("Base"), QString(), QString())
+                    .contains(QStringLiteral("Profile: Frequent conversation style")));
+    EXPECT_TRUE(VadivozArireController::revisionPrompt(QStringLiteral("type-x"), QString(), QString())
+                    .contains(QStringLiteral("Profile: People-type style")));
+}
