@@ -330,6 +330,9 @@ void pageFirstPaint(benchmark::State &state, bool withDrafts)
     DraftsPaneModel page(store, parts.scheduler, &host);
     double rowsAlive = 0;
     double rowsVisible = 0;
+    double detailRowsAlive = 0;
+    double contextBubblesAlive = 0;
+    const double detailRows = double(page.detail().value(QStringLiteral("items")).toList().size());
     for (auto _ : state) {
         state.PauseTiming();
         auto harness = std::make_unique<ViewHarness>();
@@ -351,6 +354,8 @@ DraftsPane { width: 1100; height: 760; model: draftsPage }
         state.PauseTiming();
         const QList<QQuickItem *> rows = itemsNamed(harness->root(), QStringLiteral("draftThreadRow"));
         rowsAlive = double(rows.size());
+        detailRowsAlive = double(itemsNamed(harness->root(), QStringLiteral("transcriptEntry")).size());
+        contextBubblesAlive = double(itemsNamed(harness->root(), QStringLiteral("contextBubble")).size());
         if (!rows.isEmpty()) {
             auto *list = rows.first()->parentItem() ? rows.first()->parentItem()->parentItem() : nullptr;
             rowsVisible = list ? std::ceil(list->height() / (rows.first()->height() + 2)) : 0;
@@ -362,6 +367,10 @@ DraftsPane { width: 1100; height: 760; model: draftsPage }
     state.counters["rowsAlive"] = rowsAlive;
     state.counters["rowsVisible"] = rowsVisible;
     state.counters["threads"] = double(page.threads().size());
+    // The selected conversation's transcript: its rows, and those built for the first paint.
+    state.counters["detailRows"] = detailRows;
+    state.counters["detailRowsAlive"] = detailRowsAlive;
+    state.counters["contextBubblesAlive"] = contextBubblesAlive;
 }
 
 void DraftsPageFirstPaint(benchmark::State &state)

@@ -444,9 +444,12 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     ComposeSheetPresenter *draftsCompose = makeComposePresenter(
         draftStore, clock, [settings] { return settings && settings->whatsappEnabled(); }, holder.get());
     auto draftsPage = std::make_shared<QPointer<DraftsPaneModel>>();
-    auto composeFromDrafts = [draftsCompose, draftsPage, &draftStore, &clock] {
+    auto composeFromDrafts = [draftsCompose, draftsPage] {
         GlobalComposeSheetModel::Presentation presentation;
-        presentation.activeThreads = DraftsPaneModel::queueThreads(draftStore.drafts(), clock.now());
+        // The page's own conversations as it shows them, kept from its last publication: the
+        // sheet opens without grouping the drafts again.
+        if (*draftsPage)
+            presentation.activeThreads = (*draftsPage)->queue();
         presentation.onCreated = [draftsPage](const Draft &draft) {
             if (*draftsPage)
                 (*draftsPage)->onCreated(draft);

@@ -1,6 +1,6 @@
 #include "messagespane/ConversationRowText.h"
 
-#include "messagespane/ChipText.h"
+#include "design/ChipText.h"
 
 #include <QStringList>
 

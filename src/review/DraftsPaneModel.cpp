@@ -2,7 +2,9 @@
 
 #include "conversations/SenderLabelPolicy.h"
 #include "core/Clock.h"
+#include "design/Formatters.h"
 #include "design/TranscriptVariants.h"
+#include "review/ConfirmedMessageBubbleFace.h"
 #include "drafts/DraftStore.h"
 #include "review/DraftThreadRowsModel.h"
 #include "review/ReviewBubbleHost.h"
@@ -128,7 +130,7 @@ void DraftsPaneModel::applySelection(bool threadsChanged)
     const bool detailStale = shown != m_shownSelection || changedThreads.contains(shown) || (!selected && !m_detail.isEmpty());
     m_shownSelection = shown;
     if (detailStale) {
-        m_detail = detailFor(selected);
+        m_detail = detailFor(selected, Formatters::shared(), m_clock.now());
         emit detailChanged();
     }
     emit changed();
@@ -179,7 +181,7 @@ QVariantMap DraftsPaneModel::detail() const
     return m_detail;
 }
 
-QVariantMap DraftsPaneModel::detailFor(const DraftThread *t)
+QVariantMap DraftsPaneModel::detailFor(const DraftThread *t, const Formatters &formatters, const QDateTime &now)
 {
     if (!t)
         return {};
@@ -200,7 +202,9 @@ QVariantMap DraftsPaneModel::detailFor(const DraftThread *t)
     }
     QVariantList sent;
     for (const Draft &d : t->sentDrafts())
-        sent.append(d.body);
+        sent.append(ConfirmedMessageBubbleFace::toVariant(d, formatters, now));
+    const QString emptyReason = context.isEmpty() ? contextEmptyReason(*t) : QString();
+    const bool showDivider = !pendingIds.isEmpty() && (!context.isEmpty() || !sent.isEmpty());
     return {
         { QStringLiteral("displayName"), t->displayName },
         { QStringLiteral("subtitle"), t->subtitle },
@@ -210,10 +214,34 @@ QVariantMap DraftsPaneModel::detailFor(const DraftThread *t)
         { QStringLiteral("threadLabel"), threadLabel(*t) },
         { QStringLiteral("pendingDraftIds"), pendingIds },
         { QStringLiteral("context"), context },
-        { QStringLiteral("contextEmptyReason"), context.isEmpty() ? contextEmptyReason(*t) : QString() },
+        { QStringLiteral("contextEmptyReason"), emptyReason },
         { QStringLiteral("sent"), sent },
-        { QStringLiteral("showDivider"), !pendingIds.isEmpty() && (!context.isEmpty() || !sent.isEmpty()) },
+        { QStringLiteral("showDivider"), showDivider },
+        { QStringLiteral("items"), transcriptItems(context, emptyReason, sent, showDivider, pendingIds) },
     };
+}
+
+QVariantList DraftsPaneModel::transcriptItems(const QVariantList &context, const QString &contextEmptyReason,
+    const QVariantList &sent, bool showDivider, const QStringList &pendingIds)
+{
+    QVariantList items;
+    items.reserve(context.size() + sent.size() + pendingIds.size() + 2);
+    const auto item = [&items](const QString &kind, const QString &key, const QString &field, const QVariant &value) {
+        items.append(QVariantMap { { QStringLiteral("kind"), kind }, { QStringLiteral("key"), key }, { field, value } });
+    };
+    if (context.isEmpty())
+        item(QStringLiteral("emptyContext"), QStringLiteral("empty-context"), QStringLiteral("text"), contextEmptyReason);
+    for (qsizetype i = 0; i < context.size(); ++i)
+        item(QStringLiteral("context"), QStringLiteral("context-%1").arg(i), QStringLiteral("message"), context.at(i));
+    for (const QVariant &s : sent) {
+        item(QStringLiteral("sent"), QStringLiteral("sent-") + s.toMap().value(QStringLiteral("id")).toString(),
+            QStringLiteral("sent"), s);
+    }
+    if (showDivider)
+        item(QStringLiteral("divider"), QStringLiteral("divider"), QStringLiteral("text"), QStringLiteral("Pending messages"));
+    for (const QString &id : pendingIds)
+        item(QStringLiteral("pending"), id, QStringLiteral("draftId"), id);
+    return items;
 }
 
 QString DraftsPaneModel::refreshError() const

@@ -15,6 +15,7 @@ namespace zarvo {
 class Clock;
 class DraftStore;
 class DraftThreadRowsModel;
+class Formatters;
 class ReviewBubbleHost;
 
 // The Drafts page: the conversations with drafts waiting for review (scheduled drafts and the
@@ -47,6 +48,13 @@ public:
     [[nodiscard]] static QString rowAccessibleName(const DraftThread &thread);
     [[nodiscard]] static QString threadLabel(const DraftThread &thread);
     [[nodiscard]] static QString contextEmptyReason(const DraftThread &thread);
+    // The detail's transcript in order, one entry a row (what its list builds as rows come into
+    // view): the empty-context line or each context message, each sent draft, the divider, each
+    // waiting draft. Each entry has a "kind" ("emptyContext", "context", "sent", "divider",
+    // "pending") and a "key" ("empty-context", "context-<i>", "sent-<id>", "divider", the id).
+    [[nodiscard]] static QVariantList transcriptItems(const QVariantList &context,
+        const QString &contextEmptyReason, const QVariantList &sent, bool showDivider,
+        const QStringList &pendingIds);
 
     [[nodiscard]] QVariantList threads() const;
     [[nodiscard]] QObject *threadRows() const;
@@ -76,7 +84,7 @@ private:
     void applySelection(bool threadsChanged);
     [[nodiscard]] const DraftThread *selectedThread() const;
     [[nodiscard]] static QVariantMap rowFor(const DraftThread &thread, bool selected);
-    [[nodiscard]] static QVariantMap detailFor(const DraftThread *thread);
+    [[nodiscard]] static QVariantMap detailFor(const DraftThread *thread, const Formatters &formatters, const QDateTime &now);
 
     DraftStore &m_store;
     const Clock &m_clock;

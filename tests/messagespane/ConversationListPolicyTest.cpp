@@ -1,5 +1,5 @@
 #include "messagespane/ConversationListPolicy.h"
-#include "messagespane/ChipText.h"
+#include "design/ChipText.h"
 #include "messagespane/ConversationListModel.h"
 
 #include <QHash>

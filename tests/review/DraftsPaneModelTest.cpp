@@ -242,4 +242,73 @@ TEST(DraftsPaneModelTest, AChangeReachesOnlyItsOwnRowAndTheDetailOnlyWhenSelecte
     EXPECT_EQ(inserts.count(), 0);
 }
 
+// The detail's transcript in order, one entry a row: the empty-context line or each context
+// message, the drafts sent within the week, the divider only beside something above it, then the
+// waiting drafts oldest first.
+TEST(DraftsPaneModelTest, TranscriptItemsInOrder)
+{
+    const auto context = nlohmann::ordered_json::array({
+        DraftFileBuilder::contextMessage(false, QStringLiteral("Dinner?"), QStringLiteral("2026-06-09T09:00:00Z")),
+        DraftFileBuilder::contextMessage(true, QStringLiteral("Maybe"), QStringLiteral("2026-06-09T09:01:00Z")),
+    });
+    struct Case {
+        const char *name;
+        bool withContext;
+        bool withSent;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        { "nothing above the waiting drafts", false, false, { "empty-context", "p1", "p2" } },
+        { "a draft sent yesterday", false, true, { "empty-context", "sent-s1", "divider", "p1", "p2" } },
+        { "context only", true, false, { "context-0", "context-1", "divider", "p1", "p2" } },
+        { "context and a sent draft", true, true, { "context-0", "context-1", "sent-s1", "divider", "p1", "p2" } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        VirtualScheduler scheduler { kNow };
+        InMemorySecretStore secrets;
+        ApprovalAuthenticator approvals { secrets };
+        FakeProcessInspector processes;
+        processes.add(::getpid(), {});
+        DraftFileBuilder files { home.path() };
+        // Written newest first: the page shows them oldest first.
+        for (const auto &[id, stagedAt] : { std::pair { "p2", "2026-06-10T09:00:00Z" }, std::pair { "p1", "2026-06-10T08:00:00Z" } }) {
+            DraftFileFields fields = DraftFileBuilder::minimal(QString::fromLatin1(id), QStringLiteral("+15550100"),
+                QStringLiteral("Waiting"), QString::fromLatin1(stagedAt));
+            if (c.withContext)
+                fields.contextMessages = context;
+            files.write(fields);
+        }
+        if (c.withSent) {
+            DraftFileFields sent = DraftFileBuilder::minimal(QStringLiteral("s1"), QStringLiteral("+15550100"),
+                QStringLiteral("Went out"), QStringLiteral("2026-06-09T08:00:00Z"));
+            sent.sentAt = QStringLiteral("2026-06-09T08:00:05Z");
+            files.write(sent);
+        }
+        DraftStore store(scheduler, approvals, processes, home.path());
+        store.reload();
+        DraftsPaneModel model(store, scheduler, nullptr);
+        const QVariantList items = model.detail().value(QStringLiteral("items")).toList();
+        QStringList keys;
+        for (const QVariant &item : items)
+            keys.append(item.toMap().value(QStringLiteral("key")).toString());
+        EXPECT_EQ(keys, c.keys);
+        for (const QVariant &item : items) {
+            const QVariantMap m = item.toMap();
+            const QString kind = m.value(QStringLiteral("kind")).toString();
+            if (kind == QLatin1String("sent")) {
+                const QVariantMap sent = m.value(QStringLiteral("sent")).toMap();
+                EXPECT_EQ(sent.value(QStringLiteral("body")).toString(), QStringLiteral("Went out"));
+                EXPECT_TRUE(sent.value(QStringLiteral("sentLabel")).toString().startsWith(QStringLiteral("Sent ")));
+            } else if (kind == QLatin1String("pending")) {
+                EXPECT_EQ(m.value(QStringLiteral("draftId")).toString(), m.value(QStringLiteral("key")).toString());
+            } else if (kind == QLatin1String("emptyContext")) {
+                EXPECT_EQ(m.value(QStringLiteral("text")).toString(),
+                    QStringLiteral("No prior thread context is attached to these drafts."));
+            }
+        }
+    }
+}
+
 } // namespace

@@ -78,16 +78,27 @@ Item {
               draftCount: 2, sentCount: 0, whatsApp: true, selected: false,
               accessibleName: "Sam Okafor, 2 drafts" }
         ]
+        readonly property var galleryContext: [
+            { from_me: false, sender_name: "Ada Park", body: "Are we still on for the station at nine?",
+              sent_at: "2026-03-12T09:01:00Z", showSender: false },
+            { from_me: true, body: "I think so, let me check the trains.", sent_at: "2026-03-12T09:02:00Z",
+              showSender: false }
+        ]
+        readonly property var gallerySent: ({
+            id: "s-gallery", body: "Booked the 9:10 train.", sentLabel: "Sent 2 hr. ago",
+            absoluteSent: "Today at 9:05 AM", accessibleName: "Sent message. Booked the 9:10 train.", whatsApp: false
+        })
         property var detail: page.empty ? ({}) : ({
             displayName: "Ada Park", subtitle: "+1 (555) 010-0100", whatsApp: false, platform: "imessage",
             threadLabel: "1 draft", pendingDraftIds: ["d-gallery"],
-            context: [
-                { from_me: false, sender_name: "Ada Park", body: "Are we still on for the station at nine?",
-                  sent_at: "2026-03-12T09:01:00Z", showSender: false },
-                { from_me: true, body: "I think so, let me check the trains.", sent_at: "2026-03-12T09:02:00Z",
-                  showSender: false }
-            ],
-            contextEmptyReason: "", sent: ["Booked the 9:10 train."], showDivider: true
+            context: galleryContext, contextEmptyReason: "", sent: [gallerySent], showDivider: true,
+            items: [
+                { kind: "context", key: "context-0", message: galleryContext[0] },
+                { kind: "context", key: "context-1", message: galleryContext[1] },
+                { kind: "sent", key: "sent-s-gallery", sent: gallerySent },
+                { kind: "divider", key: "divider", text: "Pending messages" },
+                { kind: "pending", key: "d-gallery", draftId: "d-gallery" }
+            ]
         })
         // The page's list reads the rows as a model; an array of the same rows stands in.
         property var threadRows: threads

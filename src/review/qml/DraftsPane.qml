@@ -129,9 +129,35 @@ Rectangle {
                                 Text { Layout.fillWidth: true; text: modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font: DS.font.rowTitle; color: root.pal.ink }
                                 Text { Layout.fillWidth: true; visible: text.length > 0; text: modelData.subtitle; textFormat: Text.PlainText; elide: Text.ElideMiddle; font: DS.font.monoValue; color: root.pal.ink3 }
                             }
-                            // Count chips (waiting and sent), drawn here until a shared chip lands.
-                            Text { visible: modelData.draftCount > 0; text: "✎ " + modelData.draftCount; font: DS.font.pill; color: root.pal.accentTeal }
-                            Text { visible: modelData.sentCount > 0; text: "✓ " + modelData.sentCount; font: DS.font.pill; color: root.pal.green }
+                            Item { Layout.minimumWidth: 8 }
+                            // The waiting and sent counts, and under them the platform of a
+                            // WhatsApp conversation.
+                            ColumnLayout {
+                                spacing: 5
+                                Row {
+                                    Layout.alignment: Qt.AlignRight
+                                    spacing: 5
+                                    CountChip {
+                                        objectName: "draftCountChip"
+                                        visible: modelData.draftCount > 0
+                                        count: modelData.draftCount
+                                        systemImage: "pencil"
+                                        tone: "draft"
+                                    }
+                                    CountChip {
+                                        objectName: "sentCountChip"
+                                        visible: modelData.sentCount > 0
+                                        count: modelData.sentCount
+                                        systemImage: "checkmark"
+                                        tone: "sent"
+                                    }
+                                }
+                                PlatformBadge {
+                                    Layout.alignment: Qt.AlignRight
+                                    visible: modelData.whatsApp
+                                    platform: "whatsapp"
+                                }
+                            }
                         }
                     }
                 }
@@ -214,8 +240,12 @@ Rectangle {
                 visible: root.detail.displayName === undefined
                 onCompose: root.model.compose()
             }
+            // The transcript, one row per entry of the detail's items: only the rows in sight
+            // (and a little beyond) are built, so a conversation with hundreds of context
+            // messages paints as fast as a short one.
             ListView {
                 id: transcript
+                objectName: "detailTranscript"
                 visible: root.detail.displayName !== undefined
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -225,75 +255,103 @@ Rectangle {
                 rightMargin: 28
                 topMargin: 18
                 bottomMargin: 18
-                model: root.detail.pendingDraftIds || []
-                onCountChanged: Qt.callLater(() => transcript.positionViewAtEnd())
-                header: ColumnLayout {
+                cacheBuffer: 200
+                reuseItems: false
+                model: root.detail.items || []
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // The newest waiting draft stays in sight: on first show and whenever the list of
+                // waiting drafts changes (another conversation, a draft staged, sent or discarded).
+                readonly property string pendingKey: (root.detail.pendingDraftIds || []).join("\n")
+                onPendingKeyChanged: Qt.callLater(() => transcript.positionViewAtEnd())
+                Component.onCompleted: Qt.callLater(() => transcript.positionViewAtEnd())
+
+                delegate: Item {
+                    id: entry
+                    required property var modelData
+                    readonly property string kind: modelData.kind
+                    objectName: "transcriptEntry"
                     width: transcript.width - 56
-                    spacing: 7
-                    RowLayout {
-                        objectName: "contextEmptyLine"
-                        visible: (root.detail.contextEmptyReason || "").length > 0
-                        Layout.fillWidth: true
-                        Layout.topMargin: 8
-                        Layout.bottomMargin: 8
-                        spacing: 8
-                        DSSymbol { symbol: "text.bubble"; size: 12; color: root.pal.ink3 }
-                        Text {
-                            Layout.fillWidth: true
-                            text: root.detail.contextEmptyReason || ""
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: DS.font.caption
-                            color: root.pal.ink3
-                        }
+                    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+                    height: implicitHeight
+                    Loader {
+                        id: loader
+                        width: parent.width
+                        sourceComponent: entry.kind === "pending" ? pendingRow
+                                       : entry.kind === "context" ? contextRow
+                                       : entry.kind === "sent" ? sentRow
+                                       : entry.kind === "divider" ? dividerRow
+                                       : emptyContextRow
+                        property var entryData: entry.modelData
                     }
-                    // The messages the drafts carry as context, as transcript bubbles.
-                    ColumnLayout {
-                        objectName: "contextBlock"
-                        visible: (root.detail.context || []).length > 0
-                        Layout.fillWidth: true
-                        spacing: 7
-                        Repeater {
-                            model: root.detail.context || []
-                            ContextBubbleView {
-                                required property var modelData
-                                objectName: "contextBubble"
-                                Layout.fillWidth: true
-                                message: modelData
-                                showSender: modelData.showSender === true
-                                platform: root.detail.platform || "imessage"
-                                showTimestamp: true
-                                embeddedMediaPreviews: false
-                            }
-                        }
-                    }
-                    Repeater {
-                        model: root.detail.sent || []
-                        Text {
-                            required property var modelData
-                            Layout.alignment: Qt.AlignRight
-                            text: modelData
-                            textFormat: Text.PlainText
-                            font: DS.font.bubbleBody
-                            color: root.pal.ink2
-                        }
-                    }
-                    Text {
-                        visible: root.detail.showDivider === true
-                        Layout.alignment: Qt.AlignHCenter
-                        text: "PENDING MESSAGES"
-                        font: DS.font.groupLabel
-                        color: root.pal.ink3
-                    }
-                }
-                delegate: PendingMessageBubble {
-                    required property string modelData
-                    width: transcript.width - 56
-                    draftId: modelData
-                    host: root.model ? root.model.host : null
-                    bubbleMaxWidth: 390
                 }
             }
+        }
+    }
+
+    Component {
+        id: emptyContextRow
+        RowLayout {
+            objectName: "contextEmptyLine"
+            spacing: 8
+            implicitHeight: reason.implicitHeight + 16
+            DSSymbol { symbol: "text.bubble"; size: 12; color: root.pal.ink3 }
+            Text {
+                id: reason
+                Layout.fillWidth: true
+                text: parent.parent ? parent.parent.entryData.text || "" : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: DS.font.caption
+                color: root.pal.ink3
+            }
+        }
+    }
+    Component {
+        id: contextRow
+        // One message the drafts carry as context, as a transcript bubble.
+        ContextBubbleView {
+            objectName: "contextBubble"
+            readonly property var entryData: parent ? parent.entryData : ({})
+            message: entryData.message || ({})
+            showSender: (entryData.message || {}).showSender === true
+            platform: root.detail.platform || "imessage"
+            showTimestamp: true
+            embeddedMediaPreviews: false
+        }
+    }
+    Component {
+        id: sentRow
+        ConfirmedMessageBubble {
+            objectName: "confirmedMessageBubble"
+            sent: parent ? parent.entryData.sent || ({}) : ({})
+            bubbleMaxWidth: 390
+        }
+    }
+    Component {
+        id: dividerRow
+        RowLayout {
+            objectName: "pendingDivider"
+            spacing: 10
+            implicitHeight: dividerText.implicitHeight + 16
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.pal.line }
+            Text {
+                id: dividerText
+                text: "PENDING MESSAGES"
+                font.family: DS.font.groupLabel.family
+                font.pointSize: DS.font.groupLabel.pointSize
+                font.weight: DS.font.groupLabel.weight
+                font.letterSpacing: 2
+                color: root.pal.ink3
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.pal.line }
+        }
+    }
+    Component {
+        id: pendingRow
+        PendingMessageBubble {
+            draftId: parent ? parent.entryData.draftId : ""
+            host: root.model ? root.model.host : null
+            bubbleMaxWidth: 390
         }
     }
 

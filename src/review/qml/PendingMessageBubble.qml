@@ -70,15 +70,62 @@ Item {
             Layout.maximumWidth: 420
             visible: root.m !== null && root.m.induced
         }
-        Text {
+        // The reply callout: an accent bar in the platform's colour beside who is quoted and
+        // what they said.
+        Rectangle {
+            objectName: "replyCallout"
             Layout.alignment: Qt.AlignRight
+            Layout.maximumWidth: 420
+            Layout.preferredWidth: Math.min(420, calloutRow.implicitWidth + 16)
+            implicitHeight: calloutRow.implicitHeight + 8
             visible: root.m !== null && root.m.replyAuthorLine.length > 0
-            text: root.m ? root.m.replyAuthorLine + (root.m.replyBody.length > 0 ? "\n" + root.m.replyBody : "") : ""
-            textFormat: Text.PlainText
-            color: root.pal.ink3
-            font: DS.font.caption
-            maximumLineCount: 3
-            elide: Text.ElideRight
+            radius: 6
+            color: root.pal.g130
+            border.width: 1
+            border.color: root.pal.line
+            Accessible.role: Accessible.StaticText
+            Accessible.name: root.m ? root.m.replyAuthorLine + ": " + root.m.replyBody : ""
+            RowLayout {
+                id: calloutRow
+                anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 8; rightMargin: 8; topMargin: 4 }
+                spacing: 6
+                Rectangle {
+                    Layout.fillHeight: true
+                    implicitWidth: 3
+                    radius: 1.5
+                    readonly property color platformColor: root.m && root.m.whatsApp ? Qt.rgba(37 / 255, 211 / 255, 102 / 255, 1) : DS.blue
+                    color: Qt.rgba(platformColor.r, platformColor.g, platformColor.b, 0.6)
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 1
+                    RowLayout {
+                        spacing: 4
+                        DSSymbol { symbol: "arrowshape.turn.up.left.fill"; size: 9; color: root.pal.ink3 }
+                        Text {
+                            text: root.m ? root.m.replyAuthorLine : ""
+                            textFormat: Text.PlainText
+                            font.family: DS.font.caption.family
+                            font.pointSize: DS.font.caption.pointSize
+                            font.weight: Font.Medium
+                            color: root.pal.ink3
+                            Accessible.ignored: true
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        text: root.m ? root.m.replyBody : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font: DS.font.caption
+                        color: root.pal.ink3
+                        Accessible.ignored: true
+                    }
+                }
+            }
         }
         // The attachment previews: a caption, then one entry per attachment in sending order.
         ColumnLayout {
@@ -123,176 +170,228 @@ Item {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 6
-            Row {
-                objectName: "reviewChips"
-                spacing: 6
-                visible: root.m !== null && (chipHover.hovered || root.forceChips || root.m.editing || root.m.reviewIssue.length > 0)
-                HoverActionButton {
-                    objectName: "editChip"
-                    title: "Edit"
-                    systemImage: "pencil"
-                    tint: root.pal.accentTeal
-                    helpText: "Edit"
-                    enabled: root.m !== null && !root.m.sending
-                    onClicked: root.m.toggleEditing()
-                }
-                HoverActionButton {
-                    objectName: "deleteChip"
-                    title: "Delete"
-                    systemImage: "trash"
-                    tint: root.pal.red
-                    helpText: "Discard this staged draft"
-                    enabled: root.m !== null && !root.m.sending
-                    onClicked: root.m.deleteDraft()
-                }
-            }
-
-            // The holdable bubble: a pale outgoing bubble that a hold fills from the leading edge.
+            // The active bubble: the holdable bubble or, while editing, the editor; the Edit and
+            // Delete chips ride beside its leading edge.
             Item {
-                id: holdable
-                objectName: "holdableBubble"
-                visible: root.m !== null && !root.m.editing
-                readonly property bool wa: root.m !== null && root.m.whatsApp
-                readonly property color stroke: wa ? root.pal.green : root.pal.blueEdge
-                implicitWidth: root.m && root.m.constrainWidth ? root.bubbleMaxWidth
-                                                                : Math.min(label.implicitWidth + 30, root.bubbleMaxWidth)
-                implicitHeight: label.implicitHeight + 16
-                opacity: root.m && (root.m.sending || root.m.queued) ? 0.82 : 1
+                id: activeBubble
+                objectName: "activeBubble"
+                implicitWidth: root.m && root.m.editing ? editor.implicitWidth : holdable.implicitWidth
+                implicitHeight: root.m && root.m.editing ? editor.implicitHeight : holdable.implicitHeight
 
-                function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
-
-                DSBubbleShape {
-                    id: baseShape
-                    objectName: "bubbleBase"
-                    anchors.fill: parent
-                    tail: "outgoing"
-                    radius: 18
-                    // WhatsApp's fill is one colour: a gradient from it to itself.
-                    gradientTop: holdable.faded(holdable.wa ? root.pal.waOutBg : DS.imsgBlueTop, 0.62)
-                    gradientBottom: holdable.faded(holdable.wa ? root.pal.waOutBg : DS.imsgBlueBottom, 0.62)
-                }
-                // The fill: the full bubble, shown as far as the hold has come.
+                // The holdable bubble: a pale outgoing bubble that a hold fills from the leading edge.
                 Item {
-                    objectName: "holdFill"
-                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-                    width: parent.width * Math.max(0, Math.min(1, root.fill))
-                    clip: true
+                    id: holdable
+                    objectName: "holdableBubble"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.m !== null && !root.m.editing
+                    readonly property bool wa: root.m !== null && root.m.whatsApp
+                    readonly property color stroke: wa ? root.pal.green : root.pal.blueEdge
+                    implicitWidth: root.m && root.m.constrainWidth ? root.bubbleMaxWidth
+                                                                    : Math.min(label.implicitWidth + 30, root.bubbleMaxWidth)
+                    implicitHeight: label.implicitHeight + 16
+                    opacity: root.m && (root.m.sending || root.m.queued) ? 0.82 : 1
+
+                    function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
                     DSBubbleShape {
-                        width: holdable.width
-                        height: holdable.height
+                        id: baseShape
+                        objectName: "bubbleBase"
+                        anchors.fill: parent
                         tail: "outgoing"
                         radius: 18
-                        gradientTop: holdable.wa ? root.pal.waOutBg : DS.imsgBlueTop
-                        gradientBottom: holdable.wa ? root.pal.waOutBg : DS.imsgBlueBottom
+                        // WhatsApp's fill is one colour: a gradient from it to itself.
+                        gradientTop: holdable.faded(holdable.wa ? root.pal.waOutBg : DS.imsgBlueTop, 0.62)
+                        gradientBottom: holdable.faded(holdable.wa ? root.pal.waOutBg : DS.imsgBlueBottom, 0.62)
                     }
-                }
-                DSBubbleShape {
-                    objectName: "holdEdge"
-                    anchors.fill: parent
-                    tail: "outgoing"
-                    radius: 18
-                    strokeColor: holdable.stroke
-                    strokeWidth: 1
-                    opacity: root.m && root.m.holding ? 0.45 : 0
-                }
-                Text {
-                    id: label
-                    x: 13
-                    y: 8
-                    width: root.m && root.m.constrainWidth ? root.bubbleMaxWidth - 30 : implicitWidth
-                    text: root.m ? root.m.bubbleText : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: holdable.wa ? root.pal.waOutText : DS.imsgOutText
-                    font: DS.font.bubbleBody
-                }
-                DSBubbleShape {
-                    objectName: "armedOutline"
-                    anchors.fill: parent
-                    tail: "outgoing"
-                    radius: 18
-                    strokeColor: holdable.stroke
-                    strokeWidth: 2
-                    opacity: root.m && root.m.armed ? 0.9 : 0
-                }
-
-                // The hold target, with keys, focus and the accessible action.
-                ReviewSendControl {
-                    id: sendControl
-                    objectName: "reviewSendControl"
-                    anchors.fill: parent
-                    model: root.m
-                    announcer: status
-                    activeFocusOnTab: root.m !== null && root.m.focusable
-                    focus: activeFocusOnTab
-                    Accessible.role: Accessible.Button
-                    Accessible.name: root.m ? root.m.accessibleName : ""
-
-                    MouseArea {
+                    // The fill: the full bubble, shown as far as the hold has come.
+                    Item {
+                        objectName: "holdFill"
+                        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                        width: parent.width * Math.max(0, Math.min(1, root.fill))
+                        clip: true
+                        DSBubbleShape {
+                            width: holdable.width
+                            height: holdable.height
+                            tail: "outgoing"
+                            radius: 18
+                            gradientTop: holdable.wa ? root.pal.waOutBg : DS.imsgBlueTop
+                            gradientBottom: holdable.wa ? root.pal.waOutBg : DS.imsgBlueBottom
+                        }
+                    }
+                    DSBubbleShape {
+                        objectName: "holdEdge"
                         anchors.fill: parent
-                        containmentMask: baseShape
-                        onPressed: root.m.beginHold()
-                        onReleased: root.m.cancelHold()
-                        onCanceled: root.m.cancelHold()
+                        tail: "outgoing"
+                        radius: 18
+                        strokeColor: holdable.stroke
+                        strokeWidth: 1
+                        opacity: root.m && root.m.holding ? 0.45 : 0
                     }
-                    Keys.onPressed: (event) => {
-                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
-                            event.accepted = root.m.handleConfirmKey()
-                        else if (event.key === Qt.Key_Escape)
-                            event.accepted = root.m.handleEscape()
+                    Text {
+                        id: label
+                        x: 13
+                        y: 8
+                        width: root.m && root.m.constrainWidth ? root.bubbleMaxWidth - 30 : implicitWidth
+                        text: root.m ? root.m.bubbleText : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: holdable.wa ? root.pal.waOutText : DS.imsgOutText
+                        font: DS.font.bubbleBody
                     }
-                }
-            }
+                    DSBubbleShape {
+                        objectName: "armedOutline"
+                        anchors.fill: parent
+                        tail: "outgoing"
+                        radius: 18
+                        strokeColor: holdable.stroke
+                        strokeWidth: 2
+                        opacity: root.m && root.m.armed ? 0.9 : 0
+                    }
 
-            // The inline editor.
-            ColumnLayout {
-                objectName: "bubbleEditor"
-                visible: root.m !== null && root.m.editing
-                spacing: 8
-                Layout.maximumWidth: root.bubbleMaxWidth
-                DSTextArea {
-                    objectName: "editorText"
-                    Layout.preferredWidth: root.bubbleMaxWidth
-                    Layout.preferredHeight: 124
-                    Layout.minimumHeight: 96
-                    Layout.maximumHeight: 180
-                    font: DS.font.bubbleBody
-                    cornerRadius: 12
-                    leftPadding: 6; rightPadding: 6; topPadding: 6; bottomPadding: 6
-                    text: root.m ? root.m.editedBody : ""
-                    onTextChanged: if (root.m && root.m.editedBody !== text) root.m.editedBody = text
-                }
-                RowLayout {
-                    spacing: 8
-                    DSCheckbox {
-                        objectName: "sendLaterCheckbox"
-                        Layout.preferredWidth: 140
-                        title: "Send later"
-                        isOn: root.m ? root.m.editedHasSchedule : false
-                        onEdited: value => root.m.editedHasSchedule = value
+                    // The hold target, with keys, focus and the accessible action.
+                    ReviewSendControl {
+                        id: sendControl
+                        objectName: "reviewSendControl"
+                        anchors.fill: parent
+                        model: root.m
+                        announcer: status
+                        activeFocusOnTab: root.m !== null && root.m.focusable
+                        focus: activeFocusOnTab
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.m ? root.m.accessibleName : ""
+
+                        MouseArea {
+                            anchors.fill: parent
+                            containmentMask: baseShape
+                            onPressed: root.m.beginHold()
+                            onReleased: root.m.cancelHold()
+                            onCanceled: root.m.cancelHold()
+                        }
+                        Keys.onPressed: (event) => {
+                            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                                event.accepted = root.m.handleConfirmKey()
+                            else if (event.key === Qt.Key_Escape)
+                                event.accepted = root.m.handleEscape()
+                        }
                     }
-                    DSDateTimeField {
-                        objectName: "sendAfterField"
-                        Layout.preferredWidth: 230
-                        visible: root.m !== null && root.m.editedHasSchedule
-                        title: "Send after"
-                        selection: root.m ? root.m.scheduleDate : new Date()
-                        showsDate: true
-                        showsTime: true
-                        onEdited: value => root.m.scheduleDate = value
-                    }
-                    Item { Layout.fillWidth: true }
                 }
-                RowLayout {
+
+                // The inline editor.
+                ColumnLayout {
+                    id: editor
+                    objectName: "bubbleEditor"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, root.bubbleMaxWidth)
+                    visible: root.m !== null && root.m.editing
                     spacing: 8
-                    DSButton { text: "Cancel"; variant: "secondary"; size: "small"; onClicked: root.m.cancelEdit() }
-                    DSButton {
-                        objectName: "editorSave"
-                        text: "Save"
-                        variant: "primary"
-                        size: "small"
-                        enabled: root.m !== null && root.m.canSave
-                        onClicked: root.m.saveEdit()
+                    DSTextArea {
+                        objectName: "editorText"
+                        Layout.preferredWidth: root.bubbleMaxWidth
+                        Layout.preferredHeight: 124
+                        Layout.minimumHeight: 96
+                        Layout.maximumHeight: 180
+                        font: DS.font.bubbleBody
+                        cornerRadius: 12
+                        leftPadding: 6; rightPadding: 6; topPadding: 6; bottomPadding: 6
+                        text: root.m ? root.m.editedBody : ""
+                        onTextChanged: if (root.m && root.m.editedBody !== text) root.m.editedBody = text
+                    }
+                    RowLayout {
+                        spacing: 8
+                        DSCheckbox {
+                            objectName: "sendLaterCheckbox"
+                            Layout.preferredWidth: 140
+                            title: "Send later"
+                            isOn: root.m ? root.m.editedHasSchedule : false
+                            onEdited: value => root.m.editedHasSchedule = value
+                        }
+                        DSDateTimeField {
+                            objectName: "sendAfterField"
+                            Layout.preferredWidth: 230
+                            visible: root.m !== null && root.m.editedHasSchedule
+                            title: "Send after"
+                            selection: root.m ? root.m.scheduleDate : new Date()
+                            showsDate: true
+                            showsTime: true
+                            onEdited: value => root.m.scheduleDate = value
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+                    RowLayout {
+                        spacing: 8
+                        DSButton { text: "Cancel"; variant: "secondary"; size: "small"; onClicked: root.m.cancelEdit() }
+                        DSButton {
+                            objectName: "editorSave"
+                            text: "Save"
+                            variant: "primary"
+                            size: "small"
+                            enabled: root.m !== null && root.m.canSave
+                            onClicked: root.m.saveEdit()
+                        }
+                    }
+                }
+
+                // The Edit and Delete chips on a capsule beside the bubble's leading edge. They come
+                // in from under the bubble and fade in, and leave the same way, on a curve that
+                // follows the bubble row's spring (response 0.24 s, damping 0.86: four fifths of the
+                // way at 0.1 s, settled by 0.2 s).
+                Rectangle {
+                    id: chipCluster
+                    objectName: "reviewChips"
+                    readonly property bool shown: root.m !== null
+                        && (chipHover.hovered || root.forceChips || root.m.editing || root.m.reviewIssue.length > 0)
+                    readonly property real settledX: -76
+                    x: settledX + (shown ? 0 : 12)
+                    anchors.verticalCenter: parent.verticalCenter
+                    opacity: shown ? 1 : 0
+                    visible: opacity > 0
+                    implicitWidth: chipRow.implicitWidth + 8
+                    implicitHeight: chipRow.implicitHeight + 8
+                    width: implicitWidth
+                    height: implicitHeight
+                    radius: height / 2
+                    color: Qt.rgba(root.pal.g080.r, root.pal.g080.g, root.pal.g080.b, 0.96 * root.pal.g080.a)
+                    border.width: 1
+                    border.color: root.pal.line
+                    Behavior on x { NumberAnimation { duration: Appearance.reduceMotion ? 0 : 250; easing.type: Easing.OutCubic } }
+                    Behavior on opacity { NumberAnimation { duration: Appearance.reduceMotion ? 0 : 250; easing.type: Easing.OutCubic } }
+
+                    // The capsule's shadow: black, 8 pt soft, 3 pt down.
+                    Rectangle {
+                        z: -1
+                        anchors.fill: parent
+                        anchors.topMargin: 3
+                        anchors.bottomMargin: -3
+                        radius: parent.radius
+                        color: "transparent"
+                        border.width: 4
+                        border.color: Qt.rgba(0, 0, 0, Appearance.dark ? 0.2 : 0.08)
+                        opacity: 0.6
+                    }
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        HoverActionButton {
+                            objectName: "editChip"
+                            title: "Edit"
+                            systemImage: "pencil"
+                            tint: root.pal.accentTeal
+                            helpText: "Edit"
+                            enabled: root.m !== null && !root.m.sending
+                            onClicked: root.m.toggleEditing()
+                        }
+                        HoverActionButton {
+                            objectName: "deleteChip"
+                            title: "Delete"
+                            systemImage: "trash"
+                            tint: root.pal.red
+                            helpText: "Discard this staged draft"
+                            enabled: root.m !== null && !root.m.sending
+                            onClicked: root.m.deleteDraft()
+                        }
                     }
                 }
             }

@@ -1,4 +1,4 @@
-#include "messagespane/ChipText.h"
+#include "design/ChipText.h"
 
 namespace zarvo {
 

@@ -1,6 +1,5 @@
 import QtQuick
 import Zarvo.Design
-import Zarvo.MessagesPane
 
 // A capsule with a symbol and a count, coloured by its tone ("draft", "scheduled" or "sent").
 Rectangle {

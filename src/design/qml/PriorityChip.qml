@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Zarvo.Design
-import Zarvo.MessagesPane
 
 // The flag of a prioritised conversation, coloured by level (1 urgent, 2 high, 3 elevated).
 Item {

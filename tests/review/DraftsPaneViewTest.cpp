@@ -1,0 +1,149 @@
+#include "design/ViewHarness.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
+#include "review/DraftsPaneModel.h"
+#include "review/ReviewBubbleHost.h"
+#include "support/DraftFileBuilder.h"
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <QAccessible>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zarvo;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+constexpr int kContextMessages = 300;
+
+QList<QQuickItem *> itemsNamed(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!item)
+        return found;
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        found += itemsNamed(child, name);
+    return found;
+}
+
+// The Drafts page in a window over one conversation with a long context, a draft sent yesterday
+// and a waiting draft.
+struct PageFixture {
+    PageFixture()
+    {
+        processes.add(::getpid(), {});
+        DraftFileBuilder files { home.path() };
+        auto context = nlohmann::ordered_json::array();
+        for (int i = 0; i < kContextMessages; ++i) {
+            context.push_back(DraftFileBuilder::contextMessage(i % 2 == 0, QStringLiteral("Context %1").arg(i),
+                QDateTime(QDate(2026, 6, 1), QTime(0, 0), Qt::UTC).addSecs(i * 60).toString(Qt::ISODate)));
+        }
+        DraftFileFields waiting = DraftFileBuilder::minimal(QStringLiteral("w1"), QStringLiteral("+15550100"),
+            QStringLiteral("Still waiting"), QStringLiteral("2026-06-10T09:00:00Z"));
+        waiting.contextMessages = context;
+        files.write(waiting);
+        DraftFileFields sent = DraftFileBuilder::minimal(QStringLiteral("s1"), QStringLiteral("+15550100"),
+            QStringLiteral("Already <b>gone</b>"), QStringLiteral("2026-06-09T08:00:00Z"));
+        sent.sentAt = QStringLiteral("2026-06-09T08:00:05Z");
+        files.write(sent);
+        store.reload();
+        deps.store = &store;
+        deps.scheduler = &scheduler;
+        host = std::make_unique<ReviewBubbleHost>(deps);
+        page = std::make_unique<DraftsPaneModel>(store, scheduler, host.get());
+        harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("draftsPage"), page.get());
+        harness.view().resize(1100, 760);
+        QString error;
+        EXPECT_TRUE(harness.loadInline(R"(
+import QtQuick
+import Zarvo.Review
+DraftsPane { width: 1100; height: 760; model: draftsPage }
+)",
+            &error))
+            << error.toStdString();
+        harness.show();
+    }
+
+    QList<QQuickItem *> named(const char *name) const { return itemsNamed(harness.root(), QString::fromLatin1(name)); }
+    QQuickItem *textIn(QQuickItem *under, const char *name) const
+    {
+        const auto found = itemsNamed(under, QString::fromLatin1(name));
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    DraftStore store { scheduler, approvals, processes, home.path() };
+    ReviewBubbleModel::Dependencies deps;
+    std::unique_ptr<ReviewBubbleHost> host;
+    std::unique_ptr<DraftsPaneModel> page;
+    ViewHarness harness;
+};
+
+// The detail builds only the rows in sight: the page opens at the waiting draft with the sent
+// draft above it, and of the long context only the messages near the end exist.
+TEST(DraftsPaneViewTest, TheDetailBuildsTheRowsInSightAndOpensAtTheWaitingDraft)
+{
+    PageFixture f;
+    ASSERT_TRUE(eventually([&] { return !f.named("holdableBubble").isEmpty(); }));
+    const QList<QQuickItem *> context = f.named("contextBubble");
+    EXPECT_LT(context.size(), kContextMessages / 3) << "context rows are built as they come into view";
+
+    const QList<QQuickItem *> sent = f.named("confirmedMessageBubble");
+    ASSERT_EQ(sent.size(), 1);
+    QQuickItem *body = f.textIn(sent.first(), "confirmedBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->property("text").toString(), QStringLiteral("Already <b>gone</b>"));
+    EXPECT_EQ(body->property("textFormat").toInt(), int(Qt::PlainText));
+    QQuickItem *label = f.textIn(sent.first(), "confirmedSentLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->property("text").toString().startsWith(QStringLiteral("Sent ")));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(sent.first());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Sent message. Already <b>gone</b>"));
+    EXPECT_EQ(f.named("pendingDivider").size(), 1);
+}
+
+// The row's counts are chips: the waiting count in the draft tone and the sent count in the sent
+// tone, each read out as a count.
+TEST(DraftsPaneViewTest, RowCountsAreChips)
+{
+    PageFixture f;
+    const QList<QQuickItem *> rows = f.named("draftThreadRow");
+    ASSERT_EQ(rows.size(), 1);
+    struct Case {
+        const char *chip;
+        const char *tone;
+        const char *name;
+    };
+    const Case cases[] = {
+        { "draftCountChip", "draft", "1 draft" },
+        { "sentCountChip", "sent", "1 sent" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chip);
+        QQuickItem *chip = f.textIn(rows.first(), c.chip);
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(chip->isVisible());
+        EXPECT_EQ(chip->property("tone").toString(), QString::fromLatin1(c.tone));
+        EXPECT_DOUBLE_EQ(chip->property("radius").toReal(), chip->height() / 2) << "a capsule";
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(chip);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromLatin1(c.name));
+    }
+}
+
+} // namespace
