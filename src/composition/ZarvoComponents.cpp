@@ -76,7 +76,7 @@
 #include "shell/WindowFocus.h"
 #include "drafts/DraftHandoff.h"
 #include "platform/SystemClipboard.h"
-#include "shell/SettingsFocusController.h"
+#include "preferences/SettingsFocusController.h"
 #include "textingstyle/VadivozArireController.h"
 #include "textingstyle/VadivozArirePane.h"
 #include "viewstate/MessagesViewState.h"
@@ -572,6 +572,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         auto *clipboard = new Owned<Clipboard>(holder.get(), std::make_unique<SystemClipboard>());
         auto *handoff = new Owned<DraftHandoff>(
             holder.get(), std::make_unique<DraftHandoff>(clipboard->get(), opener->get(), clock));
+        // The hand-off clears its last write from the clipboard as it goes: the clipboard outlives it.
+        clipboard->setParent(handoff);
         stylePane = new VadivozArirePane({ *style, &handoff->get(), &clipboard->get(), &opener->get() }, holder.get());
         options.panes.insert(QStringLiteral("vadivozArire"),
             ConsoleController::Options::Pane {

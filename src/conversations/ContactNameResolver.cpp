@@ -41,7 +41,13 @@ public:
     LabelFolding()
     {
         UErrorCode status = U_ZERO_ERROR;
-        m_collator.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        // The C and POSIX locales collate ASCII by code point, every letter case its own primary
+        // weight: fold as the root locale does there.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (qstrcmp(locale.getVariant(), "POSIX") == 0 || qstrcmp(locale.getLanguage(), "c") == 0
+            || qstrlen(locale.getLanguage()) == 0)
+            locale = icu::Locale::getRoot();
+        m_collator.reset(icu::Collator::createInstance(locale, status));
         if (U_FAILURE(status))
             m_collator.reset();
         else

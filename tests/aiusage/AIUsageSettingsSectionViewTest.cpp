@@ -10,6 +10,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 using namespace zarvo;
@@ -34,6 +35,9 @@ AIUsageSettingsSectionView { width: 460; section: usageSection }
 )")) << harness.lastError().toStdString();
         harness.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&harness.view()));
+        // Typed keys reach the field only in the active window.
+        harness.view().requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&harness.view()));
     }
     void TearDown() override { Theme::instance()->setReduceMotion(false); }
 
@@ -78,7 +82,9 @@ TEST_F(AIUsageSectionView, TypingACapAndPressingReturnStoresIt)
     type("$25");
     EXPECT_FALSE(ledger->database().budget.monthlyCapUSD); // nothing until Return
     QTest::keyClick(&harness.view(), Qt::Key_Return);
-    QCoreApplication::processEvents();
+    // The field takes the stored cap and the row gains its Remove button in the next passes.
+    (void)QTest::qWaitFor([&] { return ledger->database().budget.monthlyCapUSD.has_value() && shown("usageCapRemove"); }, 5000);
+    (void)QTest::qWaitFor([&] { return !QQuickTest::qIsPolishScheduled(&harness.view()); }, 5000);
     EXPECT_EQ(ledger->database().budget.monthlyCapUSD, 25.0);
     EXPECT_EQ(item("usageCapField")->property("text").toString(), "25");
     EXPECT_TRUE(shown("usageCapRemove"));

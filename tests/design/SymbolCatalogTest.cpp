@@ -20,6 +20,26 @@ namespace {
 // The symbol names the views use: string literals in `symbol:`, `icon:`, `symbolName:` and
 // `systemImage:` bindings and in DS.symbol() calls, leaving out literals that are compared
 // against (`x === "name" ? ...`).
+// The binding's own expression: the text up to the next binding on the same line (after ";"),
+// the end of its object ("}") or the next key of an object literal (", key:"), quotes respected.
+QString ownExpression(const QString &rest)
+{
+    static const QRegularExpression nextKey(QStringLiteral(R"(^,\s*[A-Za-z_]\w*\s*:)"));
+    bool quoted = false;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == QLatin1Char(';') || c == QLatin1Char('}'))
+            return rest.left(i);
+        if (c == QLatin1Char(',') && nextKey.match(rest.mid(i)).hasMatch())
+            return rest.left(i);
+    }
+    return rest;
+}
+
 QMap<QString, QString> symbolNamesInQml()
 {
     QMap<QString, QString> found; // name -> first place it is used
@@ -42,7 +62,7 @@ QMap<QString, QString> symbolNamesInQml()
                 const QRegularExpressionMatch m = re.match(line);
                 if (!m.hasMatch())
                     continue;
-                for (auto lit = literal.globalMatch(m.captured(1)); lit.hasNext();) {
+                for (auto lit = literal.globalMatch(ownExpression(m.captured(1))); lit.hasNext();) {
                     const QRegularExpressionMatch l = lit.next();
                     if (!l.captured(1).isEmpty() || l.captured(2).isEmpty())
                         continue;
