@@ -73,8 +73,7 @@ TEST(OnboardingEndToEnd, AFreshHomeOpensOnboardingWhoseCommitOpensTheConsole)
 // The walkthrough over the witness files of the user's home: the install step lists its checks,
 // a call recorded by a program outside the installation is not taken for the companion's, and
 // "Skip for now" records the outcome and closes the window.
-// Not yet passing: the install step shows no check rows in the demonstration home (open work).
-TEST(OnboardingEndToEnd, DISABLED_TheWalkthroughRunsAgainstWitnessFiles)
+TEST(OnboardingEndToEnd, TheWalkthroughRunsAgainstWitnessFiles)
 {
     DemoHomeApp app;
     ASSERT_TRUE(app.ready());
@@ -86,8 +85,10 @@ TEST(OnboardingEndToEnd, DISABLED_TheWalkthroughRunsAgainstWitnessFiles)
     QQuickItem *title = app.waitFor(QStringLiteral("stepTitle"), {}, window->contentItem());
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Check the install"));
-    EXPECT_FALSE(app.findAll(QStringLiteral("checkRow"), window->contentItem()).isEmpty());
-    EXPECT_TRUE(DemoHomeApp::showsText(window->contentItem(), QStringLiteral("Zarvo MCP binary present")));
+    // The rows come with the first check, which runs off the main thread.
+    EXPECT_TRUE(eventually([&] { return !app.findAll(QStringLiteral("checkRow"), window->contentItem()).isEmpty(); }, 10000));
+    EXPECT_TRUE(eventually(
+        [&] { return DemoHomeApp::showsText(window->contentItem(), QStringLiteral("Zarvo MCP binary present")); }, 10000));
 
     QQuickItem *next = app.waitFor(QStringLiteral("nextButton"), {}, window->contentItem());
     ASSERT_NE(next, nullptr);

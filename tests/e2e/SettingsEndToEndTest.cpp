@@ -45,10 +45,15 @@ protected:
         ASSERT_NE(item, nullptr);
         QQuickItem *scroller = app.find(QStringLiteral("settingsScroller"));
         ASSERT_NE(scroller, nullptr);
-        const qreal top = item->mapToItem(scroller, QPointF(0, 0)).y() + scroller->property("contentY").toReal();
-        const qreal limit = scroller->property("contentHeight").toReal() - scroller->height();
-        scroller->setProperty("contentY", std::max<qreal>(0, std::min(top - 40, limit)));
-        QTest::qWait(50);
+        // The pane lays out again as groups open: scroll until the item's centre is on screen.
+        const bool onScreen = eventually([&] {
+            const qreal top = item->mapToItem(scroller, QPointF(0, 0)).y() + scroller->property("contentY").toReal();
+            const qreal limit = scroller->property("contentHeight").toReal() - scroller->height();
+            scroller->setProperty("contentY", std::max<qreal>(0, std::min(top - 40, limit)));
+            const QPointF centre = item->mapToItem(scroller, QPointF(item->width() / 2, item->height() / 2));
+            return item->isVisible() && centre.y() > 0 && centre.y() < scroller->height();
+        });
+        ASSERT_TRUE(onScreen) << item->objectName().toStdString();
         app.click(item);
     }
     bool isOn(const char *name) { return app.waitFor(QString::fromLatin1(name))->property("isOn").toBool(); }
@@ -56,8 +61,7 @@ protected:
     DemoHomeApp app;
 };
 
-// Not yet passing: it clicks controls below the visible part of the pane without scrolling to them (open work).
-TEST_F(SettingsEndToEnd, DISABLED_EachControlChangesItsFileAndSurvivesARestart)
+TEST_F(SettingsEndToEnd, EachControlChangesItsFileAndSurvivesARestart)
 {
     ASSERT_TRUE(app.ready());
     ASSERT_TRUE(app.launch());

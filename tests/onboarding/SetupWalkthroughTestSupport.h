@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -66,6 +67,9 @@ public:
 class WalkthroughFixture {
 public:
     static constexpr const char *kIdentifier = "org.zarvo.test";
+
+    // A lookup still running on the thread pool counts into this fixture: let it end first.
+    ~WalkthroughFixture() { QThreadPool::globalInstance()->waitForDone(); }
 
     WalkthroughFixture()
         : settings(home.path())
