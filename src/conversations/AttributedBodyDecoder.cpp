@@ -41,6 +41,14 @@ QString trimControls(const QString &text)
 
 std::optional<QString> AttributedBodyDecoder::decode(const std::optional<QByteArray> &blob)
 {
+    const std::optional<QString> text = decodeUntrimmed(blob);
+    if (!text)
+        return std::nullopt;
+    return trimControls(*text);
+}
+
+std::optional<QString> AttributedBodyDecoder::decodeUntrimmed(const std::optional<QByteArray> &blob)
+{
     if (!blob || blob->isEmpty())
         return std::nullopt;
     const QByteArray &bytes = *blob;
@@ -75,7 +83,7 @@ std::optional<QString> AttributedBodyDecoder::decode(const std::optional<QByteAr
     const QString text = decoder.decode(QByteArrayView(bytes).sliced(start, length));
     if (decoder.hasError())
         return std::nullopt;
-    return trimControls(text);
+    return text;
 }
 
 } // namespace zarvo

@@ -17,5 +17,8 @@ namespace AttributedBodyDecoder {
 // ends; may be the empty string when the text held only such characters.
 [[nodiscard]] std::optional<QString> decode(const std::optional<QByteArray> &blob);
 
+// The text exactly as the blob holds it, for readers that trim by rules of their own.
+[[nodiscard]] std::optional<QString> decodeUntrimmed(const std::optional<QByteArray> &blob);
+
 } // namespace AttributedBodyDecoder
 } // namespace zarvo

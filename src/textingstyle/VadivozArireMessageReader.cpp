@@ -1,11 +1,11 @@
 #include "textingstyle/VadivozArireMessageReader.h"
 
+#include "conversations/AttributedBodyDecoder.h"
 #include "conversations/ContactNameResolver.h"
 #include "core/AppStoragePaths.h"
 #include "core/SqliteDatabase.h"
 
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -56,14 +56,6 @@ bool isTrimmedControl(char32_t c)
     return c <= 0x08 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F);
 }
 
-quint64 littleEndian(const QByteArray &bytes, qsizetype at, int width)
-{
-    quint64 value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | quint8(bytes[at + i]);
-    return value;
-}
-
 std::optional<VoiceMessage> decodeRow(const SqliteStatement &row, const ContactNameResolver &names)
 {
     std::optional<QString> text = row.columnText(1);
@@ -107,40 +99,10 @@ double messageDate(qint64 raw)
 
 std::optional<QString> decodeAttributedBody(const std::optional<QByteArray> &blob)
 {
-    if (!blob || blob->isEmpty())
+    const std::optional<QString> decoded = AttributedBodyDecoder::decodeUntrimmed(blob);
+    if (!decoded)
         return std::nullopt;
-    const QByteArray &bytes = *blob;
-    const qsizetype className = bytes.indexOf(QByteArrayLiteral("NSString"));
-    if (className < 0)
-        return std::nullopt;
-    const qsizetype pair = bytes.indexOf(QByteArrayLiteral("\x01\x2b"), className + 8);
-    if (pair < 0 || pair + 2 >= bytes.size())
-        return std::nullopt;
-
-    const qsizetype markerAt = pair + 2;
-    const quint8 marker = quint8(bytes[markerAt]);
-    quint64 length = 0;
-    qsizetype start = 0;
-    if (marker >= 0x01 && marker <= 0x7F) {
-        length = marker;
-        start = markerAt + 1;
-    } else if (marker == 0x81 || marker == 0x82) {
-        const int width = marker == 0x81 ? 2 : 4;
-        if (markerAt + width >= bytes.size())
-            return std::nullopt;
-        length = littleEndian(bytes, markerAt + 1, width);
-        start = markerAt + 1 + width;
-    } else {
-        return std::nullopt;
-    }
-    if (length == 0 || length > quint64(bytes.size() - start))
-        return std::nullopt;
-
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(bytes).sliced(start, qsizetype(length)));
-    if (decoder.hasError())
-        return std::nullopt;
-
+    const QString &text = *decoded;
     const QList<uint> points = text.toUcs4();
     qsizetype begin = 0;
     qsizetype end = points.size();

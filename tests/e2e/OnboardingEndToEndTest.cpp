@@ -65,8 +65,9 @@ TEST(OnboardingEndToEnd, AFreshHomeOpensOnboardingWhoseCommitOpensTheConsole)
     EXPECT_EQ(settings.dump().find("2026-06-09") != std::string::npos, true) << settings.dump();
 
     app.stop();
+    // launch() returns once the console has appeared, which is when a first run opens onboarding.
     ASSERT_TRUE(app.launch());
-    QTest::qWait(500);
+    QCoreApplication::processEvents();
     EXPECT_EQ(shownWindowTitled(QStringLiteral("Welcome to Zarvo")), nullptr);
 }
 

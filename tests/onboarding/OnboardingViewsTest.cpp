@@ -42,7 +42,7 @@ protected:
     {
         ASSERT_NE(i, nullptr);
         QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(i));
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
     }
     QString text(const char *name) const
     {
@@ -132,14 +132,14 @@ TEST_F(WalkthroughView, StepsThroughTheInstallCheckToTheTest)
     EXPECT_FALSE(item("allSetButton")->isVisible());
 
     imessage.setStatus(DaemonStatus::stopped());
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     QQuickItem *next = item("nextButton");
     EXPECT_FALSE(next->isEnabled());
     EXPECT_TRUE(item("restartReaderButton")->isVisible());
     click(item("restartReaderButton"));
     EXPECT_EQ(imessage.starts, 2);
     imessage.setStatus(DaemonStatus::running(5));
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(next->isEnabled());
     click(next);
 
@@ -155,7 +155,7 @@ TEST_F(WalkthroughView, StepsThroughTheInstallCheckToTheTest)
     EXPECT_EQ(clipboard.text(), QStringLiteral("list my 5 most recent iMessage threads"));
 
     witness(Platform::IMessage, record(model->startedAt().addSecs(1), companion("orrin-drafts-mcp"), "ok"));
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(text("testStatus"), QString::fromUtf8("Claude reached iMessage \u2713"));
     EXPECT_FALSE(item("testPrompt")->isVisible());
     EXPECT_TRUE(allSet->isEnabled());

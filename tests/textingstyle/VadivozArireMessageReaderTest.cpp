@@ -113,9 +113,9 @@ TEST_F(ReaderTest, FallsBackToTheRichTextOnlyWhenTheTextIsNullOrEmpty)
 
 TEST_F(ReaderTest, ConversationWithoutHandlesIsNamedByItsChatID)
 {
-    ChatDbBuilder::ChatSpec spec;
-    spec.identifier = QStringLiteral("chat-without-members");
-    const auto chat = db.addChat(spec);
+    ChatDbBuilder::ChatSpec memberless;
+    memberless.identifier = QStringLiteral("chat-without-members");
+    const auto chat = db.addChat(memberless);
     db.addText(chat, QStringLiteral("note to self"), kBase, true);
 
     const QList<VoiceMessage> messages = read();
