@@ -14,11 +14,11 @@ public:
 
     [[nodiscard]] static AnalyticsValue string(QString text)
     {
-        return AnalyticsValue(Payload(std::move(text)));
+        return AnalyticsValue(std::in_place_type<QString>, std::move(text));
     }
-    [[nodiscard]] static AnalyticsValue integer(qint64 value) { return AnalyticsValue(Payload(value)); }
-    [[nodiscard]] static AnalyticsValue boolean(bool value) { return AnalyticsValue(Payload(value)); }
-    [[nodiscard]] static AnalyticsValue floating(double value) { return AnalyticsValue(Payload(value)); }
+    [[nodiscard]] static AnalyticsValue integer(qint64 value) { return AnalyticsValue(std::in_place_type<qint64>, value); }
+    [[nodiscard]] static AnalyticsValue boolean(bool value) { return AnalyticsValue(std::in_place_type<bool>, value); }
+    [[nodiscard]] static AnalyticsValue floating(double value) { return AnalyticsValue(std::in_place_type<double>, value); }
 
     [[nodiscard]] const Payload &payload() const { return m_payload; }
     [[nodiscard]] const QString *text() const { return std::get_if<QString>(&m_payload); }
@@ -27,8 +27,11 @@ public:
     friend bool operator==(const AnalyticsValue &, const AnalyticsValue &) = default;
 
 private:
-    explicit AnalyticsValue(Payload payload)
-        : m_payload(std::move(payload))
+    // Built in place: moving a whole variant here makes GCC 12 under the sanitizers warn that
+    // the text may be used uninitialised, which is not so.
+    template <typename T>
+    AnalyticsValue(std::in_place_type_t<T> type, T value)
+        : m_payload(type, std::move(value))
     {
     }
     Payload m_payload;
