@@ -32,6 +32,7 @@ DraftsPaneModel::DraftsPaneModel(
             emit refreshErrorChanged();
         }
     });
+    connect(&m_store, &DraftStore::loadedChanged, this, &DraftsPaneModel::loadedChanged);
     m_shownRefreshError = refreshError();
     rebuild();
 }
@@ -248,6 +249,11 @@ QString DraftsPaneModel::refreshError() const
 {
     return m_store.lastRefreshError().value_or(QString());
 }
+bool DraftsPaneModel::loaded() const
+{
+    return m_store.loaded();
+}
+
 QObject *DraftsPaneModel::host() const
 {
     return m_host;

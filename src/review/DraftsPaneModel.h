@@ -31,6 +31,9 @@ class DraftsPaneModel : public QObject {
     Q_PROPERTY(QString selectedThreadId READ selectedThreadId NOTIFY changed)
     Q_PROPERTY(QVariantMap detail READ detail NOTIFY detailChanged)
     Q_PROPERTY(QString refreshError READ refreshError NOTIFY refreshErrorChanged)
+    // False until the store's first read of the folders is published: the page then says so
+    // instead of claiming that no draft waits.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     Q_PROPERTY(QObject *host READ host CONSTANT)
     // What lays the compose sheet over the page (none: no sheet shows).
     Q_PROPERTY(QObject *composePresenter READ composePresenter CONSTANT)
@@ -63,6 +66,7 @@ public:
     [[nodiscard]] QString selectedThreadId() const;
     [[nodiscard]] QVariantMap detail() const;
     [[nodiscard]] QString refreshError() const;
+    [[nodiscard]] bool loaded() const;
     [[nodiscard]] QObject *host() const;
     [[nodiscard]] QObject *composePresenter() const { return m_composePresenter; }
     // Set once, before the page is shown.
@@ -78,6 +82,7 @@ signals:
     void changed();
     void detailChanged();
     void refreshErrorChanged();
+    void loadedChanged();
 
 private:
     void rebuild();

@@ -341,9 +341,10 @@ void ReviewBubbleModel::finishSend(const SendResult &result, const Draft &sentDr
             && m_deps.priorities->priority(platform, sentDraft.in_reply_to_thread_id, sentDraft.to_handle))
             m_deps.priorities->clearPriority(platform, sentDraft.in_reply_to_thread_id, sentDraft.to_handle);
         if (platform == Platform::WhatsApp) {
-            // The WhatsApp service marks its own file; the store only reads it again.
+            // The WhatsApp service marks its own file; the store only reads it again, in the
+            // background like every other read after a change.
             if (m_deps.store)
-                m_deps.store->reload();
+                m_deps.store->refresh();
             notify = true;
         } else if (m_deps.store) {
             const auto marked

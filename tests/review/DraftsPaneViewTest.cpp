@@ -93,6 +93,76 @@ DraftsPane { width: 1100; height: 760; model: draftsPage }
     ViewHarness harness;
 };
 
+// Until the store has read its folders (on a worker) the page does not claim that nothing
+// waits: both columns say the drafts are loading, and the rows come once the read is published.
+void loadingPage(bool withDraft, const QStringList &titlesOnceRead)
+{
+    TempHome home;
+    if (withDraft) {
+        DraftFileBuilder { home.path() }.write(DraftFileBuilder::minimal(QStringLiteral("w1"),
+            QStringLiteral("+15550100"), QStringLiteral("Waiting"), QStringLiteral("2026-06-10T09:00:00Z")));
+    }
+    VirtualScheduler scheduler { kNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    processes.add(::getpid(), {});
+    DraftStore store { scheduler, approvals, processes, home.path() };
+    ReviewBubbleModel::Dependencies deps;
+    deps.store = &store;
+    deps.scheduler = &scheduler;
+    ReviewBubbleHost host(deps);
+    DraftsPaneModel page(store, scheduler, &host);
+    ViewHarness harness;
+    harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("draftsPage"), &page);
+    harness.view().resize(1100, 760);
+    QString error;
+    ASSERT_TRUE(harness.loadInline(R"(
+import QtQuick
+import Zarvo.Review
+DraftsPane { width: 1100; height: 760; model: draftsPage }
+)",
+        &error))
+        << error.toStdString();
+    ASSERT_FALSE(store.loaded()) << "the first read is delivered through the event loop";
+    const auto titles = [&] {
+        QStringList texts;
+        for (const char *column : { "listEmptyState", "detailEmptyState" }) {
+            const QList<QQuickItem *> states = itemsNamed(harness.root(), QString::fromLatin1(column));
+            const QList<QQuickItem *> title
+                = states.isEmpty() ? QList<QQuickItem *>() : itemsNamed(states.first(), QStringLiteral("emptyStateTitle"));
+            texts << (title.isEmpty() || !states.first()->isVisible() ? QString() : title.first()->property("text").toString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(titles(), QStringList({ QStringLiteral("Loading drafts…"), QStringLiteral("Loading drafts…") }));
+
+    harness.show();
+    ASSERT_TRUE(eventually([&] { return store.loaded(); }));
+    ASSERT_TRUE(eventually([&] { return titles() == titlesOnceRead; })) << titles().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(itemsNamed(harness.root(), QStringLiteral("draftThreadRow")).size(), withDraft ? 1 : 0);
+}
+
+TEST(DraftsPaneViewTest, UntilTheFirstReadIsPublishedThePageSaysItIsLoading)
+{
+    struct Case {
+        const char *name;
+        bool withDraft;
+        QStringList titlesOnceRead; // of the list's and the detail's empty states (none: hidden)
+    };
+    const QString none;
+    const QString empty = QStringLiteral("No drafts waiting");
+    const QList<Case> cases {
+        { "one waiting draft", true, { none, none } },
+        { "an empty folder", false, { empty, empty } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        loadingPage(c.withDraft, c.titlesOnceRead);
+    }
+}
+
+
 // The detail builds only the rows in sight: the page opens at the waiting draft with the sent
 // draft above it, and of the long context only the messages near the end exist.
 TEST(DraftsPaneViewTest, TheDetailBuildsTheRowsInSightAndOpensAtTheWaitingDraft)

@@ -9,6 +9,7 @@
 #include "preferences/FeatureFlagStore.h"
 #include "review/ReviewBubbleHost.h"
 #include "support/DraftFileBuilder.h"
+#include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
@@ -276,12 +277,27 @@ TEST_F(ReviewBubbleModelTest, WhatsAppSendsReloadInsteadOfMarking)
     ASSERT_TRUE(m);
     int sentSignals = 0;
     QObject::connect(m, &ReviewBubbleModel::sent, [&] { ++sentSignals; });
+    sender.hold = true;
     m->beginHold();
     advance(1000);
     EXPECT_EQ(sender.calls, 1);
+    // The service marks its own file while it sends...
+    f.sentAt = QStringLiteral("2026-01-01T12:00:00Z");
+    files.write(f, DraftFileBuilder::Folder::WhatsApp);
+    sender.release();
+    advance(0);
     EXPECT_EQ(sentSignals, 1);
     EXPECT_EQ(m->lastError(), QString());
-    EXPECT_FALSE(stored(QStringLiteral("wa")).sent_at) << "the service marks its own file";
+    // ...and the store reads the folders again in the background (the clock stands still, so the
+    // folder watch's delayed reload is not what finds the mark).
+    const auto published = [&] {
+        for (const Draft &d : store->drafts()) {
+            if (d.id == QStringLiteral("wa"))
+                return d.sent_at.has_value();
+        }
+        return false;
+    };
+    EXPECT_TRUE(eventually(published));
 }
 
 TEST_F(ReviewBubbleModelTest, DiscardWaitsThreeSecondsAndCancelsAHold)

@@ -6,6 +6,8 @@ import Zarvo.Design
 Item {
     id: root
     signal compose()
+    // The store has not read its folders yet: nothing is known to wait, nor known not to.
+    property bool loading: false
     readonly property var pal: Appearance.palette
     implicitHeight: Math.max(320, content.implicitHeight)
 
@@ -21,13 +23,16 @@ Item {
             color: root.pal.ink3
         }
         Text {
+            objectName: "emptyStateTitle"
             Layout.alignment: Qt.AlignHCenter
-            text: "No drafts waiting"
+            text: root.loading ? "Loading drafts…" : "No drafts waiting"
+            textFormat: Text.PlainText
             font: DS.font.settingsLabel
             color: root.pal.ink
         }
         Text {
             Layout.fillWidth: true
+            visible: !root.loading
             horizontalAlignment: Text.AlignHCenter
             text: "When Claude stages an unscheduled message, it shows up here for your approval."
             wrapMode: Text.Wrap

@@ -167,6 +167,7 @@ Rectangle {
                     Layout.fillHeight: true
                     Layout.margins: 24
                     visible: list.count === 0
+                    loading: root.model !== null && !root.model.loaded
                     onCompose: root.model.compose()
                 }
             }
@@ -238,11 +239,14 @@ Rectangle {
                 Layout.fillHeight: true
                 Layout.margins: 28
                 visible: root.detail.displayName === undefined
+                loading: root.model !== null && !root.model.loaded
                 onCompose: root.model.compose()
             }
             // The transcript, one row per entry of the detail's items: only the rows in sight
             // (and a little beyond) are built, so a conversation with hundreds of context
-            // messages paints as fast as a short one.
+            // messages paints as fast as a short one. It is laid out from the bottom, newest
+            // entry first, so it opens at the waiting drafts without first building the oldest
+            // rows and then scrolling past them.
             ListView {
                 id: transcript
                 objectName: "detailTranscript"
@@ -257,13 +261,13 @@ Rectangle {
                 bottomMargin: 18
                 cacheBuffer: 200
                 reuseItems: false
-                model: root.detail.items || []
+                verticalLayoutDirection: ListView.BottomToTop
+                model: (root.detail.items || []).slice().reverse()
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                // The newest waiting draft stays in sight: on first show and whenever the list of
-                // waiting drafts changes (another conversation, a draft staged, sent or discarded).
+                // The newest waiting draft stays in sight: whenever the list of waiting drafts
+                // changes (another conversation, a draft staged, sent or discarded).
                 readonly property string pendingKey: (root.detail.pendingDraftIds || []).join("\n")
-                onPendingKeyChanged: Qt.callLater(() => transcript.positionViewAtEnd())
-                Component.onCompleted: Qt.callLater(() => transcript.positionViewAtEnd())
+                onPendingKeyChanged: Qt.callLater(() => transcript.positionViewAtBeginning())
 
                 delegate: Item {
                     id: entry

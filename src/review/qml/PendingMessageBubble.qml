@@ -277,58 +277,62 @@ Item {
                     }
                 }
 
-                // The inline editor.
-                ColumnLayout {
+                // The inline editor, made only while it is open: a bubble at rest carries none of
+                // its fields, so a page of bubbles paints without them.
+                Loader {
                     id: editor
-                    objectName: "bubbleEditor"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
+                    active: root.m !== null && root.m.editing
+                    visible: active
                     width: Math.min(implicitWidth, root.bubbleMaxWidth)
-                    visible: root.m !== null && root.m.editing
-                    spacing: 8
-                    DSTextArea {
-                        objectName: "editorText"
-                        Layout.preferredWidth: root.bubbleMaxWidth
-                        Layout.preferredHeight: 124
-                        Layout.minimumHeight: 96
-                        Layout.maximumHeight: 180
-                        font: DS.font.bubbleBody
-                        cornerRadius: 12
-                        leftPadding: 6; rightPadding: 6; topPadding: 6; bottomPadding: 6
-                        text: root.m ? root.m.editedBody : ""
-                        onTextChanged: if (root.m && root.m.editedBody !== text) root.m.editedBody = text
-                    }
-                    RowLayout {
+                    sourceComponent: ColumnLayout {
+                        objectName: "bubbleEditor"
                         spacing: 8
-                        DSCheckbox {
-                            objectName: "sendLaterCheckbox"
-                            Layout.preferredWidth: 140
-                            title: "Send later"
-                            isOn: root.m ? root.m.editedHasSchedule : false
-                            onEdited: value => root.m.editedHasSchedule = value
+                        DSTextArea {
+                            objectName: "editorText"
+                            Layout.preferredWidth: root.bubbleMaxWidth
+                            Layout.preferredHeight: 124
+                            Layout.minimumHeight: 96
+                            Layout.maximumHeight: 180
+                            font: DS.font.bubbleBody
+                            cornerRadius: 12
+                            leftPadding: 6; rightPadding: 6; topPadding: 6; bottomPadding: 6
+                            text: root.m ? root.m.editedBody : ""
+                            onTextChanged: if (root.m && root.m.editedBody !== text) root.m.editedBody = text
                         }
-                        DSDateTimeField {
-                            objectName: "sendAfterField"
-                            Layout.preferredWidth: 230
-                            visible: root.m !== null && root.m.editedHasSchedule
-                            title: "Send after"
-                            selection: root.m ? root.m.scheduleDate : new Date()
-                            showsDate: true
-                            showsTime: true
-                            onEdited: value => root.m.scheduleDate = value
+                        RowLayout {
+                            spacing: 8
+                            DSCheckbox {
+                                objectName: "sendLaterCheckbox"
+                                Layout.preferredWidth: 140
+                                title: "Send later"
+                                isOn: root.m ? root.m.editedHasSchedule : false
+                                onEdited: value => root.m.editedHasSchedule = value
+                            }
+                            DSDateTimeField {
+                                objectName: "sendAfterField"
+                                Layout.preferredWidth: 230
+                                visible: root.m !== null && root.m.editedHasSchedule
+                                title: "Send after"
+                                selection: root.m ? root.m.scheduleDate : new Date()
+                                showsDate: true
+                                showsTime: true
+                                onEdited: value => root.m.scheduleDate = value
+                            }
+                            Item { Layout.fillWidth: true }
                         }
-                        Item { Layout.fillWidth: true }
-                    }
-                    RowLayout {
-                        spacing: 8
-                        DSButton { text: "Cancel"; variant: "secondary"; size: "small"; onClicked: root.m.cancelEdit() }
-                        DSButton {
-                            objectName: "editorSave"
-                            text: "Save"
-                            variant: "primary"
-                            size: "small"
-                            enabled: root.m !== null && root.m.canSave
-                            onClicked: root.m.saveEdit()
+                        RowLayout {
+                            spacing: 8
+                            DSButton { text: "Cancel"; variant: "secondary"; size: "small"; onClicked: root.m.cancelEdit() }
+                            DSButton {
+                                objectName: "editorSave"
+                                text: "Save"
+                                variant: "primary"
+                                size: "small"
+                                enabled: root.m !== null && root.m.canSave
+                                onClicked: root.m.saveEdit()
+                            }
                         }
                     }
                 }

@@ -180,18 +180,28 @@ Item {
                         }
                     }
                     // Without a review host a staged draft is drawn as the outgoing bubble it will be.
-                    ContextBubbleView {
-                        visible: row.kind === "draft" && !(root.detail && root.detail.reviewHost !== null)
+                    // This and the optimistic bubble below are made only for rows of their kind:
+                    // a message row, nearly every row, carries neither.
+                    Loader {
+                        active: row.kind === "draft" && !(root.detail && root.detail.reviewHost !== null)
+                        visible: active
                         width: parent.width
-                        height: visible ? implicitHeight : 0
-                        message: ({ from_me: true, body: row.body })
-                        platform: root.detail ? root.detail.platformName : "imessage"
+                        sourceComponent: ContextBubbleView {
+                            message: ({ from_me: true, body: row.body })
+                            platform: root.detail ? root.detail.platformName : "imessage"
+                        }
                     }
+                    Loader {
+                        active: row.kind === "optimistic"
+                        visible: active
+                        width: parent.width
+                        sourceComponent: optimisticBubble
+                    }
+                }
+                Component {
+                    id: optimisticBubble
                     Column {
                         objectName: "optimisticBubble"
-                        visible: row.kind === "optimistic"
-                        width: parent.width
-                        height: visible ? implicitHeight : 0
                         spacing: 3
                         Accessible.role: Accessible.StaticText
                         Accessible.name: row.statusText
