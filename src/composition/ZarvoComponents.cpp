@@ -21,6 +21,10 @@
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
 #include "analytics/AnalyticsFeature.h"
+#include "automations/AutomationController.h"
+#include "automations/AutomationStore.h"
+#include "automations/AutomationsPaneModel.h"
+#include "design/Formatters.h"
 #include "birthdays/BirthdayGeneratorController.h"
 #include "composition/ReviewSetup.h"
 #include "console/ConsoleController.h"
@@ -565,6 +569,16 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         options.intros.insert(
             QStringLiteral("keepTabs"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsIntroView.qml")));
     }
+    // The Automations pane over the run's automation store, with the drafts its runs made and
+    // the address book for its recipient search.
+    if (auto *automations = qobject_cast<AutomationStore *>(delegate.automationStore())) {
+        AutomationsPaneModel::Dependencies deps { *automations, &draftStore, settings, clock, Formatters::shared(),
+            addressBookSearch(), {}, {}, {} };
+        auto *automationsPane = new AutomationsPaneModel(std::move(deps), holder.get());
+        options.panes.insert(QStringLiteral("automations"),
+            ConsoleController::Options::Pane {
+                QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Automations/qml/AutomationsView.qml")), automationsPane, {} });
+    }
     // The Texting Style pane over the run's controller, handing its prompt off through the
     // clipboard and the assistant apps.
     VadivozArirePane *stylePane = nullptr;
@@ -721,6 +735,27 @@ std::unique_ptr<StartableController> ZarvoComponents::makeScheduledSend(
     return std::make_unique<ScheduledSendController>(drafts->store(), settings, shared().approvals,
         shared().presentation, scheduler(),
         [&sender](const Draft &draft) { return sender.sendAsync(draft); });
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeAutomationStore()
+{
+    // <storage home>/.orrin-mcp/automations.json, read now and looked at every minute.
+    auto store = std::make_unique<AutomationStore>(scheduler(), shared().approvals);
+    store->setObjectName(QStringLiteral("automationStore"));
+    return store;
+}
+
+std::unique_ptr<StartableController> ZarvoComponents::makeAutomationController(
+    QObject &automationStore, DraftCountSource &store, SettingsStore &settings)
+{
+    auto *automations = qobject_cast<AutomationStore *>(&automationStore);
+    auto *drafts = dynamic_cast<DraftStoreCount *>(&store);
+    if (!automations || !drafts)
+        return AppComponents::makeAutomationController(automationStore, store, settings);
+    SettingsStore *switches = &settings;
+    AutomationController::Dependencies deps { *automations, drafts->store(), shared().approvals, scheduler(),
+        [switches] { return switches->whatsappEnabled(); } };
+    return std::make_unique<AutomationController>(std::move(deps));
 }
 
 const DraftSender &ZarvoComponents::draftSender()

@@ -41,6 +41,9 @@ public:
     std::unique_ptr<StartableController> makeMessageNotifications(SettingsStore &settings,
         MessagesViewStateAccess &viewState, QObject &workPersonal,
         std::function<void(const QString &conversationId)> openConversation) override;
+    std::unique_ptr<QObject> makeAutomationStore() override;
+    std::unique_ptr<StartableController> makeAutomationController(
+        QObject &automationStore, DraftCountSource &store, SettingsStore &settings) override;
 
     std::unique_ptr<ServiceSupervisor> makeIMessageDaemon() override;
     std::unique_ptr<ServiceSupervisor> makeWhatsAppDaemon() override;

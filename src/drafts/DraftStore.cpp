@@ -589,8 +589,11 @@ void DraftStore::trackDraftStaged(const Draft &draft, const std::optional<QDateT
 DraftStoreResult<Draft> DraftStore::createWhatsAppDraft(const QString &toHandle,
     const std::optional<QString> &toHandleName, const QString &body,
     const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft,
-    const std::optional<QList<ContextMessage>> &contextMessages, const std::optional<QString> &source)
+    const std::optional<QList<ContextMessage>> &contextMessages, const std::optional<QString> &source,
+    const std::optional<QString> &id)
 {
+    if (id && !isSafeDraftID(*id))
+        return DraftStoreError::invalidDraftID(*id);
     if (auto status = ensureWhatsAppWatching(); !status)
         return *status.error;
     const QString handle = toHandle.trimmed();
@@ -601,6 +604,8 @@ DraftStoreResult<Draft> DraftStore::createWhatsAppDraft(const QString &toHandle,
         return DraftStoreError::emptyBody(QStringLiteral("new"));
 
     Draft draft = stagedDraft(text, source, contextMessages);
+    if (id)
+        draft.id = *id;
     draft.to_handle = handle;
     draft.to_handle_name = toHandleName;
     ContextDiagnostic diagnostic;

@@ -116,11 +116,13 @@ public:
     void scheduleWatchRefresh();
 
     // --- Changes. Creations take no lock; changes of existing drafts hold its lock. ---
+    // `id` names the new draft instead of a fresh UUID (a caller that must never make the same
+    // draft twice derives it); an unsafe one is refused (InvalidDraftID).
     DraftStoreResult<Draft> createWhatsAppDraft(const QString &toHandle,
         const std::optional<QString> &toHandleName, const QString &body,
         const std::optional<QDateTime> &scheduledAt = std::nullopt, bool approveScheduledDraft = false,
         const std::optional<QList<ContextMessage>> &contextMessages = std::nullopt,
-        const std::optional<QString> &source = std::nullopt);
+        const std::optional<QString> &source = std::nullopt, const std::optional<QString> &id = std::nullopt);
     DraftStoreResult<Draft> createIMessageDraft(const QString &toHandle,
         const std::optional<QString> &toHandleName, std::optional<qint64> inReplyToThreadID,
         const QString &body, const std::optional<QDateTime> &scheduledAt = std::nullopt,

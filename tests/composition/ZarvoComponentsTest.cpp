@@ -3,6 +3,8 @@
 
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
+#include "automations/AutomationController.h"
+#include "automations/AutomationStore.h"
 #include "analytics/AnalyticsClient.h"
 #include "composition/ContactPhotosSetup.h"
 #include "composition/LedgerUsageReporting.h"
@@ -205,6 +207,21 @@ TEST(ZarvoComponents, ScheduledSendsRunThroughTheSendPipelineUnderTheSendGate)
     SendGate::shared().update(false, {}, std::nullopt);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, QStringLiteral("Sending is paused for maintenance."));
+}
+
+TEST(ZarvoComponents, AutomationsAreTheRealStoreAndControllerOverTheStorageHome)
+{
+    TempHome home;
+    ZarvoComponents components;
+    const std::unique_ptr<DraftCountSource> store = components.makeDraftStore();
+    const std::unique_ptr<SettingsStore> settings = components.makeSettings();
+    const std::unique_ptr<QObject> automations = components.makeAutomationStore();
+    auto *real = qobject_cast<AutomationStore *>(automations.get());
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->filePath(), home.file(QStringLiteral(".orrin-mcp/automations.json")));
+    const std::unique_ptr<StartableController> controller
+        = components.makeAutomationController(*automations, *store, *settings);
+    EXPECT_NE(dynamic_cast<AutomationController *>(controller.get()), nullptr);
 }
 
 TEST(ZarvoComponents, TheIMessageReaderIsSupervisedFromTheExecutablesFolder)

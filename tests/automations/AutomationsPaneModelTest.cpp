@@ -1,0 +1,319 @@
+#include "automations/AutomationsPaneModel.h"
+
+#include "automations/AutomationStore.h"
+#include "design/Formatters.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "models/Draft.h"
+#include "platform/InMemorySecretStore.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace zarvo;
+
+namespace {
+
+// Thursday 8 January 2026, 09:00 UTC.
+const QDateTime kNow(QDate(2026, 1, 8), QTime(9, 0), QTimeZone::utc());
+
+class AutomationsPaneModelTest : public ::testing::Test {
+protected:
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    Formatters formatters { scheduler, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc() };
+    std::unique_ptr<AutomationStore> store = makeStore();
+    QList<ContactMatch> contacts;
+    QStringList searches;
+    std::unique_ptr<AutomationsPaneModel> model;
+
+    std::unique_ptr<AutomationStore> makeStore()
+    {
+        auto made = std::make_unique<AutomationStore>(
+            scheduler, approvals, home.file(QStringLiteral(".orrin-mcp/automations.json")));
+        made->setCalendar([] { return calendar(); });
+        return made;
+    }
+    static LocalCalendar calendar() { return LocalCalendar(QTimeZone::utc(), Qt::Sunday); }
+
+    AutomationsPaneModel &pane()
+    {
+        if (!model) {
+            AutomationsPaneModel::Dependencies deps { *store, nullptr, nullptr, scheduler, formatters,
+                [this](const QString &query, int limit) {
+                    searches << QStringLiteral("%1/%2").arg(query).arg(limit);
+                    return contacts;
+                },
+                [](std::function<void()> job) { job(); }, [] { return calendar(); },
+                [] { return QLocale::UnitedStates; } };
+            model = std::make_unique<AutomationsPaneModel>(std::move(deps));
+            model->shown();
+        }
+        return *model;
+    }
+
+    MessageAutomation add(const QString &title, AutomationCadence cadence = AutomationCadence::weekly,
+        const QDateTime &due = kNow.addDays(1))
+    {
+        AutomationStore::NewAutomation r;
+        r.title = title;
+        r.toHandle = QStringLiteral("+15551234567");
+        r.toHandleName = QStringLiteral("Ana");
+        r.body = QStringLiteral("Call me");
+        r.cadence = cadence;
+        r.nextRunAt = due;
+        return std::get<MessageAutomation>(store->create(r));
+    }
+
+    // Contact replies come back through the event loop.
+    void settle() { QCoreApplication::processEvents(); }
+};
+
+} // namespace
+
+TEST_F(AutomationsPaneModelTest, AFirstShowWithoutAutomationsHoldsTheDefaults)
+{
+    AutomationsPaneModel &m = pane();
+    EXPECT_TRUE(m.isEmpty());
+    EXPECT_FALSE(m.isEditing());
+    EXPECT_EQ(m.headerTitle(), "New automation");
+    EXPECT_EQ(m.platform(), Platform::IMessage);
+    EXPECT_EQ(m.cadence(), AutomationCadence::weekly);
+    EXPECT_EQ(m.recurrenceInterval(), 1);
+    EXPECT_EQ(m.nextRunAt(), kNow.addSecs(3600));
+    EXPECT_EQ(m.selectedWeekdays(), QSet<int>({ 5 }));
+    EXPECT_EQ(m.historyEmptyText(), "No send history yet.");
+    EXPECT_EQ(m.saveTitle(), "Create Automation");
+    EXPECT_TRUE(m.approveTitle().isEmpty());
+    EXPECT_TRUE(m.pauseTitle().isEmpty());
+    EXPECT_FALSE(m.canSave());
+}
+
+TEST_F(AutomationsPaneModelTest, SavingNeedsARecipientABodyAndAUsableTransport)
+{
+    AutomationsPaneModel &m = pane();
+    contacts = { { QStringLiteral("Ana"), QStringLiteral("ana@example.com"), {}, std::nullopt } };
+    m.setRecipientQuery(QStringLiteral("An"));
+    settle();
+    m.chooseContact(0);
+    struct Case {
+        const char *name;
+        QString body;
+        QString platform;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "no body", QString(), QStringLiteral("imessage"), false },
+        { "spaces and line breaks", QStringLiteral(" \n\t "), QStringLiteral("imessage"), false },
+        { "iMessage to an e-mail", QStringLiteral("Hi"), QStringLiteral("imessage"), true },
+        { "WhatsApp to an e-mail", QStringLiteral("Hi"), QStringLiteral("whatsapp"), false },
+    };
+    for (const Case &c : cases) {
+        m.setBodyText(c.body);
+        m.setPlatformText(c.platform);
+        EXPECT_EQ(m.canSave(), c.expected) << c.name;
+        EXPECT_EQ(m.showsRecipientWarning(), c.platform == QLatin1String("whatsapp")) << c.name;
+    }
+    m.setPlatformText(QStringLiteral("imessage"));
+    m.setBodyText(QStringLiteral("Hi"));
+    m.save();
+    ASSERT_EQ(store->automations().size(), 1);
+    const MessageAutomation made = store->automations().first();
+    EXPECT_EQ(made.title, QString());
+    EXPECT_TRUE(made.isEnabled);
+    EXPECT_EQ(made.toHandle, "ana@example.com");
+    EXPECT_EQ(m.headerTitle(), "Edit automation");
+    EXPECT_EQ(m.selectedID(), made.id);
+    EXPECT_EQ(m.statusPill().value(QStringLiteral("label")).toString(), "Active");
+}
+
+TEST_F(AutomationsPaneModelTest, WhatsAppNumbersFollowTheControllersRule)
+{
+    AutomationsPaneModel &m = pane();
+    m.setPlatformText(QStringLiteral("whatsapp"));
+    m.setBodyText(QStringLiteral("Hi"));
+    struct Case {
+        QString handle;
+        bool warning;
+    };
+    const Case cases[] = {
+        { QStringLiteral("555123456"), true },
+        { QStringLiteral("5551234567"), false },
+        { QStringLiteral("+٤٤٧٧٠٠٩٠٠١٢٣"), false },
+        { QStringLiteral("+44 7700 90012½"), true },
+    };
+    for (const Case &c : cases) {
+        contacts = { { QStringLiteral("Bo"), c.handle, {}, std::nullopt } };
+        m.changeRecipient();
+        m.setRecipientQuery(QStringLiteral("Bo"));
+        settle();
+        m.chooseContact(0);
+        EXPECT_EQ(m.showsRecipientWarning(), c.warning) << c.handle.toStdString();
+        EXPECT_EQ(m.canSave(), !c.warning) << c.handle.toStdString();
+    }
+}
+
+TEST_F(AutomationsPaneModelTest, WeekdayChipsKeepTheLastDayAndSummariseFromSunday)
+{
+    AutomationsPaneModel &m = pane();
+    ASSERT_EQ(m.selectedWeekdays(), QSet<int>({ 5 }));
+    m.toggleWeekday(5);
+    EXPECT_EQ(m.selectedWeekdays(), QSet<int>({ 5 }));
+    m.toggleWeekday(2);
+    EXPECT_EQ(m.selectedWeekdays(), QSet<int>({ 2, 5 }));
+    m.setRecurrenceInterval(2);
+    EXPECT_EQ(m.recurrenceSummary(),
+        "Repeats every 2 weeks on M, Th. After each run, the next occurrence advances automatically.");
+    m.toggleWeekday(5);
+    m.toggleWeekday(7);
+    m.toggleWeekday(1);
+    m.toggleWeekday(2);
+    m.setRecurrenceInterval(1);
+    EXPECT_EQ(m.recurrenceSummary(), "Repeats weekly on S, S. After each run, the next occurrence advances automatically.");
+    EXPECT_EQ(m.cadenceUnitLabel(), "week");
+
+    m.setCadence(AutomationCadence::monthly);
+    EXPECT_TRUE(m.selectedWeekdays().isEmpty());
+    EXPECT_FALSE(m.normalizedWeekdays());
+    EXPECT_EQ(m.cadenceUnitLabel(), "month");
+    m.setRecurrenceInterval(2);
+    EXPECT_EQ(m.cadenceUnitLabel(), "months");
+    EXPECT_EQ(m.recurrenceSummary(), "After each run, the next occurrence advances automatically.");
+    m.setCadence(AutomationCadence::weekly);
+    EXPECT_EQ(m.selectedWeekdays(), QSet<int>({ 5 }));
+    m.setRecurrenceInterval(1);
+    m.setCadence(AutomationCadence::biweekly);
+    EXPECT_EQ(m.recurrenceInterval(), 2);
+}
+
+TEST_F(AutomationsPaneModelTest, SavingWithoutTouchingTheScheduleKeepsTheDueTime)
+{
+    const MessageAutomation overdue = add(QStringLiteral("Mum"), AutomationCadence::daily, kNow.addSecs(-7200));
+    AutomationsPaneModel &m = pane();
+    ASSERT_EQ(m.selectedID(), overdue.id);
+    m.setTitle(QStringLiteral("Mother"));
+    m.save();
+    MessageAutomation stored = *store->automation(overdue.id);
+    EXPECT_EQ(stored.title, "Mother");
+    EXPECT_EQ(stored.nextRunAt, overdue.nextRunAt);
+    EXPECT_EQ(stored.recurrenceAnchorAt, overdue.recurrenceAnchorAt);
+    EXPECT_TRUE(store->isAuthenticallyApproved(stored));
+
+    // A first send moved into the past is saved as now, and becomes the anchor.
+    m.setNextRunAt(kNow.addDays(-1));
+    m.save();
+    stored = *store->automation(overdue.id);
+    EXPECT_EQ(stored.nextRunAt, "2026-01-08T09:00:00.000Z");
+    EXPECT_EQ(stored.recurrenceAnchorAt, stored.nextRunAt);
+
+    // So does a change of the schedule alone.
+    scheduler.advance(60000);
+    m.setRecurrenceInterval(3);
+    m.save();
+    stored = *store->automation(overdue.id);
+    EXPECT_EQ(stored.recurrenceInterval, 3);
+    EXPECT_EQ(stored.nextRunAt, "2026-01-08T09:01:00.000Z");
+}
+
+TEST_F(AutomationsPaneModelTest, LoadingDeletingAndButtons)
+{
+    const MessageAutomation first = add(QStringLiteral("first"), AutomationCadence::biweekly);
+    const MessageAutomation second = add(QStringLiteral("second"), AutomationCadence::monthly, kNow.addDays(3));
+    AutomationsPaneModel &m = pane();
+    ASSERT_EQ(m.selectedID(), first.id);
+    EXPECT_EQ(m.cadence(), AutomationCadence::weekly);
+    EXPECT_EQ(m.recurrenceInterval(), 2);
+    EXPECT_EQ(m.recipientName(), "Ana");
+    EXPECT_TRUE(m.showsRecipientPill());
+    EXPECT_EQ(m.historyEmptyText(),
+        "No sends yet. The first run appears here after this automation creates an approved scheduled message.");
+    EXPECT_EQ(m.pauseTitle(), "Pause");
+    EXPECT_TRUE(m.pauseEnabled());
+
+    // A pending proposal: approve first, save second, pause disabled.
+    MessageAutomation pending = second;
+    pending.approvalStatus = AutomationApprovalStatus::pending;
+    ASSERT_FALSE(store->update(pending));
+    m.select(second.id);
+    EXPECT_EQ(m.approveTitle(), "Approve Automation");
+    EXPECT_FALSE(m.saveIsPrimary());
+    EXPECT_FALSE(m.pauseEnabled());
+    EXPECT_EQ(m.proposalNotice(), "Proposed by an MCP tool. Review and approve before it can run.");
+    EXPECT_EQ(m.proposalLine(), "1 proposal need approval.");
+    m.approve();
+    EXPECT_TRUE(m.approveTitle().isEmpty());
+    EXPECT_TRUE(m.proposalLine().isEmpty());
+
+    // Deleting a row that is not selected leaves the form; deleting the selected one moves on.
+    m.setTitle(QStringLiteral("typed"));
+    m.deleteAutomation(first.id);
+    EXPECT_EQ(m.selectedID(), second.id);
+    EXPECT_EQ(m.title(), "typed");
+    m.deleteAutomation(second.id);
+    EXPECT_FALSE(m.isEditing());
+    EXPECT_TRUE(m.title().isEmpty());
+    EXPECT_TRUE(m.isEmpty());
+}
+
+TEST_F(AutomationsPaneModelTest, ContactSearchNeedsTwoCharactersAndDrawsOnlyMatchesWithAHandle)
+{
+    AutomationsPaneModel &m = pane();
+    for (int i = 0; i < 12; ++i) {
+        contacts.append({ QStringLiteral("Person %1").arg(i),
+            i == 3 ? std::nullopt : std::optional<QString>(QStringLiteral("+1555000%1").arg(i, 4, 10, QLatin1Char('0'))),
+            {}, std::nullopt });
+    }
+    m.setRecipientQuery(QStringLiteral(" P "));
+    settle();
+    EXPECT_TRUE(searches.isEmpty());
+    EXPECT_EQ(m.searchHint(), "Type at least two letters to search Contacts.");
+    m.setRecipientQuery(QStringLiteral(" Pe "));
+    settle();
+    EXPECT_EQ(searches, QStringList({ "Pe/12" }));
+    EXPECT_EQ(m.contactRows().size(), 7); // eight shown, one without a handle
+    EXPECT_TRUE(m.searchHint().isEmpty());
+    m.chooseContact(4);
+    EXPECT_EQ(m.recipientName(), "Person 4");
+    EXPECT_EQ(m.recipientHandle(), "+15550000004");
+    EXPECT_TRUE(m.recipientQuery().isEmpty());
+    m.setPlatformText(QStringLiteral("whatsapp"));
+    m.changeRecipient();
+    EXPECT_EQ(m.platform(), Platform::WhatsApp);
+    contacts.clear();
+    m.setRecipientQuery(QStringLiteral("Zz"));
+    settle();
+    EXPECT_EQ(m.searchHint(), "No matching contacts.");
+}
+
+TEST(AutomationsHistoryStatusTest, FollowsTheDraft)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> sent;
+        std::optional<QString> scheduled;
+        std::optional<QString> hold;
+        bool found;
+        const char *label;
+        const char *tint;
+    };
+    const QString t = QStringLiteral("2026-01-08T09:00:00.000Z");
+    const Case cases[] = {
+        { "gone", std::nullopt, std::nullopt, std::nullopt, false, "Created scheduled message", "ink3" },
+        { "sent and held", t, t, QStringLiteral("stale"), true, "Sent", "green" },
+        { "held", std::nullopt, t, QStringLiteral("quiet_hours"), true, "Held in Messages", "amber" },
+        { "queued", std::nullopt, t, std::nullopt, true, "Queued in Messages", "accentTeal" },
+        { "a plain draft", std::nullopt, std::nullopt, std::nullopt, true, "Drafted in Messages", "accentTeal" },
+    };
+    for (const Case &c : cases) {
+        Draft draft;
+        draft.sent_at = c.sent;
+        draft.scheduled_send_at = c.scheduled;
+        draft.schedule_hold_reason = c.hold;
+        const QVariantMap status = AutomationsPaneModel::historyStatus(c.found ? &draft : nullptr);
+        EXPECT_EQ(status.value(QStringLiteral("label")).toString(), c.label) << c.name;
+        EXPECT_EQ(status.value(QStringLiteral("tint")).toString(), c.tint) << c.name;
+    }
+}
