@@ -40,6 +40,7 @@
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
+#include "labs/babysitter/BabysitterPane.h"
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsPaneModel.h"
 #include "labs/keeptabs/KeepTabsStore.h"
@@ -48,6 +49,7 @@
 #include "platform/DesktopUrlOpener.h"
 #include "composition/SettingsSetup.h"
 #include "settings/SettingsViewModel.h"
+#include "permissions/FullDiskAccessGate.h"
 #include "permissions/WhatsAppAttention.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/LibsecretSecretStore.h"
@@ -563,9 +565,19 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             if (nav)
                 nav->setSelection(ConsoleItem::messages());
         };
+        keepTabs.searchContacts = addressBookSearch();
         auto *keepTabsPane = new KeepTabsPaneModel(std::move(keepTabs), holder.get());
+        // Didov's own access card under its hero, and the run's address-book card over its search.
+        auto *keepTabsGate = new FullDiskAccessGate(QStringLiteral("Didov"),
+            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, 14, ChatDbAccessState::unknown, holder.get());
+        if (qGuiApp) {
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, keepTabsGate,
+                &FullDiskAccessGate::applicationStateChanged);
+        }
         options.panes.insert(QStringLiteral("keepTabs"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsView.qml")), keepTabsPane, {} });
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsView.qml")), keepTabsPane,
+                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(keepTabsGate) },
+                    { QStringLiteral("contactsBanner"), QVariant::fromValue<QObject *>(permissions.contacts) } } });
         options.intros.insert(
             QStringLiteral("keepTabs"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsIntroView.qml")));
     }
@@ -578,6 +590,19 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         options.panes.insert(QStringLiteral("automations"),
             ConsoleController::Options::Pane {
                 QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Automations/qml/AutomationsView.qml")), automationsPane, {} });
+    }
+    // Babysitter: each view makes its own roster store and controller over the run's drafts.
+    {
+        BabysitterScreen::Dependencies babysitter;
+        babysitter.drafts = &draftStore;
+        babysitter.scheduler = &clock;
+        babysitter.searchContacts = addressBookSearch();
+        auto *babysitterPane = new BabysitterPane(std::move(babysitter), holder.get());
+        options.panes.insert(QStringLiteral("babysitter"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Babysitter/qml/BabysitterView.qml")), babysitterPane,
+                { { QStringLiteral("contactsBanner"), QVariant::fromValue<QObject *>(permissions.contacts) } } });
+        options.intros.insert(QStringLiteral("babysitter"),
+            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Babysitter/qml/BabysitterIntroView.qml")));
     }
     // The Texting Style pane over the run's controller, handing its prompt off through the
     // clipboard and the assistant apps.

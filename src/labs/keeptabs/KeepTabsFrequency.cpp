@@ -48,4 +48,25 @@ QString label(KeepTabsFrequency frequency)
     return {};
 }
 
+QString shortLabel(KeepTabsFrequency frequency)
+{
+    switch (frequency) {
+    case KeepTabsFrequency::fewDays:
+        return QStringLiteral("3d");
+    case KeepTabsFrequency::weekly:
+        return QStringLiteral("1w");
+    case KeepTabsFrequency::biweekly:
+        return QStringLiteral("2w");
+    case KeepTabsFrequency::monthly:
+        return QStringLiteral("1mo");
+    case KeepTabsFrequency::quarterly:
+        return QStringLiteral("3mo");
+    case KeepTabsFrequency::semiannual:
+        return QStringLiteral("6mo");
+    case KeepTabsFrequency::yearly:
+        return QStringLiteral("1y");
+    }
+    return {};
+}
+
 } // namespace zarvo::KeepTabsFrequencies

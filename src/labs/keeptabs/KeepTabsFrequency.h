@@ -21,6 +21,8 @@ namespace KeepTabsFrequencies {
 [[nodiscard]] KeepTabsFrequency nearest(int days);
 // Its label on the screens: "Every few days", "Weekly", ...
 [[nodiscard]] QString label(KeepTabsFrequency frequency);
+// Its label on the compact cadence chip: "3d", "1w", "2w", "1mo", "3mo", "6mo", "1y".
+[[nodiscard]] QString shortLabel(KeepTabsFrequency frequency);
 
 } // namespace KeepTabsFrequencies
 } // namespace zarvo

@@ -5,6 +5,7 @@
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsFrequency.h"
 #include "labs/keeptabs/KeepTabsStore.h"
+#include "services/ContactAvatarStore.h"
 
 #include <algorithm>
 
@@ -26,6 +27,99 @@ KeepTabsPaneModel::KeepTabsPaneModel(Dependencies dependencies, QObject *parent)
     connect(m_deps.controller, &KeepTabsController::overdueChanged, this, &KeepTabsPaneModel::changed);
     connect(m_deps.controller, &KeepTabsController::recommendStateChanged, this, &KeepTabsPaneModel::changed);
     connect(m_deps.store, &KeepTabsStore::databaseChanged, this, &KeepTabsPaneModel::changed);
+    DebouncedContactSearch::Options search;
+    search.search = m_deps.searchContacts;
+    search.limit = kManualSearchLimit;
+    search.runInBackground = m_deps.runSearch;
+    m_search = new DebouncedContactSearch(*m_deps.scheduler, std::move(search), this);
+    connect(m_deps.controller, &KeepTabsController::manualCadenceChanged, this, &KeepTabsPaneModel::manualChanged);
+    connect(m_deps.store, &KeepTabsStore::databaseChanged, this, &KeepTabsPaneModel::manualChanged);
+}
+
+QObject *KeepTabsPaneModel::contactSearchObject() const
+{
+    return m_search;
+}
+
+std::optional<KeepTabsCadenceRow> KeepTabsPaneModel::selectedRow() const
+{
+    if (!m_selected)
+        return std::nullopt;
+    const auto &rows = m_deps.controller->manualCadence();
+    const auto it = rows.find(DebouncedContactSearch::matchId(*m_selected));
+    if (it == rows.end())
+        return std::nullopt;
+    return *it;
+}
+
+QVariantMap KeepTabsPaneModel::selectedMatchForView() const
+{
+    if (!m_selected)
+        return {};
+    return { { QStringLiteral("id"), DebouncedContactSearch::matchId(*m_selected) },
+        { QStringLiteral("name"), m_selected->name },
+        { QStringLiteral("bestHandle"), m_selected->bestHandle.value_or(QString()) },
+        { QStringLiteral("hasHandle"), m_selected->bestHandle && !m_selected->bestHandle->isEmpty() } };
+}
+
+bool KeepTabsPaneModel::selectedLoading() const
+{
+    return m_selected && m_deps.controller->manualCadenceLoading().contains(DebouncedContactSearch::matchId(*m_selected))
+        && !selectedRow();
+}
+
+QString KeepTabsPaneModel::selectedContextLine() const
+{
+    const auto row = selectedRow();
+    return KeepTabsScreenPolicy::manualAddContextLine(
+        row ? std::optional<qint64>(row->suggestedFrequencyDays) : std::nullopt,
+        row ? row->lastContactedDays : std::nullopt);
+}
+
+int KeepTabsPaneModel::selectedStartDays() const
+{
+    const auto row = selectedRow();
+    if (!row)
+        return int(KeepTabsFrequency::weekly);
+    return int(KeepTabsFrequencies::nearest(int(std::clamp<qint64>(row->suggestedFrequencyDays, -100000, 100000))));
+}
+
+bool KeepTabsPaneModel::matchOnList(const QString &bestHandle) const
+{
+    const std::optional<QString> key = ContactAvatarStore::canonicalKey(bestHandle);
+    return key && m_deps.store->isWatched(*key);
+}
+
+void KeepTabsPaneModel::selectMatch(const QString &id)
+{
+    const std::optional<ContactMatch> match = m_search->match(id);
+    if (!match || !match->bestHandle || match->bestHandle->isEmpty() || matchOnList(*match->bestHandle))
+        return;
+    // The lookup starts first, so a fresh one shows its loading line at once.
+    m_deps.controller->loadCadence(*match);
+    m_selected = match;
+    m_search->setActive(false);
+    emit manualChanged();
+}
+
+void KeepTabsPaneModel::backToResults()
+{
+    if (!m_selected)
+        return;
+    m_selected.reset();
+    m_search->setActive(true);
+    emit manualChanged();
+}
+
+bool KeepTabsPaneModel::addSelected(int frequencyDays)
+{
+    if (!m_selected || !m_deps.controller->add(*m_selected, frequencyDays))
+        return false;
+    m_selected.reset();
+    m_search->clear();
+    m_search->setActive(true);
+    emit manualChanged();
+    return true;
 }
 
 QObject *KeepTabsPaneModel::controllerObject() const
@@ -209,6 +303,11 @@ QString KeepTabsPaneModel::frequencyLabel(int days) const
     return QStringLiteral("Every %1 days").arg(days);
 }
 
+QString KeepTabsPaneModel::shortFrequencyLabel(int days) const
+{
+    return KeepTabsFrequencies::shortLabel(KeepTabsFrequencies::nearest(days));
+}
+
 QString KeepTabsPaneModel::quietLabel(const QVariant &days) const
 {
     return KeepTabsOverdue::quietLabel(days.isValid() && !days.isNull() ? std::optional<qint64>(days.toLongLong()) : std::nullopt);
@@ -222,6 +321,11 @@ QString KeepTabsPaneModel::terseAgo(int days) const
 QString KeepTabsPaneModel::arcadeLabel(const QString &name) const
 {
     return KeepTabsScreenPolicy::arcadeLabel(name);
+}
+
+int KeepTabsPaneModel::glyphShape(const QString &canonicalKey) const
+{
+    return KeepTabsScreenPolicy::glyphShape(canonicalKey);
 }
 
 } // namespace zarvo

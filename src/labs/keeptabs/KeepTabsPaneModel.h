@@ -1,7 +1,9 @@
 #pragma once
 
 #include "labs/keeptabs/ArcadeAsteroidsModel.h"
+#include "labs/keeptabs/KeepTabsCadenceResult.h"
 #include "labs/keeptabs/KeepTabsScreenPolicy.h"
+#include "services/DebouncedContactSearch.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,7 +38,17 @@ class KeepTabsPaneModel : public QObject {
     Q_PROPERTY(QString inTouchSort READ inTouchSort WRITE setInTouchSort NOTIFY changed)
     // [{days, label}] in picker order.
     Q_PROPERTY(QVariantList frequencies READ frequencies CONSTANT)
+    // The manual add: the name search (at most 8 matches) and the person chosen from it.
+    Q_PROPERTY(QObject *contactSearch READ contactSearchObject CONSTANT)
+    // {id, name, bestHandle, hasHandle}, empty while searching.
+    Q_PROPERTY(QVariantMap selectedMatch READ selectedMatchForView NOTIFY manualChanged)
+    Q_PROPERTY(bool selectedLoading READ selectedLoading NOTIFY manualChanged)
+    Q_PROPERTY(QString selectedContextLine READ selectedContextLine NOTIFY manualChanged)
+    // The cadence the controls start at for the chosen person.
+    Q_PROPERTY(int selectedStartDays READ selectedStartDays NOTIFY manualChanged)
 public:
+    static constexpr int kManualSearchLimit = 8;
+
     struct Dependencies {
         KeepTabsController *controller = nullptr;
         KeepTabsStore *store = nullptr;
@@ -44,6 +56,9 @@ public:
         Scheduler *scheduler = nullptr; // the game's tick and the current time
         // Asks the Messages pane to open the conversation with these handles and shows it.
         std::function<void(const QStringList &handles)> openConversation;
+        // The address-book name search (blocking, run off the main thread) and where it runs.
+        DebouncedContactSearch::Search searchContacts;
+        DebouncedContactSearch::Runner runSearch;
     };
 
     explicit KeepTabsPaneModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -69,12 +84,31 @@ public:
     Q_INVOKABLE void openConversation(const QString &handle);
     Q_INVOKABLE int nearestFrequency(int days) const;
     Q_INVOKABLE QString frequencyLabel(int days) const;
+    // The chip label of the named cadence nearest to the days.
+    Q_INVOKABLE QString shortFrequencyLabel(int days) const;
     Q_INVOKABLE QString quietLabel(const QVariant &lastContactedDays) const;
     Q_INVOKABLE QString terseAgo(int days) const;
     Q_INVOKABLE QString arcadeLabel(const QString &name) const;
+    Q_INVOKABLE int glyphShape(const QString &canonicalKey) const;
+
+    [[nodiscard]] DebouncedContactSearch &contactSearch() { return *m_search; }
+    [[nodiscard]] const std::optional<ContactMatch> &selectedMatch() const { return m_selected; }
+    [[nodiscard]] QVariantMap selectedMatchForView() const;
+    [[nodiscard]] bool selectedLoading() const;
+    [[nodiscard]] QString selectedContextLine() const;
+    [[nodiscard]] int selectedStartDays() const;
+    // Whether a match's handle belongs to someone already watched.
+    Q_INVOKABLE bool matchOnList(const QString &bestHandle) const;
+    // Starts the cadence lookup for the listed match, then chooses it; the search leaves the screen.
+    Q_INVOKABLE void selectMatch(const QString &id);
+    // Back to the kept query and results, which are searched once more.
+    Q_INVOKABLE void backToResults();
+    // Adds the chosen person with the cadence; on success the query and results are cleared.
+    Q_INVOKABLE bool addSelected(int frequencyDays);
 
 signals:
     void changed();
+    void manualChanged();
 
 private:
     [[nodiscard]] KeepTabsScreenPolicy::Ranked ranked() const;
@@ -83,10 +117,14 @@ private:
     [[nodiscard]] QDateTime now() const;
     QObject *controllerObject() const;
     QObject *storeObject() const;
+    QObject *contactSearchObject() const;
+    [[nodiscard]] std::optional<KeepTabsCadenceRow> selectedRow() const;
 
     Dependencies m_deps;
     bool m_showInTouch = false;
     KeepTabsScreenPolicy::InTouchSort m_sort = KeepTabsScreenPolicy::InTouchSort::alphabetical;
+    DebouncedContactSearch *m_search = nullptr;
+    std::optional<ContactMatch> m_selected;
 };
 
 } // namespace zarvo

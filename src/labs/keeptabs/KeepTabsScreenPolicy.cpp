@@ -3,8 +3,10 @@
 #include "services/ContactAvatarStore.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace zarvo::KeepTabsScreenPolicy {
@@ -108,6 +110,40 @@ QList<ArcadeOrbitMarker> heroMarkers(const Ranked &ranked, const QMap<QString, K
         { QStringLiteral("set-cadence"), QStringLiteral("SET"), ArcadeOrbitStatus::unknown, 3, 1.1 },
         { QStringLiteral("orbit"), QStringLiteral("ORBIT"), ArcadeOrbitStatus::unknown, 5, 2.1 },
     };
+}
+
+QString humanizedAgo(qint64 days)
+{
+    const auto rounded = [days](double by) { return QString::number(qint64(std::llround(double(days) / by))); };
+    if (days < 2)
+        return QStringLiteral("yesterday");
+    if (days < 14)
+        return QString::number(days) + QStringLiteral(" days ago");
+    if (days < 60)
+        return QStringLiteral("about ") + rounded(7) + QStringLiteral(" weeks ago");
+    if (days < 365)
+        return QStringLiteral("about ") + rounded(30) + QStringLiteral(" months ago");
+    if (double(days) / 365.0 < 1.5)
+        return QStringLiteral("about a year ago");
+    return QStringLiteral("about ") + rounded(365) + QStringLiteral(" years ago");
+}
+
+QString manualAddContextLine(std::optional<qint64> suggestedDays, std::optional<qint64> lastContactedDays)
+{
+    if (!suggestedDays)
+        return QStringLiteral("Not enough history to suggest a cadence. Pick one below.");
+    if (!lastContactedDays)
+        return QStringLiteral("No texts or calls on record. Pick a cadence below.");
+    if (*suggestedDays < *lastContactedDays)
+        return QStringLiteral("Last in touch ") + humanizedAgo(*lastContactedDays)
+            + QStringLiteral(". Pick a cadence to stay in touch.");
+    return QStringLiteral("You're usually in touch about every ") + QString::number(*suggestedDays)
+        + (*suggestedDays == 1 ? QStringLiteral(" day.") : QStringLiteral(" days."));
+}
+
+int glyphShape(const QString &canonicalKey)
+{
+    return int(qHash(canonicalKey, 0) % 6);
 }
 
 } // namespace zarvo::KeepTabsScreenPolicy

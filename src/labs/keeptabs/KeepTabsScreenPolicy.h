@@ -40,5 +40,13 @@ struct Ranked {
     const QMap<QString, KeepTabsOverdueInfo> &overdue, const std::optional<QList<KeepTabsRecommendation>> &fresh,
     const QDateTime &now);
 
+// "yesterday", "5 days ago", "about 4 weeks ago", "about 3 months ago", "about a year ago",
+// "about 2 years ago": each division rounded to the nearest whole number, halves away from zero.
+[[nodiscard]] QString humanizedAgo(qint64 days);
+// The line above the manual add's cadence choice: what the history suggests, or why nothing does.
+[[nodiscard]] QString manualAddContextLine(std::optional<qint64> suggestedDays, std::optional<qint64> lastContactedDays);
+// The outline of a watched person's glyph, 0 to 5, the same for a key throughout the run.
+[[nodiscard]] int glyphShape(const QString &canonicalKey);
+
 } // namespace KeepTabsScreenPolicy
 } // namespace zarvo

@@ -102,5 +102,51 @@ TEST(KeepTabsScreenPolicy, HeroMarkersFromPeopleThenRecommendationsThenPlacehold
     EXPECT_EQ(placeholders[2], (ArcadeOrbitMarker { "orbit", "ORBIT", ArcadeOrbitStatus::unknown, 5, 2.1 }));
 }
 
+TEST(KeepTabsScreenPolicy, HumanizedAgoRoundsEachBandHalvesAwayFromZero)
+{
+    const struct {
+        qint64 days;
+        const char *text;
+    } cases[] = {
+        { -3, "yesterday" }, { 0, "yesterday" }, { 1, "yesterday" }, { 2, "2 days ago" }, { 13, "13 days ago" },
+        { 14, "about 2 weeks ago" }, { 24, "about 3 weeks ago" }, { 30, "about 4 weeks ago" },
+        { 59, "about 8 weeks ago" }, { 60, "about 2 months ago" }, { 75, "about 3 months ago" },
+        { 364, "about 12 months ago" }, { 365, "about a year ago" }, { 547, "about a year ago" },
+        { 548, "about 2 years ago" }, { 1277, "about 3 years ago" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(humanizedAgo(c.days), QString::fromUtf8(c.text)) << c.days;
+}
+
+TEST(KeepTabsScreenPolicy, TheManualAddContextLineTakesTheFirstRuleThatApplies)
+{
+    using Days = std::optional<qint64>;
+    const struct {
+        Days suggested;
+        Days last;
+        const char *line;
+    } cases[] = {
+        { std::nullopt, 3, "Not enough history to suggest a cadence. Pick one below." },
+        { std::nullopt, std::nullopt, "Not enough history to suggest a cadence. Pick one below." },
+        { 7, std::nullopt, "No texts or calls on record. Pick a cadence below." },
+        { 7, 3, "You're usually in touch about every 7 days." },
+        { 1, 0, "You're usually in touch about every 1 day." },
+        { 7, 7, "You're usually in touch about every 7 days." },
+        { 7, 30, "Last in touch about 4 weeks ago. Pick a cadence to stay in touch." },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(manualAddContextLine(c.suggested, c.last), QString::fromUtf8(c.line)) << c.line;
+}
+
+TEST(KeepTabsScreenPolicy, TheGlyphShapeIsStablePerKeyAndWithinRange)
+{
+    for (const QString &key : { QStringLiteral("+15550102030"), QStringLiteral("maya@example.com"), QString() }) {
+        const int shape = glyphShape(key);
+        EXPECT_GE(shape, 0);
+        EXPECT_LT(shape, 6);
+        EXPECT_EQ(glyphShape(key), shape);
+    }
+}
+
 } // namespace
 } // namespace zarvo

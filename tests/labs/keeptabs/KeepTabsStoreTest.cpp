@@ -175,5 +175,13 @@ TEST(KeepTabsFrequency, NearestNamedCadence)
     EXPECT_EQ(KeepTabsFrequencies::fromDays(15), std::nullopt);
 }
 
+TEST(KeepTabsFrequency, ChipLabelsFollowTheNearestCadence)
+{
+    const std::pair<int, const char *> cases[] = { { 3, "3d" }, { 7, "1w" }, { 14, "2w" }, { 45, "1mo" }, { 60, "1mo" },
+        { 90, "3mo" }, { 180, "6mo" }, { 365, "1y" } };
+    for (const auto &[days, chip] : cases)
+        EXPECT_EQ(KeepTabsFrequencies::shortLabel(KeepTabsFrequencies::nearest(days)), QString::fromLatin1(chip)) << days;
+}
+
 } // namespace
 } // namespace zarvo

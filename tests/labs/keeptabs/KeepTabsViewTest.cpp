@@ -2,9 +2,11 @@
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsPaneModel.h"
 #include "labs/keeptabs/KeepTabsStore.h"
+#include "services/DebouncedContactSearch.h"
 
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
+#include "permissions/FullDiskAccessGate.h"
 #include "platform/InMemoryDefaults.h"
 #include "priorities/ThreadPriorityStore.h"
 
@@ -13,6 +15,7 @@
 #include "support/VirtualScheduler.h"
 
 #include <QQmlContext>
+#include <cerrno>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,6 +50,10 @@ struct PaneFixture {
     QStringList opened;
     ViewHarness harness;
 
+    // What the address book answers, and each query it was asked.
+    QList<ContactMatch> contacts;
+    QStringList asked;
+
     PaneFixture()
     {
         Theme::instance()->setReduceMotion(true);
@@ -54,7 +61,12 @@ struct PaneFixture {
         engine.resolveBinary = [] { return std::optional<QString>(); };
         controller = std::make_unique<KeepTabsController>(store, priorities, scheduler, std::move(engine));
         KeepTabsPaneModel::Dependencies deps { controller.get(), &store, &defaults, &scheduler,
-            [this](const QStringList &handles) { opened << handles; } };
+            [this](const QStringList &handles) { opened << handles; },
+            [this](const QString &query, int) {
+                asked << query;
+                return contacts;
+            },
+            [](std::function<void()> job) { job(); } };
         pane = std::make_unique<KeepTabsPaneModel>(std::move(deps));
         harness.view().rootContext()->setContextProperty("paneModel", pane.get());
     }
@@ -69,6 +81,21 @@ struct PaneFixture {
         return ok;
     }
     QQuickItem *item(const QString &name) const { return findIn(harness.root(), name); }
+    // Also the open menus, which live in the window's overlay.
+    QQuickItem *anywhere(const QString &name) { return findIn(harness.view().contentItem(), name); }
+    void click(QQuickItem *target) { QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(target)); }
+    // Types into the search field and lets the pause and the search pass.
+    void search(const QString &text)
+    {
+        pane->contactSearch().setQuery(text);
+        scheduler.advance(DebouncedContactSearch::kDefaultPauseMs);
+        QCoreApplication::sendPostedEvents();
+    }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible();
+    }
     ArcadeAsteroidsModel *game() const { return harness.root()->property("game").value<ArcadeAsteroidsModel *>(); }
 };
 
@@ -166,6 +193,133 @@ TEST(KeepTabsIntro, ReturnContinuesAndNotNowCancels)
     QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(harness.find("introCancel")));
     EXPECT_EQ(root->property("cancelled").toInt(), 1);
     EXPECT_EQ(root->property("continued").toInt(), 1);
+}
+
+ContactMatch contact(const QString &name, const QString &handle = {})
+{
+    ContactMatch m;
+    m.name = name;
+    if (!handle.isEmpty())
+        m.bestHandle = handle;
+    return m;
+}
+
+TEST(KeepTabsManualAdd, AShortQueryShowsNothingAndANoMatchQueryShowsTheNote)
+{
+    PaneFixture f;
+    ASSERT_TRUE(f.load());
+    f.pane->contactSearch().setQuery(" z ");
+    EXPECT_FALSE(f.shown("noMatchingContacts"));
+    f.pane->contactSearch().setQuery("zq");
+    ASSERT_TRUE(eventually([&] { return f.shown("noMatchingContacts"); })) << "already during the pause";
+    f.search("zq");
+    EXPECT_TRUE(f.shown("noMatchingContacts"));
+}
+
+TEST(KeepTabsManualAdd, ChoosingOpensThePanelBackKeepsTheResultsAndAddClearsThem)
+{
+    PaneFixture f;
+    f.contacts = { contact("Ana Lima", "+15550100001") };
+    ASSERT_TRUE(f.load());
+    f.search("ana");
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(eventually([&] { return (row = f.item("manualMatch_+15550100001|Ana Lima")) && row->isVisible(); }));
+    f.click(row);
+    ASSERT_TRUE(f.pane->selectedMatch());
+    // No engine: no lookup starts, so the controls come straight away with the default choice.
+    ASSERT_TRUE(eventually([&] { return f.shown("manualSelectedPanel") && f.shown("contextLine"); }));
+    EXPECT_FALSE(f.shown("manualSearchField"));
+    EXPECT_FALSE(f.shown("selectedLoading"));
+    EXPECT_EQ(f.item("contextLine")->property("text").toString(), "Not enough history to suggest a cadence. Pick one below.");
+    EXPECT_EQ(f.item("manualCadence")->property("text").toString(), "Weekly");
+
+    f.click(f.item("backToResults"));
+    ASSERT_TRUE(eventually([&] { return f.shown("manualSearchField"); }));
+    EXPECT_EQ(f.pane->contactSearch().query(), "ana");
+    EXPECT_EQ(f.pane->contactSearch().matches().size(), 1);
+    f.scheduler.advance(DebouncedContactSearch::kDefaultPauseMs);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(f.asked, QStringList({ "ana", "ana" })) << "the kept query is searched once more";
+
+    ASSERT_TRUE(eventually([&] { return (row = f.item("manualMatch_+15550100001|Ana Lima")) && row->isVisible(); }));
+    f.click(row);
+    ASSERT_TRUE(eventually([&] { return f.shown("manualCadence"); }));
+    f.click(f.item("manualCadence"));
+    QQuickItem *monthly = nullptr;
+    ASSERT_TRUE(eventually([&] { return (monthly = f.anywhere("cadence_30")) && monthly->isVisible(); }));
+    f.click(monthly);
+    EXPECT_EQ(f.item("manualCadence")->property("text").toString(), "Monthly");
+    f.click(f.item("manualAdd"));
+    ASSERT_EQ(f.store.watchlist().size(), 1);
+    EXPECT_EQ(f.store.watchlist()[0].displayName, "Ana Lima");
+    EXPECT_EQ(f.store.watchlist()[0].targetFrequencyDays, 30);
+    EXPECT_FALSE(f.pane->selectedMatch());
+    EXPECT_TRUE(f.pane->contactSearch().query().isEmpty());
+    EXPECT_TRUE(f.pane->contactSearch().matches().isEmpty());
+}
+
+TEST(KeepTabsManualAdd, ARefusedAddKeepsThePanelOpen)
+{
+    PaneFixture f;
+    f.contacts = { contact("Ana Lima", "+15550100001") };
+    f.search("ana");
+    f.pane->selectMatch("+15550100001|Ana Lima");
+    ASSERT_TRUE(f.pane->selectedMatch());
+    // Someone else adds the same person first: the store refuses a second entry.
+    f.store.add("Ana", "+15550100001", Platform::IMessage, 7, f.scheduler.now());
+    EXPECT_FALSE(f.pane->addSelected(14));
+    EXPECT_TRUE(f.pane->selectedMatch());
+    EXPECT_EQ(f.pane->contactSearch().query(), "ana");
+}
+
+TEST(KeepTabsView, TheRowCadenceMenuAndSnoozeFollowTheRowState)
+{
+    PaneFixture f;
+    f.store.add("Maya", "+15550102030", Platform::IMessage, 7, f.scheduler.now());
+    ASSERT_TRUE(f.load());
+    f.pane->setShowInTouch(true);
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(eventually([&] { return (row = f.item("watchRow_5550102030")) && row->isVisible(); }));
+    EXPECT_EQ(findIn(row, "rowDetail")->property("text").toString(), "No texts or calls yet");
+    EXPECT_FALSE(findIn(row, "statusPill")->isVisible()) << "no information: no pill";
+    QTest::mouseMove(&f.harness.view(), ViewHarness::centreOf(row));
+    QQuickItem *cadence = findIn(row, "cadenceButton");
+    ASSERT_TRUE(eventually([&] { return cadence->isVisible(); }));
+    EXPECT_EQ(cadence->property("text").toString(), "1w");
+    EXPECT_FALSE(findIn(row, "snoozeButton")->isVisible()) << "no overdue information: no snooze";
+    f.click(cadence);
+    QQuickItem *quarterly = nullptr;
+    ASSERT_TRUE(eventually([&] { return (quarterly = f.anywhere("cadence_90")) && quarterly->isVisible(); }));
+    f.click(quarterly);
+    ASSERT_TRUE(eventually([&] { return f.store.watchlist()[0].targetFrequencyDays == 90; }));
+}
+
+TEST(KeepTabsView, TheAccessCardShowsOnlyForADatabaseThisAccountCannotRead)
+{
+    const struct {
+        int error;
+        bool shown;
+    } cases[] = { { 0, false }, { ENOENT, false }, { EACCES, true }, { EPERM, true } };
+    for (const auto &c : cases) {
+        PaneFixture f;
+        FullDiskAccessGate gate(
+            "Didov", ChatDbProbe { "/nowhere/chat.db", [&c](const QByteArray &) { return c.error; } }, 14);
+        f.harness.view().rootContext()->setContextProperty("didovGate", &gate);
+        QString error;
+        ASSERT_TRUE(f.harness.loadInline("import QtQuick\nimport Zarvo.KeepTabs\nKeepTabsView { width: 988; height: 900; "
+                                         "model: paneModel; accessGate: didovGate }",
+            &error))
+            << error.toStdString();
+        f.harness.show();
+        EXPECT_EQ(gate.cardShown(), c.shown) << "the view probes when first shown: " << c.error;
+        if (c.shown) {
+            EXPECT_TRUE(eventually([&] { return f.shown("arcadeAccessCard"); })) << c.error;
+            EXPECT_EQ(f.item("accessExplanation")->property("text").toString(), gate.explanation());
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(f.shown("arcadeAccessCard")) << c.error;
+        }
+    }
 }
 
 } // namespace

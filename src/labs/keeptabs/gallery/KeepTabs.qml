@@ -52,6 +52,15 @@ Item {
         function syncFriends(game) {}
         function openConversation(handle) {}
         function quietLabel(days) { return days + " days" }
+        property var contactSearch: null
+        property var selectedMatch: ({})
+        property bool selectedLoading: false
+        property string selectedContextLine: ""
+        property int selectedStartDays: 7
+        function glyphShape(key) { return key.length % 6 }
+        function shortFrequencyLabel(days) { return days === 7 ? "1w" : days === 14 ? "2w" : days === 30 ? "1mo" : days + "d" }
+        function terseAgo(days) { return days + "d ago" }
+        function matchOnList(handle) { return false }
         function frequencyLabel(days) { return days === 7 ? "Weekly" : days === 14 ? "Biweekly" : days === 30 ? "Monthly" : "Every " + days + " days" }
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Zarvo.Design
 import Zarvo.KeepTabs
 
@@ -23,6 +24,9 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: if (enabled) clicked()
+    ToolTip.visible: tooltip !== "" && area.containsMouse
+    ToolTip.text: tooltip
+    ToolTip.delay: 500
 
     Rectangle {
         anchors.fill: parent

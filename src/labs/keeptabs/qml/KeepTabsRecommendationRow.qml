@@ -55,18 +55,13 @@ Rectangle {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
-        ArcadeButton {
+        ArcadeCadenceMenu {
             objectName: "recommendationCadence"
-            size: "small"
+            anchors.verticalCenter: parent.verticalCenter
+            picker: true
+            frequencies: row.paneModel ? row.paneModel.frequencies : []
             text: row.paneModel ? row.paneModel.frequencyLabel(row.frequencyDays) : ""
-            onClicked: {
-                const all = row.paneModel ? row.paneModel.frequencies : []
-                let next = all.length ? all[0].days : 7
-                for (let i = 0; i < all.length; ++i) {
-                    if (all[i].days > row.frequencyDays) { next = all[i].days; break }
-                }
-                row.frequencyDays = next
-            }
+            onChosen: (days) => row.frequencyDays = days
         }
         ArcadeButton {
             objectName: "addButton"
@@ -76,6 +71,12 @@ Rectangle {
             enabled: (row.recommendation.bestHandle || "") !== ""
             onClicked: row.addRequested(row.frequencyDays)
         }
-        ArcadeButton { objectName: "dismissButton"; size: "small"; text: "Dismiss"; onClicked: row.dismissRequested() }
+        ArcadeButton {
+            objectName: "dismissButton"
+            size: "small"
+            text: "Dismiss"
+            tooltip: "Do not add " + (row.recommendation.name || "") + " to Didov"
+            onClicked: row.dismissRequested()
+        }
     }
 }

@@ -10,6 +10,10 @@ Rectangle {
     id: view
     objectName: "keepTabsView"
     property QtObject model
+    // The Messages database access card's gate and the address-book card, given by the
+    // application; either may be absent.
+    property QtObject accessGate: null
+    property QtObject contactsBanner: null
     readonly property var controller: model ? model.controller : null
     readonly property var store: model ? model.store : null
     readonly property bool reduceMotion: Appearance.reduceMotion
@@ -47,15 +51,24 @@ Rectangle {
             width: Math.min(940, scroller.width - 48)
             spacing: 22
 
-            ArcadeOrbitHero {
+            // The hero, with the access card the gate's own spacing below it.
+            Column {
                 width: parent.width
-                game: view.game
-                markers: view.model ? view.model.markers : []
-                dueCount: view.model ? view.model.dueCount : 0
-                orbitCount: view.model ? view.model.orbitCount : 0
-                recommendedCount: view.model ? view.model.recommendedCount : 0
-                reduceMotion: view.reduceMotion
-                onRefresh: if (view.controller) view.controller.refresh()
+                ArcadeOrbitHero {
+                    width: parent.width
+                    game: view.game
+                    markers: view.model ? view.model.markers : []
+                    dueCount: view.model ? view.model.dueCount : 0
+                    orbitCount: view.model ? view.model.orbitCount : 0
+                    recommendedCount: view.model ? view.model.recommendedCount : 0
+                    reduceMotion: view.reduceMotion
+                    onRefresh: if (view.controller) view.controller.refresh()
+                }
+                ArcadeAccessCard {
+                    width: parent.width
+                    height: implicitHeight
+                    gate: view.accessGate
+                }
             }
 
             Card {
@@ -138,10 +151,8 @@ Rectangle {
                     model: view.model ? view.model.attention : []
                     delegate: KeepTabsWatchlistRow {
                         required property var modelData
-                        required property int index
                         width: content.width
                         entry: modelData
-                        shape: index % 6
                         paneModel: view.model
                         onOpen: view.model.openConversation(modelData.handle)
                         onSnoozeRequested: view.controller.snooze(modelData.canonicalKey)
@@ -189,9 +200,15 @@ Rectangle {
                         }
                     }
                     MouseArea {
+                        id: disclosureArea
                         anchors.fill: parent
+                        hoverEnabled: true
                         onClicked: view.model.showInTouch = !view.model.showInTouch
                     }
+                    ToolTip.visible: disclosureArea.containsMouse
+                    ToolTip.delay: 500
+                    ToolTip.text: view.model && view.model.showInTouch ? "Hide the people you're in touch with"
+                                                                       : "Show the people you're in touch with"
                 }
                 Row {
                     objectName: "inTouchSortRow"
@@ -200,7 +217,8 @@ Rectangle {
                     leftPadding: 2
                     Text { anchors.verticalCenter: parent.verticalCenter; text: "SORT"; font: DS.font.monoMicro; color: Arcade.text3 }
                     Repeater {
-                        model: [ { title: "A–Z", value: "alphabetical" }, { title: "Frequency", value: "frequency" } ]
+                        model: [ { title: "A–Z", value: "alphabetical", tip: "Sort A–Z by name" },
+                                 { title: "Frequency", value: "frequency", tip: "Sort by how often you reach out" } ]
                         delegate: Rectangle {
                             required property var modelData
                             readonly property bool selected: view.model && view.model.inTouchSort === modelData.value
@@ -209,7 +227,11 @@ Rectangle {
                             radius: height / 2
                             color: selected ? Arcade.teal : Arcade.control
                             Text { id: chipText; anchors.centerIn: parent; text: modelData.title; font: DS.font.chip; color: parent.selected ? Arcade.background : Arcade.text2 }
-                            MouseArea { anchors.fill: parent; onClicked: view.model.inTouchSort = modelData.value }
+                            objectName: "sortChip_" + modelData.value
+                            ToolTip.visible: chipArea.containsMouse
+                            ToolTip.delay: 500
+                            ToolTip.text: modelData.tip
+                            MouseArea { id: chipArea; anchors.fill: parent; hoverEnabled: true; onClicked: view.model.inTouchSort = modelData.value }
                         }
                     }
                 }
@@ -217,10 +239,8 @@ Rectangle {
                     model: view.model && view.model.showInTouch ? view.model.inTouch : []
                     delegate: KeepTabsWatchlistRow {
                         required property var modelData
-                        required property int index
                         width: content.width
                         entry: modelData
-                        shape: index % 6
                         paneModel: view.model
                         onOpen: view.model.openConversation(modelData.handle)
                         onSnoozeRequested: view.controller.snooze(modelData.canonicalKey)
@@ -270,6 +290,12 @@ Rectangle {
                         onDismissRequested: view.controller.dismissRecommendationById(modelData.id)
                     }
                 }
+            }
+
+            KeepTabsManualAddSection {
+                width: parent.width
+                model: view.model
+                contactsBanner: view.contactsBanner
             }
         }
     }
