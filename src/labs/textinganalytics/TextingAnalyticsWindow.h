@@ -18,6 +18,15 @@ struct TextingAnalyticsWindow {
         bool operator==(const Bounds &) const = default;
     };
 
+    TextingAnalyticsWindow() = default;
+    TextingAnalyticsWindow(Kind windowKind, std::optional<QDateTime> start = std::nullopt,
+        std::optional<QDateTime> end = std::nullopt)
+        : kind(windowKind)
+        , startDate(std::move(start))
+        , endDate(std::move(end))
+    {
+    }
+
     Kind kind = Kind::pastYear;
     std::optional<QDateTime> startDate;
     std::optional<QDateTime> endDate;

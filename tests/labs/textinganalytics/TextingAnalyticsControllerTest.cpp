@@ -217,8 +217,9 @@ TEST(TextingAnalyticsController, EveryFailedRunSaysWhyAndLeavesNoReportToReuse)
             EXPECT_FALSE(controller.failureReason().contains("Messages database"));
         }
         ASSERT_EQ(controller.state(), State::failed);
-        if (!c.reason.isEmpty())
+        if (!c.reason.isEmpty()) {
             EXPECT_EQ(controller.failureReason(), c.reason);
+        }
         EXPECT_FALSE(controller.failureReason().isEmpty());
         EXPECT_EQ(controller.fdaMissing(), c.fdaMissing);
         EXPECT_EQ(f.events(), (QList<AnalyticsEvent> { AnalyticsEvent::labScanStarted, AnalyticsEvent::labScanFailed }));
