@@ -83,8 +83,10 @@ struct ControllerFixture {
         QFile file(cacheFolder() + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(report).toJson());
-        file.close();
+        // The time is set on the open file, once its bytes are written.
+        file.flush();
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
     }
 
     QStringList visibleFiles() const

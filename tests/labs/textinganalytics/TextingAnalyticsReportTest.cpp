@@ -3,6 +3,9 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+// The identity cases name only the fields that matter to them.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace zarvo {
 namespace {
 
@@ -243,7 +246,8 @@ TEST(TextingAnalyticsReport, RowIdentitiesFollowTheirFields)
     const Report::Comparison::Metric anonymous;
     EXPECT_NE(anonymous.id(), anonymous.id());
     EXPECT_EQ(anonymous.id().size(), 36);
-    EXPECT_EQ(anonymous.id(), anonymous.id().toUpper());
+    const QString fresh = anonymous.id();
+    EXPECT_EQ(fresh, fresh.toUpper());
 }
 
 TEST(TextingAnalyticsReport, RowsCompareByValueAndAnAbsentFieldDiffersFromZero)
