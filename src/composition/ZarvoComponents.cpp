@@ -44,6 +44,9 @@
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsPaneModel.h"
 #include "labs/keeptabs/KeepTabsStore.h"
+#include "labs/textinganalytics/TextingAnalyticsController.h"
+#include "labs/textinganalytics/TextingAnalyticsPaneModel.h"
+#include "permissions/FullDiskAccessGate.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopUrlOpener.h"
@@ -603,6 +606,28 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
                 { { QStringLiteral("contactsBanner"), QVariant::fromValue<QObject *>(permissions.contacts) } } });
         options.intros.insert(QStringLiteral("babysitter"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Babysitter/qml/BabysitterIntroView.qml")));
+    }
+    // Texting Analytics: the dashboard over its own controller (the engine found beside the
+    // application, or where ZARVO_TEXTING_ANALYTICS_GENERATOR_PATH says), with its access card.
+    {
+        auto *analyticsController = new TextingAnalyticsController(TextingAnalyticsController::Dependencies {}, holder.get());
+        TextingAnalyticsPaneModel::Dependencies analyticsPane;
+        analyticsPane.controller = analyticsController;
+        analyticsPane.scheduler = &scheduler();
+        analyticsPane.urlOpener = &opener->get();
+        auto *analyticsModel = new TextingAnalyticsPaneModel(std::move(analyticsPane), holder.get());
+        auto *analyticsGate = new FullDiskAccessGate(QStringLiteral("Texting Analytics"),
+            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, FullDiskAccessGate::kStandardSpacing,
+            ChatDbAccessState::unknown, holder.get());
+        if (qGuiApp) {
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, analyticsGate,
+                &FullDiskAccessGate::applicationStateChanged);
+        }
+        options.panes.insert(QStringLiteral("textingAnalytics"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingAnalytics/qml/TextingAnalyticsView.qml")), analyticsModel,
+                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(analyticsGate) } } });
+        options.intros.insert(QStringLiteral("textingAnalytics"),
+            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingAnalytics/qml/TextingAnalyticsIntroView.qml")));
     }
     // The Texting Style pane over the run's controller, handing its prompt off through the
     // clipboard and the assistant apps.

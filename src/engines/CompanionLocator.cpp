@@ -14,6 +14,11 @@ Engine birthdayGenerator()
     return { QStringLiteral("birthday-generator"), QStringLiteral("ZARVO_BIRTHDAY_GENERATOR_PATH") };
 }
 
+Engine textingAnalyticsGenerator()
+{
+    return { QStringLiteral("texting-analytics-generator"), QStringLiteral("ZARVO_TEXTING_ANALYTICS_GENERATOR_PATH") };
+}
+
 bool isRunnableFile(const QString &path)
 {
     if (path.isEmpty())

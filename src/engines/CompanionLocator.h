@@ -22,6 +22,8 @@ struct Engine {
 
 // The birthday engine, which also answers the Keep Tabs questions.
 [[nodiscard]] Engine birthdayGenerator();
+// The analytics engine behind the texting dashboard.
+[[nodiscard]] Engine textingAnalyticsGenerator();
 
 // Looks in executableFolder (empty means the running application's folder) and its parent.
 [[nodiscard]] std::optional<QString> locate(const Engine &engine, const QString &executableFolder = {});

@@ -24,6 +24,14 @@ EngineRunner::EngineRunner(QString startFailurePrefix, qint64 timeoutMs)
 {
 }
 
+EngineRunner::EngineRunner(QString startFailurePrefix, Options options)
+    : m_startFailurePrefix(std::move(startFailurePrefix))
+    , m_timeoutMs(options.timeoutMs)
+    , m_discardStdout(options.discardStdout)
+    , m_timeoutMessage(std::move(options.timeoutMessage))
+{
+}
+
 EngineOutcome<EngineCapture> EngineRunner::capture(const QString &program, const QStringList &arguments) const
 {
     for (const QString &argument : arguments) {
@@ -41,15 +49,20 @@ EngineOutcome<EngineCapture> EngineRunner::capture(const QString &program, const
     request.timeoutMs = m_timeoutMs;
     request.killGraceMs = kKillGraceMs;
     // One byte past the cap tells a cut output from one that exactly fills it.
-    request.maxOutputBytes = std::max(kMaxStdoutBytes, kMaxStderrBytes) + 1;
+    request.maxOutputBytes
+        = m_discardStdout ? kMaxStderrBytes + 1 : std::max(kMaxStdoutBytes, kMaxStderrBytes) + 1;
     const ProcessResult result = ProcessRunner::runBlocking(request);
 
     if (result.failedToStart)
         return EngineOutcome<EngineCapture>::failure(m_startFailurePrefix + result.errorText);
-    if (result.timedOut)
-        return EngineOutcome<EngineCapture>::failure(
-            QStringLiteral("The engine didn't finish within %1 seconds and was stopped.").arg(m_timeoutMs / 1000));
-    if (result.stdoutTruncated || result.stdoutData.size() > kMaxStdoutBytes)
+    if (result.timedOut) {
+        GenError error { m_timeoutMessage.isEmpty()
+                ? QStringLiteral("The engine didn't finish within %1 seconds and was stopped.").arg(m_timeoutMs / 1000)
+                : m_timeoutMessage,
+            true };
+        return { std::nullopt, std::move(error) };
+    }
+    if (!m_discardStdout && (result.stdoutTruncated || result.stdoutData.size() > kMaxStdoutBytes))
         return EngineOutcome<EngineCapture>::failure(
             QStringLiteral("The engine wrote more than %1 MiB; its output was not read.")
                 .arg(kMaxStdoutBytes / (1024 * 1024)));
@@ -58,7 +71,8 @@ EngineOutcome<EngineCapture> EngineRunner::capture(const QString &program, const
     // A run ended by a signal has no exit code of its own; it reads as a failure like a shell
     // reports it (128 + the signal is not known here, so -1).
     capture.exitStatus = result.exitStatus == ProcessExitStatus::Normal ? result.exitCode : -1;
-    capture.stdoutData = result.stdoutData;
+    if (!m_discardStdout)
+        capture.stdoutData = result.stdoutData;
     QByteArray stderrBytes = result.stderrData.left(kMaxStderrBytes);
     QString text = strictUtf8(stderrBytes);
     if (text.isEmpty() && !stderrBytes.isEmpty() && (result.stderrTruncated || result.stderrData.size() > kMaxStderrBytes)) {

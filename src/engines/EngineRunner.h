@@ -10,6 +10,8 @@ namespace zarvo {
 // A failed engine run: the text the caller shows or records.
 struct GenError {
     QString message;
+    // The run was stopped by its watchdog.
+    bool timedOut = false;
 
     bool operator==(const GenError &) const = default;
 };
@@ -47,9 +49,19 @@ public:
     static constexpr qint64 kMaxStdoutBytes = 8 * 1024 * 1024;
     static constexpr qint64 kMaxStderrBytes = 64 * 1024;
 
+    struct Options {
+        qint64 timeoutMs = kDefaultTimeoutMs;
+        // The engine's standard output is drained and dropped, never captured or capped: for an
+        // engine that writes its result to a file.
+        bool discardStdout = false;
+        // The failure text of a run stopped by the watchdog; empty gives the generic sentence.
+        QString timeoutMessage;
+    };
+
     // startFailurePrefix begins the failure text of a start failure, e.g. "Couldn't start the
     // recommendation engine: "; the system's description follows.
     explicit EngineRunner(QString startFailurePrefix, qint64 timeoutMs = kDefaultTimeoutMs);
+    EngineRunner(QString startFailurePrefix, Options options);
 
     [[nodiscard]] EngineOutcome<EngineCapture> capture(const QString &program, const QStringList &arguments) const;
 
@@ -58,6 +70,8 @@ public:
 private:
     QString m_startFailurePrefix;
     qint64 m_timeoutMs;
+    bool m_discardStdout = false;
+    QString m_timeoutMessage;
 };
 
 } // namespace zarvo

@@ -179,4 +179,12 @@ QString keepTabsIntroPrivacyLine()
     return QStringLiteral("Your orbit lives on this computer \u00B7 recommendations use on-device metadata only");
 }
 
+// --- Texting analytics ------------------------------------------------------------------------
+
+QString textingAnalyticsDatabaseUnreadable()
+{
+    return QStringLiteral("The analytics engine couldn't read your Messages database: it is not readable by this "
+                          "account. Give this account read access to it, then try again.");
+}
+
 } // namespace zarvo::PlatformWording

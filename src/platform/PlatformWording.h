@@ -109,6 +109,11 @@ namespace PlatformWording {
 // The privacy line of the Didov introduction, naming this computer.
 [[nodiscard]] QString keepTabsIntroPrivacyLine();
 
+// --- Texting analytics ----------------------------------------------------------------------
+// The failure of an analytics run whose engine could not open the Messages database: no privacy
+// grant to ask for here, and no settings button beside it.
+[[nodiscard]] QString textingAnalyticsDatabaseUnreadable();
+
 } // namespace PlatformWording
 
 } // namespace zarvo

@@ -702,8 +702,132 @@ private:
         config["commands"]["--keep-tabs-recommend"] = answer(recommend);
         config["commands"]["--keep-tabs-status"] = answer(status);
         config["commands"]["--keep-tabs-cadence"] = answer(cadence);
+        // The analytics engine's stand-in writes one report, whatever the request.
+        nlohmann::ordered_json analytics;
+        analytics["analytics_report"] = analyticsReport();
+        analytics["delay_ms"] = 800;
+        config["commands"]["--analytics-out"] = analytics;
         writeFileAtomically(m_build + QStringLiteral("/bin/birthday-engine.json"),
             QByteArray::fromStdString(config.dump(2)) + '\n');
+    }
+
+    // A report of every section, in the analytics engine's format, over the demonstration people.
+    nlohmann::ordered_json analyticsReport() const
+    {
+        using J = nlohmann::ordered_json;
+        J r;
+        r["schema_version"] = "1";
+        r["generated_at_ms"] = m_now.toMSecsSinceEpoch();
+        r["window_label"] = "Past year";
+        r["window_days"] = 365;
+        r["total_sent"] = 18432;
+        r["archetype"] = { { "name", "The Steady Responder" }, { "short", "steady" },
+            { "verdict", "You answer quickly and keep most threads moving." },
+            { "why", "Most replies land within half an hour, and you start almost half of your conversations." } };
+        r["latency"] = { { "total_reply_pairs", 6120 }, { "pct_within_5min", 38.4 }, { "pct_within_30min", 61.2 },
+            { "pct_within_1hr", 72.5 }, { "pct_within_4hr", 88.1 }, { "mean_minutes", 74.3 },
+            { "median_minutes", 12.5 }, { "thread_count", 41 } };
+        r["ball_in_court"] = { { "total_threads_sampled", 40 }, { "threads_with_ball_in_court", 9 },
+            { "pct_ball_in_court", 22.5 }, { "live_conversations_estimate", 14 } };
+        J people = J::array(), recent = J::array(), chars = J::array(), shares = J::array(), initiators = J::array(),
+          doubles = J::array(), streaks = J::array(), top = J::array();
+        int rank = 0;
+        for (const Person &p : kPeople) {
+            if (rank >= 8)
+                break;
+            const std::string name = fullName(p).toStdString();
+            const int count = 2400 - rank * 260;
+            people.push_back({ { "name", name }, { "count", count } });
+            if (rank < 6)
+                recent.push_back({ { "name", name }, { "count", 210 - rank * 25 } });
+            chars.push_back({ { "name", name }, { "chars", count * 41 } });
+            shares.push_back({ { "name", name }, { "you_words", count * 6 }, { "them_words", count * 7 },
+                { "your_share_pct", 46.0 + rank * 1.5 } });
+            initiators.push_back({ { "name", name }, { "conversations", 60 - rank * 5 }, { "you_started", 30 - rank * 2 },
+                { "they_started", 30 - rank * 3 }, { "pct_you_start", 50.0 + rank * 2.5 } });
+            doubles.push_back({ { "name", name }, { "double_texts", 40 - rank * 4 }, { "outbound", count },
+                { "rate_pct", 4.5 - rank * 0.3 } });
+            streaks.push_back({ { "name", name }, { "days", 34 - rank * 3 }, { "ended", "2025-02-14" } });
+            if (rank < 5)
+                top.push_back({ { "name", name }, { "count", count }, { "pct", 14.0 - rank * 1.8 } });
+            ++rank;
+        }
+        r["group_contribution"] = { { "total_groups_analyzed", 6 }, { "total_messages_in_groups", 9400 },
+            { "user_messages_in_groups", 1630 }, { "user_contribution_pct", 17.3 }, { "user_reaction_rate_pct", 8.2 },
+            { "groups_where_user_silent", 1 }, { "groups_mostly_reactions", 2 },
+            { "per_thread",
+                J::array({ { { "thread_label", "Family" }, { "participant_count", 5 }, { "total", 4200 },
+                               { "user_count", 920 }, { "user_pct", 21.9 }, { "fair_share_ratio", 1.1 } },
+                    { { "thread_label", "Book Club" }, { "participant_count", 7 }, { "total", 2100 },
+                        { "user_count", 260 }, { "user_pct", 12.4 }, { "fair_share_ratio", 0.87 } },
+                    { { "participant_count", 4 }, { "total", 900 }, { "user_count", 40 }, { "user_pct", 4.4 } } }) } };
+        r["top_people"] = people;
+        r["top_people_l30"] = recent;
+        r["top_people_by_chars"] = chars;
+        r["talk_listen"] = { { "you_words", 210400 }, { "them_words", 251900 }, { "your_share_pct", 45.5 },
+            { "per_thread", shares } };
+        J rows = J::array();
+        const QDate firstWeek = m_now.date().addDays(-7 * 51);
+        for (int week = 0; week < 52; ++week) {
+            const QDate day = firstWeek.addDays(7 * week);
+            const int sent = 260 + (week * 37) % 190;
+            const int received = 300 + (week * 53) % 210;
+            rows.push_back({ { "period", day.toString(Qt::ISODate).toStdString() },
+                { "label", day.toString(QStringLiteral("MMM d")).toStdString() }, { "sent", sent },
+                { "received", received }, { "one_to_one_sent", sent * 3 / 4 }, { "one_to_one_received", received * 3 / 4 },
+                { "group_sent", sent / 4 }, { "group_received", received / 4 } });
+        }
+        r["activity_trend"] = { { "granularity", "week" }, { "rows", rows } };
+        J buckets = J::array();
+        J peak;
+        int peakSent = -1;
+        for (int weekday = 0; weekday < 7; ++weekday) {
+            for (int hour = 0; hour < 24; ++hour) {
+                const int base = hour < 7 ? 2 : hour < 12 ? 20 : hour < 18 ? 30 : 45;
+                const int sent = base + (weekday * 7 + hour * 3) % 17;
+                const int received = sent + (hour * 5) % 11;
+                J b = { { "weekday", weekday }, { "hour", hour }, { "sent", sent }, { "received", received },
+                    { "total", sent + received } };
+                if (sent > peakSent) {
+                    peakSent = sent;
+                    peak = b;
+                }
+                buckets.push_back(b);
+            }
+        }
+        r["rhythm"] = { { "buckets", buckets }, { "peak_sent", peak } };
+        r["conversation_mix"] = { { "one_to_one", { { "sent", 13900 }, { "received", 15800 } } },
+            { "groups", { { "sent", 4532 }, { "received", 7800 } } },
+            { "kinds",
+                { { "text", { { "sent", 15200 }, { "received", 19100 } } },
+                    { "reaction", { { "sent", 2100 }, { "received", 2600 } } },
+                    { "attachment", { { "sent", 1132 }, { "received", 1900 } } } } } };
+        r["comparison"] = { { "mode", "previous matching window" },
+            { "metrics",
+                J::array({ { { "key", "total_sent" }, { "label", "Sent" }, { "unit", "count" }, { "current", 18432 },
+                               { "previous", 16990 }, { "delta", 1442 } },
+                    { { "key", "median_reply" }, { "label", "Median reply" }, { "unit", "minutes" }, { "current", 12.5 },
+                        { "previous", 15 }, { "delta", -2.5 } },
+                    { { "key", "ball_in_court" }, { "label", "Ball in court" }, { "unit", "percent" },
+                        { "current", 22.5 }, { "previous", 25.1 }, { "delta", -2.6 } } }) } };
+        r["initiators"] = { { "conversations", 410 }, { "you_started", 188 }, { "they_started", 222 },
+            { "pct_you_start", 45.9 }, { "per_contact", initiators } };
+        r["streaks"] = { { "best", streaks.empty() ? J() : streaks.front() }, { "per_contact", streaks } };
+        r["double_texts"] = { { "double_texts", 612 }, { "outbound_messages", 13900 }, { "rate_pct", 4.4 },
+            { "per_contact", doubles } };
+        r["busiest_day"] = { { "date", m_now.date().addDays(-40).toString(Qt::ISODate).toStdString() }, { "total", 412 },
+            { "sent", 190 }, { "received", 222 } };
+        J hours = J::array();
+        for (int hour = 0; hour < 24; ++hour)
+            hours.push_back({ { "hour", hour }, { "sent", 40 + (hour * 29) % 120 }, { "received", 50 + (hour * 31) % 130 } });
+        r["hours"] = { { "buckets", hours }, { "night_owl_pct", 6.8 }, { "peak_hour", 21 } };
+        r["top_share"] = { { "total", 29700 }, { "people", top }, { "others_count", 15800 }, { "others_pct", 53.2 } };
+        r["emoji"] = { { "pct_messages_with_emoji", 18.6 },
+            { "top_emoji", J::array({ "\U0001F602", "\u2764\uFE0F", "\U0001F64F", "\U0001F525", "\U0001F605" }) } };
+        r["style"] = { { "pct_no_terminal_punct", 64.2 }, { "median_chars", 31 } };
+        r["age"] = { { "estimated_age", 34 }, { "confidence", 0.6 } };
+        r["filters"] = { { "excluded_business_1to1_threads", 7 } };
+        return r;
     }
 
     struct DirectChat {

@@ -28,6 +28,11 @@
 //                                                 delay_ms the fake then lives until that end
 //   record              --record PATH             append one JSON line: argv, pid, ppid, cwd, time_ms, env
 //   record_env          --record-env NAME         environment variable to include in the record (repeatable)
+//   analytics_report                              (JSON only) a JSON value written, pretty-printed, to the
+//                                                 path after "--analytics-out" on the command line
+//   analytics_report_file                         (JSON only) a file copied to that path instead
+//   analytics_report_bytes                        (JSON only) only the first N bytes of the report are
+//                                                 written (a partial file)
 //   rpc                                           (JSON only) answer JSON-RPC 2.0 on the socket, as the
 //                                                 WhatsApp service does; see below
 //
@@ -101,6 +106,9 @@ struct Options {
     std::string record;
     std::vector<std::string> recordEnv;
     json rpc; // null: no JSON-RPC on the socket
+    json analyticsReport; // null: none written
+    std::string analyticsReportFile;
+    int analyticsReportBytes = -1; // below 0: the whole report
 
     bool readsStdin() const
     {
@@ -212,6 +220,12 @@ void applyJson(Options &options, const json &object, const std::string &where)
             options.record = text(value, key);
         else if (key == "record_env")
             options.recordEnv = lines(value, key);
+        else if (key == "analytics_report")
+            options.analyticsReport = value;
+        else if (key == "analytics_report_file")
+            options.analyticsReportFile = text(value, key);
+        else if (key == "analytics_report_bytes")
+            options.analyticsReportBytes = integer(value, key);
         else if (key == "rpc") {
             if (!value.is_object())
                 usageError(where + ".rpc must be a JSON object");
@@ -306,6 +320,38 @@ Options readOptions(int argc, char **argv)
             options.recordEnv.push_back(value());
     }
     return options;
+}
+
+// Writes the configured report to the path after "--analytics-out", as the analytics engine does.
+void writeAnalyticsReport(const Options &options, int argc, char **argv)
+{
+    if (options.analyticsReport.is_null() && options.analyticsReportFile.empty())
+        return;
+    std::string path;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--analytics-out")
+            path = argv[i + 1];
+    }
+    if (path.empty())
+        return;
+    std::string content;
+    if (!options.analyticsReportFile.empty()) {
+        std::ifstream in(options.analyticsReportFile, std::ios::binary);
+        if (!in)
+            usageError("cannot read " + options.analyticsReportFile);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        content = buffer.str();
+    } else {
+        content = options.analyticsReport.dump(2);
+    }
+    if (options.analyticsReportBytes >= 0 && size_t(options.analyticsReportBytes) < content.size())
+        content.resize(size_t(options.analyticsReportBytes));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        usageError("cannot write " + path + ": " + std::strerror(errno));
+    writeAll(fd, content);
+    ::close(fd);
 }
 
 void onSignal(int number)
@@ -492,6 +538,7 @@ int main(int argc, char **argv)
 
     if (!options.record.empty())
         appendRecord(options, argc, argv);
+    writeAnalyticsReport(options, argc, argv);
     if (options.readyDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(options.readyDelayMs));
     if (!options.pidFile.empty())
