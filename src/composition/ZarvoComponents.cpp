@@ -17,6 +17,7 @@
 #include "settings/ScheduledMessagesModel.h"
 #include "settings/SettingsSections.h"
 #include "aiusage/AIUsageSettingsSection.h"
+#include "preferences/DiagnosticsStore.h"
 #include "preferences/LabModelPreferences.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
@@ -36,6 +37,7 @@
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
+#include "labs/dontghost/DontGhostController.h"
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsPaneModel.h"
 #include "labs/keeptabs/KeepTabsStore.h"
@@ -564,6 +566,29 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsView.qml")), keepTabsPane, {} });
         options.intros.insert(
             QStringLiteral("keepTabs"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsIntroView.qml")));
+    }
+    // Don't Ghost: its controller over the storage home's message databases, the run's drafts,
+    // sender, keys and usage ledger. Nothing runs until the pane first shows (the cached cards
+    // are restored then) or the user scans.
+    {
+        auto *keychain
+            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Owned<LabModelPreferences>(
+            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        DontGhostController::Dependencies dontGhost;
+        dontGhost.paths = DontGhostPaths::storageHome();
+        dontGhost.drafts = &draftStore;
+        dontGhost.sender = &shared().draftSender;
+        dontGhost.preferences = &labPreferences->get();
+        dontGhost.defaults = &defaults->get();
+        dontGhost.ledger = qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger());
+        dontGhost.diagnostics = &DiagnosticsStore::shared();
+        dontGhost.loadCacheOnCreate = false;
+        auto *dontGhostPane = new DontGhostController(std::move(dontGhost), holder.get());
+        options.panes.insert(QStringLiteral("dontGhost"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostView.qml")), dontGhostPane, {} });
+        options.intros.insert(QStringLiteral("dontGhost"),
+            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostIntroView.qml")));
     }
     // The Texting Style pane over the run's controller, handing its prompt off through the
     // clipboard and the assistant apps.
