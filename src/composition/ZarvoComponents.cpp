@@ -17,6 +17,7 @@
 #include "settings/ScheduledMessagesModel.h"
 #include "settings/SettingsSections.h"
 #include "aiusage/AIUsageSettingsSection.h"
+#include "preferences/DiagnosticsStore.h"
 #include "preferences/LabModelPreferences.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
@@ -41,6 +42,7 @@
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
 #include "labs/babysitter/BabysitterPane.h"
+#include "labs/dontghost/DontGhostController.h"
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsPaneModel.h"
 #include "labs/keeptabs/KeepTabsStore.h"
@@ -628,6 +630,29 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
                 { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(analyticsGate) } } });
         options.intros.insert(QStringLiteral("textingAnalytics"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingAnalytics/qml/TextingAnalyticsIntroView.qml")));
+    }
+    // Don't Ghost: its controller over the storage home's message databases, the run's drafts,
+    // sender, keys and usage ledger. Nothing runs until the pane first shows (the cached cards
+    // are restored then) or the user scans.
+    {
+        auto *keychain
+            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Owned<LabModelPreferences>(
+            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        DontGhostController::Dependencies dontGhost;
+        dontGhost.paths = DontGhostPaths::storageHome();
+        dontGhost.drafts = &draftStore;
+        dontGhost.sender = &shared().draftSender;
+        dontGhost.preferences = &labPreferences->get();
+        dontGhost.defaults = &defaults->get();
+        dontGhost.ledger = qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger());
+        dontGhost.diagnostics = &DiagnosticsStore::shared();
+        dontGhost.loadCacheOnCreate = false;
+        auto *dontGhostPane = new DontGhostController(std::move(dontGhost), holder.get());
+        options.panes.insert(QStringLiteral("dontGhost"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostView.qml")), dontGhostPane, {} });
+        options.intros.insert(QStringLiteral("dontGhost"),
+            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostIntroView.qml")));
     }
     // The Texting Style pane over the run's controller, handing its prompt off through the
     // clipboard and the assistant apps.

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "aiclient/LLMVendorHosts.h"
+#include "labs/dontghost/DontGhostCacheStore.h"
+#include "labs/dontghost/DontGhostDismissalStore.h"
+#include "labs/dontghost/DontGhostError.h"
+#include "labs/dontghost/DontGhostPaths.h"
+#include "labs/dontghost/DontGhostScanner.h"
+#include "labs/dontghost/DontGhostStatus.h"
+#include "labs/dontghost/DontGhostSuggestion.h"
+#include "models/Draft.h"
+#include "whatsapp/WhatsAppRPCClient.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThreadPool;
+
+namespace zarvo {
+
+class AIUsageLedger;
+class AnalyticsClient;
+class DiagnosticsStore;
+class DraftSender;
+class DraftStore;
+class LabModelPreferences;
+class Defaults;
+
+// The controller behind the Don't Ghost screen: the published cards and status, the scan on
+// demand (scanners, cross-platform merge, dismissals, the optional AI triage, the merge with
+// the cached cards and the pending-work rule), the restore of the cached cards when it is
+// created, and the actions on one card (stage, send now, schedule, dismiss, mark replied, the
+// typed text, a status line). Main thread only; database reads, requests to the model and
+// cache saves run on workers. Every scan and cache load carries a token: only the newest one
+// publishes and saves, so overlapping scans end with the one started last.
+class DontGhostController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList suggestions READ suggestionList NOTIFY suggestionsChanged)
+    Q_PROPERTY(int suggestionCount READ suggestionCount NOTIFY suggestionsChanged)
+    // The cards' identities in order: changes only when a card comes or goes, so the views'
+    // cards are not rebuilt while the user types into one.
+    Q_PROPERTY(QStringList suggestionIds READ suggestionIds NOTIFY suggestionIdsChanged)
+    // Grows at every change of any card's content.
+    Q_PROPERTY(int revision READ revision NOTIFY suggestionsChanged)
+    Q_PROPERTY(QString statusKind READ statusKind NOTIFY statusChanged)
+    Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY statusChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(bool isLoadingCache READ isLoadingCache NOTIFY busyChanged)
+    Q_PROPERTY(bool boostEnabled READ boostEnabled WRITE setBoostEnabled NOTIFY boostEnabledChanged)
+    Q_PROPERTY(bool hasKey READ hasKey NOTIFY statusChanged)
+    Q_PROPERTY(bool hasRun READ hasRun NOTIFY statusChanged)
+    Q_PROPERTY(QString statusSubtitle READ statusSubtitle NOTIFY boostEnabledChanged)
+    Q_PROPERTY(QString costLine READ costLine NOTIFY boostEnabledChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY busyChanged)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY busyChanged)
+
+public:
+    struct Dependencies {
+        DontGhostPaths paths;
+        DraftStore *drafts = nullptr; // the scan's pending-work snapshot and every reply
+        const DraftSender *sender = nullptr; // Send Now; none: Send Now reports a failure
+        const LabModelPreferences *preferences = nullptr; // none: no AI triage
+        Defaults *defaults = nullptr; // where the AI boost switch is written
+        AIUsageLedger *ledger = nullptr;
+        AnalyticsClient *analytics = nullptr; // none: the shared client
+        const DiagnosticsStore *diagnostics = nullptr; // none: nothing logged
+        LLMVendorHosts hosts;
+        WhatsAppRPCClient::CallOptions whatsApp;
+        QThreadPool *pool = nullptr; // none: the global pool
+        std::function<QDateTime()> now; // none: the system clock
+        // Whether the cache is restored at once when the controller is created.
+        bool loadCacheOnCreate = true;
+    };
+
+    static constexpr const char *kScanningOnDevice = "Scanning on-device...";
+    static constexpr const char *kScanningWithAI = "Finding quiet conversations worth a nudge...";
+    static constexpr const char *kReasoning = "Reasoning over which threads to nudge and which to let rest...";
+    static constexpr const char *kLoadingCache = "Loading cached threads...";
+    static constexpr const char *kDraftSource = "Zarvo UI";
+    static constexpr int kContextMessages = 8;
+
+    explicit DontGhostController(Dependencies dependencies, QObject *parent = nullptr);
+    ~DontGhostController() override;
+
+    const QList<DontGhostSuggestion> &suggestions() const { return m_suggestions; }
+    const DontGhostStatus &status() const { return m_status; }
+    bool isBusy() const { return m_busy; }
+    bool isLoadingCache() const { return m_loadingCache; }
+    const DontGhostCacheStore &cache() const { return m_cache; }
+    const DontGhostDismissalStore &dismissals() const { return m_dismissals; }
+
+    QVariantList suggestionList() const;
+    QStringList suggestionIds() const;
+    int revision() const { return m_revision; }
+    // One card's fields for the views; empty when the card is gone.
+    Q_INVOKABLE QVariantMap suggestion(const QString &id) const;
+    int suggestionCount() const { return int(m_suggestions.size()); }
+    QString statusKind() const { return m_status.kindName(); }
+    QString statusLabel() const { return m_status.label(now()); }
+    bool boostEnabled() const;
+    // Writes the switch; after a scan or while the cache loads, starts a new scan at once.
+    void setBoostEnabled(bool enabled);
+    // A saved key of either vendor that the lab can use.
+    bool hasKey() const;
+    bool hasRun() const { return m_status.kind != DontGhostStatus::Kind::Idle; }
+    QString statusSubtitle() const;
+    QString costLine() const;
+    QString emptyTitle() const;
+    QString emptyMessage() const;
+
+    // The screen came into view: the first time the cached cards are restored; every time the
+    // pending-work rule is applied again.
+    Q_INVOKABLE void appear();
+
+    // Starts a scan against the run's draft store and returns at once.
+    Q_INVOKABLE void refresh();
+    // Re-applies the pending-work rule to the published cards with the draft store's list.
+    Q_INVOKABLE void suppressPendingWork();
+    void suppressPendingWork(const QList<Draft> &drafts);
+
+    // --- Actions on one card (by its identity for the views) ---
+    void dismiss(const DontGhostSuggestion &suggestion);
+    void markReplied(const DontGhostSuggestion &suggestion);
+    void updateDraftText(qint64 threadID, const QString &text);
+    // The staged draft, or nothing (the status line says why).
+    std::optional<Draft> queueDraft(const DontGhostSuggestion &suggestion, const QString &body,
+        const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft);
+    void scheduleDraft(const DontGhostSuggestion &suggestion, const QDateTime &scheduledAt);
+    // `done` gets the draft when it stays unsent or marking it sent failed, nothing when the
+    // reply was sent and recorded or staging failed; on the main thread.
+    void sendNow(const DontGhostSuggestion &suggestion, const std::optional<Draft> &existingDraft,
+        std::function<void(std::optional<Draft>)> done);
+    void mark(qint64 threadID, const QString &status);
+    // Waits until every cache save handed to the writer thread has landed.
+    void flushCacheWrites();
+
+    Q_INVOKABLE void dismiss(const QString &id);
+    Q_INVOKABLE void updateDraftText(const QString &id, const QString &text);
+    Q_INVOKABLE void queueReply(const QString &id);
+    Q_INVOKABLE void sendNow(const QString &id);
+    Q_INVOKABLE void scheduleReply(const QString &id, const QDateTime &scheduledAt);
+
+    // --- Pure rules ---
+    [[nodiscard]] static QList<DontGhostSuggestion> merge(
+        const QList<DontGhostSuggestion> &current, const QList<DontGhostSuggestion> &cached);
+    [[nodiscard]] static QList<DontGhostSuggestion> suggestionsExcludingPendingWork(
+        const QList<DontGhostSuggestion> &suggestions, const QList<Draft> &drafts);
+    [[nodiscard]] static QString canonicalHandle(const QString &handle);
+    [[nodiscard]] static QList<ContextMessage> contextMessages(const DontGhostSuggestion &suggestion);
+
+signals:
+    void suggestionsChanged();
+    void suggestionIdsChanged();
+    void statusChanged();
+    void busyChanged();
+    void boostEnabledChanged();
+    // A scan or cache load published (or failed), for tests and the screen.
+    void scanFinished(bool succeeded);
+    void cacheLoadFinished(bool succeeded);
+
+private:
+    struct ScanOutcome;
+
+    void loadCachedResults();
+    void finishScan(quint64 token, const ScanOutcome &outcome, const QList<Draft> &snapshot, qint64 startedMs);
+    void setStatus(const DontGhostStatus &status);
+    void setBusy(bool busy, bool loadingCache);
+    void publish(QList<DontGhostSuggestion> suggestions);
+    void saveCacheInBackground(const QList<DontGhostSuggestion> &suggestions);
+    void log(const QString &name, const QVariantMap &metadata) const;
+    AnalyticsClient &analytics() const;
+    QThreadPool *pool() const;
+    DontGhostScanner::Environment scanEnvironment() const;
+    bool aiRequested() const;
+    const DontGhostSuggestion *find(const QString &id) const;
+    QDateTime now() const;
+
+    Dependencies m_deps;
+    DontGhostCacheStore m_cache;
+    DontGhostDismissalStore m_dismissals;
+    QList<DontGhostSuggestion> m_suggestions;
+    DontGhostStatus m_status;
+    bool m_busy = false;
+    bool m_loadingCache = false;
+    bool m_cacheRestored = false;
+    int m_revision = 0;
+    QStringList m_publishedIds;
+    quint64 m_token = 0; // the newest scan or cache load; older ones publish nothing
+    std::unique_ptr<QThreadPool> m_cacheWriter; // one thread, so saves land in order
+    QHash<QString, Draft> m_inlineDrafts; // Send Now's staged draft per card, reused on retry
+};
+
+} // namespace zarvo
