@@ -272,6 +272,7 @@ Item {
                         }
                     }
                     Row {
+                        objectName: "reconnectLine"
                         visible: parent.parent.phase === "reconnecting"
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 8
