@@ -122,6 +122,12 @@ void GlobalComposeSheetModel::setComposeError(const QString &error)
     emit composeErrorChanged();
 }
 
+void GlobalComposeSheetModel::setActiveThreads(QList<DraftThread> threads)
+{
+    m_presentation.activeThreads = std::move(threads);
+    emit activeThreadsChanged();
+}
+
 // --- Derived.
 
 QList<ComposeRecipient> GlobalComposeSheetModel::activeRecipients() const

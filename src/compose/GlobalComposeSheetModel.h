@@ -38,7 +38,7 @@ class GlobalComposeSheetModel : public QObject {
     Q_PROPERTY(QString recipientQuery READ recipientQuery WRITE setRecipientQuery NOTIFY recipientQueryChanged)
     Q_PROPERTY(QVariantList contactRows READ contactRows NOTIFY contactsChanged)
     Q_PROPERTY(bool contactSearchVisible READ contactSearchVisible NOTIFY contactsChanged)
-    Q_PROPERTY(QVariantList activeRows READ activeRows CONSTANT)
+    Q_PROPERTY(QVariantList activeRows READ activeRows NOTIFY activeThreadsChanged)
     Q_PROPERTY(QVariantList recentIMessageRows READ recentIMessageRows NOTIFY recentThreadsChanged)
     Q_PROPERTY(QVariantList recentWhatsAppRows READ recentWhatsAppRows NOTIFY recentThreadsChanged)
     // The picked recipient, or the typed one while none is picked; a map of the row's fields
@@ -120,6 +120,9 @@ public:
     void setComposeMode(ComposeMode mode);
     [[nodiscard]] const QDateTime &composeDate() const { return m_composeDate; }
     void setComposeDate(const QDateTime &date);
+    // The conversations holding staged drafts, when they arrive after the sheet came up (grouped
+    // off the GUI thread by the one who presented it).
+    void setActiveThreads(QList<DraftThread> threads);
     [[nodiscard]] const QString &composeError() const { return m_composeError; }
     [[nodiscard]] const std::optional<ComposeRecipient> &autosaveOwner() const { return m_autosaveOwner; }
 
@@ -181,6 +184,7 @@ signals:
     void composeDateChanged();
     void composeErrorChanged();
     void canStageChanged();
+    void activeThreadsChanged();
     // Close the sheet.
     void dismissRequested();
 

@@ -44,4 +44,13 @@ void KeyedRowsModel::applyKeyed(const QList<QVariantMap> &rows, const QStringLis
     }
 }
 
+void KeyedRowsModel::resetKeyed(const QList<QVariantMap> &rows, const QStringList &keys)
+{
+    Q_ASSERT(rows.size() == keys.size());
+    beginResetModel();
+    m_rows = rows;
+    m_keys = keys;
+    endResetModel();
+}
+
 } // namespace zarvo

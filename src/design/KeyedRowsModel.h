@@ -23,6 +23,8 @@ public:
 protected:
     // `keys` holds one distinct key per row of `rows`.
     void applyKeyed(const QList<QVariantMap> &rows, const QStringList &keys);
+    // Takes a new list as a whole, for a list of other things: the view builds its delegates anew.
+    void resetKeyed(const QList<QVariantMap> &rows, const QStringList &keys);
 
 private:
     QList<QVariantMap> m_rows;

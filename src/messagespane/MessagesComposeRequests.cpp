@@ -49,15 +49,7 @@ void MessagesComposeRequests::consumePendingCompose()
     const std::optional<ComposeRecipient> recipient = ComposeRequestPolicy::recipient(*request);
     if (!recipient || !m_options.presenter)
         return;
-    QList<Draft> unsent;
-    if (m_options.drafts) {
-        for (const Draft &draft : m_options.drafts()) {
-            if (!draft.sent_at)
-                unsent.append(draft);
-        }
-    }
     GlobalComposeSheetModel::Presentation presentation;
-    presentation.activeThreads = DraftThread::group(unsent);
     presentation.recipient = recipient;
     presentation.mode = request->scheduledAt ? ComposeMode::Scheduled : ComposeMode::Draft;
     presentation.date
@@ -70,6 +62,35 @@ void MessagesComposeRequests::consumePendingCompose()
         self->m_options.pane->reloadConversations(false);
     };
     m_options.presenter->present(std::move(presentation));
+    offerActiveThreads(m_options.presenter->sheetModel());
+}
+
+void MessagesComposeRequests::offerActiveThreads(GlobalComposeSheetModel *shown)
+{
+    if (!shown || !m_options.drafts)
+        return;
+    // The sheet comes up at once; its conversations with staged drafts are grouped on a worker
+    // from the store's list as it stands now, and reach this sheet only while it still shows.
+    QPointer<GlobalComposeSheetModel> sheet(shown);
+    auto job = [sheet, drafts = m_options.drafts()] {
+        QList<Draft> unsent;
+        for (const Draft &draft : drafts) {
+            if (!draft.sent_at)
+                unsent.append(draft);
+        }
+        QList<DraftThread> threads = DraftThread::group(unsent);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [sheet, threads = std::move(threads)]() mutable {
+                if (sheet)
+                    sheet->setActiveThreads(std::move(threads));
+            },
+            Qt::QueuedConnection);
+    };
+    if (m_options.runner)
+        m_options.runner(BackgroundPriority::Default, std::move(job));
+    else
+        QThreadPool::globalInstance()->start(std::move(job));
 }
 
 void MessagesComposeRequests::consumePendingComposeNew()

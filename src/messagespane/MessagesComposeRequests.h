@@ -14,6 +14,7 @@
 namespace zarvo {
 
 class ComposeSheetPresenter;
+class GlobalComposeSheetModel;
 class MessagesPaneModel;
 class MessagesViewState;
 class Scheduler;
@@ -26,7 +27,9 @@ class Scheduler;
 // cleared once read; a conversation request waits until a list is installed.
 //
 // Main thread. The all-time search runs through the runner; its answer is applied when it
-// arrives (no token: overlapping resolutions each apply theirs) unless the object is gone.
+// arrives (no token: overlapping resolutions each apply theirs) unless the object is gone. The
+// compose sheet comes up at once; the conversations holding staged drafts that it offers are
+// grouped through the runner too and reach only the sheet they were grouped for.
 class MessagesComposeRequests : public QObject {
     Q_OBJECT
     // The picker while it shows, else null.
@@ -75,6 +78,7 @@ signals:
 
 private:
     void select(const QString &id);
+    void offerActiveThreads(GlobalComposeSheetModel *shown);
     void openSynthetic(const QString &handle, const QString &displayName);
 
     Options m_options;

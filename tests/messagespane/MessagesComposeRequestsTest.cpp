@@ -1,6 +1,7 @@
 #include "messagespane/MessagesComposeRequests.h"
 
 #include "MessagesPaneTestFixture.h"
+#include "support/DraftFileBuilder.h"
 
 namespace zarvo {
 namespace {
@@ -68,6 +69,42 @@ TEST_F(ComposeRequestsTest, AComposeRequestOpensTheSheetForItsRecipientInTheRequ
         presenter->dismiss();
         EXPECT_FALSE(sheet());
     }
+}
+
+TEST_F(ComposeRequestsTest, TheSheetComesUpAtOnceAndItsReviewThreadsArriveFromTheWorker)
+{
+    DraftFileBuilder files(home.path());
+    const QString staged = QStringLiteral("2026-05-31T08:00:00.000Z");
+    files.write(DraftFileBuilder::minimal(QStringLiteral("a1"), QStringLiteral("+12125550143"), QStringLiteral("One"), staged));
+    files.write(DraftFileBuilder::minimal(QStringLiteral("a2"), QStringLiteral("+12125550143"), QStringLiteral("Two"), staged));
+    files.write(DraftFileBuilder::minimal(QStringLiteral("b1"), QStringLiteral("bo@example.com"), QStringLiteral("Hi"), staged));
+    DraftFileFields sent = DraftFileBuilder::minimal(
+        QStringLiteral("c1"), QStringLiteral("cy@example.com"), QStringLiteral("Gone"), staged);
+    sent.sentAt = staged;
+    files.write(sent);
+    store->reload();
+    ASSERT_TRUE(eventually([&] { return store->drafts().size() == 4; }));
+
+    state->setPendingCompose(PendingComposeRequest { QStringLiteral("ana@example.com"), {}, {} });
+    ASSERT_TRUE(sheet()) << "the sheet does not wait for the grouping";
+    EXPECT_TRUE(sheet()->activeRecipients().isEmpty());
+    ASSERT_EQ(searchRunner.jobs.size(), 1u) << "the drafts are grouped on the worker";
+    searchRunner.drain();
+    QStringList handles;
+    for (const ComposeRecipient &recipient : sheet()->activeRecipients())
+        handles.append(recipient.handle);
+    handles.sort();
+    EXPECT_EQ(handles, (QStringList { "+12125550143", "bo@example.com" })) << "one per conversation, unsent only";
+
+    // Grouping that ends after its sheet closed, or after another sheet took its place, is dropped.
+    state->setPendingCompose(PendingComposeRequest { QStringLiteral("ana@example.com"), {}, {} });
+    presenter->dismiss();
+    state->setPendingCompose(PendingComposeRequest { QStringLiteral("bo@example.com"), {}, {} });
+    ASSERT_EQ(searchRunner.jobs.size(), 2u);
+    searchRunner.runOne();
+    EXPECT_TRUE(sheet()->activeRecipients().isEmpty()) << "the first sheet's answer reaches no other";
+    searchRunner.runOne();
+    EXPECT_EQ(sheet()->activeRecipients().size(), 2);
 }
 
 TEST_F(ComposeRequestsTest, ABlankComposeRequestIsDroppedQuietly)

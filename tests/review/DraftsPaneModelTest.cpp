@@ -101,6 +101,46 @@ TEST(DraftsPaneModelTest, SelectionStaysOnAListedThreadAndMovesWhenItLeaves)
     EXPECT_TRUE(model.detail().isEmpty());
 }
 
+// A draft staged from the compose sheet selects its conversation: an existing one or a new one,
+// listed at once because the store publishes the staged draft before the sheet reports it.
+TEST(DraftsPaneModelTest, ADraftCreatedInTheSheetSelectsItsConversation)
+{
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    processes.add(::getpid(), {});
+    DraftStore store(scheduler, approvals, processes, home.path());
+    DraftFileBuilder files { home.path() };
+    files.write(DraftFileBuilder::minimal(QStringLiteral("old"), QStringLiteral("+1555"), QStringLiteral("a"),
+        QStringLiteral("2026-06-08T10:00:00Z")));
+    files.write(DraftFileBuilder::minimal(QStringLiteral("new"), QStringLiteral("+1666"), QStringLiteral("b"),
+        QStringLiteral("2026-06-09T10:00:00Z")));
+    store.reload();
+    DraftsPaneModel model(store, scheduler, nullptr);
+    ASSERT_EQ(model.selectedThreadId(), QStringLiteral("imessage|+1666"));
+    const struct {
+        const char *handle;
+        const char *thread;
+    } cases[] = {
+        { "+1777", "imessage|+1777" }, // a conversation the page did not list
+        { "+1555", "imessage|+1555" }, // one it listed, not selected
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.handle);
+        const auto created = store.createIMessageDraft(QString::fromLatin1(c.handle), std::nullopt, std::nullopt,
+            QStringLiteral("From the sheet"));
+        ASSERT_TRUE(created);
+        model.onCreated(*created.value);
+        EXPECT_EQ(model.selectedThreadId(), QString::fromLatin1(c.thread));
+        EXPECT_EQ(model.detail().value(QStringLiteral("pendingDraftIds")).toStringList().last(), created.value->id);
+        // The reload that follows keeps it.
+        store.reload();
+        EXPECT_EQ(model.selectedThreadId(), QString::fromLatin1(c.thread));
+    }
+}
+
 // The detail hands its context to the transcript bubbles in their own form, with sender labels
 // only on the first of a run of someone else's messages in a WhatsApp group.
 TEST(DraftsPaneModelTest, ContextReachesTheBubblesWithTheirSenderLabels)

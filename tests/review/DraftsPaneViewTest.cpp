@@ -11,6 +11,7 @@
 #include "support/VirtualScheduler.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -185,6 +186,36 @@ TEST(DraftsPaneViewTest, TheDetailBuildsTheRowsInSightAndOpensAtTheWaitingDraft)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Sent message. Already <b>gone</b>"));
     EXPECT_EQ(f.named("pendingDivider").size(), 1);
+}
+
+// A draft staged for the shown conversation arrives as one new entry: the entries already shown
+// keep their delegates (a hold or an open editor in them stays), and the new one settles in place.
+TEST(DraftsPaneViewTest, ADraftStagedForTheShownConversationKeepsTheOtherEntries)
+{
+    PageFixture f;
+    ASSERT_TRUE(eventually([&] { return f.named("holdableBubble").size() == 1; }));
+    const auto entryFor = [&](const QString &key) -> QQuickItem * {
+        for (QQuickItem *item : f.named("transcriptEntry")) {
+            if (item->property("modelData").toMap().value(QStringLiteral("key")).toString() == key)
+                return item;
+        }
+        return nullptr;
+    };
+    QPointer<QQuickItem> waiting = entryFor(QStringLiteral("w1"));
+    QPointer<QQuickItem> sentBubble = entryFor(QStringLiteral("sent-s1"));
+    ASSERT_TRUE(waiting && sentBubble);
+
+    DraftFileBuilder files { f.home.path() };
+    files.write(DraftFileBuilder::minimal(QStringLiteral("w2"), QStringLiteral("+15550100"), QStringLiteral("One more"),
+        QStringLiteral("2026-06-10T10:00:00Z")));
+    f.store.reload();
+    ASSERT_TRUE(eventually([&] { return f.named("holdableBubble").size() == 2; }));
+    EXPECT_EQ(entryFor(QStringLiteral("w1")), waiting.data()) << "the waiting draft's entry stays";
+    EXPECT_EQ(entryFor(QStringLiteral("sent-s1")), sentBubble.data()) << "the sent bubble's entry stays";
+    // The new entry ends where the column puts it, fully shown.
+    QQuickItem *added = entryFor(QStringLiteral("w2"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(eventually([&] { return added->opacity() == 1.0 && added->x() == waiting->x(); }));
 }
 
 // The row's counts are chips: the waiting count in the draft tone and the sent count in the sent

@@ -13,6 +13,7 @@
 #include "support/VirtualScheduler.h"
 
 #include <QAccessible>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -272,6 +273,35 @@ TEST_F(ReviewBubbleViewTest, UndoAtTwoPointNineSecondsKeepsTheDraft)
     advance(3000);
     EXPECT_TRUE(store->readDraft(QStringLiteral("d1")));
     EXPECT_TRUE(control()->isVisible());
+}
+
+TEST_F(ReviewBubbleViewTest, AHoldReasonShowsOnAnAmberChipInBothSchemes)
+{
+    QQuickItem *chip = find("holdReasonChip");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_FALSE(chip->isVisible()) << "no reason, no chip";
+
+    const QString later = QStringLiteral("2026-06-01T18:00:00.000Z");
+    ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), FieldChange<QString>(later),
+        FieldChange<QString>(QStringLiteral("quiet_hours")), std::nullopt, std::nullopt));
+    ASSERT_TRUE(eventually([&] { return chip->isVisible(); }));
+    EXPECT_EQ(find("holdReasonLabel")->property("text").toString(), QStringLiteral("Held: quiet hours"));
+    // The fill: the light scheme's amber at 0.22, the dark one's at 0.16.
+    const auto fill = [&] { return chip->property("color").value<QColor>(); };
+    harness.setAppearance(QStringLiteral("light"));
+    settle();
+    EXPECT_EQ(fill().rgb(), qRgb(185, 121, 27)) << fill().name().toStdString();
+    EXPECT_NEAR(fill().alphaF(), 0.22, 0.01);
+    harness.setAppearance(QStringLiteral("dark"));
+    settle();
+    EXPECT_EQ(fill().rgb(), qRgb(224, 162, 58)) << fill().name().toStdString();
+    EXPECT_NEAR(fill().alphaF(), 0.16, 0.01);
+    EXPECT_GE(chip->width(), find("holdReasonLabel")->width() + 10);
+
+    // A reason this version does not know still says the draft is held.
+    ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), std::nullopt,
+        FieldChange<QString>(QStringLiteral("carrier_pigeon")), std::nullopt, std::nullopt));
+    EXPECT_TRUE(eventually([&] { return find("holdReasonLabel")->property("text").toString() == QStringLiteral("Held"); }));
 }
 
 } // namespace

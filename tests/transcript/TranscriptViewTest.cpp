@@ -86,7 +86,7 @@ protected:
         s.drafts = store.get();
         MessageConversation c;
         c.recent.id = QStringLiteral("imessage-7");
-        c.recent.platform = Platform::IMessage;
+        c.recent.platform = whatsAppChat ? Platform::WhatsApp : Platform::IMessage;
         c.recent.handle = QStringLiteral("+15551234567");
         c.recent.title = QStringLiteral("Anna Berg");
         c.recent.threadID = 7;
@@ -224,6 +224,7 @@ protected:
     FakeProcessInspector processes;
     std::unique_ptr<DraftStore> store;
     bool groupChat = false;
+    bool whatsAppChat = false;
     bool holdReads = false; // reads wait in heldJobs until the test runs them
     std::deque<std::function<void()>> heldJobs;
     std::deque<std::optional<TranscriptContextPage>> answers;
@@ -483,6 +484,44 @@ TEST_F(TranscriptView, TheSkeletonShowsWhileTheFirstReadRunsAndTheEmptyLineAfter
     EXPECT_EQ(detail->loadPhaseText(), QStringLiteral("idle"));
     EXPECT_FALSE(shows(QStringLiteral("loadingSkeleton")));
     EXPECT_TRUE(shows(QStringLiteral("emptyTranscript")));
+}
+
+TEST_F(TranscriptView, AnEmptyWhatsAppReadRetriesWithTheReconnectLineUntilMessagesArrive)
+{
+    whatsAppChat = true;
+    holdReads = true;
+    open({}, false);
+    ASSERT_EQ(heldJobs.size(), 1u);
+    QQuickItem *skeleton = harness.find(QStringLiteral("loadingSkeleton"));
+    ASSERT_NE(skeleton, nullptr);
+    // The first read: the skeleton alone.
+    EXPECT_TRUE(skeleton->isVisible());
+    EXPECT_FALSE(shows(QStringLiteral("reconnectLine")));
+
+    // It comes back empty; the retry 700 ms later shows the reconnect line under the skeleton.
+    heldJobs.front()();
+    heldJobs.pop_front();
+    settle();
+    scheduler.advance(700);
+    settle();
+    ASSERT_EQ(heldJobs.size(), 1u) << "one retry after the empty answer";
+    EXPECT_EQ(detail->loadPhaseText(), QStringLiteral("reconnecting"));
+    EXPECT_TRUE(skeleton->isVisible());
+    EXPECT_TRUE(shows(QStringLiteral("reconnectLine")));
+    EXPECT_FALSE(shows(QStringLiteral("emptyTranscript")));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(skeleton);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Loading messages, WhatsApp may be reconnecting"));
+
+    // The retry finds messages: the rows replace the skeleton and its line.
+    answers.push_back(TranscriptContextPage { messages(1, 12), true, 1000, false });
+    heldJobs.front()();
+    heldJobs.pop_front();
+    ASSERT_TRUE(eventually([&] { return list->property("count").toInt() == 12; }));
+    settle();
+    EXPECT_EQ(detail->loadPhaseText(), QStringLiteral("idle"));
+    EXPECT_FALSE(shows(QStringLiteral("loadingSkeleton")));
+    EXPECT_FALSE(shows(QStringLiteral("reconnectLine")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Zarvo.Design
 import Zarvo.Permissions
+import Zarvo.Review
 
 // The Drafts page: conversations with drafts waiting for review, and the selected one's drafts.
 Rectangle {
@@ -261,9 +262,47 @@ Rectangle {
                 bottomMargin: 18
                 cacheBuffer: 200
                 reuseItems: false
+                // Changed by entry: a draft staged, sent or discarded comes and goes on its own.
+                // Laid out from the newest entry, so a first paint builds the rows in sight first.
                 verticalLayoutDirection: ListView.BottomToTop
-                model: (root.detail.items || []).slice().reverse()
+                model: DraftDetailEntriesModel { entries: (root.detail.items || []).slice().reverse() }
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                // Entries come in fading and sliding from the trailing edge and leave the same
+                // way; with reduce motion they only fade. The entries they push aside settle on a
+                // spring (response 0.32 s, damping fraction 0.86), whatever the motion setting.
+                readonly property bool slides: !Appearance.reduceMotion
+                add: Transition {
+                    ParallelAnimation {
+                        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+                        NumberAnimation {
+                            property: "x"
+                            from: transcript.slides ? transcript.width : ViewTransition.destination.x
+                            to: ViewTransition.destination.x
+                            duration: 220
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
+                remove: Transition {
+                    ParallelAnimation {
+                        NumberAnimation { property: "opacity"; to: 0; duration: 220; easing.type: Easing.InCubic }
+                        NumberAnimation {
+                            property: "x"
+                            to: transcript.slides ? transcript.width : ViewTransition.item.x
+                            duration: 220
+                            easing.type: Easing.InCubic
+                        }
+                    }
+                }
+                displaced: Transition {
+                    SpringAnimation { property: "y"; spring: 6.2; damping: 0.54 }
+                    // An entry pushed aside while it was still coming in ends fully shown.
+                    NumberAnimation { property: "opacity"; to: 1; duration: 220 }
+                    NumberAnimation { property: "x"; to: ViewTransition.destination.x; duration: 220 }
+                }
+                move: Transition {
+                    SpringAnimation { property: "y"; spring: 6.2; damping: 0.54 }
+                }
                 // The newest waiting draft stays in sight: whenever the list of waiting drafts
                 // changes (another conversation, a draft staged, sent or discarded).
                 readonly property string pendingKey: (root.detail.pendingDraftIds || []).join("\n")

@@ -430,12 +430,24 @@ Item {
                 font: DS.font.monoMicro
                 ToolTip.text: root.m ? root.m.stagedAtTooltip : ""
             }
-            Text {
+            // Why a schedule waits, on an amber chip.
+            Rectangle {
+                objectName: "holdReasonChip"
                 visible: root.m !== null && root.m.holdReasonLabel.length > 0
-                text: root.m ? root.m.holdReasonLabel : ""
-                textFormat: Text.PlainText
-                color: root.pal.amber
-                font: DS.font.monoMicro
+                implicitWidth: holdReasonText.implicitWidth + 10
+                implicitHeight: holdReasonText.implicitHeight + 2
+                radius: 2
+                color: Appearance.dark ? Qt.rgba(224 / 255, 162 / 255, 58 / 255, 0.16)
+                                       : Qt.rgba(185 / 255, 121 / 255, 27 / 255, 0.22)
+                Text {
+                    id: holdReasonText
+                    objectName: "holdReasonLabel"
+                    anchors.centerIn: parent
+                    text: root.m ? root.m.holdReasonLabel : ""
+                    textFormat: Text.PlainText
+                    color: root.pal.amber
+                    font: DS.font.monoMicro
+                }
             }
             PlatformBadge {
                 visible: root.m !== null && root.m.whatsApp

@@ -282,6 +282,7 @@ Item {
                         }
                     }
                     Row {
+                        objectName: "reconnectLine"
                         visible: parent.parent.phase === "reconnecting"
                         anchors.horizontalCenter: parent.horizontalCenter
                         spacing: 8

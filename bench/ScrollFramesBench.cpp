@@ -1,0 +1,519 @@
+// Frames while scrolling the Messages pane, drawn in a window: the conversation list over 5,000
+// conversations of the bench database (all loaded, and paged in from the first page as the
+// reader goes down), and the big chat's transcript scrolled up through its older pages, each
+// beside a static list of the same rows drawn with the same delegates (no model, no paging).
+//
+// One iteration is one frame: the view is moved by one step, then the event loop runs until the
+// window has swapped that frame. The figures are the GUI thread's time per frame, wall and this
+// thread's CPU time (reads run on worker threads and show only in the wall time), at p50, p99 and
+// worst, and the live delegates against the rows in sight.
+//
+// Runs on the offscreen platform with the software scene graph (render loop on the GUI thread,
+// so a frame's polish, sync and drawing are all in its time). The GUI-thread check is on: a
+// database open on the GUI thread stops the run.
+#include "BenchGuiThreadCheck.h"
+#include "BenchMessagesDatabase.h"
+#include "conversationdata/ConversationDataLoadersFactory.h"
+#include "conversationdata/ConversationListLoader.h"
+#include "conversations/ConversationPagingPolicy.h"
+#include "conversations/MessageConversation.h"
+#include "design/TranscriptVariants.h"
+#include "design/ViewHarness.h"
+#include "messagespane/ConversationListModel.h"
+#include "messagespane/MessagesPaneModel.h"
+#include "support/VirtualScheduler.h"
+#include "transcript/MessageConversationDetail.h"
+#include "viewstate/MessagesViewState.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <ctime>
+#include <future>
+#include <memory>
+#include <vector>
+
+using namespace zarvo;
+
+namespace {
+
+constexpr int kConversations = 5000;
+constexpr qreal kListStep = 48; // about one row a frame: 2,900 points a second at 60 frames
+constexpr qreal kTranscriptStep = 60;
+constexpr int kBigChatMessages = 6000;
+
+template <typename F> auto onWorker(F read)
+{
+    return std::async(std::launch::async, std::move(read)).get();
+}
+
+qint64 threadCpuNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+BackgroundRunner threadPool()
+{
+    return [](BackgroundPriority, std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+}
+
+// The GUI thread's time of each frame: from the step that moves the view to the swap of the
+// frame that shows it.
+class FrameTimes {
+public:
+    explicit FrameTimes(QQuickWindow &window)
+        : m_window(window)
+    {
+    }
+
+    // Moves the view by `step` and waits for the frame; returns its wall time in seconds.
+    double frame(const std::function<void()> &step)
+    {
+        bool swapped = false;
+        const auto connection = QObject::connect(&m_window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpu = threadCpuNs();
+        step();
+        m_window.update();
+        while (!swapped)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        const qint64 wallNs = wall.nsecsElapsed();
+        m_cpuNs.push_back(threadCpuNs() - cpu);
+        m_wallNs.push_back(wallNs);
+        QObject::disconnect(connection);
+        return double(wallNs) / 1e9;
+    }
+
+    void report(benchmark::State &state) const
+    {
+        const auto quantile = [](std::vector<qint64> v, double q) {
+            if (v.empty())
+                return 0.0;
+            std::sort(v.begin(), v.end());
+            const size_t at = size_t(std::ceil(q * double(v.size()))) - 1;
+            return double(v.at(std::min(at, v.size() - 1))) / 1e6;
+        };
+        state.counters["frames"] = double(m_wallNs.size());
+        state.counters["p50_ms"] = quantile(m_wallNs, 0.50);
+        state.counters["p99_ms"] = quantile(m_wallNs, 0.99);
+        state.counters["worst_ms"] = quantile(m_wallNs, 1.0);
+        state.counters["cpu_p50_ms"] = quantile(m_cpuNs, 0.50);
+        state.counters["cpu_p99_ms"] = quantile(m_cpuNs, 0.99);
+        state.counters["budget_p99_ms"] = 16;
+    }
+
+private:
+    QQuickWindow &m_window;
+    std::vector<qint64> m_wallNs;
+    std::vector<qint64> m_cpuNs;
+};
+
+// Delegates alive in a list (shown or pooled for reuse) against those in sight, the most seen.
+struct DelegateCount {
+    double alive = 0;
+    double inSight = 0;
+
+    void sample(QQuickItem *list, const QString &name)
+    {
+        int live = 0;
+        int shown = 0;
+        for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (item->objectName() != name)
+                continue;
+            ++live;
+            const qreal top = item->mapToItem(list, QPointF(0, 0)).y();
+            if (item->isVisible() && top + item->height() > 0 && top < list->height())
+                ++shown;
+        }
+        if (live > alive) {
+            alive = live;
+            inSight = shown;
+        }
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["delegates_alive"] = alive;
+        state.counters["delegates_in_sight"] = inSight;
+    }
+};
+
+// --- The conversation list.
+
+const QList<RecentComposeThread> &benchThreads()
+{
+    static const QList<RecentComposeThread> threads = [] {
+        (void)bench::prepareMessagesDatabase();
+        const ConversationDataLoaders loaders = makeConversationDataLoaders({});
+        return onWorker([loaders] {
+            QList<RecentComposeThread> all;
+            std::optional<QDateTime> cursor;
+            for (;;) {
+                const ConversationPage page = loaders.loadPage(cursor, MessagesPaneModel::kPageSize, false);
+                all = ConversationPagingPolicy::appendingPage(page.page, all);
+                cursor = ConversationPagingPolicy::nextCursor(all);
+                if (!page.hasMore || !cursor || all.size() >= kConversations)
+                    break;
+            }
+            return all;
+        });
+    }();
+    return threads;
+}
+
+// The pane as the application makes it over the real loaders; with `cache` its list is there
+// before any read (all 5,000 rows), without one it starts from the first page.
+struct Pane {
+    explicit Pane(std::optional<QList<RecentComposeThread>> cache)
+    {
+        loaders = makeConversationDataLoaders({});
+        state = std::make_unique<MessagesViewState>(
+            scheduler, loaders, dir.filePath(QStringLiteral("read.json")), threadPool());
+        if (cache)
+            state->setRecentThreadsCache(
+                RecentThreadsCache { *cache, QStringLiteral("bench"), false, scheduler.now() });
+        MessagesPaneModel::Options options;
+        options.viewState = state.get();
+        options.scheduler = &scheduler;
+        options.loaders = loaders;
+        options.runner = threadPool();
+        options.whatsappEnabled = [] { return false; };
+        options.drafts = [] { return QList<Draft>(); };
+        options.searchAllTime = [](bool, int) { return QList<RecentComposeThread>(); };
+        pane = std::make_unique<MessagesPaneModel>(std::move(options));
+    }
+
+    QTemporaryDir dir;
+    VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
+    ConversationDataLoaders loaders;
+    std::unique_ptr<MessagesViewState> state;
+    std::unique_ptr<MessagesPaneModel> pane;
+};
+
+void waitUntil(const std::function<bool()> &condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+std::unique_ptr<ViewHarness> showPane(MessagesPaneModel &model, benchmark::State &state)
+{
+    auto harness = std::make_unique<ViewHarness>();
+    harness->view().engine()->rootContext()->setContextProperty(QStringLiteral("paneModel"), &model);
+    harness->view().resize(1000, 760);
+    QString error;
+    if (!harness->loadInline(
+            "import QtQuick\nimport Zarvo.MessagesPane\nMessagesPane { width: 1000; height: 760; model: paneModel }",
+            &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return nullptr;
+    }
+    harness->show();
+    return harness;
+}
+
+// Scrolls a list down a step a frame, back to the top (outside the timing) at its end.
+void scrollListFrames(benchmark::State &state, QQuickWindow &window, QQuickItem *list, const QString &delegateName,
+    const std::function<void()> &atEnd = {})
+{
+    FrameTimes frames(window);
+    DelegateCount delegates;
+    for (auto _ : state) {
+        const qreal y = list->property("contentY").toReal();
+        state.SetIterationTime(frames.frame([&] { list->setProperty("contentY", y + kListStep); }));
+        state.PauseTiming();
+        delegates.sample(list, delegateName);
+        if (list->property("atYEnd").toBool()) {
+            if (atEnd)
+                atEnd();
+            else
+                list->setProperty("contentY", list->property("originY").toReal());
+        }
+        state.ResumeTiming();
+    }
+    frames.report(state);
+    delegates.report(state);
+}
+
+// The pane's list with all 5,000 conversations installed, scrolled row by row.
+void ConversationListFrames(benchmark::State &state)
+{
+    Pane pane(benchThreads());
+    pane.pane->reloadConversations();
+    waitUntil([&] { return pane.pane->listModel().rowCountValue() >= benchThreads().size(); });
+    auto harness = showPane(*pane.pane, state);
+    if (!harness)
+        return;
+    QQuickItem *list = harness->find(QStringLiteral("conversationList"));
+    scrollListFrames(state, harness->view(), list, QStringLiteral("conversationRow"));
+    state.counters["rows"] = double(pane.pane->listModel().rowCountValue());
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// The floor: the same rows as one fixed list drawn with the same row delegate in a plain list.
+void StaticConversationListFrames(benchmark::State &state)
+{
+    Pane pane(benchThreads());
+    pane.pane->reloadConversations();
+    waitUntil([&] { return pane.pane->listModel().rowCountValue() >= benchThreads().size(); });
+    QVariantList rows;
+    const auto &model = pane.pane->listModel();
+    const int rowRole = model.roleNames().key(QByteArrayLiteral("row"));
+    for (int i = 0; i < model.rowCount(); ++i)
+        rows.append(model.data(model.index(i), rowRole));
+    ViewHarness harness;
+    harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("fixedRows"), rows);
+    harness.view().resize(1000, 760);
+    QString error;
+    if (!harness.loadInline(R"(
+import QtQuick
+import Zarvo.MessagesPane
+Item {
+    width: 1000; height: 760
+    ListView {
+        objectName: "fixedList"
+        width: 320; height: parent.height
+        clip: true
+        reuseItems: true
+        model: fixedRows
+        delegate: ConversationRow {
+            required property var modelData
+            width: ListView.view.width
+            rowData: modelData
+        }
+    }
+})",
+            &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    harness.show();
+    scrollListFrames(state, harness.view(), harness.find(QStringLiteral("fixedList")), QStringLiteral("conversationRow"));
+    state.counters["rows"] = double(rows.size());
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// The pane from its first page: the reader scrolls down at a steady pace and the pages come in
+// from the database as the shown rows near the end. A frame that finds the list at its end while
+// a page is still being read is a stall.
+void PagedConversationListFrames(benchmark::State &state)
+{
+    (void)benchThreads();
+    Pane pane(std::nullopt);
+    pane.pane->reloadConversations();
+    waitUntil([&] { return pane.pane->listModel().rowCountValue() > 0; });
+    auto harness = showPane(*pane.pane, state);
+    if (!harness)
+        return;
+    QQuickItem *list = harness->find(QStringLiteral("conversationList"));
+    int stalls = 0;
+    int pages = 0;
+    QObject::connect(pane.pane.get(), &MessagesPaneModel::pagingChanged, [&] {
+        if (!pane.pane->pageLoading())
+            ++pages;
+    });
+    bool done = false;
+    FrameTimes frames(harness->view());
+    DelegateCount delegates;
+    for (auto _ : state) {
+        if (done) {
+            // Past the last row of the database: frames of the whole list at its end.
+            state.SetIterationTime(frames.frame([] {}));
+            continue;
+        }
+        const qreal y = list->property("contentY").toReal();
+        state.SetIterationTime(frames.frame([&] { list->setProperty("contentY", y + kListStep); }));
+        state.PauseTiming();
+        delegates.sample(list, QStringLiteral("conversationRow"));
+        if (list->property("atYEnd").toBool() && pane.pane->pageLoading())
+            ++stalls;
+        done = !pane.pane->hasMorePages() && list->property("atYEnd").toBool();
+        state.ResumeTiming();
+    }
+    frames.report(state);
+    delegates.report(state);
+    state.counters["pages"] = pages;
+    state.counters["stall_frames"] = stalls;
+    state.counters["rows"] = double(pane.pane->listModel().rowCountValue());
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// --- The big chat.
+
+const MessageConversation &bigChat()
+{
+    static const MessageConversation chat = [] {
+        const bench::MessagesDatabaseFacts facts = bench::prepareMessagesDatabase();
+        const QList<RecentComposeThread> threads = onWorker(
+            [id = facts.bigChatID] { return ConversationListLoader::loadIMessageThreads({ id }); });
+        if (threads.isEmpty())
+            throw std::runtime_error("the big chat was not found");
+        MessageConversation c;
+        c.recent = threads.first();
+        return c;
+    }();
+    return chat;
+}
+
+std::unique_ptr<MessageConversationDetail> bigChatDetail(VirtualScheduler &scheduler)
+{
+    const ConversationDataLoaders loaders = makeConversationDataLoaders({});
+    TranscriptServices s;
+    s.scheduler = &scheduler;
+    s.loadContext = loaders.loadConsolidatedContext;
+    s.runner = threadPool();
+    auto detail = std::make_unique<MessageConversationDetail>(bigChat(), WorkPersonalFilter::All, s);
+    detail->loadMessages(0, false);
+    waitUntil([&] { return !detail->messages().isEmpty(); });
+    return detail;
+}
+
+// The transcript view opened at the bottom of the big chat and scrolled up a step a frame; the
+// older pages are read as the history loader comes on screen, each keeping the row that stood
+// first. Stops paging once 6,000 messages are loaded, then keeps scrolling over them.
+void BigChatScrollUpFrames(benchmark::State &state)
+{
+    VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
+    auto detail = bigChatDetail(scheduler);
+    ViewHarness harness;
+    harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("transcriptDetail"), detail.get());
+    harness.view().resize(680, 760);
+    QString error;
+    if (!harness.loadInline("import QtQuick\nimport Zarvo.Transcript\n"
+                            "MessageConversationDetail { width: 680; height: 760; detail: transcriptDetail }",
+            &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    harness.show();
+    QQuickItem *list = harness.find(QStringLiteral("transcript"));
+    waitUntil([&] { return !list->property("scrolling").toBool(); });
+    FrameTimes frames(harness.view());
+    DelegateCount delegates;
+    int stalls = 0;
+    int pages = 0;
+    qsizetype shown = detail->messages().size();
+    for (auto _ : state) {
+        const qreal y = list->property("contentY").toReal();
+        state.SetIterationTime(frames.frame([&] { list->setProperty("contentY", y - kTranscriptStep); }));
+        state.PauseTiming();
+        delegates.sample(list, QStringLiteral("transcriptRow"));
+        if (detail->messages().size() != shown) {
+            shown = detail->messages().size();
+            ++pages;
+        }
+        if (list->property("atYBeginning").toBool()) {
+            if (detail->isLoadingOlderMessages())
+                ++stalls;
+            else if (shown >= kBigChatMessages || detail->hasLoadedAllAvailableHistory())
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        }
+        state.ResumeTiming();
+    }
+    frames.report(state);
+    delegates.report(state);
+    state.counters["pages"] = pages;
+    state.counters["stall_frames"] = stalls;
+    state.counters["messages"] = double(detail->messages().size());
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// The floor: 6,000 messages of the big chat as one fixed list of the same transcript bubbles in
+// a plain list, scrolled up the same way.
+void StaticBigChatFrames(benchmark::State &state)
+{
+    VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
+    auto detail = bigChatDetail(scheduler);
+    while (detail->messages().size() < kBigChatMessages && !detail->hasLoadedAllAvailableHistory()) {
+        detail->loadOlderMessages();
+        waitUntil([&] { return !detail->isLoadingOlderMessages(); });
+    }
+    QVariantList messages;
+    for (const ContextMessage &m : detail->messages())
+        messages.append(TranscriptVariants::toVariant(m));
+    ViewHarness harness;
+    harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("fixedMessages"), messages);
+    harness.view().resize(680, 760);
+    QString error;
+    if (!harness.loadInline(R"(
+import QtQuick
+import Zarvo.Design
+Item {
+    width: 680; height: 760
+    ListView {
+        objectName: "fixedList"
+        anchors.fill: parent
+        clip: true
+        leftMargin: 28; rightMargin: 28
+        cacheBuffer: Math.round(height / 4)
+        model: fixedMessages
+        delegate: Item {
+            required property var modelData
+            objectName: "transcriptRow"
+            width: ListView.view.width - 56
+            height: bubble.implicitHeight + 6
+            ContextBubbleView {
+                id: bubble
+                width: parent.width
+                message: modelData
+                showTimestamp: true
+            }
+        }
+    }
+})",
+            &error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    harness.show();
+    QQuickItem *list = harness.find(QStringLiteral("fixedList"));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    FrameTimes frames(harness.view());
+    DelegateCount delegates;
+    for (auto _ : state) {
+        const qreal y = list->property("contentY").toReal();
+        state.SetIterationTime(frames.frame([&] { list->setProperty("contentY", y - kTranscriptStep); }));
+        state.PauseTiming();
+        delegates.sample(list, QStringLiteral("transcriptRow"));
+        if (list->property("atYBeginning").toBool())
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        state.ResumeTiming();
+    }
+    frames.report(state);
+    delegates.report(state);
+    state.counters["messages"] = double(messages.size());
+}
+
+} // namespace
+
+BENCHMARK(ConversationListFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(StaticConversationListFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(PagedConversationListFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(BigChatScrollUpFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(StaticBigChatFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    bench::switchOnGuiThreadCheck();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
