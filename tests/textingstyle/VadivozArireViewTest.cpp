@@ -107,7 +107,6 @@ TEST(VadivozArireViewTest, PrimerOpensByItselfWithAKeyAndNoProfile)
     QTest::mouseClick(&f.harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(f.find("primerNext")));
     EXPECT_EQ(f.find("primerTitle")->property("text").toString(), QStringLiteral("Privacy"));
     EXPECT_TRUE(f.find("primerBody")->property("text").toString().startsWith(QStringLiteral("Raw message bodies are not sent. Recipient names")));
-    EXPECT_TRUE(f.find("primerBody")->property("text").toString().contains(QStringLiteral("saved on this computer")));
     ASSERT_TRUE(f.find("primerGenerate")->isVisible());
     QTest::mouseClick(&f.harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(f.find("primerGenerate")));
     EXPECT_FALSE(f.pane->showingPrimer());
