@@ -1,6 +1,7 @@
 #include "aiusage/AIUsageSettingsSection.h"
 
 #include "aiusage/AIUsageLedger.h"
+#include "preferences/AILabDisplayName.h"
 #include "preferences/AIUsageEstimate.h"
 #include "preferences/LabModelPreferences.h"
 
@@ -159,7 +160,7 @@ QVariantList AIUsageSettingsSection::breakdown() const
     QVariantList rows;
     for (const AIUsageFeatureRollup &rollup : summary().byFeature) {
         rows.append(QVariantMap {
-            { QStringLiteral("name"), featureName(rollup.lab) },
+            { QStringLiteral("name"), displayName(rollup.lab) },
             { QStringLiteral("detail"),
                 QString::number(rollup.calls) + QStringLiteral(" · ")
                     + compactTokens(rollup.inputTokens + rollup.outputTokens) + QStringLiteral(" tok") },
@@ -179,7 +180,7 @@ QVariantList AIUsageSettingsSection::downgrades() const
             { QStringLiteral("provider"), toString(hint.provider) },
             { QStringLiteral("modelID"), hint.recommendedModelID },
             { QStringLiteral("text"),
-                featureName(hint.lab) + QStringLiteral(" usually runs well on ") + shortModel(hint.recommendedModelID) },
+                displayName(hint.lab) + QStringLiteral(" usually runs well on ") + shortModel(hint.recommendedModelID) },
             { QStringLiteral("saving"),
                 QStringLiteral("~") + QString::number(hint.savingsPct) + QStringLiteral("% less per run") },
         });
@@ -199,7 +200,7 @@ QVariantList AIUsageSettingsSection::recentCalls() const
             tokens = compactTokens(*event.inputTokens + *event.outputTokens) + QStringLiteral(" tok");
         rows.append(QVariantMap {
             { QStringLiteral("id"), event.id },
-            { QStringLiteral("feature"), lab ? featureName(*lab) : event.lab },
+            { QStringLiteral("feature"), lab ? displayName(*lab) : event.lab },
             { QStringLiteral("model"), shortModel(event.modelID) },
             { QStringLiteral("status"), statusWord(event.status) },
             { QStringLiteral("tokens"), tokens },
@@ -311,23 +312,6 @@ QString AIUsageSettingsSection::costLabel(const AIUsageEvent &event)
     if (!event.costUSD)
         return QStringLiteral("n/a");
     return (event.costBasis == AICostBasis::Exact ? QString() : QStringLiteral("≈ ")) + usdText(*event.costUSD);
-}
-
-QString AIUsageSettingsSection::featureName(AILab lab)
-{
-    switch (lab) {
-    case AILab::TextingStyle:
-        return QStringLiteral("Texting Style");
-    case AILab::DontGhost:
-        return QStringLiteral("Don't Ghost");
-    case AILab::Eq:
-        return QStringLiteral("EQ");
-    case AILab::WorkPersonal:
-        return QStringLiteral("Rorivazir");
-    case AILab::DeepRead:
-        return QStringLiteral("Chatterfold Deep Read");
-    }
-    return {};
 }
 
 QString AIUsageSettingsSection::estimateCaveat(qint64 estimatedCount, qint64 unknownPriceCount)

@@ -104,7 +104,6 @@ public:
     [[nodiscard]] static QString compactTokens(qint64 tokens);
     [[nodiscard]] static QString shortModel(const QString &modelID);
     [[nodiscard]] static QString costLabel(const AIUsageEvent &event);
-    [[nodiscard]] static QString featureName(AILab lab);
     [[nodiscard]] static QString estimateCaveat(qint64 estimatedCount, qint64 unknownPriceCount);
     [[nodiscard]] static QString thresholdLabel(const QList<double> &thresholds);
     [[nodiscard]] static QString budgetNote(const AIUsageBudget &budget);

@@ -1,5 +1,6 @@
 #include "composition/PermissionsSetup.h"
 
+#include "composition/ServiceAttention.h"
 #include "core/AppStoragePaths.h"
 #include "permissions/ContactsPermissionBanner.h"
 #include "permissions/DaemonAttentionBanner.h"
@@ -11,18 +12,6 @@
 #include <QPointer>
 
 namespace zarvo {
-
-namespace {
-
-// Re-evaluates the banner whenever a supervisor that publishes its status says it changed.
-void followStatus(ServiceSupervisor &supervisor, DaemonAttentionBanner *banner)
-{
-    auto *object = dynamic_cast<QObject *>(&supervisor);
-    if (object && object->metaObject()->indexOfSignal("statusChanged()") >= 0)
-        QObject::connect(object, SIGNAL(statusChanged()), banner, SLOT(refresh()));
-}
-
-} // namespace
 
 QVariantMap PermissionPieces::messagesPaneProperties() const
 {
@@ -61,7 +50,7 @@ PermissionPieces makePermissionPieces(const PermissionStores &stores, QObject *o
         inputs.imessageEnabled = settings->imessageEnabled();
         inputs.imessageStatus = imessage->status();
         inputs.whatsappEnabled = settings->whatsappEnabled();
-        inputs.whatsapp.status = whatsapp->status();
+        inputs.whatsapp = whatsAppAttentionOf(*whatsapp);
         return inputs;
     };
     dependencies.restartIMessage = [imessage] { imessage->start(); };
@@ -72,8 +61,8 @@ PermissionPieces makePermissionPieces(const PermissionStores &stores, QObject *o
         settings, &SettingsStore::imessageEnabledChanged, pieces.attention, &DaemonAttentionBanner::refresh);
     QObject::connect(
         settings, &SettingsStore::whatsappEnabledChanged, pieces.attention, &DaemonAttentionBanner::refresh);
-    followStatus(stores.imessageDaemon, pieces.attention);
-    followStatus(stores.whatsappDaemon, pieces.attention);
+    followSupervisor(stores.imessageDaemon, pieces.attention);
+    followSupervisor(stores.whatsappDaemon, pieces.attention);
     return pieces;
 }
 

@@ -1,6 +1,7 @@
 #include "composition/SettingsSetup.h"
 
 #include "analytics/AnalyticsClient.h"
+#include "composition/ServiceAttention.h"
 #include "composition/ZarvoComponents.h"
 #include "core/AppStoragePaths.h"
 #include "platform/SystemClipboard.h"
@@ -47,21 +48,6 @@ WhatsAppConnection connectionOf(ServiceSupervisor &supervisor)
     }
     connection.paired = whatsappPaired();
     return connection;
-}
-
-// Every change a supervisor publishes about itself reaches the receiver's refresh().
-void followSupervisor(ServiceSupervisor &supervisor, QObject *receiver)
-{
-    auto *object = dynamic_cast<QObject *>(&supervisor);
-    if (!object)
-        return;
-    for (const char *signal : { "statusChanged()", "baileysStateChanged()", "recoveryStateChanged()" }) {
-        const int index = object->metaObject()->indexOfSignal(signal);
-        if (index < 0)
-            continue;
-        const QByteArray normalized = QByteArray("2") + signal;
-        QObject::connect(object, normalized.constData(), receiver, SLOT(refresh()));
-    }
 }
 
 } // namespace

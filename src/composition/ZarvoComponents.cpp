@@ -5,6 +5,7 @@
 #include "composition/MessagesPaneSetup.h"
 #include "composition/OnboardingSetup.h"
 #include "composition/PermissionsSetup.h"
+#include "composition/ServiceAttention.h"
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
 
@@ -546,12 +547,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         return kind == DaemonStatus::Kind::crashLooping || kind == DaemonStatus::Kind::stopped;
     };
     options.whatsappNeedsAttention = [whatsappDaemon] {
-        WhatsAppAttention attention { whatsappDaemon->status(), false, std::nullopt };
-        if (auto *whatsapp = dynamic_cast<WhatsAppDaemonController *>(whatsappDaemon)) {
-            attention.recoveryStateSet = whatsapp->recoveryState().has_value();
-            attention.connectionState = whatsapp->baileysState();
-        }
-        return attention.needsUserAttention();
+        return whatsAppAttentionOf(*whatsappDaemon).needsUserAttention();
     };
     // Didov: the pane over the run's watchlist and its controller (made here, on first use).
     auto *keepTabsStore = qobject_cast<KeepTabsStore *>(delegate.keepTabsStore());

@@ -144,8 +144,6 @@ QString ContactNameResolver::compactLabel(const QStringList &labels, int maxVisi
 
 QStringList ContactNameResolver::resolvedLabels(const QStringList &handles) const
 {
-    const LabelFolding folding;
-    QSet<QByteArray> seen;
     QStringList labels;
     for (const QString &handle : handles) {
         QString label;
@@ -153,15 +151,23 @@ QStringList ContactNameResolver::resolvedLabels(const QStringList &handles) cons
             label = known->trimmed();
         if (label.isEmpty())
             label = handle.trimmed();
-        if (label.isEmpty())
-            continue;
+        if (!label.isEmpty())
+            labels.append(label);
+    }
+    // A collator is costly to make: only two labels or more can repeat one another.
+    if (labels.size() < 2)
+        return labels;
+    const LabelFolding folding;
+    QSet<QByteArray> seen;
+    QStringList distinct;
+    for (const QString &label : std::as_const(labels)) {
         const QByteArray key = folding.key(label);
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        labels.append(label);
+        distinct.append(label);
     }
-    return labels;
+    return distinct;
 }
 
 QString ContactNameResolver::resolveProfileDisplayName(

@@ -187,4 +187,18 @@ QString textingAnalyticsDatabaseUnreadable()
                           "account. Give this account read access to it, then try again.");
 }
 
+// --- Texting Style --------------------------------------------------------------------------
+
+QString textingStylePrimerPrivacyBody(bool includeIdentityHints)
+{
+    const QString sent = includeIdentityHints
+        ? QStringLiteral("Raw message bodies are not sent. Phone numbers, emails, and raw handles are excluded; "
+                         "first-name or group-label hints may be sent to improve people-specific tone.")
+        : QStringLiteral("Raw message bodies are not sent. Recipient names, phone numbers, and emails are replaced "
+                         "with profile IDs before the model call.");
+    return sent
+        + QStringLiteral(" The finished guides are saved on this computer, and you can inspect or edit them before "
+                         "assistants use them.");
+}
+
 } // namespace zarvo::PlatformWording

@@ -108,6 +108,10 @@ namespace PlatformWording {
 [[nodiscard]] QString keepTabsHistoryUnavailableNotice();
 // The privacy line of the Didov introduction, naming this computer.
 [[nodiscard]] QString keepTabsIntroPrivacyLine();
+// --- Texting Style --------------------------------------------------------------------------
+// The privacy page of the Texting Style primer, saying where the finished guides are kept; with
+// identity hints on it says that first names or group labels may be sent.
+[[nodiscard]] QString textingStylePrimerPrivacyBody(bool includeIdentityHints);
 
 // --- Texting analytics ----------------------------------------------------------------------
 // The failure of an analytics run whose engine could not open the Messages database: no privacy

@@ -1,4 +1,5 @@
 #include "preferences/AILab.h"
+#include "preferences/AILabDisplayName.h"
 
 namespace zarvo {
 
@@ -17,6 +18,23 @@ QString toString(AILab lab)
         return QStringLiteral("deepRead");
     }
     return QStringLiteral("textingStyle");
+}
+
+QString displayName(AILab lab)
+{
+    switch (lab) {
+    case AILab::TextingStyle:
+        return QStringLiteral("Texting Style");
+    case AILab::DontGhost:
+        return QStringLiteral("Don't Ghost");
+    case AILab::Eq:
+        return QStringLiteral("EQ");
+    case AILab::WorkPersonal:
+        return QStringLiteral("Rorivazir");
+    case AILab::DeepRead:
+        return QStringLiteral("Chatterfold Deep Read");
+    }
+    return {};
 }
 
 std::optional<AILab> aiLabFromString(const QString &raw)

@@ -3,6 +3,7 @@
 #include "aiclient/VadivozArireKeyControls.h"
 #include "platform/Defaults.h"
 #include "platform/PlatformWording.h"
+#include "preferences/AILabDisplayName.h"
 #include "preferences/AIUsageEstimate.h"
 #include "preferences/FeatureFlagStore.h"
 #include "preferences/LabModelPreferences.h"
@@ -37,28 +38,6 @@ void AIKeysSectionModel::onControlsChanged()
     if (!m_keyError.isEmpty() && m_controls.apiKeyInput() != m_inputAtError)
         m_keyError.clear();
     emit changed();
-}
-
-QString AIKeysSectionModel::providerName(VadivozArireProvider provider)
-{
-    return provider == VadivozArireProvider::Anthropic ? QStringLiteral("Claude") : QStringLiteral("ChatGPT");
-}
-
-QString AIKeysSectionModel::labTitle(AILab lab)
-{
-    switch (lab) {
-    case AILab::TextingStyle:
-        return QStringLiteral("Texting Style");
-    case AILab::DontGhost:
-        return QStringLiteral("Don't Ghost");
-    case AILab::Eq:
-        return QStringLiteral("EQ");
-    case AILab::WorkPersonal:
-        return QStringLiteral("Rorivazir");
-    case AILab::DeepRead:
-        return QStringLiteral("Chatterfold Deep Read");
-    }
-    return {};
 }
 
 QString AIKeysSectionModel::labSubtitle(AILab lab)
@@ -100,7 +79,7 @@ QVariantMap AIKeysSectionModel::chip(VadivozArireProvider provider) const
     const bool using_ = hasKey && m_controls.selectedProvider() == provider;
     return {
         { QStringLiteral("provider"), toString(provider) },
-        { QStringLiteral("label"), (using_ ? QStringLiteral("Using ") : QString()) + providerName(provider) },
+        { QStringLiteral("label"), (using_ ? QStringLiteral("Using ") : QString()) + displayName(provider) },
         { QStringLiteral("hasKey"), hasKey },
     };
 }
@@ -122,7 +101,7 @@ QString AIKeysSectionModel::savedProvidersLine() const
         return {};
     QStringList names;
     for (const VadivozArireProvider provider : saved)
-        names << providerName(provider);
+        names << displayName(provider);
     return QStringLiteral("Saved providers: ") + names.join(QStringLiteral(", "));
 }
 
@@ -149,16 +128,16 @@ QVariantList AIKeysSectionModel::labRows() const
             for (const VadivozArireProvider choice : saved) {
                 choices.append(QVariantMap {
                     { QStringLiteral("id"), toString(choice) },
-                    { QStringLiteral("text"), providerName(choice) },
+                    { QStringLiteral("text"), displayName(choice) },
                 });
             }
         }
         rows.append(QVariantMap {
             { QStringLiteral("lab"), toString(lab) },
-            { QStringLiteral("title"), labTitle(lab) },
+            { QStringLiteral("title"), displayName(lab) },
             { QStringLiteral("subtitle"), labSubtitle(lab) },
             { QStringLiteral("provider"), toString(provider) },
-            { QStringLiteral("providerName"), providerName(provider) },
+            { QStringLiteral("providerName"), displayName(provider) },
             { QStringLiteral("providerChoices"), choices },
             { QStringLiteral("models"), models },
             { QStringLiteral("modelID"), modelID },

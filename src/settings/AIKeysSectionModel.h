@@ -67,9 +67,6 @@ public:
     // What the card says about the keys and where they are kept.
     [[nodiscard]] static QString caption();
 
-    // "Claude" or "ChatGPT".
-    [[nodiscard]] static QString providerName(VadivozArireProvider provider);
-    [[nodiscard]] static QString labTitle(AILab lab);
     [[nodiscard]] static QString labSubtitle(AILab lab);
 
     Q_INVOKABLE void save();

@@ -2,6 +2,7 @@
 
 #include "platform/Defaults.h"
 #include "preferences/SettingsStore.h"
+#include "settings/DiagnosticsSupportModel.h"
 #include "settings/SettingsVersion.h"
 
 namespace zarvo {
@@ -71,6 +72,9 @@ void SettingsViewModel::appeared()
 {
     if (m_options.onAppeared)
         m_options.onAppeared();
+    // The support card's counts are those of this showing, whatever was logged since the last.
+    if (auto *diagnostics = qobject_cast<DiagnosticsSupportModel *>(section(QStringLiteral("diagnostics"))))
+        diagnostics->refreshSummary();
     refreshDefaults();
     m_appeared = true;
     serveFocus();

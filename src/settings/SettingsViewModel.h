@@ -73,7 +73,8 @@ public:
     Q_INVOKABLE void viewCreated();
     Q_INVOKABLE void openWindow(const QString &windowId);
 
-    // The pane came on screen (the console switched to it or the window opened).
+    // The pane came on screen (the console switched to it or the window opened): the appearance
+    // hook, fresh diagnostics counts, then the requested section.
     Q_INVOKABLE void appeared();
     // Reads the user defaults again (the application became active).
     Q_INVOKABLE void refreshDefaults();

@@ -6,6 +6,7 @@
 #include "core/SqliteDatabase.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -56,7 +57,11 @@ bool isTrimmedControl(char32_t c)
     return c <= 0x08 || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F);
 }
 
-std::optional<VoiceMessage> decodeRow(const SqliteStatement &row, const ContactNameResolver &names)
+// The name a conversation is shown under when it has none of its own, made once per chat: every
+// row of a chat carries the same participants.
+using ChatLabels = QHash<qint64, QString>;
+
+std::optional<VoiceMessage> decodeRow(const SqliteStatement &row, const ContactNameResolver &names, ChatLabels &labels)
 {
     std::optional<QString> text = row.columnText(1);
     if (!text || text->isEmpty())
@@ -76,10 +81,13 @@ std::optional<VoiceMessage> decodeRow(const SqliteStatement &row, const ContactN
     const QString ownName = row.columnText(4).value_or(QString()).trimmed();
     if (!ownName.isEmpty()) {
         message.displayName = ownName;
-    } else if (const QStringList labels = names.resolvedLabels(message.participantHandles); !labels.isEmpty()) {
-        message.displayName = ContactNameResolver::compactLabel(labels, 2);
+    } else if (const auto known = labels.constFind(message.chatID); known != labels.cend()) {
+        message.displayName = *known;
     } else {
-        message.displayName = QStringLiteral("Conversation ") + QString::number(message.chatID);
+        const QStringList resolved = names.resolvedLabels(message.participantHandles);
+        message.displayName = resolved.isEmpty() ? QStringLiteral("Conversation ") + QString::number(message.chatID)
+                                                 : ContactNameResolver::compactLabel(resolved, 2);
+        labels.insert(message.chatID, message.displayName);
     }
     return message;
 }
@@ -163,9 +171,10 @@ VadivozArireResult<QList<VoiceMessage>> loadRecentOutboundMessages(const QString
             return Result::failure({ VadivozArireError::Kind::SqlitePrepare, statement->lastError().message });
 
         QList<VoiceMessage> messages;
+        ChatLabels labels;
         SqliteStatement::StepResult step;
         while ((step = statement->step()) == SqliteStatement::StepResult::Row) {
-            if (std::optional<VoiceMessage> message = decodeRow(*statement, names))
+            if (std::optional<VoiceMessage> message = decodeRow(*statement, names, labels))
                 messages.append(std::move(*message));
         }
         if (step == SqliteStatement::StepResult::Done)

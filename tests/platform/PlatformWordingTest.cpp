@@ -47,6 +47,15 @@ TEST(PlatformWording, NoSentenceNamesAMacMechanism)
         { "notifications allowed", W::notificationsAllowed() },
         { "notifications unknown", W::notificationsUnknown() },
         { "login not found", W::loginItemNotFoundNote() },
+        { "crash reports subtitle", W::diagnosticsCrashReportsSubtitle() },
+        { "keys caption", W::aiKeysStorageCaption() },
+        { "database status", W::databaseAccessStatusLabel() },
+        { "reader denied", W::readerServiceDatabaseDeniedValue() },
+        { "remote credentials", W::remoteCredentialsKeptSentence() },
+        { "history unavailable", W::keepTabsHistoryUnavailableNotice() },
+        { "orbit privacy", W::keepTabsIntroPrivacyLine() },
+        { "primer privacy", W::textingStylePrimerPrivacyBody(false) },
+        { "primer privacy with hints", W::textingStylePrimerPrivacyBody(true) },
     };
     for (const Sentence &sentence : sentences) {
         SCOPED_TRACE(sentence.name);

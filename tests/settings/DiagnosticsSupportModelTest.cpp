@@ -1,4 +1,5 @@
 #include "settings/DiagnosticsSupportModel.h"
+#include "settings/SettingsViewModel.h"
 
 #include "analytics/AnalyticsClient.h"
 #include "platform/FakeUrlOpener.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace zarvo;
@@ -47,6 +49,32 @@ struct DiagnosticsFixture {
 };
 
 } // namespace
+
+// Each showing of the Settings pane counts what was logged since the card was made, before the
+// requested section is served.
+TEST(DiagnosticsSupportModel, ThePanesAppearanceReadsTheCountsAgain)
+{
+    DiagnosticsFixture f;
+    auto model = f.make();
+    SettingsViewModel::Options options;
+    options.settings = &f.settings;
+    options.sections = { { QStringLiteral("diagnostics"), model.get() } };
+    int countAtHook = -1;
+    options.onAppeared = [&] { countAtHook = model->eventCount(); };
+    SettingsViewModel pane(std::move(options));
+    ASSERT_EQ(model->eventCount(), 0);
+
+    f.store->log(QStringLiteral("app.launched"));
+    f.store->log(QStringLiteral("status.checked"));
+    EXPECT_EQ(model->eventCount(), 0);
+    QSignalSpy changed(model.get(), &DiagnosticsSupportModel::summaryChanged);
+    pane.appeared();
+    EXPECT_EQ(countAtHook, 0);
+    EXPECT_EQ(model->eventCount(), 2);
+    EXPECT_EQ(changed.count(), 1);
+    pane.appeared(); // nothing new: no change
+    EXPECT_EQ(changed.count(), 1);
+}
 
 TEST(DiagnosticsSupportModel, AnExportReportsItsZipAndTheCountsAreReadAgain)
 {

@@ -6,7 +6,7 @@ import Zarvo.Design
 // "AI keys": the key field (a refused or failed save says why under it), the saved-key chips,
 // and the advanced group with each AI feature's vendor and model and the identity-hints opt-in.
 // `keys` is an AIKeysSectionModel; nothing of a saved key is ever shown.
-SettingsSectionCard {
+SettingsCard {
     id: root
     required property var keys
     property bool showAdvancedAI: false

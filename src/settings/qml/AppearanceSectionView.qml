@@ -5,7 +5,7 @@ import Zarvo.Design
 // "Appearance": System, Light or Dark. `appearance` is the object that keeps the
 // "operatorAppearance" default (the console's controller): an unknown stored word reads as
 // "system".
-SettingsSectionCard {
+SettingsCard {
     id: root
     required property var appearance
 

@@ -4,7 +4,7 @@ import Zarvo.Design
 
 // "Feature flags": every remote flag with its value in force and its source, a local override
 // per flag, the remote refresh and the build line. `flags` is a FeatureFlagOverridesModel.
-SettingsSectionCard {
+SettingsCard {
     id: root
     required property var flags
     spacing: 14

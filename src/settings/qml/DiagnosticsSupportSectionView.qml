@@ -4,12 +4,10 @@ import Zarvo.Design
 
 // "Support diagnostics": what a support bundle holds, the local counts and the export.
 // `settings` is the SettingsStore, `diagnostics` a DiagnosticsSupportModel.
-SettingsSectionCard {
+SettingsCard {
     id: root
     required property var settings
     required property var diagnostics
-
-    Component.onCompleted: root.diagnostics.refreshSummary()
 
     Text { text: "Support diagnostics"; font: DS.font.settingsLabel; color: root.pal.ink }
     Text {

@@ -10,7 +10,7 @@ SettingsCard {
     spacing: 10
 
     RowLayout {
-        width: parent.width
+        Layout.fillWidth: true
         spacing: 10
         Item {
             Layout.preferredWidth: 20

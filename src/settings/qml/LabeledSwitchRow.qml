@@ -14,6 +14,7 @@ RowLayout {
     readonly property DSPalette pal: Appearance.palette
 
     width: parent ? parent.width : implicitWidth
+    Layout.fillWidth: true
     spacing: 12
 
     ColumnLayout {

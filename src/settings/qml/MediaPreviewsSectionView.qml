@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Zarvo.Design
 
 // "Media previews": whether web video links are enriched. `settings` is the SettingsStore.
-SettingsSectionCard {
+SettingsCard {
     id: root
     required property var settings
 

@@ -6,7 +6,7 @@ import Zarvo.Settings
 // "Notifications": new-message notifications, their preview style and what the desktop's
 // notification service says. `settings` is the SettingsStore, `notifications` the
 // MessageNotificationController (its authorizationStatus is read again when the card appears).
-SettingsSectionCard {
+SettingsCard {
     id: root
     required property var settings
     property var notifications: null

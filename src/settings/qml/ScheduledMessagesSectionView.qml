@@ -4,7 +4,7 @@ import Zarvo.Design
 
 // "Scheduled messages": the quiet hours and the birthday defaults. `settings` is the run's
 // SettingsStore, `times` a ScheduledMessagesModel over it.
-SettingsSectionCard {
+SettingsCard {
     id: root
     required property var settings
     required property var times

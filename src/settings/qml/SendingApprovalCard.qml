@@ -10,7 +10,7 @@ SettingsCard {
     spacing: 12
 
     RowLayout {
-        width: parent.width
+        Layout.fillWidth: true
         spacing: 8
         DSSymbol { symbol: "hand.raised"; color: card.pal.accentTeal }
         Text {
@@ -22,7 +22,7 @@ SettingsCard {
         }
     }
     Text {
-        width: parent.width
+        Layout.fillWidth: true
         text: "Zarvo's stance is \u201cAI proposes, you approve.\u201d When on, the assistant only stages drafts and you send from this app. Turn it off to let the AI send via MCP directly."
         textFormat: Text.PlainText
         font: DS.font.settingsCaption
@@ -47,7 +47,7 @@ SettingsCard {
     }
     Text {
         objectName: "approvalHint"
-        width: parent.width
+        Layout.fillWidth: true
         visible: card.section ? card.section.showHint : false
         text: "Enable iMessage or WhatsApp in Messaging to set sending approval."
         textFormat: Text.PlainText

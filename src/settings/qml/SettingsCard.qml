@@ -1,8 +1,10 @@
 import QtQuick
+import QtQuick.Layouts
 import Zarvo.Design
 
-// The frame of a settings card: a column inset 14 pt on a rounded rectangle of radius 12 in the
-// card colour with a 1 pt border. `spacing` is the column's; children go into the column.
+// The frame of every settings card: a column inset 14 pt on a rounded rectangle of radius 12 in
+// the card colour (g130) with a 1 pt border. Children go into the column, laid out by it (use
+// Layout.fillWidth for full-width rows); `spacing` is the column's.
 Rectangle {
     id: card
     default property alias content: column.data
@@ -18,11 +20,10 @@ Rectangle {
     border.width: 1
     border.color: pal.line
 
-    Column {
+    ColumnLayout {
         id: column
-        x: 14
-        y: 14
-        width: card.width - 28
+        anchors.fill: parent
+        anchors.margins: 14
         spacing: 10
     }
 }

@@ -22,7 +22,7 @@ SettingsCard {
 
     AbstractButton {
         objectName: "advancedStatusDisclosure"
-        width: parent.width
+        Layout.fillWidth: true
         padding: 0
         background: null
         Accessible.name: "Advanced diagnostics"
@@ -47,7 +47,7 @@ SettingsCard {
 
     Column {
         objectName: "advancedStatusDetails"
-        width: parent.width
+        Layout.fillWidth: true
         visible: card.section ? card.section.showAdvanced : false
         topPadding: 8
         spacing: 10

@@ -14,6 +14,7 @@ RowLayout {
     }
 
     width: parent ? parent.width : implicitWidth
+    Layout.fillWidth: true
     spacing: 8
     Accessible.role: Accessible.StaticText
     Accessible.name: row.row.accessibleLabel || ""

@@ -4,7 +4,7 @@ import Zarvo.Design
 
 // "Product analytics": the opt-in. The store's handler records the choice and tells the
 // analytics client; the card only assigns. `settings` is the SettingsStore.
-SettingsSectionCard {
+SettingsCard {
     id: root
     required property var settings
 

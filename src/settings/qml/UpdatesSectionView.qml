@@ -4,7 +4,7 @@ import Zarvo.Design
 
 // "Updates" over the updater controller: the automatic-check switch, the manual check and when
 // the last check ran (lastCheckText, empty before the first).
-SettingsSectionCard {
+SettingsCard {
     id: root
     required property var updater
 

@@ -100,6 +100,23 @@ GalleryPage {
             PropertyChanges { target: pane; hasNotice: true; noticeText: "Prompt copied to clipboard" }
         },
         State {
+            name: "primer"
+            PropertyChanges { target: style; hasAnthropicKey: true; canGenerateWithSelectedProvider: true }
+            PropertyChanges { target: pane; showingPrimer: true }
+        },
+        State {
+            name: "editor"
+            PropertyChanges {
+                target: style; hasAnthropicKey: true; canGenerateWithSelectedProvider: true; hasProfile: true
+                statusKind: "ready"; statusLabel: "Updated 2 min. ago"
+                profile: page.sampleBase; specificProfiles: page.sampleSpecific; typeProfiles: page.sampleTypes; guides: page.sampleGuides
+            }
+            PropertyChanges {
+                target: pane; editing: true; editingProfileID: "chat-12"; editingTitle: "Coach"
+                editingMarkdown: "# Coach\n\nQuick check-ins, mostly lowercase.\nThumbs up often; rarely a question."
+            }
+        },
+        State {
             name: "failed"
             PropertyChanges {
                 target: style; hasAnthropicKey: true; canGenerateWithSelectedProvider: true; hasProfile: true
