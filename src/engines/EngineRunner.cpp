@@ -47,8 +47,9 @@ EngineOutcome<EngineCapture> EngineRunner::capture(const QString &program, const
     if (result.failedToStart)
         return EngineOutcome<EngineCapture>::failure(m_startFailurePrefix + result.errorText);
     if (result.timedOut)
-        return EngineOutcome<EngineCapture>::failure(
-            QStringLiteral("The engine didn't finish within %1 seconds and was stopped.").arg(m_timeoutMs / 1000));
+        return { std::nullopt,
+            GenError { QStringLiteral("The engine didn't finish within %1 seconds and was stopped.").arg(m_timeoutMs / 1000),
+                true } };
     if (result.stdoutTruncated || result.stdoutData.size() > kMaxStdoutBytes)
         return EngineOutcome<EngineCapture>::failure(
             QStringLiteral("The engine wrote more than %1 MiB; its output was not read.")

@@ -10,6 +10,8 @@ namespace zarvo {
 // A failed engine run: the text the caller shows or records.
 struct GenError {
     QString message;
+    // The run was stopped by the watchdog, so a caller may word the failure its own way.
+    bool timedOut = false;
 
     bool operator==(const GenError &) const = default;
 };
