@@ -47,6 +47,8 @@ TEST(PlatformWording, NoSentenceNamesAMacMechanism)
         { "notifications allowed", W::notificationsAllowed() },
         { "notifications unknown", W::notificationsUnknown() },
         { "login not found", W::loginItemNotFoundNote() },
+        { "birthdays history notice", W::birthdaysHistoryUnavailableNotice() },
+        { "birthdays intro footer", W::birthdaysIntroFooter() },
     };
     for (const Sentence &sentence : sentences) {
         SCOPED_TRACE(sentence.name);
@@ -78,6 +80,7 @@ TEST(PlatformWording, MechanismsWithoutCounterpartHaveNoButtonOrNote)
     EXPECT_EQ(W::notificationsSettingsButton(), std::nullopt);
     EXPECT_EQ(W::loginItemRequiresApprovalNote(), std::nullopt);
     EXPECT_EQ(W::shareAction(), std::nullopt);
+    EXPECT_EQ(W::birthdaysHistoryAccessButton(), std::nullopt);
 }
 
 } // namespace
