@@ -55,12 +55,13 @@ struct UpcomingBirthday {
 
 // The engine's answer to "--list": the birthdays within a window of days from today.
 struct BirthdayListResult {
-    QString today;
+    // The window and the rows come first: callers build lists as { window, rows }.
     qint64 windowDays = 0;
+    QList<UpcomingBirthday> upcoming;
+    QString today;
     qint64 topN = 0;
     bool signalsAvailable = true;
     qint64 count = 0;
-    QList<UpcomingBirthday> upcoming;
 
     bool operator==(const BirthdayListResult &) const = default;
     [[nodiscard]] static BirthdayListResult fromJson(const nlohmann::json &json, EngineReplyReader &reader);
