@@ -44,6 +44,7 @@
 #include "drafts/SendSpoolCleaner.h"
 #include "labs/babysitter/BabysitterPane.h"
 #include "labs/dontghost/DontGhostController.h"
+#include "labs/birthdays/BirthdayToolModel.h"
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsPaneModel.h"
 #include "labs/keeptabs/KeepTabsStore.h"
@@ -497,8 +498,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         transcript.defaults = &defaults->get();
         transcript.scheduler = &clock;
         transcript.reviewHost = reviewObjects.host;
-        // No birthday engine yet: the reminders stay empty.
-        auto *birthdays = new IdleBirthdayGenerator(holder.get());
+        // The run's birthday controller; a run made elsewhere without one shows no reminders.
+        auto *birthdays = qobject_cast<BirthdayGeneratorController *>(delegate.birthdayGenerator());
         transcript.avatars = avatars;
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
             defaults->get(), clock, shared().loaders, draftsCompose, birthdays };
@@ -649,6 +650,69 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostView.qml")), dontGhostPane, {} });
         options.intros.insert(QStringLiteral("dontGhost"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostIntroView.qml")));
+    // Birthday Texts: the screen over the run's one birthday controller, handing a birthday to
+    // the Messages pane, re-exporting a stale address book and searching it off the main thread.
+    if (auto *birthdayController = qobject_cast<BirthdayGeneratorController *>(delegate.birthdayGenerator())) {
+        ConsoleNavigation *nav = delegate.nav();
+        ViewStateAccess *state = viewState;
+        ContactsExporter *exporter = contactsExporter(delegate.contactsExporter());
+        BirthdayToolModel::Dependencies birthdays;
+        birthdays.controller = birthdayController;
+        birthdays.scheduler = &clock;
+        birthdays.defaultSendMinute = [settings] { return settings ? settings->birthdayDefaultSendMinute() : 540; };
+        birthdays.quietHours = [settings] { return settings ? settings->quietHours() : QuietHours {}; };
+        birthdays.openConversation = [nav, state](const QStringList &handles) {
+            if (state)
+                state->state().setPendingConversationHandles(handles);
+            if (nav)
+                nav->setSelection(ConsoleItem::messages());
+        };
+        birthdays.compose = [nav, state](const QString &handle, const QString &name, const std::optional<QDateTime> &at) {
+            if (state)
+                state->state().setPendingCompose(PendingComposeRequest { handle, name, at });
+            if (nav)
+                nav->setSelection(ConsoleItem::messages());
+        };
+        if (exporter) {
+            QPointer<ContactsExporter> book(exporter);
+            birthdays.contactsAuthorized = [book] {
+                return book && book->authorizationStatus() == ContactsAuthorization::Authorized;
+            };
+            birthdays.lastExportAt = [book] { return book ? book->lastExportAt() : std::nullopt; };
+            birthdays.exportContacts = [book](std::function<void()> done) {
+                if (!book) {
+                    done();
+                    return;
+                }
+                // An export already running only queues one more: reload without waiting for it.
+                const bool wasRunning = book->isExporting();
+                book->exportNow();
+                if (wasRunning || !book->isExporting()) {
+                    done();
+                    return;
+                }
+                auto connection = std::make_shared<QMetaObject::Connection>();
+                *connection = QObject::connect(book, &ContactsExporter::stateChanged, book, [book, done, connection] {
+                    if (book && book->isExporting())
+                        return;
+                    QObject::disconnect(*connection);
+                    done();
+                });
+            };
+        }
+        birthdays.searchContacts = addressBookSearch();
+        auto *birthdayPane = new BirthdayToolModel(std::move(birthdays), holder.get());
+        auto *birthdayGate = new FullDiskAccessGate(QStringLiteral("Birthday Texts"),
+            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, FullDiskAccessGate::kStandardSpacing,
+            ChatDbAccessState::unknown, holder.get());
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, birthdayGate,
+                &FullDiskAccessGate::applicationStateChanged);
+        options.panes.insert(QStringLiteral("birthdays"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Birthdays/qml/BirthdayToolView.qml")), birthdayPane,
+                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(birthdayGate) } } });
+        options.intros.insert(QStringLiteral("birthdays"),
+            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Birthdays/qml/BirthdayIntroView.qml")));
     }
     // The Texting Style pane over the run's controller, handing its prompt off through the
     // clipboard and the assistant apps.
@@ -937,6 +1001,15 @@ std::unique_ptr<QObject> ZarvoComponents::makeContactAvatars()
     auto store = std::make_unique<ContactAvatarStore>(*contacts);
     contacts->setParent(store.get());
     return store;
+}
+
+std::unique_ptr<QObject> ZarvoComponents::makeBirthdayGenerator()
+{
+    // The one birthday engine client of the run, shared by the Birthdays tool and the Messages
+    // pane's reminders.
+    auto controller = std::make_unique<BirthdayGeneratorController>(BirthdayGeneratorController::Engine::standard());
+    controller->setObjectName(QStringLiteral("birthdayGenerator"));
+    return controller;
 }
 
 std::unique_ptr<QObject> ZarvoComponents::makeKeepTabsStore()

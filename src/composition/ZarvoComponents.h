@@ -53,6 +53,7 @@ public:
     std::unique_ptr<ContactsExporting> makeContactsExporter() override;
     std::unique_ptr<QObject> makeContactAvatars() override;
     std::unique_ptr<QObject> makeKeepTabsStore() override;
+    std::unique_ptr<QObject> makeBirthdayGenerator() override;
     std::unique_ptr<QObject> makeKeepTabsController(QObject &keepTabsStore, ThreadPriorityAccess &priorities) override;
 
     AnalyticsAccess &analytics() override;

@@ -127,6 +127,21 @@ QStringList EngineReplyReader::requiredStrings(const json &object, const char *k
     return out;
 }
 
+QList<qint64> EngineReplyReader::requiredInts(const json &object, const char *key)
+{
+    QList<qint64> out;
+    for (const json &item : requiredArray(object, key)) {
+        if (!item.is_number_integer()
+            || (item.is_number_unsigned() && item.get<std::uint64_t>() > std::uint64_t(INT64_MAX))) {
+            fail(QStringLiteral("The data couldn't be read because \"%1\" holds something that is not a whole number.")
+                     .arg(QString::fromUtf8(key)));
+            return {};
+        }
+        out << item.get<qint64>();
+    }
+    return out;
+}
+
 bool EngineReplyReader::requireObject(const json &value, const QString &where)
 {
     if (m_error)

@@ -3,6 +3,7 @@
 #include "engines/EngineRunner.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -26,6 +27,7 @@ public:
     [[nodiscard]] std::optional<qint64> optionalInt(const nlohmann::json &object, const char *key);
     [[nodiscard]] std::optional<QString> optionalString(const nlohmann::json &object, const char *key);
     [[nodiscard]] QStringList requiredStrings(const nlohmann::json &object, const char *key);
+    [[nodiscard]] QList<qint64> requiredInts(const nlohmann::json &object, const char *key);
     // The array under the key, or an empty one after a misfit.
     [[nodiscard]] const nlohmann::json &requiredArray(const nlohmann::json &object, const char *key);
     // Marks the element of an array that is not an object.

@@ -201,4 +201,23 @@ QString textingStylePrimerPrivacyBody(bool includeIdentityHints)
                          "assistants use them.");
 }
 
+// --- Birthdays ----------------------------------------------------------------------------
+
+QString birthdaysHistoryUnavailableNotice()
+{
+    return QStringLiteral("Couldn't read your message history. Make sure this account can read the Messages database "
+                          "so suggestions can see who you're in regular contact with and find birthday hints. Your "
+                          "list itself still works without it.");
+}
+
+std::optional<QString> birthdaysHistoryAccessButton()
+{
+    return std::nullopt;
+}
+
+QString birthdaysIntroFooter()
+{
+    return QStringLiteral("Your list lives on this computer \u00B7 texts only send with your approval");
+}
+
 } // namespace zarvo::PlatformWording

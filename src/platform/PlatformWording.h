@@ -118,6 +118,14 @@ namespace PlatformWording {
 // grant to ask for here, and no settings button beside it.
 [[nodiscard]] QString textingAnalyticsDatabaseUnreadable();
 
+// --- Birthdays ----------------------------------------------------------------------------
+// The Birthday Texts banner shown while the engine could not read the message history.
+[[nodiscard]] QString birthdaysHistoryUnavailableNotice();
+// The banner's button that would open the privacy settings: none here.
+[[nodiscard]] std::optional<QString> birthdaysHistoryAccessButton();
+// The footer of the Birthday Texts introduction, naming this computer.
+[[nodiscard]] QString birthdaysIntroFooter();
+
 } // namespace PlatformWording
 
 } // namespace zarvo

@@ -56,6 +56,8 @@ TEST(PlatformWording, NoSentenceNamesAMacMechanism)
         { "orbit privacy", W::keepTabsIntroPrivacyLine() },
         { "primer privacy", W::textingStylePrimerPrivacyBody(false) },
         { "primer privacy with hints", W::textingStylePrimerPrivacyBody(true) },
+        { "birthdays history notice", W::birthdaysHistoryUnavailableNotice() },
+        { "birthdays intro footer", W::birthdaysIntroFooter() },
     };
     for (const Sentence &sentence : sentences) {
         SCOPED_TRACE(sentence.name);
@@ -87,6 +89,7 @@ TEST(PlatformWording, MechanismsWithoutCounterpartHaveNoButtonOrNote)
     EXPECT_EQ(W::notificationsSettingsButton(), std::nullopt);
     EXPECT_EQ(W::loginItemRequiresApprovalNote(), std::nullopt);
     EXPECT_EQ(W::shareAction(), std::nullopt);
+    EXPECT_EQ(W::birthdaysHistoryAccessButton(), std::nullopt);
 }
 
 } // namespace

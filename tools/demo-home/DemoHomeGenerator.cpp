@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSaveFile>
@@ -699,6 +700,10 @@ private:
             return a;
         };
         nlohmann::ordered_json config;
+        config["commands"]["--list"] = answer(birthdayList());
+        config["commands"]["--gaps"] = answer(birthdayGaps());
+        for (const char *curation : { "--pin", "--unpin", "--mute", "--unmute" })
+            config["commands"][curation] = nlohmann::ordered_json::object();
         config["commands"]["--keep-tabs-recommend"] = answer(recommend);
         config["commands"]["--keep-tabs-status"] = answer(status);
         config["commands"]["--keep-tabs-cadence"] = answer(cadence);
@@ -828,6 +833,96 @@ private:
         r["age"] = { { "estimated_age", 34 }, { "confidence", 0.6 } };
         r["filters"] = { { "excluded_business_1to1_threads", 7 } };
         return r;
+}
+
+    // The birthday engine's list: every contact with a birthday, by the next one from now; the
+    // first two are on the user's list, every third is a suggestion.
+    nlohmann::ordered_json birthdayList() const
+    {
+        struct Row {
+            int person;
+            QDate birth;
+            QDate next;
+        };
+        std::vector<Row> rows;
+        const QDate today = m_now.toLocalTime().date();
+        for (int i = 0; i < kPeopleCount; ++i) {
+            const Person &p = kPeople[i];
+            if (!p.birthday || !p.inContacts)
+                continue;
+            const QDate birth = QDate::fromString(QString::fromLatin1(p.birthday), Qt::ISODate);
+            QDate next(today.year(), birth.month(), birth.day());
+            if (next < today)
+                next = QDate(today.year() + 1, birth.month(), birth.day());
+            rows.push_back({ i, birth, next });
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.next < b.next; });
+        nlohmann::ordered_json upcoming = nlohmann::ordered_json::array();
+        int n = 0;
+        for (const Row &r : rows) {
+            const Person &p = kPeople[r.person];
+            const QString handle = imessageHandleOf(r.person, p);
+            nlohmann::ordered_json row;
+            row["name"] = fullName(p).toStdString();
+            row["birthday"] = r.birth.toString(Qt::ISODate).toStdString();
+            row["next_occurrence"] = r.next.toString(Qt::ISODate).toStdString();
+            row["days_until"] = today.daysTo(r.next);
+            row["weekday"] = QLocale(QLocale::English).dayName(r.next.dayOfWeek()).toStdString();
+            row["age_turning"] = r.next.year() - r.birth.year();
+            row["relationship"] = n == 0 ? nlohmann::ordered_json("friend") : nlohmann::ordered_json(nullptr);
+            row["notes"] = nullptr;
+            row["best_handle"] = handle.toStdString();
+            row["handles"] = nlohmann::ordered_json::array({ handle.toStdString() });
+            row["source"] = "contacts";
+            row["pinned"] = n < 2;
+            row["muted"] = false;
+            row["out_count"] = 120 - r.person * 4;
+            row["text_rank"] = n + 1;
+            row["call_count"] = r.person % 3 == 0 ? 4 : 0;
+            row["call_rank"] = nullptr;
+            row["wished_before"] = n % 2 == 0;
+            row["wished_years"] = n % 2 == 0 ? nlohmann::ordered_json::array({ r.next.year() - 1 })
+                                             : nlohmann::ordered_json::array();
+            const bool suggested = n >= 2 && n % 3 == 2;
+            row["suggested"] = suggested;
+            row["reasons"] = suggested ? nlohmann::ordered_json::array({ "One of the people you text most",
+                                             "You wished them last year" })
+                                       : nlohmann::ordered_json::array();
+            row["suggested_message"] = "Happy birthday! Hope it's a great one.";
+            upcoming.push_back(row);
+            ++n;
+        }
+        nlohmann::ordered_json list;
+        list["today"] = today.toString(Qt::ISODate).toStdString();
+        list["window_days"] = 30;
+        list["top_n"] = 12;
+        list["signals_available"] = true;
+        list["count"] = upcoming.size();
+        list["upcoming"] = upcoming;
+        return list;
+    }
+
+    // Close contacts without a birthday: the first three such people the user texts.
+    nlohmann::ordered_json birthdayGaps() const
+    {
+        nlohmann::ordered_json gaps = nlohmann::ordered_json::array();
+        for (const DirectChat &chat : m_directChats) {
+            const Person &p = kPeople[chat.person];
+            if (p.birthday || !p.inContacts || gaps.size() >= 3)
+                continue;
+            nlohmann::ordered_json gap;
+            gap["name"] = fullName(p).toStdString();
+            gap["best_handle"] = chat.handle.toStdString();
+            gap["out_count"] = 90 - chat.person * 3;
+            gap["call_count"] = 0;
+            gap["reasons"] = nlohmann::ordered_json::array({ "You text often" });
+            gaps.push_back(gap);
+        }
+        nlohmann::ordered_json result;
+        result["contacts_available"] = true;
+        result["count"] = gaps.size();
+        result["gaps"] = gaps;
+        return result;
     }
 
     struct DirectChat {

@@ -1,0 +1,19 @@
+import QtQuick
+import Zarvo.Birthdays
+
+// The cake on a yellow-washed pixel card, 6 points of padding around it.
+Item {
+    implicitWidth: cake.implicitWidth + 12
+    implicitHeight: cake.implicitHeight + 12
+    Accessible.ignored: true
+    PixelCardBackground {
+        anchors.fill: parent
+        fill: Pixel.yellowWash
+    }
+    PixelCake {
+        id: cake
+        x: 6
+        y: 6
+        cell: 3
+    }
+}

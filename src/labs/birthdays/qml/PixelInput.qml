@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Zarvo.Birthdays
+
+// The text-field look of the Birthdays screen: no system bezel, the deep paper face and a
+// 2-point border.
+TextField {
+    padding: 0
+    leftPadding: 10
+    rightPadding: 10
+    topPadding: 8
+    bottomPadding: 8
+    font: Pixel.label
+    color: Pixel.ink
+    placeholderTextColor: Pixel.ink3
+    selectByMouse: true
+    background: Rectangle {
+        radius: 3
+        color: Pixel.paperDeep
+        border.width: 2
+        border.color: Pixel.border
+    }
+}

@@ -1,0 +1,243 @@
+#include "labs/birthdays/BirthdayToolModel.h"
+
+#include "ScriptedBirthdayController.h"
+
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+using State = BirthdayGeneratorController::State;
+using test::ScriptedController;
+
+UpcomingBirthday row(const QString &name, const std::optional<QString> &handle, QStringList handles = {})
+{
+    UpcomingBirthday r;
+    r.name = name;
+    r.birthday = "06-14";
+    r.nextOccurrence = "2026-06-14";
+    r.daysUntil = 4;
+    r.bestHandle = handle;
+    r.handles = std::move(handles);
+    r.pinned = true;
+    return r;
+}
+
+BirthdayListResult list(int windowDays, QList<UpcomingBirthday> rows = {})
+{
+    BirthdayListResult r;
+    r.windowDays = windowDays;
+    r.upcoming = std::move(rows);
+    return r;
+}
+
+struct Fixture {
+    TempHome home;
+    VirtualScheduler scheduler { QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC) };
+    ScriptedController controller;
+    QList<QStringList> opened;
+    QList<std::tuple<QString, QString, std::optional<QDateTime>>> composed;
+    bool authorized = true;
+    std::optional<QDateTime> lastExport;
+    int exports = 0;
+    QList<QString> searches;
+    std::deque<std::function<void()>> jobs;
+    std::unique_ptr<BirthdayToolModel> model;
+
+    Fixture()
+    {
+        BirthdayToolModel::Dependencies d;
+        d.controller = &controller;
+        d.scheduler = &scheduler;
+        d.openConversation = [this](const QStringList &handles) { opened << handles; };
+        d.compose = [this](const QString &h, const QString &n, const std::optional<QDateTime> &at) {
+            composed.append({ h, n, at });
+        };
+        d.contactsAuthorized = [this] { return authorized; };
+        d.lastExportAt = [this] { return lastExport; };
+        d.exportContacts = [this](std::function<void()> done) {
+            ++exports;
+            done();
+        };
+        d.searchContacts = [this](const QString &query, int limit) {
+            searches << query;
+            EXPECT_EQ(limit, 20);
+            return QList<ContactMatch> { ContactMatch { "Ann Lee", QString("+1555"), {}, QDate(1990, 6, 14) },
+                ContactMatch { "Bo", std::nullopt, {}, std::nullopt } };
+        };
+        d.runInBackground = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
+        d.dismissalsPath = home.file(".orrin-mcp/birthday-gap-dismissals.json");
+        model = std::make_unique<BirthdayToolModel>(std::move(d));
+    }
+    void runJobs()
+    {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            job();
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST(BirthdayToolModel, ShowingLoadsUnlessRunningOrAlreadyOnTheWindow)
+{
+    struct Case {
+        const char *name;
+        State state;
+        std::optional<int> loadedWindow;
+        bool expectLoad;
+    };
+    const Case cases[] = {
+        { "idle", State::Idle, std::nullopt, true },
+        { "failed", State::Failed, std::nullopt, true },
+        { "loading", State::Loading, std::nullopt, false },
+        { "a 7-day list of the Messages pane", State::Loaded, 7, true },
+        { "the 30-day list on hand", State::Loaded, 30, false },
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.lastExport = f.scheduler.now(); // fresh: no re-export
+        f.controller.set(c.state, c.loadedWindow ? std::optional(list(*c.loadedWindow)) : std::nullopt);
+        f.model->appeared();
+        EXPECT_EQ(f.controller.loads.size(), c.expectLoad ? 1 : 0) << c.name;
+        if (c.expectLoad) {
+            EXPECT_EQ(f.controller.loads.first(), (std::pair<int, bool> { 30, false })) << c.name;
+        }
+        EXPECT_EQ(f.controller.gapLoads, 1) << c.name;
+        EXPECT_EQ(f.exports, 0) << c.name;
+    }
+}
+
+TEST(BirthdayToolModel, AStaleExportIsRedoneThenTheListAndGapsReload)
+{
+    for (const qint64 age : { 899, 900 }) {
+        Fixture f;
+        f.controller.set(State::Loaded, list(30));
+        f.controller.setGapsLoaded(true);
+        f.lastExport = f.scheduler.now().addSecs(-age);
+        f.model->appeared();
+        EXPECT_EQ(f.exports, age >= 900 ? 1 : 0) << age;
+        EXPECT_EQ(f.controller.loads.size(), age >= 900 ? 1 : 0) << age;
+        EXPECT_EQ(f.controller.gapLoads, age >= 900 ? 1 : 0) << age;
+    }
+    Fixture denied;
+    denied.authorized = false;
+    denied.model->appeared();
+    denied.model->refreshAll();
+    EXPECT_EQ(denied.exports, 0);
+    EXPECT_EQ(denied.controller.loads.last(), (std::pair<int, bool> { 30, true }));
+}
+
+TEST(BirthdayToolModel, TheCalendarWorksFromTheWholeYearAndListReloadsThePicker)
+{
+    Fixture f;
+    f.model->setViewMode(1);
+    EXPECT_EQ(f.model->windowChoice(), 2);
+    EXPECT_EQ(f.controller.loads, (QList<std::pair<int, bool>> { { 366, false } }));
+    f.model->setViewMode(0);
+    EXPECT_EQ(f.controller.loads.last(), (std::pair<int, bool> { 366, false }));
+    EXPECT_EQ(f.controller.loads.size(), 2);
+    f.model->setWindowChoice(1);
+    EXPECT_EQ(f.controller.loads.last(), (std::pair<int, bool> { 90, false }));
+}
+
+TEST(BirthdayToolModel, HandOffsOpenTheThreadOrTheComposerWithTheProposedTime)
+{
+    Fixture f;
+    UpcomingBirthday twice = row("Ann", QString("+1555"), { "+1555", "ann@x.y" });
+    UpcomingBirthday none = row("Bo", std::nullopt);
+    UpcomingBirthday onlyOthers = row("Cy", std::nullopt, { "cy@x.y" });
+    f.controller.set(State::Loaded, list(30, { twice, none, onlyOthers }));
+
+    f.model->openConversation(twice.id());
+    f.model->openConversation(none.id());
+    EXPECT_EQ(f.opened, (QList<QStringList> { { "+1555", "+1555", "ann@x.y" }, {} }));
+
+    f.model->draftScheduledText(onlyOthers.id());
+    EXPECT_TRUE(f.composed.isEmpty());
+    f.model->draftScheduledText(twice.id());
+    ASSERT_EQ(f.composed.size(), 1);
+    EXPECT_EQ(std::get<0>(f.composed[0]), "+1555");
+    EXPECT_EQ(std::get<1>(f.composed[0]), "Ann");
+    EXPECT_EQ(std::get<2>(f.composed[0]), QDateTime(QDate(2026, 6, 14), QTime(9, 0)));
+}
+
+TEST(BirthdayToolModel, GapDismissalsAreStoredAndTheResetBringsEverythingBack)
+{
+    Fixture f;
+    UpcomingBirthday suggested = row("Sam", QString("+2"));
+    suggested.pinned = false;
+    suggested.suggested = true;
+    f.controller.set(State::Loaded, list(30, { suggested }));
+    f.model->snoozeSuggestion(suggested.id());
+    EXPECT_TRUE(f.model->suggestions().isEmpty());
+    f.model->dismissGap("|Jo");
+    f.model->snoozeGap("+3|Al");
+    EXPECT_EQ(f.model->reminderCount(), 3);
+    QFile file(f.home.file(".orrin-mcp/birthday-gap-dismissals.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), R"(["|Jo"])");
+    file.close();
+
+    f.model->showRemindersAgain();
+    EXPECT_EQ(f.model->reminderCount(), 0);
+    EXPECT_EQ(f.model->suggestions().size(), 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[]");
+    file.close();
+
+    // Each showing replaces the dismissed set with what the file holds.
+    f.model->dismissGap("|Jo");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"(["|Kai"])");
+    file.close();
+    f.model->appeared();
+    EXPECT_EQ(f.model->dismissedGapIDs(), QSet<QString>({ "|Kai" }));
+}
+
+TEST(BirthdayToolModel, TheSearchWaitsForAPauseAndOnlyTheNewestQueryIsShown)
+{
+    Fixture f;
+    f.model->setShowManualAdd(true);
+    f.model->setContactQuery("a");
+    f.scheduler.advance(1000);
+    EXPECT_TRUE(f.searches.isEmpty());
+
+    f.model->setContactQuery(" an ");
+    f.scheduler.advance(200);
+    f.model->setContactQuery(" ann ");
+    f.scheduler.advance(249);
+    EXPECT_TRUE(f.jobs.empty());
+    f.scheduler.advance(1);
+    ASSERT_EQ(f.jobs.size(), 1u);
+    // A newer query while the search runs: its late answer is dropped.
+    f.model->setContactQuery("bo");
+    f.runJobs();
+    EXPECT_TRUE(f.model->contactMatches().isEmpty());
+    f.scheduler.advance(250);
+    f.runJobs();
+    EXPECT_EQ(f.searches, QList<QString>({ "ann", "bo" }));
+    ASSERT_EQ(f.model->contactMatches().size(), 2);
+    EXPECT_EQ(f.model->searchAnnouncement(), "2 matching contacts");
+    const QVariantMap ann = f.model->contactMatches()[0].toMap();
+    EXPECT_EQ(ann.value("birthdayText"), "1990-06-14");
+    EXPECT_TRUE(f.model->dateParses(ann.value("birthdayText").toString()));
+
+    // Clearing the saved date keeps it cleared; the typed text wins.
+    f.model->setMatchBirthday(ann.value("id").toString(), "");
+    EXPECT_EQ(f.model->contactMatches()[0].toMap().value("birthdayText"), "");
+    f.model->setMatchBirthday(ann.value("id").toString(), "June 14");
+    f.model->addMatch(ann.value("id").toString());
+    EXPECT_EQ(f.model->contactQuery(), "");
+    EXPECT_TRUE(f.model->contactMatches().isEmpty());
+}
+
+} // namespace
+} // namespace zarvo

@@ -1,0 +1,219 @@
+#include "labs/birthdays/BirthdayToolModel.h"
+
+#include "ScriptedBirthdayController.h"
+
+#include "design/Theme.h"
+#include "design/ViewHarness.h"
+
+#include "support/Eventually.h"
+#include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+using State = BirthdayGeneratorController::State;
+
+QQuickItem *findIn(QQuickItem *item, const QString &name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QList<QQuickItem *> allNamed(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> out;
+    if (!item)
+        return out;
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        out << allNamed(child, name);
+    return out;
+}
+
+UpcomingBirthday row(const QString &name, bool pinned, bool suggested, qint64 daysUntil = 4)
+{
+    UpcomingBirthday r;
+    r.name = name;
+    r.birthday = "06-14";
+    r.nextOccurrence = "2026-06-14";
+    r.daysUntil = daysUntil;
+    r.weekday = "Sunday";
+    r.bestHandle = "+1555" + name;
+    r.pinned = pinned;
+    r.suggested = suggested;
+    r.reasons = { "One", "Two", "Three", "Four" };
+    return r;
+}
+
+// The Birthday Texts screen over a scripted controller, on virtual time in a temporary home.
+struct ScreenFixture {
+    TempHome home;
+    VirtualScheduler scheduler { QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC) };
+    test::ScriptedController controller;
+    std::unique_ptr<BirthdayToolModel> model;
+    ViewHarness harness;
+
+    ScreenFixture()
+    {
+        Theme::instance()->setReduceMotion(true);
+        BirthdayToolModel::Dependencies d;
+        d.controller = &controller;
+        d.scheduler = &scheduler;
+        d.dismissalsPath = home.file(".orrin-mcp/birthday-gap-dismissals.json");
+        model = std::make_unique<BirthdayToolModel>(std::move(d));
+        harness.view().rootContext()->setContextProperty("toolModel", model.get());
+    }
+    bool load(const QByteArray &qml = "BirthdayToolView { width: 900; height: 1400; model: toolModel }")
+    {
+        QString error;
+        const bool ok = harness.loadInline("import QtQuick\nimport Zarvo.Birthdays\n" + qml, &error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        harness.view().resize(900, 1400);
+        harness.show();
+        return ok;
+    }
+    QQuickItem *item(const QString &name) const { return findIn(harness.root(), name); }
+    void click(QQuickItem *target)
+    {
+        ASSERT_TRUE(target);
+        QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(target));
+    }
+};
+
+TEST(BirthdayToolView, ShowsTheLoadingRowTheErrorTextAndTheEmptyCard)
+{
+    ScreenFixture f;
+    ASSERT_TRUE(f.load());
+    // Shown idle, the screen starts its 30-day load at once.
+    EXPECT_EQ(f.controller.loads.size(), 1);
+    EXPECT_TRUE(f.item("birthdayLoadingRow")->isVisible());
+    EXPECT_FALSE(f.item("birthdayRefresh")->isVisible());
+
+    f.controller.set(State::Failed);
+    EXPECT_TRUE(f.item("birthdayErrorCard")->isVisible());
+    EXPECT_EQ(f.item("birthdayErrorText")->property("text").toString(), "broken");
+
+    BirthdayListResult empty;
+    empty.windowDays = 30;
+    f.controller.set(State::Loaded, empty);
+    EXPECT_TRUE(f.item("birthdayEmptyState")->isVisible());
+    EXPECT_FALSE(f.item("approvedSection")->isVisible());
+    EXPECT_FALSE(f.item("birthdaySignalsBanner")->isVisible());
+}
+
+TEST(BirthdayToolView, SuggestionTriageSnoozesAndTheResetBringsItBack)
+{
+    ScreenFixture f;
+    BirthdayListResult result;
+    result.windowDays = 30;
+    result.upcoming = { row("Ann", true, false), row("Sam", false, true) };
+    f.controller.set(State::Loaded, result);
+    ASSERT_TRUE(f.load());
+    EXPECT_TRUE(f.item("approvedSection")->isVisible());
+    ASSERT_TRUE(f.item("suggestionsSection")->isVisible());
+    // Only the first three reasons are shown.
+    QQuickItem *card = f.item("suggestionRow_Sam");
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(f.item("showRemindersAgain")->isVisible());
+
+    f.click(findIn(card, "suggestionLater"));
+    EXPECT_TRUE(eventually([&] { return !f.item("suggestionsSection")->isVisible(); }));
+    EXPECT_TRUE(f.item("showRemindersAgain")->isVisible());
+    f.click(f.item("showRemindersAgain"));
+    EXPECT_TRUE(eventually([&] { return f.item("suggestionsSection")->isVisible(); }));
+    EXPECT_FALSE(f.item("showRemindersAgain")->isVisible());
+}
+
+TEST(BirthdayToolView, TheDateFieldTellsHowItReadsTheText)
+{
+    ScreenFixture f;
+    ASSERT_TRUE(f.load("PixelDateEntryField { tool: toolModel; accessibleLabel: \"Birthday for Jo\"; onEdited: (t) => text = t }"));
+    QQuickItem *line = f.item("dateEntryInterpretation");
+    ASSERT_TRUE(line);
+    struct Case {
+        const char *typed;
+        bool shown;
+        QString text;
+    };
+    const Case cases[] = {
+        { "", false, "" },
+        { "   ", false, "" },
+        { "June 14", true, QString::fromUtf8("\u2192 June 14") },
+        { "1990-06-14", true, QString::fromUtf8("\u2192 June 14, 1990") },
+        { "13/40", true, "Try June 14, 6/14/90, or 1990-06-14." },
+    };
+    for (const Case &c : cases) {
+        f.harness.root()->setProperty("text", QString::fromUtf8(c.typed));
+        EXPECT_EQ(line->isVisible(), c.shown) << c.typed;
+        if (c.shown) {
+            EXPECT_EQ(line->property("text").toString(), c.text) << c.typed;
+        }
+    }
+}
+
+TEST(BirthdayToolView, TheCalendarGridHasItsLeadingBlanksAndMarksApprovedDays)
+{
+    ScreenFixture f;
+    BirthdayListResult result;
+    result.windowDays = 366;
+    UpcomingBirthday ann = row("Ann Lee", true, false);
+    UpcomingBirthday bo = row("Bo", true, false);
+    bo.birthday = "1990-08-01";
+    UpcomingBirthday cy = row("Cy", true, false);
+    cy.birthday = "08-01";
+    result.upcoming = { ann, bo, cy };
+    f.controller.set(State::Loaded, result);
+    ASSERT_TRUE(f.load());
+    f.model->setViewMode(1);
+    f.controller.set(State::Loaded, result);
+    ASSERT_TRUE(eventually([&] { return f.item("birthdayCalendar")->isVisible(); }));
+    // June 2026 starts on a Monday: one blank.
+    EXPECT_EQ(allNamed(f.harness.root(), "calendarBlank").size(), 1);
+    QQuickItem *fourteenth = f.item("calendarDay_14");
+    ASSERT_TRUE(fourteenth);
+    EXPECT_EQ(fourteenth->property("modelData").toMap().value("line"), "Ann");
+    // August 2026 starts on a Saturday: six blanks; two people on the 1st.
+    f.click(f.item("calendarNext"));
+    f.click(f.item("calendarNext"));
+    ASSERT_TRUE(eventually([&] { return allNamed(f.harness.root(), "calendarBlank").size() == 6; }));
+    const QVariantMap first = f.item("calendarDay_1")->property("modelData").toMap();
+    EXPECT_EQ(first.value("line"), QString::fromUtf8("2 \U0001F382"));
+    EXPECT_EQ(first.value("label"), "1: Bo, Cy");
+}
+
+TEST(BirthdayIntroView, ReturnContinuesOnceAndNotNowCancels)
+{
+    TempHome home;
+    ViewHarness harness;
+    QString error;
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.Birthdays\n"
+                                   "BirthdayIntroView { width: 640; height: 520\n"
+                                   "  property int continued: 0; property int cancelled: 0\n"
+                                   "  actions: ({ onContinue: () => continued++, onCancel: () => cancelled++ }) }",
+        &error))
+        << error.toStdString();
+    harness.show();
+    QQuickItem *root = harness.root();
+    root->forceActiveFocus();
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    EXPECT_EQ(root->property("continued").toInt(), 1);
+    EXPECT_EQ(root->property("cancelled").toInt(), 0);
+    QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(harness.find("birthdayIntroNotNow")));
+    EXPECT_EQ(root->property("cancelled").toInt(), 1);
+    EXPECT_EQ(root->property("continued").toInt(), 1);
+}
+
+} // namespace
+} // namespace zarvo
