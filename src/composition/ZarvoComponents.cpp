@@ -50,12 +50,12 @@
 #include "labs/keeptabs/KeepTabsStore.h"
 #include "labs/textinganalytics/TextingAnalyticsController.h"
 #include "labs/textinganalytics/TextingAnalyticsPaneModel.h"
-#include "permissions/FullDiskAccessGate.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopUrlOpener.h"
 #include "composition/SettingsSetup.h"
 #include "settings/SettingsViewModel.h"
+#include "permissions/ContactsPermissionBanner.h"
 #include "permissions/FullDiskAccessGate.h"
 #include "permissions/WhatsAppAttention.h"
 #include "platform/FreedesktopNotifier.h"
@@ -650,6 +650,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostView.qml")), dontGhostPane, {} });
         options.intros.insert(QStringLiteral("dontGhost"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostIntroView.qml")));
+    }
     // Birthday Texts: the screen over the run's one birthday controller, handing a birthday to
     // the Messages pane, re-exporting a stale address book and searching it off the main thread.
     if (auto *birthdayController = qobject_cast<BirthdayGeneratorController *>(delegate.birthdayGenerator())) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.TextingStyle
 
 // The three-page primer that ends in the one button starting a generation.
 Rectangle {
@@ -18,9 +19,7 @@ Rectangle {
         { icon: "chart.bar.doc.horizontal", title: "How It Is Generated",
           body: "Zarvo scans sent messages locally, then builds aggregate fingerprints: length, punctuation, opener patterns, burst shape, and broad conversation buckets. The model turns those fingerprints into readable guidance for your overall style, frequent people, and broad people-type patterns." },
         { icon: "lock.shield", title: "Privacy",
-          body: includeIdentityHints
-                ? "Raw message bodies are not sent. Phone numbers, emails, and raw handles are excluded; first-name or group-label hints may be sent to improve people-specific tone. The finished guides are saved on this Mac, and you can inspect or edit them before assistants use them."
-                : "Raw message bodies are not sent. Recipient names, phone numbers, and emails are replaced with profile IDs before the model call. The finished guides are saved on this Mac, and you can inspect or edit them before assistants use them." }
+          body: VadivozArireTexts.primerPrivacyBody(includeIdentityHints) }
     ]
     width: 560
     height: 460

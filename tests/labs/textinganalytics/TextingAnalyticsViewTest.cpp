@@ -108,8 +108,7 @@ struct DashboardFixture {
     }
 };
 
-// Off until the dashboard's view loads under the test harness ("Type TextingAnalyticsView unavailable").
-TEST(TextingAnalyticsView, DISABLED_OpeningThePaneShowsTheCachedReportAtOnceWithoutRunningTheEngine)
+TEST(TextingAnalyticsView, OpeningThePaneShowsTheCachedReportAtOnceWithoutRunningTheEngine)
 {
     DashboardFixture f;
     f.writeCached("20250301-080000", trendReport(rows(1)));
@@ -125,8 +124,7 @@ TEST(TextingAnalyticsView, DISABLED_OpeningThePaneShowsTheCachedReportAtOnceWith
     EXPECT_TRUE(f.engine.runs().isEmpty());
 }
 
-// Off until the dashboard's view loads under the test harness ("Type TextingAnalyticsView unavailable").
-TEST(TextingAnalyticsView, DISABLED_TheTrendSelectionSurvivesAnEqualReportAndClearsOnNewRows)
+TEST(TextingAnalyticsView, TheTrendSelectionSurvivesAnEqualReportAndClearsOnNewRows)
 {
     DashboardFixture f;
     f.writeCached("20250301-080000", trendReport(rows(1)));
@@ -163,8 +161,7 @@ TEST(TextingAnalyticsView, DISABLED_TheTrendSelectionSurvivesAnEqualReportAndCle
     QTRY_VERIFY(!f.item("trendDetail")->isVisible());
 }
 
-// Off until the dashboard's view loads under the test harness ("Type TextingAnalyticsView unavailable").
-TEST(TextingAnalyticsView, DISABLED_ABurstOfEditsMakesOneRequestAfterTheLastOne)
+TEST(TextingAnalyticsView, ABurstOfEditsMakesOneRequestAfterTheLastOne)
 {
     DashboardFixture f;
     f.engine.setScenario({ { "analytics_report", test::FakeAnalyticsEngine::report() } });
@@ -193,20 +190,21 @@ TEST(TextingAnalyticsView, DISABLED_ABurstOfEditsMakesOneRequestAfterTheLastOne)
     EXPECT_FALSE(f.engine.runs().last().contains("--compare-previous"));
     EXPECT_TRUE(f.engine.runs().last().contains("--all-time"));
 
-    // Custom days while the window is not custom ask for nothing.
+    // Back to the past year asks for the first request again, which the cached report answers
+    // without a run; custom days while the window is not custom ask for nothing.
     ASSERT_TRUE(eventually([&] { return f.pane->state() == "done"; }));
     f.pane->setWindowKind("Past year");
     f.scheduler.advance(TextingAnalyticsPaneModel::kRefreshDebounceMs);
-    ASSERT_TRUE(eventually([&] { return f.engine.runs().size() == 3; }));
+    QTest::qWait(500);
     ASSERT_TRUE(eventually([&] { return f.pane->state() == "done"; }));
+    EXPECT_EQ(f.engine.runs().size(), 2);
     f.pane->setCustomStartDate(QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
     f.scheduler.advance(1000);
     QTest::qWait(100);
-    EXPECT_EQ(f.engine.runs().size(), 3);
+    EXPECT_EQ(f.engine.runs().size(), 2);
 }
 
-// Off until the dashboard's view loads under the test harness ("Type TextingAnalyticsView unavailable").
-TEST(TextingAnalyticsView, DISABLED_ADatabaseFailureShowsItsTextWithoutASettingsButton)
+TEST(TextingAnalyticsView, ADatabaseFailureShowsItsTextWithoutASettingsButton)
 {
     DashboardFixture f;
     f.engine.setScenario({ { "exit_code", 3 } });

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Zarvo.Design
 
 // The introduction card of Don't Ghost: the ghost, the headline, three benefits, the promise that
 // nothing sends itself and two buttons. `actions` is { onContinue, onCancel }, two functions the
@@ -25,12 +26,24 @@ Rectangle {
     component Benefit: Row {
         id: benefit
         property string symbol: ""
+        property color tint: "#8a7cff"
         property string text: ""
         width: parent ? parent.width : 0
         spacing: 10
         Accessible.role: Accessible.StaticText
         Accessible.name: text
-        Label { width: 18; text: benefit.symbol; font.bold: true; color: "#8a7cff"; Accessible.ignored: true }
+        Item {
+            width: 18
+            height: 16
+            Accessible.ignored: true
+            Image {
+                anchors.centerIn: parent
+                width: 13
+                height: 13
+                sourceSize: Qt.size(26, 26)
+                source: DS.symbol(benefit.symbol, benefit.tint, 700)
+            }
+        }
         Label {
             width: benefit.width - 28
             text: benefit.text
@@ -70,9 +83,9 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 20
                 spacing: 12
-                Benefit { symbol: "\u2315"; text: "Surfaces replies you still owe, plus quiet threads worth a check-in." }
-                Benefit { symbol: "\u26A1"; text: "Ranks them on-device \u2014 no API key needed. You write the reply, staged, never sent for you." }
-                Benefit { symbol: "\u2713"; text: "Clear one loop and the ghost gets a little more solid." }
+                Benefit { symbol: "magnifyingglass"; text: "Surfaces replies you still owe, plus quiet threads worth a check-in." }
+                Benefit { symbol: "bolt.fill"; text: "Ranks them on-device \u2014 no API key needed. You write the reply, staged, never sent for you." }
+                Benefit { symbol: "checkmark"; text: "Clear one loop and the ghost gets a little more solid." }
             }
         }
         Item { Layout.fillHeight: true; Layout.minimumHeight: 16 }

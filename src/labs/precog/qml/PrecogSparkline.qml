@@ -10,7 +10,6 @@ Shape {
     implicitHeight: 10
     enabled: false
     Accessible.ignored: true
-    preferredRendererType: Shape.CurveRenderer
     ShapePath {
         strokeColor: Precog.alpha(line.tint, 0.55)
         strokeWidth: 1
