@@ -328,8 +328,10 @@ TEST(TextingAnalyticsController, RefreshRunsTheEngineEvenWhenACachedReportMatche
     ASSERT_TRUE(f.settled());
     EXPECT_EQ(controller.report()->totalSent, 11);
     // The newest matching report is now the fresh one.
+    // The cache lookup ends with a change of state: the reused report, or a run starting.
+    QSignalSpy looked(&controller, &TextingAnalyticsController::stateChanged);
     controller.loadOrGenerate(pastYear());
-    QTest::qWait(50);
+    ASSERT_TRUE(eventually([&] { return !looked.isEmpty(); }));
     ASSERT_TRUE(eventually([&] { return controller.state() == State::done; }));
     EXPECT_EQ(controller.report()->totalSent, 11);
     EXPECT_EQ(f.engine.runs().size(), 1);

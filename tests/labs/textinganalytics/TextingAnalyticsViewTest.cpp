@@ -18,6 +18,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -57,6 +58,8 @@ struct DashboardFixture {
     FakeUrlOpener opener;
     QStringList revealed;
     bool fileManagerAnswers = true;
+    // The controller's cache reads and engine runs, so a test can wait for them to end.
+    QThreadPool workers;
     std::unique_ptr<TextingAnalyticsController> controller;
     std::unique_ptr<TextingAnalyticsPaneModel> pane;
     ViewHarness harness;
@@ -68,6 +71,7 @@ struct DashboardFixture {
         deps.resolveBinary = [this] { return std::optional<QString>(engine.path); };
         deps.analytics = &analytics;
         deps.loadCacheAtStart = false;
+        deps.runInBackground = [this](std::function<void()> job) { workers.start(std::move(job)); };
         controller = std::make_unique<TextingAnalyticsController>(std::move(deps));
         TextingAnalyticsPaneModel::Dependencies paneDeps;
         paneDeps.controller = controller.get();
@@ -98,6 +102,15 @@ struct DashboardFixture {
         harness.view().resize(1100, 1400);
         harness.show();
         return ok;
+    }
+    // Waits until the controller has nothing left to do: every job it started has ended and its
+    // answer has reached the main thread (where it may start the next job).
+    void drain()
+    {
+        do {
+            ASSERT_TRUE(workers.waitForDone(30000));
+            QCoreApplication::processEvents();
+        } while (workers.activeThreadCount() > 0);
     }
     QQuickItem *item(const QString &name) const { return findIn(harness.root(), name); }
     void click(QQuickItem *target)
@@ -146,7 +159,7 @@ TEST(TextingAnalyticsView, TheTrendSelectionSurvivesAnEqualReportAndClearsOnNewR
     f.pane->setIncludeNames(false);
     f.pane->setIncludeNames(true);
     f.scheduler.advance(TextingAnalyticsPaneModel::kRefreshDebounceMs);
-    QTest::qWait(200);
+    f.drain();
     ASSERT_TRUE(eventually([&] { return f.pane->state() == "done"; }));
     EXPECT_EQ(rebuilt.count(), 0);
     EXPECT_EQ(f.pane->trendPanelModel()->selectedIndex(), 1);
@@ -171,7 +184,7 @@ TEST(TextingAnalyticsView, ABurstOfEditsMakesOneRequestAfterTheLastOne)
     f.scheduler.advance(200);
     f.pane->setThreadFilter("abc");
     f.scheduler.advance(349);
-    QTest::qWait(100);
+    f.drain();
     EXPECT_TRUE(f.engine.runs().isEmpty());
     f.scheduler.advance(1);
     ASSERT_TRUE(eventually([&] { return f.engine.runs().size() == 1; }));
@@ -195,12 +208,12 @@ TEST(TextingAnalyticsView, ABurstOfEditsMakesOneRequestAfterTheLastOne)
     ASSERT_TRUE(eventually([&] { return f.pane->state() == "done"; }));
     f.pane->setWindowKind("Past year");
     f.scheduler.advance(TextingAnalyticsPaneModel::kRefreshDebounceMs);
-    QTest::qWait(500);
+    f.drain();
     ASSERT_TRUE(eventually([&] { return f.pane->state() == "done"; }));
     EXPECT_EQ(f.engine.runs().size(), 2);
     f.pane->setCustomStartDate(QDateTime(QDate(2025, 1, 1), QTime(9, 0)));
     f.scheduler.advance(1000);
-    QTest::qWait(100);
+    f.drain();
     EXPECT_EQ(f.engine.runs().size(), 2);
 }
 
@@ -243,7 +256,9 @@ TEST(TextingAnalyticsView, TheSweepStandsStillUnderReduceMotion)
     ASSERT_TRUE(highlight);
     EXPECT_DOUBLE_EQ(highlight->x(), 65);
     EXPECT_DOUBLE_EQ(highlight->width(), 70);
-    QTest::qWait(100);
+    QObject *animation = harness.root()->findChild<QObject *>("sweepAnimation");
+    ASSERT_TRUE(animation);
+    EXPECT_FALSE(animation->property("running").toBool());
     EXPECT_DOUBLE_EQ(highlight->x(), 65);
 }
 
