@@ -6,23 +6,6 @@ namespace zarvo {
 
 using nlohmann::json;
 
-namespace {
-
-template <typename Row> QList<Row> rows(const json &object, const char *key, EngineReplyReader &reader)
-{
-    QList<Row> out;
-    for (const json &item : reader.requiredArray(object, key)) {
-        if (!reader.requireObject(item, QString::fromUtf8(key)))
-            return {};
-        out << Row::fromJson(item, reader);
-        if (reader.failed())
-            return {};
-    }
-    return out;
-}
-
-} // namespace
-
 QString UpcomingBirthday::id() const
 {
     return bestHandle.value_or(QString()) + QLatin1Char('|') + name + QLatin1Char('|') + birthday;
@@ -78,7 +61,7 @@ BirthdayListResult BirthdayListResult::fromJson(const json &json, EngineReplyRea
     r.topN = reader.requiredInt(json, "top_n");
     r.signalsAvailable = reader.requiredBool(json, "signals_available");
     r.count = reader.requiredInt(json, "count");
-    r.upcoming = rows<UpcomingBirthday>(json, "upcoming", reader);
+    r.upcoming = reader.requiredRows<UpcomingBirthday>(json, "upcoming");
     return r;
 }
 
@@ -103,7 +86,7 @@ GapsResult GapsResult::fromJson(const json &json, EngineReplyReader &reader)
     GapsResult r;
     r.contactsAvailable = reader.requiredBool(json, "contacts_available");
     r.count = reader.requiredInt(json, "count");
-    r.gaps = rows<GapContact>(json, "gaps", reader);
+    r.gaps = reader.requiredRows<GapContact>(json, "gaps");
     return r;
 }
 

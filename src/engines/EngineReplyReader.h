@@ -32,6 +32,20 @@ public:
     [[nodiscard]] const nlohmann::json &requiredArray(const nlohmann::json &object, const char *key);
     // Marks the element of an array that is not an object.
     [[nodiscard]] bool requireObject(const nlohmann::json &value, const QString &where);
+    // The array under the key read as records through Row::fromJson(json, EngineReplyReader&);
+    // none after the first misfit.
+    template <typename Row> [[nodiscard]] QList<Row> requiredRows(const nlohmann::json &object, const char *key)
+    {
+        QList<Row> out;
+        for (const nlohmann::json &item : requiredArray(object, key)) {
+            if (!requireObject(item, QString::fromUtf8(key)))
+                return {};
+            out << Row::fromJson(item, *this);
+            if (failed())
+                return {};
+        }
+        return out;
+    }
 
     [[nodiscard]] bool failed() const { return m_error.has_value(); }
     // "The data couldn't be read because the key "why" is missing." and the like.

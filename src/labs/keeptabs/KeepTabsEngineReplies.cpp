@@ -8,23 +8,6 @@ namespace zarvo {
 
 using nlohmann::json;
 
-namespace {
-
-template <typename Row> QList<Row> rows(const json &object, const char *key, EngineReplyReader &reader)
-{
-    QList<Row> out;
-    for (const json &item : reader.requiredArray(object, key)) {
-        if (!reader.requireObject(item, QString::fromUtf8(key)))
-            return {};
-        out << Row::fromJson(item, reader);
-        if (reader.failed())
-            return {};
-    }
-    return out;
-}
-
-} // namespace
-
 KeepTabsRecommendation KeepTabsRecommendation::fromJson(const json &json, EngineReplyReader &reader)
 {
     KeepTabsRecommendation r;
@@ -45,7 +28,7 @@ KeepTabsRecommendResult KeepTabsRecommendResult::fromJson(const json &json, Engi
     r.contactsAvailable = reader.requiredBool(json, "contacts_available");
     r.signalsAvailable = reader.requiredBool(json, "signals_available");
     r.count = reader.requiredInt(json, "count");
-    r.recommendations = rows<KeepTabsRecommendation>(json, "recommendations", reader);
+    r.recommendations = reader.requiredRows<KeepTabsRecommendation>(json, "recommendations");
     return r;
 }
 
@@ -63,7 +46,7 @@ KeepTabsCadenceResult KeepTabsCadenceResult::fromJson(const json &json, EngineRe
     KeepTabsCadenceResult r;
     r.signalsAvailable = reader.requiredBool(json, "signals_available");
     r.count = reader.requiredInt(json, "count");
-    r.cadences = rows<KeepTabsCadenceRow>(json, "cadences", reader);
+    r.cadences = reader.requiredRows<KeepTabsCadenceRow>(json, "cadences");
     return r;
 }
 
@@ -82,7 +65,7 @@ KeepTabsStatusResult KeepTabsStatusResult::fromJson(const json &json, EngineRepl
     KeepTabsStatusResult r;
     r.signalsAvailable = reader.requiredBool(json, "signals_available");
     r.count = reader.requiredInt(json, "count");
-    r.statuses = rows<KeepTabsStatusRow>(json, "statuses", reader);
+    r.statuses = reader.requiredRows<KeepTabsStatusRow>(json, "statuses");
     return r;
 }
 
