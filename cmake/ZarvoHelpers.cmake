@@ -10,11 +10,52 @@ set(ZARVO_TEST_HEADERS
   <gtest/gtest.h> <gmock/gmock.h> <QTest> <QSignalSpy> <QFile> <QDir> <QTemporaryDir>
   <QFileInfo> <QCoreApplication> <nlohmann/json.hpp>)
 
-# Warnings as errors on our own code.
+# One precompiled header for every library and program of ours, and one for every test binary,
+# instead of one per target: each is 120 MB (250 MB with the test helpers), and a copy per target
+# took 19 GB of a build folder. A target may reuse a header only when it defines every macro the
+# header was built with and none that the header's code tests differently, so each shared header
+# is built with the fewest definitions every user has (Qt Core; for the tests also Gui, Widgets,
+# Network, Test and GoogleTest) and at the same optimisation level as its users. Every target
+# compiles with -pthread (_REENTRANT, which the C library's headers test), as most already did
+# through the libraries they link.
+function(zarvo_add_shared_pch name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
+  set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_stub.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "// Holds the precompiled header that the other targets reuse.\n")
+  endif()
+  add_library(${name} OBJECT ${stub})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -pthread ${ARG_OPTIONS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# Qt's test module defines the test's own folders for QFINDTESTDATA, which none of our tests use;
+# they differ per target and would make every target need a header of its own.
+set(ZARVO_TEST_OPTIONS -O0 -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+if(ZARVO_PRECOMPILED_HEADERS)
+  zarvo_add_shared_pch(zarvo_pch HEADERS ${ZARVO_COMMON_HEADERS} LIBS Qt6::Core)
+endif()
+
+# zarvo_target_defaults(<target> [OWN_PCH] [PCH <shared header target>])
+# Warnings as errors on our own code, and the shared precompiled header (zarvo_pch unless PCH
+# names another). OWN_PCH gives the target a header of its own, for targets built with flags
+# the shared one was not (the fuzzers' instrumentation).
 function(zarvo_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
-  if(ZARVO_PRECOMPILED_HEADERS)
+  cmake_parse_arguments(ARG "OWN_PCH" "PCH" "" ${ARGN})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations -pthread)
+  if(NOT ZARVO_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  if(ARG_OWN_PCH)
     target_precompile_headers(${target} PRIVATE ${ZARVO_COMMON_HEADERS})
+  else()
+    if(NOT ARG_PCH)
+      set(ARG_PCH zarvo_pch)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${ARG_PCH})
   endif()
 endfunction()
 
@@ -43,13 +84,10 @@ function(zarvo_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE zarvo_testmain ${ARG_LIBS})
-  zarvo_target_defaults(${name})
+  zarvo_target_defaults(${name} PCH zarvo_test_pch)
   # Test sources are built without optimisation: GoogleTest's macros take most of a build's
   # time at -O2, and the code they drive is optimised in its own libraries.
-  target_compile_options(${name} PRIVATE -O0)
-  if(ZARVO_PRECOMPILED_HEADERS)
-    target_precompile_headers(${name} PRIVATE ${ZARVO_TEST_HEADERS})
-  endif()
+  target_compile_options(${name} PRIVATE ${ZARVO_TEST_OPTIONS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
