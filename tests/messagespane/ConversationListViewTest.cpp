@@ -15,12 +15,14 @@ using testing::listedThread;
 
 class ConversationListView : public testing::MessagesPaneTestFixture {
 protected:
-    void showPane()
+    void showPane(int height = 700)
     {
         harness.view().rootContext()->setContextProperty("paneModel", pane.get());
         QString error;
-        ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.MessagesPane\nMessagesPane { width: 1000; "
-                                       "height: 700; model: paneModel }",
+        ASSERT_TRUE(harness.loadInline(QStringLiteral("import QtQuick\nimport Zarvo.MessagesPane\nMessagesPane { width: 1000; "
+                                                      "height: %1; model: paneModel }")
+                                           .arg(height)
+                                           .toUtf8(),
             &error))
             << error.toStdString();
         harness.show();
@@ -124,6 +126,53 @@ TEST_F(ConversationListView, ScrollingToTheEndLoadsOnePageWhileTheLoadingRowClos
     settle();
     EXPECT_TRUE(runner.jobs.empty()) << "the last page was the end";
 }
+
+// Rows kept alive off screen cost memory and frame time on every scroll step: the list holds at
+// most twice the rows it shows, at the top, in the middle and at the end of a long list, in a
+// tall window and in a short one (where a fixed margin of rows would outnumber those shown).
+class ConversationListLiveRows : public ConversationListView, public ::testing::WithParamInterface<int> { };
+
+TEST_P(ConversationListLiveRows, StayWithinTwiceTheVisibleRows)
+{
+    QList<RecentComposeThread> threads;
+    for (int i = 0; i < 300; ++i)
+        threads.append(listedThread(QStringLiteral("imessage-%1").arg(i), QStringLiteral("p%1@example.com").arg(i), i));
+    install(threads, false);
+    showPane(GetParam());
+    QQuickItem *list = harness.find(QStringLiteral("conversationList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->property("count").toInt(), 300);
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(content, nullptr);
+    const auto rows = [&] {
+        QList<QQuickItem *> found;
+        for (QQuickItem *child : content->childItems()) {
+            if (child->isVisible() && QString::fromLatin1(child->metaObject()->className()).startsWith("ConversationRow"))
+                found.append(child);
+        }
+        return found;
+    };
+    const auto onScreen = [&] {
+        const qreal top = list->property("contentY").toReal();
+        const qreal bottom = top + list->height();
+        int count = 0;
+        for (QQuickItem *row : rows())
+            count += (row->y() + row->height() > top && row->y() < bottom) ? 1 : 0;
+        return count;
+    };
+    settle();
+    ASSERT_GE(onScreen(), 3);
+    for (const qreal fraction : { 0.0, 0.5, 1.0 }) {
+        const qreal contentHeight = list->property("contentHeight").toReal();
+        list->setProperty("contentY", fraction * std::max<qreal>(0, contentHeight - list->height()));
+        settle();
+        const int shown = onScreen();
+        EXPECT_GE(rows().size(), shown);
+        EXPECT_LE(rows().size(), 2 * shown) << "at " << fraction << " of the list, " << shown << " rows shown";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowHeights, ConversationListLiveRows, ::testing::Values(700, 320));
 
 } // namespace
 } // namespace zarvo
