@@ -43,6 +43,8 @@
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
 #include "labs/babysitter/BabysitterPane.h"
+#include "labs/deepread/DeepReadController.h"
+#include "labs/deepread/DeepReadPanelModel.h"
 #include "labs/dontghost/DontGhostController.h"
 #include "labs/birthdays/BirthdayToolModel.h"
 #include "labs/keeptabs/KeepTabsController.h"
@@ -66,6 +68,7 @@
 #include "platform/SystemLog.h"
 #include "platform/VCardContactsSource.h"
 #include "preferences/AnalyticsOptInSink.h"
+#include "preferences/FeatureFlagStore.h"
 #include "preferences/SettingsStore.h"
 #include "preferences/VadivozArireKeychain.h"
 #include "priorities/ThreadPriorityStore.h"
@@ -650,6 +653,36 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostView.qml")), dontGhostPane, {} });
         options.intros.insert(QStringLiteral("dontGhost"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostIntroView.qml")));
+    }
+    // Deep Read: until the recap that hosts it exists, its panel stands alone in the recap's pane,
+    // over the storage home's Messages database and the run's keys and usage ledger, when the
+    // "chatterfold-deep-read" flag is on as the console is made (else the pane keeps its
+    // placeholder). Nothing runs until the user asks; the cached insights show at once.
+    if (FeatureFlagStore *flags = delegate.featureFlags();
+        flags && flags->isOn(LMRFeatureFlag::chatterfoldDeepRead)) {
+        auto *keychain
+            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Owned<LabModelPreferences>(
+            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        DeepReadController::Dependencies deepRead;
+        deepRead.preferences = &labPreferences->get();
+        auto *deepReadController = new DeepReadController(std::move(deepRead), holder.get());
+        ConsoleNavigation *nav = delegate.nav();
+        DeepReadPanelModel::Dependencies panel;
+        panel.controller = deepReadController;
+        panel.defaults = &defaults->get();
+        panel.preferences = &labPreferences->get();
+        panel.settings = settings;
+        panel.ledger = qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger());
+        panel.select = [nav](const QString &item) {
+            if (!nav)
+                return;
+            nav->setSelection(item == QLatin1String("vadivozArire") ? ConsoleItem::of(ConsoleItem::Kind::vadivozArire)
+                                                                   : ConsoleItem::tool(item));
+        };
+        auto *deepReadPane = new DeepReadPanelModel(std::move(panel), holder.get());
+        options.panes.insert(QStringLiteral("chatterfold"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DeepRead/qml/DeepReadToolView.qml")), deepReadPane, {} });
     }
     // Birthday Texts: the screen over the run's one birthday controller, handing a birthday to
     // the Messages pane, re-exporting a stale address book and searching it off the main thread.

@@ -220,4 +220,11 @@ QString birthdaysIntroFooter()
     return QStringLiteral("Your list lives on this computer \u00B7 texts only send with your approval");
 }
 
+// --- Deep Read ------------------------------------------------------------------------------
+
+QString deepReadPrivacyLine()
+{
+    return QStringLiteral("Aggregate stats + message metadata only \u2014 message bodies never leave this computer.");
+}
+
 } // namespace zarvo::PlatformWording

@@ -126,6 +126,10 @@ namespace PlatformWording {
 // The footer of the Birthday Texts introduction, naming this computer.
 [[nodiscard]] QString birthdaysIntroFooter();
 
+// --- Deep Read ------------------------------------------------------------------------------
+// The privacy line under the Deep Read panel, naming this computer.
+[[nodiscard]] QString deepReadPrivacyLine();
+
 } // namespace PlatformWording
 
 } // namespace zarvo
