@@ -220,4 +220,11 @@ QString birthdaysIntroFooter()
     return QStringLiteral("Your list lives on this computer \u00B7 texts only send with your approval");
 }
 
+// --- Don't Ghost -----------------------------------------------------------------------------
+
+QString dontGhostIntroFooter()
+{
+    return QStringLiteral("Suggestions stay staged on this computer \u2014 nothing sends itself");
+}
+
 } // namespace zarvo::PlatformWording

@@ -126,6 +126,10 @@ namespace PlatformWording {
 // The footer of the Birthday Texts introduction, naming this computer.
 [[nodiscard]] QString birthdaysIntroFooter();
 
+// --- Don't Ghost -----------------------------------------------------------------------------
+// The promise of the Don't Ghost introduction, naming this computer.
+[[nodiscard]] QString dontGhostIntroFooter();
+
 } // namespace PlatformWording
 
 } // namespace zarvo
