@@ -227,4 +227,11 @@ QString deepReadPrivacyLine()
     return QStringLiteral("Aggregate stats + message metadata only \u2014 message bodies never leave this computer.");
 }
 
+// --- Don't Ghost -----------------------------------------------------------------------------
+
+QString dontGhostIntroFooter()
+{
+    return QStringLiteral("Suggestions stay staged on this computer \u2014 nothing sends itself");
+}
+
 } // namespace zarvo::PlatformWording

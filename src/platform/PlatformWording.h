@@ -129,6 +129,9 @@ namespace PlatformWording {
 // --- Deep Read ------------------------------------------------------------------------------
 // The privacy line under the Deep Read panel, naming this computer.
 [[nodiscard]] QString deepReadPrivacyLine();
+// --- Don't Ghost -----------------------------------------------------------------------------
+// The promise of the Don't Ghost introduction, naming this computer.
+[[nodiscard]] QString dontGhostIntroFooter();
 
 } // namespace PlatformWording
 

@@ -58,6 +58,7 @@ TEST(PlatformWording, NoSentenceNamesAMacMechanism)
         { "primer privacy with hints", W::textingStylePrimerPrivacyBody(true) },
         { "birthdays history notice", W::birthdaysHistoryUnavailableNotice() },
         { "birthdays intro footer", W::birthdaysIntroFooter() },
+        { "dont ghost intro footer", W::dontGhostIntroFooter() },
     };
     for (const Sentence &sentence : sentences) {
         SCOPED_TRACE(sentence.name);

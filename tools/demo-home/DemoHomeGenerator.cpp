@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <random>
 #include <stdexcept>
 
@@ -127,6 +128,25 @@ const std::vector<Script> &scripts()
             { true, "Fits perfectly" } },
     };
     return all;
+}
+
+// The newest exchange of a few quieter one-to-one chats: the other person asked something days
+// ago and is still waiting, so Don't Ghost has replies to suggest. Each keeps the sides of the
+// exchange it replaces, so the rest of the generated history stays as it was.
+const Script *owedScriptFor(int chatIndex)
+{
+    static const std::map<int, Script> owed = {
+        { 5, { { false, "Did you end up booking the cabin for March?" }, { true, "Not yet, still comparing two places" },
+                 { false, "Can you send me both links? I'd love to help pick" } } },
+        { 8, { { false, "I left my umbrella at your place I think" }, { true, "Yep, it's by the door" },
+                 { false, "Could you bring it Thursday, or should I swing by?" } } },
+        { 11, { { false, "Mom says call her when you get a chance" }, { true, "Will do tonight" },
+                  { false, "Also, are you coming to lunch on Sunday?" } } },
+        { 16, { { false, "Can you send me the photos from the hike?" }, { true, "Sure, give me a sec" },
+                  { false, "Still hoping for those photos \U0001F604 any chance today?" } } },
+    };
+    const auto found = owed.find(chatIndex);
+    return found == owed.end() ? nullptr : &found->second;
 }
 
 const std::vector<Script> &groupScripts()
@@ -359,8 +379,9 @@ private:
             std::reverse(ends.begin(), ends.end());
             for (int s = 0; s < sessions; ++s) {
                 const bool newest = s == sessions - 1;
+                const Script *owed = owedScriptFor(i);
                 const Script &script = newest
-                    ? scripts()[size_t(i) % scripts().size()]
+                    ? (owed ? *owed : scripts()[size_t(i) % scripts().size()])
                     : Script { { bool(pick(2)), kFillers[pick(int(std::size(kFillers)))] },
                           { bool(pick(2)), kFillers[pick(int(std::size(kFillers)))] },
                           { bool(pick(2)), kFillers[pick(int(std::size(kFillers)))] } };
@@ -375,18 +396,19 @@ private:
             }
         }
 
-        // Group chats, some named, some known only by their members.
+        // Group chats, some named, some known only by their members. A few people are in none, so
+        // their quiet one-to-one threads are the newest thing they share with the user.
         struct Group {
             const char *name;
             std::vector<int> members;
         };
         const Group groups[] = {
             { "Saturday dinner", { 0, 1, 2, 3 } },
-            { "Trail crew", { 4, 5, 6 } },
-            { "Book club", { 8, 10, 12, 16, 18 } },
+            { "Trail crew", { 4, 6 } },
+            { "Book club", { 8, 16, 18 } },
             { nullptr, { 13, 14 } },
             { "Flat 4B", { 19, 20 } },
-            { nullptr, { 2, 7, 9, 11, 15 } },
+            { nullptr, { 2, 7, 9, 15 } },
         };
         int g = 0;
         for (const Group &group : groups) {

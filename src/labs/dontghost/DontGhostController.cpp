@@ -3,6 +3,9 @@
 #include "aiusage/AIBudgetPrecheck.h"
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
+#include "core/RelativeDatePhrase.h"
+#include "design/TranscriptVariants.h"
+#include "drafts/ComposerAutosavePolicy.h"
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "labs/dontghost/DontGhostContactResolver.h"
@@ -12,6 +15,7 @@
 #include "platform/Defaults.h"
 #include "preferences/DiagnosticsStore.h"
 #include "preferences/LabModelPreferences.h"
+#include "priorities/ThreadPriorityStore.h"
 
 #include <QFuture>
 #include <QLocale>
@@ -112,6 +116,12 @@ DontGhostController::DontGhostController(Dependencies dependencies, QObject *par
     m_cacheWriter->setMaxThreadCount(1);
     if (m_deps.drafts)
         connect(m_deps.drafts, &DraftStore::draftsChanged, this, qOverload<>(&DontGhostController::suppressPendingWork));
+    if (m_deps.drafts)
+        connect(m_deps.drafts, &DraftStore::draftsChanged, this, &DontGhostController::cardChanged);
+    if (m_deps.priorities) {
+        connect(m_deps.priorities, &ThreadPriorityStore::imessageChanged, this, &DontGhostController::cardChanged);
+        connect(m_deps.priorities, &ThreadPriorityStore::whatsappChanged, this, &DontGhostController::cardChanged);
+    }
     if (m_deps.loadCacheOnCreate) {
         m_cacheRestored = true;
         loadCachedResults();
@@ -254,7 +264,12 @@ QStringList DontGhostController::suggestionIds() const
 QVariantMap DontGhostController::suggestion(const QString &id) const
 {
     const DontGhostSuggestion *s = find(id);
-    return s ? suggestionMap(*s) : QVariantMap {};
+    if (!s)
+        return {};
+    QVariantMap map = suggestionMap(*s);
+    map.insert(QStringLiteral("activityLabel"), activityLabel(*s, now()));
+    map.insert(QStringLiteral("preview"), previewMessages(*s));
+    return map;
 }
 
 void DontGhostController::saveCacheInBackground(const QList<DontGhostSuggestion> &suggestions)
@@ -646,14 +661,22 @@ void DontGhostController::scheduleDraft(const DontGhostSuggestion &suggestion, c
 void DontGhostController::sendNow(const DontGhostSuggestion &suggestion, const std::optional<Draft> &existingDraft,
     std::function<void(std::optional<Draft>)> done)
 {
+    sendNowReporting(suggestion, existingDraft, [done](std::optional<Draft> kept, bool) {
+        if (done)
+            done(std::move(kept));
+    });
+}
+
+void DontGhostController::sendNowReporting(const DontGhostSuggestion &suggestion,
+    const std::optional<Draft> &existingDraft, std::function<void(std::optional<Draft>, bool sent)> done)
+{
     log(QStringLiteral("dont_ghost.send_now_started"),
         { { QStringLiteral("used_existing_draft"), boolText(existingDraft.has_value()) } });
     std::optional<Draft> draft = existingDraft;
     if (!draft)
         draft = queueDraft(suggestion, suggestion.draftText, std::nullopt, false);
     if (!draft) {
-        if (done)
-            done(std::nullopt);
+        done(std::nullopt, false);
         return;
     }
     const QString platform = toString(draft->effectivePlatform());
@@ -661,8 +684,7 @@ void DontGhostController::sendNow(const DontGhostSuggestion &suggestion, const s
         mark(suggestion.threadID, QStringLiteral("Send failed."));
         log(QStringLiteral("dont_ghost.send_now_failed"),
             { { QStringLiteral("platform"), platform }, { QStringLiteral("has_error"), boolText(false) } });
-        if (done)
-            done(draft);
+        done(draft, false);
         return;
     }
     mark(suggestion.threadID, QStringLiteral("Sending reply..."));
@@ -676,22 +698,19 @@ void DontGhostController::sendNow(const DontGhostSuggestion &suggestion, const s
                 if (!marked) {
                     mark(suggestion.threadID,
                         QStringLiteral("Sent, but couldn't update the draft file: ") + marked.error->description());
-                    if (done)
-                        done(sent);
+                    done(sent, false);
                     return;
                 }
             }
             markReplied(suggestion);
             log(QStringLiteral("dont_ghost.send_now_completed"), { { QStringLiteral("platform"), platform } });
-            if (done)
-                done(std::nullopt);
+            done(std::nullopt, true);
             return;
         }
         mark(suggestion.threadID, result.error.value_or(QStringLiteral("Send failed.")));
         log(QStringLiteral("dont_ghost.send_now_failed"),
             { { QStringLiteral("platform"), platform }, { QStringLiteral("has_error"), boolText(result.error.has_value()) } });
-        if (done)
-            done(sent);
+        done(sent, false);
     });
 }
 
@@ -701,6 +720,12 @@ void DontGhostController::dismiss(const QString &id)
 {
     if (const DontGhostSuggestion *s = find(id))
         dismiss(DontGhostSuggestion(*s));
+}
+
+void DontGhostController::markReplied(const QString &id)
+{
+    if (const DontGhostSuggestion *s = find(id))
+        markReplied(DontGhostSuggestion(*s));
 }
 
 void DontGhostController::updateDraftText(const QString &id, const QString &text)
@@ -718,18 +743,33 @@ void DontGhostController::queueReply(const QString &id)
 void DontGhostController::sendNow(const QString &id)
 {
     const DontGhostSuggestion *s = find(id);
-    if (!s)
+    if (!s || m_sending.contains(id))
         return;
+    const DontGhostSuggestion suggestion = *s;
     const std::optional<Draft> existing
         = m_inlineDrafts.contains(id) ? std::optional<Draft>(m_inlineDrafts.value(id)) : std::nullopt;
+    m_sending.insert(id);
+    cardChanged();
     QPointer<DontGhostController> self(this);
-    sendNow(DontGhostSuggestion(*s), existing, [self, id](std::optional<Draft> kept) {
+    sendNowReporting(suggestion, existing, [self, id, suggestion](std::optional<Draft> kept, bool sent) {
         if (!self)
             return;
+        self->m_sending.remove(id);
         if (kept)
             self->m_inlineDrafts.insert(id, *kept);
         else
             self->m_inlineDrafts.remove(id);
+        // Only a reply that went out clears the composer and its kept draft: a refused staging
+        // keeps the typed text where it is.
+        if (sent) {
+            if (self->m_deps.drafts) {
+                if (const auto composer = composerAutosaveDraft(
+                        self->m_deps.drafts->drafts(), suggestion.platform, suggestion.handle))
+                    (void)self->m_deps.drafts->discard(composer->id, false);
+            }
+            emit self->composerCleared(id);
+        }
+        self->cardChanged();
     });
 }
 
@@ -737,6 +777,143 @@ void DontGhostController::scheduleReply(const QString &id, const QDateTime &sche
 {
     if (const DontGhostSuggestion *s = find(id))
         scheduleDraft(DontGhostSuggestion(*s), scheduledAt);
+}
+
+// --- A card's own state ---
+
+void DontGhostController::cardChanged()
+{
+    ++m_cardRevision;
+    emit cardStateChanged();
+}
+
+bool DontGhostController::isPriority(const QString &id) const
+{
+    const DontGhostSuggestion *s = find(id);
+    return s && m_deps.priorities && m_deps.priorities->priority(s->platform, s->threadID, s->handle).has_value();
+}
+
+void DontGhostController::togglePriority(const QString &id)
+{
+    const DontGhostSuggestion *s = find(id);
+    if (!s || !m_deps.priorities)
+        return;
+    if (m_deps.priorities->priority(s->platform, s->threadID, s->handle)) {
+        m_deps.priorities->clearPriority(s->platform, s->threadID, s->handle);
+        return;
+    }
+    m_deps.priorities->setPriority(ThreadPriorityLevel::high, s->platform, s->threadID, s->handle,
+        QString::fromLatin1(s->kind == DontGhostKind::FollowUp ? kFollowUpPriorityReason : kOwedReplyPriorityReason),
+        QString::fromLatin1(ThreadPriorityEntry::kSetByDontGhost));
+}
+
+QString DontGhostController::inlineDraftId(const QString &id) const
+{
+    const auto found = m_inlineDrafts.constFind(id);
+    if (found == m_inlineDrafts.constEnd() || !m_deps.drafts)
+        return {};
+    for (const Draft &d : m_deps.drafts->drafts())
+        if (d.id == found->id)
+            return d.id;
+    return {};
+}
+
+bool DontGhostController::inlineDraftSent(const QString &id) const
+{
+    const QString draftId = inlineDraftId(id);
+    if (draftId.isEmpty())
+        return false;
+    for (const Draft &d : m_deps.drafts->drafts())
+        if (d.id == draftId)
+            return d.sent_at.has_value();
+    return false;
+}
+
+bool DontGhostController::isSending(const QString &id) const
+{
+    return m_sending.contains(id);
+}
+
+std::optional<Draft> DontGhostController::composerAutosaveDraft(
+    const QList<Draft> &drafts, Platform platform, const QString &handle)
+{
+    return ComposerAutosavePolicy::findDraft(drafts, platform, handle);
+}
+
+QString DontGhostController::openingText(const QString &id)
+{
+    const DontGhostSuggestion *s = find(id);
+    if (!s)
+        return {};
+    if (!s->draftText.trimmed().isEmpty() || !m_deps.drafts)
+        return s->draftText;
+    const auto composer = composerAutosaveDraft(m_deps.drafts->drafts(), s->platform, s->handle);
+    if (!composer)
+        return s->draftText;
+    const QString body = composer->body;
+    updateDraftText(s->threadID, body);
+    return body;
+}
+
+void DontGhostController::autosaveComposer(const QVariantMap &card, const QString &text)
+{
+    if (!m_deps.drafts || card.isEmpty())
+        return;
+    const Platform platform = card.value(QStringLiteral("platform")).toString() == toString(Platform::WhatsApp)
+        ? Platform::WhatsApp
+        : Platform::IMessage;
+    const QString handle = card.value(QStringLiteral("handle")).toString();
+    const QString name = card.value(QStringLiteral("displayName")).toString();
+    const qint64 threadID = card.value(QStringLiteral("threadID")).toLongLong();
+    const std::optional<Draft> existing = composerAutosaveDraft(m_deps.drafts->drafts(), platform, handle);
+    const ComposerAutosavePolicy::Action action = ComposerAutosavePolicy::action(text, existing);
+    const QString source = QString::fromLatin1(ComposerAutosavePolicy::kSource);
+    // Errors are ignored: the text stays in the suggestion and its cache either way.
+    switch (action.kind) {
+    case ComposerAutosavePolicy::Action::Kind::None:
+        return;
+    case ComposerAutosavePolicy::Action::Kind::Update:
+        (void)m_deps.drafts->updateBody(action.id, action.body);
+        return;
+    case ComposerAutosavePolicy::Action::Kind::Discard:
+        (void)m_deps.drafts->discard(action.id, false);
+        return;
+    case ComposerAutosavePolicy::Action::Kind::Create:
+        if (handle.trimmed().isEmpty() || action.body.trimmed().isEmpty())
+            return;
+        if (platform == Platform::WhatsApp)
+            (void)m_deps.drafts->createWhatsAppDraft(
+                handle, name, action.body.trimmed(), std::nullopt, false, std::nullopt, source);
+        else
+            (void)m_deps.drafts->createIMessageDraft(
+                handle.trimmed(), name, threadID, action.body.trimmed(), std::nullopt, false, std::nullopt, source);
+        return;
+    }
+}
+
+QDateTime DontGhostController::defaultScheduleTime() const
+{
+    return now().addSecs(3600);
+}
+
+QString DontGhostController::activityLabel(const DontGhostSuggestion &suggestion, const QDateTime &now)
+{
+    if (suggestion.kind == DontGhostKind::FollowUp)
+        return QStringLiteral("You wrote last ") + RelativeDatePhrase::shortPhrase(suggestion.lastMessageAt, now);
+    return QStringLiteral("Last from them ") + RelativeDatePhrase::shortPhrase(suggestion.lastInboundAt, now);
+}
+
+QVariantList DontGhostController::previewMessages(const DontGhostSuggestion &suggestion)
+{
+    QVariantList preview;
+    const qsizetype start = std::max<qsizetype>(0, suggestion.messages.size() - kPreviewMessages);
+    for (qsizetype i = start; i < suggestion.messages.size(); ++i) {
+        const DontGhostMessage &m = suggestion.messages[i];
+        QVariantMap message = TranscriptVariants::toVariant(m.contextMessage());
+        message.insert(QStringLiteral("showSender"), !m.fromMe && (i == start || suggestion.messages[i - 1].fromMe));
+        preview.append(message);
+    }
+    return preview;
 }
 
 } // namespace zarvo

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -33,6 +34,7 @@ class DraftSender;
 class DraftStore;
 class LabModelPreferences;
 class Defaults;
+class ThreadPriorityStore;
 
 // The controller behind the Don't Ghost screen: the published cards and status, the scan on
 // demand (scanners, cross-platform merge, dismissals, the optional AI triage, the merge with
@@ -61,6 +63,8 @@ class DontGhostController : public QObject {
     Q_PROPERTY(QString costLine READ costLine NOTIFY boostEnabledChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY busyChanged)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY busyChanged)
+    // Grows when a card's own state changes: its priority flag, its inline draft, a send in flight.
+    Q_PROPERTY(int cardRevision READ cardRevision NOTIFY cardStateChanged)
 
 public:
     struct Dependencies {
@@ -69,6 +73,7 @@ public:
         const DraftSender *sender = nullptr; // Send Now; none: Send Now reports a failure
         const LabModelPreferences *preferences = nullptr; // none: no AI triage
         Defaults *defaults = nullptr; // where the AI boost switch is written
+        ThreadPriorityStore *priorities = nullptr; // the cards' priority toggle; none: no toggle
         AIUsageLedger *ledger = nullptr;
         AnalyticsClient *analytics = nullptr; // none: the shared client
         const DiagnosticsStore *diagnostics = nullptr; // none: nothing logged
@@ -85,6 +90,8 @@ public:
     static constexpr const char *kReasoning = "Reasoning over which threads to nudge and which to let rest...";
     static constexpr const char *kLoadingCache = "Loading cached threads...";
     static constexpr const char *kDraftSource = "Zarvo UI";
+    static constexpr const char *kFollowUpPriorityReason = "Don't Ghost: worth a check-in";
+    static constexpr const char *kOwedReplyPriorityReason = "Don't Ghost: they're waiting on a reply";
     static constexpr int kContextMessages = 8;
 
     explicit DontGhostController(Dependencies dependencies, QObject *parent = nullptr);
@@ -139,14 +146,46 @@ public:
     void sendNow(const DontGhostSuggestion &suggestion, const std::optional<Draft> &existingDraft,
         std::function<void(std::optional<Draft>)> done);
     void mark(qint64 threadID, const QString &status);
+    // Send Now with `done` told whether the reply went out and was recorded.
+    void sendNowReporting(const DontGhostSuggestion &suggestion, const std::optional<Draft> &existingDraft,
+        std::function<void(std::optional<Draft>, bool sent)> done);
     // Waits until every cache save handed to the writer thread has landed.
     void flushCacheWrites();
 
     Q_INVOKABLE void dismiss(const QString &id);
+    Q_INVOKABLE void markReplied(const QString &id);
     Q_INVOKABLE void updateDraftText(const QString &id, const QString &text);
     Q_INVOKABLE void queueReply(const QString &id);
     Q_INVOKABLE void sendNow(const QString &id);
     Q_INVOKABLE void scheduleReply(const QString &id, const QDateTime &scheduledAt);
+
+    // --- A card's own state, by identity ---
+    int cardRevision() const { return m_cardRevision; }
+    // Whether the thread is in the Messages priority queue; the toggle flags it high or clears it.
+    Q_INVOKABLE bool isPriority(const QString &id) const;
+    Q_INVOKABLE void togglePriority(const QString &id);
+    // The staged draft a failed Send Now left behind (shown inline and reused), or empty.
+    Q_INVOKABLE QString inlineDraftId(const QString &id) const;
+    // Whether that draft has been sent meanwhile (Send Now then stays disabled).
+    Q_INVOKABLE bool inlineDraftSent(const QString &id) const;
+    Q_INVOKABLE bool isSending(const QString &id) const;
+    // The text a card opens with: the suggestion's typed reply, else the body of the unsent
+    // composer draft kept for the same person on the same platform (then also the suggestion's).
+    Q_INVOKABLE QString openingText(const QString &id);
+    // Keeps the composer's text as a composer draft when the card leaves the screen. `card` is the
+    // card's last view of its suggestion (it may have left the list already).
+    Q_INVOKABLE void autosaveComposer(const QVariantMap &card, const QString &text);
+    // Where the schedule picker of a new card starts: an hour from now.
+    Q_INVOKABLE QDateTime defaultScheduleTime() const;
+    // The card's conversation preview: the last 10 messages, oldest first, in the transcript
+    // widgets' form, the sender shown on an incoming message that opens a run of incoming ones.
+    [[nodiscard]] static QVariantList previewMessages(const DontGhostSuggestion &suggestion);
+    static constexpr int kPreviewMessages = 10;
+    // "You wrote last 5 days ago", "Last from them 2 days ago".
+    [[nodiscard]] static QString activityLabel(const DontGhostSuggestion &suggestion, const QDateTime &now);
+    // The unsent composer draft of the suggestion's person and platform.
+    [[nodiscard]] static std::optional<Draft> composerAutosaveDraft(
+        const QList<Draft> &drafts, Platform platform, const QString &handle);
 
     // --- Pure rules ---
     [[nodiscard]] static QList<DontGhostSuggestion> merge(
@@ -165,6 +204,9 @@ signals:
     // A scan or cache load published (or failed), for tests and the screen.
     void scanFinished(bool succeeded);
     void cacheLoadFinished(bool succeeded);
+    void cardStateChanged();
+    // A Send Now from the card went through: the card clears its composer.
+    void composerCleared(const QString &id);
 
 private:
     struct ScanOutcome;
@@ -196,6 +238,9 @@ private:
     quint64 m_token = 0; // the newest scan or cache load; older ones publish nothing
     std::unique_ptr<QThreadPool> m_cacheWriter; // one thread, so saves land in order
     QHash<QString, Draft> m_inlineDrafts; // Send Now's staged draft per card, reused on retry
+    QSet<QString> m_sending; // cards whose Send Now is in flight
+    int m_cardRevision = 0;
+    void cardChanged();
 };
 
 } // namespace zarvo

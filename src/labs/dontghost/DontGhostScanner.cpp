@@ -7,6 +7,7 @@
 #include "core/SqliteDatabase.h"
 #include "core/SqliteRetryingRead.h"
 #include "labs/dontghost/DontGhostDateText.h"
+#include "labs/dontghost/DontGhostStatements.h"
 #include "whatsapp/WhatsAppRPCMethods.h"
 
 #include <QFileInfo>
@@ -18,44 +19,6 @@ namespace zarvo::DontGhostScanner {
 namespace {
 
 using namespace DontGhostHeuristics;
-
-const QByteArray kRecentChatsSql = "SELECT c.ROWID,\n"
-                                   "       c.display_name,\n"
-                                   "       GROUP_CONCAT(DISTINCT h.id),\n"
-                                   "       COUNT(DISTINCT h.id),\n"
-                                   "       MAX(m.date)\n"
-                                   "FROM chat c\n"
-                                   "JOIN chat_handle_join chj ON chj.chat_id = c.ROWID\n"
-                                   "JOIN handle h ON h.ROWID = chj.handle_id\n"
-                                   "JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID\n"
-                                   "JOIN message m ON m.ROWID = cmj.message_id\n"
-                                   "WHERE c.style = 45\n"
-                                   "GROUP BY c.ROWID\n"
-                                   "HAVING COUNT(DISTINCT h.id) = 1\n"
-                                   "ORDER BY MAX(m.date) DESC\n"
-                                   "LIMIT ?";
-
-const QByteArray kLatestActivitySql = "SELECT h.id, MAX(m.date)\n"
-                                      "FROM handle h\n"
-                                      "JOIN chat_handle_join chj ON chj.handle_id = h.ROWID\n"
-                                      "JOIN chat_message_join cmj ON cmj.chat_id = chj.chat_id\n"
-                                      "JOIN message m ON m.ROWID = cmj.message_id\n"
-                                      "WHERE m.date IS NOT NULL\n"
-                                      "GROUP BY h.id";
-
-const QByteArray kTranscriptSql
-    = "SELECT m.ROWID, m.date, m.is_from_me, m.text, m.attributedBody, h.id, m.associated_message_type\n"
-      "FROM message m\n"
-      "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID\n"
-      "LEFT JOIN handle h ON h.ROWID = m.handle_id\n"
-      "WHERE cmj.chat_id = ?\n"
-      "  AND (\n"
-      "    (m.text IS NOT NULL AND length(trim(m.text)) > 0)\n"
-      "    OR m.attributedBody IS NOT NULL\n"
-      "    OR (m.associated_message_type >= 2000 AND m.associated_message_type <= 3999)\n"
-      "  )\n"
-      "ORDER BY m.date DESC\n"
-      "LIMIT ?";
 
 const QByteArray kWhatsAppThreadsSql = "SELECT t.thread_jid,\n"
                                        "       t.display_name,\n"
@@ -146,11 +109,13 @@ std::optional<QString> tapbackFallback(std::optional<qint64> type)
     return TapbackText::fallback(type);
 }
 
-DontGhostResult<QList<ChatRow>> recentOneToOneChats(SqliteDatabase &db, const DontGhostContactResolver &resolver)
+DontGhostResult<QList<ChatRow>> recentOneToOneChats(
+    SqliteDatabase &db, const DontGhostContactResolver &resolver, const std::optional<ChatDbSchema> &schema)
 {
     QList<ChatRow> rows;
     const auto failure = read(
-        db, kRecentChatsSql, [](SqliteStatement &s) { return s.bindInt(1, kChatLimit); },
+        db, DontGhostStatements::recentChats(schema ? *schema : ChatDbSchema::of(db)),
+        [](SqliteStatement &s) { return s.bindInt(1, kChatLimit); },
         [&](const SqliteStatement &s) {
             const std::optional<QString> handle = s.columnText(2);
             if (!handle)
@@ -174,11 +139,11 @@ DontGhostResult<QList<ChatRow>> recentOneToOneChats(SqliteDatabase &db, const Do
 }
 
 DontGhostResult<ActivityMap> latestIMessageActivityByIdentity(
-    SqliteDatabase &db, const DontGhostContactResolver &resolver)
+    SqliteDatabase &db, const DontGhostContactResolver &resolver, const std::optional<ChatDbSchema> &schema)
 {
     ActivityMap map;
     const auto failure = read(
-        db, kLatestActivitySql, {},
+        db, DontGhostStatements::latestActivity(schema ? *schema : ChatDbSchema::of(db)), {},
         [&](const SqliteStatement &s) {
             const std::optional<QString> handle = s.columnText(0);
             if (!handle)
@@ -196,12 +161,12 @@ DontGhostResult<ActivityMap> latestIMessageActivityByIdentity(
     return map;
 }
 
-DontGhostResult<QList<DontGhostMessage>> loadMessages(
-    SqliteDatabase &db, qint64 chatID, const DontGhostContactResolver &resolver)
+DontGhostResult<QList<DontGhostMessage>> loadMessages(SqliteDatabase &db, qint64 chatID,
+    const DontGhostContactResolver &resolver, const std::optional<ChatDbSchema> &schema)
 {
     QList<DontGhostMessage> newestFirst;
     const auto failure = read(
-        db, kTranscriptSql,
+        db, DontGhostStatements::transcript(schema ? *schema : ChatDbSchema::of(db)),
         [chatID](SqliteStatement &s) { return s.bindInt64(1, chatID) && s.bindInt(2, kTranscriptLimit); },
         [&](const SqliteStatement &s) {
             DontGhostMessage m;
@@ -266,10 +231,11 @@ DontGhostResult<QList<DontGhostSuggestion>> loadIMessageCandidates(const Environ
         return *opened.error;
     SqliteDatabase &db = *opened.value;
     const DontGhostContactResolver resolver = DontGhostContactResolver::load(env.paths.contactsCache());
-    DontGhostResult<ActivityMap> activity = latestIMessageActivityByIdentity(db, resolver);
+    const ChatDbSchema schema = ChatDbSchema::of(db);
+    DontGhostResult<ActivityMap> activity = latestIMessageActivityByIdentity(db, resolver, schema);
     if (!activity)
         return *activity.error;
-    DontGhostResult<QList<ChatRow>> chats = recentOneToOneChats(db, resolver);
+    DontGhostResult<QList<ChatRow>> chats = recentOneToOneChats(db, resolver, schema);
     if (!chats)
         return *chats.error;
 
@@ -277,7 +243,7 @@ DontGhostResult<QList<DontGhostSuggestion>> loadIMessageCandidates(const Environ
     for (const ChatRow &chat : *chats.value) {
         if (BusinessFilter::looksLikeBusiness(chat.handle, chat.name))
             continue;
-        DontGhostResult<QList<DontGhostMessage>> messages = loadMessages(db, chat.id, resolver);
+        DontGhostResult<QList<DontGhostMessage>> messages = loadMessages(db, chat.id, resolver, schema);
         if (!messages)
             return *messages.error;
         const std::optional<CandidateSelection> selection = selectCandidate(*messages.value, env.now);
@@ -504,12 +470,13 @@ DontGhostResult<QList<DontGhostSuggestion>> hydrateIMessage(
         return *opened.error;
     SqliteDatabase &db = *opened.value;
     const DontGhostContactResolver resolver = DontGhostContactResolver::load(env.paths.contactsCache());
-    DontGhostResult<ActivityMap> activity = latestIMessageActivityByIdentity(db, resolver);
+    const ChatDbSchema schema = ChatDbSchema::of(db);
+    DontGhostResult<ActivityMap> activity = latestIMessageActivityByIdentity(db, resolver, schema);
     if (!activity)
         return *activity.error;
     QList<DontGhostSuggestion> kept;
     for (const DontGhostCachedSuggestion &row : rows) {
-        DontGhostResult<QList<DontGhostMessage>> messages = loadMessages(db, row.threadID, resolver);
+        DontGhostResult<QList<DontGhostMessage>> messages = loadMessages(db, row.threadID, resolver, schema);
         if (!messages)
             return *messages.error;
         const std::optional<CachedTail> tail = resolveCachedTail(row, *messages.value);

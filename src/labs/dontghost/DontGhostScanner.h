@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversations/ChatDbSchema.h"
 #include "labs/dontghost/DontGhostCachedSuggestion.h"
 #include "labs/dontghost/DontGhostContactResolver.h"
 #include "labs/dontghost/DontGhostError.h"
@@ -58,12 +59,13 @@ inline constexpr const char *kCachedStatus = "Cached from last scan.";
 // --- iMessage ---
 [[nodiscard]] DontGhostResult<QList<DontGhostSuggestion>> loadIMessageCandidates(
     const Environment &env, bool aiEnabled);
-[[nodiscard]] DontGhostResult<QList<ChatRow>> recentOneToOneChats(
-    SqliteDatabase &db, const DontGhostContactResolver &resolver);
-[[nodiscard]] DontGhostResult<ActivityMap> latestIMessageActivityByIdentity(
-    SqliteDatabase &db, const DontGhostContactResolver &resolver);
-[[nodiscard]] DontGhostResult<QList<DontGhostMessage>> loadMessages(
-    SqliteDatabase &db, qint64 chatID, const DontGhostContactResolver &resolver);
+// Each read takes the database's columns when given, else looks them up.
+[[nodiscard]] DontGhostResult<QList<ChatRow>> recentOneToOneChats(SqliteDatabase &db,
+    const DontGhostContactResolver &resolver, const std::optional<ChatDbSchema> &schema = std::nullopt);
+[[nodiscard]] DontGhostResult<ActivityMap> latestIMessageActivityByIdentity(SqliteDatabase &db,
+    const DontGhostContactResolver &resolver, const std::optional<ChatDbSchema> &schema = std::nullopt);
+[[nodiscard]] DontGhostResult<QList<DontGhostMessage>> loadMessages(SqliteDatabase &db, qint64 chatID,
+    const DontGhostContactResolver &resolver, const std::optional<ChatDbSchema> &schema = std::nullopt);
 [[nodiscard]] std::optional<QString> decodeAttributedBody(const std::optional<QByteArray> &bytes);
 [[nodiscard]] std::optional<QString> tapbackFallback(std::optional<qint64> type);
 

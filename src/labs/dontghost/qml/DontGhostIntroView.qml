@@ -2,19 +2,21 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.DontGhost
 
-// The introduction card of Don't Ghost: the ghost, the headline, three benefits, the promise that
-// nothing sends itself and two buttons. `actions` is { onContinue, onCancel }, two functions the
-// host gives; the card decides nothing itself.
+// The introduction card of Don't Ghost: the floating ghost, the headline, three benefits, the
+// promise that nothing sends itself and two buttons. `actions` is { onContinue, onCancel }, two
+// functions the host gives; the card decides nothing itself. Return continues.
 Rectangle {
     id: intro
     objectName: "dontGhostIntro"
     property var actions: ({})
+    readonly property bool dark: Appearance.dark
     implicitWidth: 560
-    implicitHeight: 520
+    implicitHeight: 560
     gradient: Gradient {
-        GradientStop { position: 0; color: "#eaedfb" }
-        GradientStop { position: 1; color: "#f4f1fc" }
+        GradientStop { position: 0; color: Casper.canvasTop(intro.dark) }
+        GradientStop { position: 1; color: Casper.canvasBottom(intro.dark) }
     }
     focus: true
 
@@ -23,93 +25,108 @@ Rectangle {
     Keys.onReturnPressed: proceed()
     Keys.onEnterPressed: proceed()
 
-    component Benefit: Row {
-        id: benefit
-        property string symbol: ""
-        property color tint: "#8a7cff"
-        property string text: ""
-        width: parent ? parent.width : 0
-        spacing: 10
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
-        Item {
-            width: 18
-            height: 16
-            Accessible.ignored: true
-            Image {
-                anchors.centerIn: parent
-                width: 13
-                height: 13
-                sourceSize: Qt.size(26, 26)
-                source: DS.symbol(benefit.symbol, benefit.tint, 700)
-            }
-        }
-        Label {
-            width: benefit.width - 28
-            text: benefit.text
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            Accessible.ignored: true
-        }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 36
         spacing: 0
-        DontGhostGhost { Layout.alignment: Qt.AlignHCenter; Layout.topMargin: 6; size: 72 }
-        Label {
+        CasperGhost {
+            objectName: "dontGhostIntroGhost"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 6
+            size: 72
+            amplitude: 3.5
+        }
+        Text {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 18
             text: "See who's waiting on you."
-            font.pixelSize: 22
-            font.bold: true
+            textFormat: Text.PlainText
+            font: Casper.title
+            color: Casper.ink(intro.dark)
         }
-        Label {
+        Text {
             Layout.fillWidth: true
             Layout.topMargin: 8
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             text: "Everyone ghosts a little. Zarvo finds your open loops before they go cold."
+            textFormat: Text.PlainText
+            font: Casper.body
+            color: Casper.ink2(intro.dark)
         }
-        Rectangle {
+        CasperCard {
             Layout.fillWidth: true
             Layout.topMargin: 22
             implicitHeight: benefits.implicitHeight + 40
-            radius: 22
-            color: "#ffffff"
+            padding: 20
             Column {
                 id: benefits
-                anchors.fill: parent
-                anchors.margins: 20
+                width: parent ? parent.width : 0
                 spacing: 12
-                Benefit { symbol: "magnifyingglass"; text: "Surfaces replies you still owe, plus quiet threads worth a check-in." }
-                Benefit { symbol: "bolt.fill"; text: "Ranks them on-device \u2014 no API key needed. You write the reply, staged, never sent for you." }
-                Benefit { symbol: "checkmark"; text: "Clear one loop and the ghost gets a little more solid." }
+                Repeater {
+                    model: [
+                        { symbol: "magnifyingglass", text: "Surfaces replies you still owe, plus quiet threads worth a check-in." },
+                        { symbol: "bolt.horizontal", text: "Ranks them on-device \u2014 no API key needed. You write the reply, staged, never sent for you." },
+                        { symbol: "checkmark.circle", text: "Clear one loop and the ghost gets a little more solid." }
+                    ]
+                    delegate: Row {
+                        required property var modelData
+                        objectName: "dontGhostBenefit"
+                        width: benefits.width
+                        spacing: 10
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.text
+                        Item {
+                            width: 18
+                            height: benefitText.font.pixelSize > 0 ? benefitText.font.pixelSize * 1.3 : 17
+                            Accessible.ignored: true
+                            DSSymbol {
+                                anchors.centerIn: parent
+                                symbol: modelData.symbol
+                                size: 12
+                                weight: Font.Bold
+                                color: Casper.spectral(intro.dark)
+                            }
+                        }
+                        Text {
+                            id: benefitText
+                            width: parent.width - 28
+                            text: modelData.text
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: Casper.label
+                            color: Casper.ink2(intro.dark)
+                            Accessible.ignored: true
+                        }
+                    }
+                }
             }
         }
         Item { Layout.fillHeight: true; Layout.minimumHeight: 16 }
-        Label {
+        Text {
+            objectName: "dontGhostIntroFooter"
             Layout.alignment: Qt.AlignHCenter
-            text: "Suggestions stay staged on this computer \u2014 nothing sends itself"
-            font.pixelSize: 11
-            opacity: 0.7
+            text: DontGhostTexts.introFooter
+            textFormat: Text.PlainText
+            font: Casper.micro
+            color: Casper.ink3(intro.dark)
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 14
             spacing: 12
-            Button {
+            CasperButton {
                 objectName: "dontGhostIntroCancel"
+                variant: "ghost"
                 text: "Not now"
-                flat: true
                 Accessible.name: "Not now"
                 onClicked: intro.cancel()
             }
-            Button {
+            CasperButton {
                 objectName: "dontGhostIntroContinue"
+                variant: "primary"
+                symbol: "arrowshape.turn.up.left.fill"
                 text: "Find my open loops"
-                highlighted: true
                 Accessible.name: "Continue to Don't Ghost"
                 onClicked: intro.proceed()
             }

@@ -1,121 +1,369 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Zarvo.Design
+import Zarvo.Review
+import Zarvo.DontGhost
 
-// One suggestion: who, which kind, why and how sure; opened, the recent messages and the reply
-// field with its actions. The field starts from the cached reply text and hands every change to
-// the controller; nothing here decides anything.
-Rectangle {
+// One suggestion: who, which nudge, how long ago and why, with the priority toggle, Dismiss and
+// the confidence chip; opened, the recent conversation, the reply composer with Send Now,
+// Schedule and Dismiss, the schedule picker and the status line. The composer starts from the
+// cached reply (or the person's kept composer draft) and hands every change to the controller;
+// when the card leaves the screen its text is kept as a composer draft. Nothing here decides.
+CasperCard {
     id: card
     objectName: "dontGhostCard_" + suggestionId
     property var pane: null
     property string suggestionId: ""
     property bool expanded: false
+    // The run's review bubble host, for the inline staged draft; none in the gallery.
+    property QtObject bubbleHost: null
     signal toggle()
-    readonly property var item: pane && pane.revision >= 0 ? pane.suggestion(suggestionId) : ({})
-    readonly property bool owed: item.kind === "owedReply"
-    implicitHeight: column.implicitHeight + 28
-    radius: 18
-    color: "#ffffff"
-    border.color: hover.hovered ? Qt.rgba(0.55, 0.5, 1.0, 0.6) : Qt.rgba(0.5, 0.5, 0.6, 0.25)
-    Accessible.role: Accessible.Grouping
-    Accessible.name: (item.displayName || "") + ", " + (owed ? "owes reply" : "follow up")
 
-    HoverHandler { id: hover }
+    readonly property var item: pane && pane.revision >= 0 ? pane.suggestion(suggestionId) : ({})
+    readonly property int cardRevision: pane ? pane.cardRevision : 0
+    readonly property string displayName: item.displayName || lastItem.displayName || ""
+    readonly property bool flagged: cardRevision >= 0 && pane ? pane.isPriority(suggestionId) : false
+    readonly property bool sending: cardRevision >= 0 && pane ? pane.isSending(suggestionId) : false
+    readonly property string inlineDraftId: cardRevision >= 0 && pane ? pane.inlineDraftId(suggestionId) : ""
+    readonly property bool inlineDraftSent: cardRevision >= 0 && pane ? pane.inlineDraftSent(suggestionId) : false
+    readonly property string status: item.status || ""
+    readonly property bool hasText: reply.text.trim().length > 0
+    property bool showingSchedule: false
+    property date scheduleDate: pane ? pane.defaultScheduleTime() : new Date(Date.now() + 3600000)
+    // The card's last view of its suggestion and text, for the autosave when it goes.
+    property var lastItem: ({})
+    property string typed: ""
+    property bool started: false
+
+    radius: 22
+    glow: true
+    Accessible.role: Accessible.Grouping
+    Accessible.name: displayName
+
+    onItemChanged: {
+        if (item.id !== undefined)
+            lastItem = item
+        // A change of the reply from outside (a restored cache) reaches the field.
+        if (started && item.draftText !== undefined && item.draftText !== reply.text)
+            reply.text = item.draftText
+    }
+    Component.onCompleted: {
+        if (item.id !== undefined)
+            lastItem = item
+        reply.text = pane ? pane.openingText(suggestionId) : (item.draftText || "")
+        typed = reply.text
+        started = true
+    }
+    Component.onDestruction: if (pane) pane.autosaveComposer(lastItem, typed)
+
+    Connections {
+        target: card.pane
+        ignoreUnknownSignals: true
+        function onComposerCleared(id) {
+            if (id === card.suggestionId)
+                reply.text = ""
+        }
+    }
 
     ColumnLayout {
         id: column
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 14
-        spacing: 8
+        width: card.width - card.padding * 2
+        spacing: 12
 
+        // Summary row.
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
-            Label {
-                objectName: "dontGhostCardName"
-                text: card.item.displayName || ""
-                textFormat: Text.PlainText
-                font.bold: true
-                elide: Text.ElideRight
+            spacing: 10
+            // The expand button: the chevron, the name with its badge and age, and the reason.
+            AbstractButton {
                 Layout.fillWidth: true
-            }
-            Label {
-                objectName: "dontGhostKindBadge"
-                text: card.owed ? "Owes reply" : "Follow up"
-                textFormat: Text.PlainText
-                font.pixelSize: 11
-                color: card.owed ? "#c0504d" : "#4a7bd0"
-            }
-            Label {
-                objectName: "dontGhostConfidence"
-                text: Math.round((card.item.confidence || 0) * 100) + "%"
-                textFormat: Text.PlainText
-                font.family: "monospace"
-                font.pixelSize: 10
-            }
-            ToolButton {
                 objectName: "dontGhostToggle"
-                text: card.expanded ? "\u25B4" : "\u25BE"
-                Accessible.name: card.expanded ? "Close" : "Open"
+                hoverEnabled: true
+                Accessible.name: card.displayName
+                padding: 0
+                implicitHeight: contentItem ? contentItem.implicitHeight : 0
                 onClicked: card.toggle()
-            }
-        }
-        Label {
-            objectName: "dontGhostReason"
-            Layout.fillWidth: true
-            text: card.item.reason || ""
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            opacity: 0.8
-        }
-        Label {
-            objectName: "dontGhostCardStatus"
-            visible: text.length > 0
-            Layout.fillWidth: true
-            text: card.item.status || ""
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font.pixelSize: 11
-            opacity: 0.7
-        }
-
-        ColumnLayout {
-            visible: card.expanded
-            Layout.fillWidth: true
-            spacing: 4
-            Repeater {
-                model: card.expanded && card.item.messages ? card.item.messages.slice(-8) : []
-                delegate: Label {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    horizontalAlignment: modelData.fromMe ? Text.AlignRight : Text.AlignLeft
-                    wrapMode: Text.WordWrap
-                    textFormat: Text.PlainText
-                    text: modelData.body
+                background: Item {}
+                contentItem: RowLayout {
+                    spacing: 10
+                    DSSymbol {
+                        Layout.alignment: Qt.AlignVCenter
+                        symbol: card.expanded ? "chevron.down.circle.fill" : "chevron.right.circle.fill"
+                        size: 20
+                        color: Casper.spectral(card.dark)
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        RowLayout {
+                            spacing: 8
+                            Text {
+                                objectName: "dontGhostCardName"
+                                text: card.displayName
+                                textFormat: Text.PlainText
+                                font: Casper.label
+                                color: Casper.ink(card.dark)
+                                elide: Text.ElideRight
+                                Layout.maximumWidth: 260
+                            }
+                            CasperKindBadge {
+                                objectName: "dontGhostKindBadge"
+                                kind: card.item.kind || "owedReply"
+                            }
+                            Text {
+                                objectName: "dontGhostActivity"
+                                text: card.item.activityLabel || ""
+                                textFormat: Text.PlainText
+                                font: Casper.micro
+                                color: Casper.ink3(card.dark)
+                            }
+                        }
+                        Text {
+                            objectName: "dontGhostReason"
+                            Layout.fillWidth: true
+                            text: card.item.reason || ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: card.expanded ? 1000 : 2
+                            elide: Text.ElideRight
+                            font: Casper.body
+                            color: Casper.ink2(card.dark)
+                        }
+                    }
                 }
             }
+            CasperButton {
+                objectName: "dontGhostPriority"
+                variant: "ghost"
+                compact: true
+                symbol: card.flagged ? "flag.fill" : "flag"
+                text: card.flagged ? "In priority queue" : "Add to priority"
+                Accessible.name: (card.flagged ? "Remove " : "Add ") + card.displayName + (card.flagged ? " from priority queue" : " to priority queue")
+                ToolTip.visible: hovered
+                ToolTip.text: card.flagged ? "Remove from the Messages priority queue." : "Pin this conversation to the top of the Messages tab until you clear it."
+                onClicked: card.pane.togglePriority(card.suggestionId)
+            }
+            CasperButton {
+                objectName: "dontGhostDismiss"
+                variant: "ghost"
+                compact: true
+                symbol: "xmark.circle"
+                text: "Dismiss"
+                Accessible.name: "Dismiss " + card.displayName
+                ToolTip.visible: hovered
+                ToolTip.text: "Dismiss until a new inbound message arrives."
+                onClicked: card.pane.dismiss(card.suggestionId)
+            }
+            CasperConfidenceChip {
+                objectName: "dontGhostConfidence"
+                confidence: card.item.confidence || 0
+            }
         }
 
-        TextArea {
-            id: reply
-            objectName: "dontGhostReplyField"
+        Text {
+            objectName: "dontGhostCardStatus"
+            visible: !card.expanded && card.status.length > 0
             Layout.fillWidth: true
-            placeholderText: "Write a reply"
-            wrapMode: TextEdit.Wrap
-            textFormat: TextEdit.PlainText
-            Component.onCompleted: text = card.item.draftText || ""
-            onTextChanged: if (card.pane && text !== (card.item.draftText || "")) card.pane.updateDraftText(card.suggestionId, text)
+            text: card.status
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Casper.caption
+            color: Casper.ink3(card.dark)
         }
-        RowLayout {
-            spacing: 8
-            visible: hover.hovered || reply.activeFocus || card.expanded
-            objectName: "dontGhostActions"
-            Button { objectName: "dontGhostSendNow"; text: "Send Now"; onClicked: card.pane.sendNow(card.suggestionId) }
-            Button { objectName: "dontGhostStage"; text: "Stage reply"; onClicked: card.pane.queueReply(card.suggestionId) }
-            Button { objectName: "dontGhostDismiss"; text: "Dismiss"; flat: true; onClicked: card.pane.dismiss(card.suggestionId) }
+
+        // Expanded content.
+        ColumnLayout {
+            objectName: "dontGhostExpanded"
+            visible: card.expanded
+            Layout.fillWidth: true
+            spacing: 12
+            opacity: card.expanded ? 1 : 0
+            Behavior on opacity { enabled: !Appearance.reduceMotion; NumberAnimation { duration: 180 } }
+
+            // Conversation preview.
+            CasperCard {
+                objectName: "dontGhostPreview"
+                Layout.fillWidth: true
+                implicitHeight: previewColumn.implicitHeight + 24
+                radius: 18
+                glow: false
+                padding: 12
+                fill: Casper.paperDeep(card.dark)
+                ColumnLayout {
+                    id: previewColumn
+                    width: parent ? parent.width : 0
+                    spacing: 7
+                    Repeater {
+                        model: card.expanded && card.item.preview ? card.item.preview : []
+                        delegate: ContextBubbleView {
+                            required property var modelData
+                            objectName: "dontGhostPreviewBubble"
+                            Layout.fillWidth: true
+                            message: modelData
+                            showSender: modelData.showSender === true
+                            platform: card.item.platform || "imessage"
+                            showTimestamp: true
+                        }
+                    }
+                    RowLayout {
+                        objectName: "dontGhostPreparedReply"
+                        visible: card.hasText
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Item { Layout.fillWidth: true; Layout.minimumWidth: 30 }
+                        ColumnLayout {
+                            spacing: 2
+                            Rectangle {
+                                Layout.alignment: Qt.AlignRight
+                                Layout.maximumWidth: previewColumn.width - 30
+                                implicitWidth: Math.min(preparedText.implicitWidth + 20, previewColumn.width - 30)
+                                implicitHeight: preparedText.implicitHeight + 12
+                                radius: 16
+                                color: "transparent"
+                                border.width: 1.4
+                                border.color: Casper.spectral(card.dark)
+                                Text {
+                                    id: preparedText
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 10
+                                    anchors.rightMargin: 10
+                                    anchors.topMargin: 6
+                                    anchors.bottomMargin: 6
+                                    text: reply.text.trim()
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    font.pointSize: 12
+                                    color: Casper.ink(card.dark)
+                                }
+                            }
+                            Text {
+                                Layout.alignment: Qt.AlignRight
+                                Layout.rightMargin: 8
+                                text: "Prepared reply"
+                                textFormat: Text.PlainText
+                                font: Casper.micro
+                                color: Casper.ink3(card.dark)
+                            }
+                        }
+                    }
+                    Loader {
+                        objectName: "dontGhostInlineDraft"
+                        active: card.inlineDraftId.length > 0 && card.bubbleHost !== null
+                        visible: active
+                        Layout.alignment: Qt.AlignRight
+                        Layout.topMargin: 4
+                        Layout.preferredWidth: Math.min(390, previewColumn.width)
+                        sourceComponent: PendingMessageBubble {
+                            draftId: card.inlineDraftId
+                            host: card.bubbleHost
+                            bubbleMaxWidth: 390
+                            onSent: card.pane.markReplied(card.suggestionId)
+                        }
+                    }
+                }
+            }
+
+            // Reply composer.
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                TextArea {
+                    id: reply
+                    objectName: "dontGhostReplyField"
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 70
+                    Layout.maximumHeight: Math.max(70, font.pixelSize * 1.4 * 5 + 18)
+                    placeholderText: "Write a reply..."
+                    placeholderTextColor: Casper.ink3(card.dark)
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    font: Casper.body
+                    color: Casper.ink(card.dark)
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: 9
+                    bottomPadding: 9
+                    background: Rectangle {
+                        radius: 14
+                        color: Casper.paperDeep(card.dark)
+                        border.width: 1
+                        border.color: Casper.border(card.dark)
+                    }
+                    onTextChanged: {
+                        card.typed = text
+                        if (card.started && card.pane && text !== (card.item.draftText || ""))
+                            card.pane.updateDraftText(card.suggestionId, text)
+                    }
+                }
+                RowLayout {
+                    spacing: 8
+                    CasperButton {
+                        objectName: "dontGhostSendNow"
+                        variant: "primary"
+                        compact: true
+                        symbol: "paperplane.fill"
+                        text: card.sending ? "Sending..." : "Send Now"
+                        enabled: !card.sending && card.hasText && !card.inlineDraftSent
+                        onClicked: card.pane.sendNow(card.suggestionId)
+                    }
+                    CasperButton {
+                        objectName: "dontGhostSchedule"
+                        variant: "secondary"
+                        compact: true
+                        symbol: "clock"
+                        text: "Schedule"
+                        enabled: card.hasText
+                        onClicked: card.showingSchedule = !card.showingSchedule
+                    }
+                    CasperButton {
+                        objectName: "dontGhostComposerDismiss"
+                        variant: "ghost"
+                        compact: true
+                        symbol: "xmark.circle"
+                        text: "Dismiss"
+                        Accessible.name: "Dismiss " + card.displayName
+                        onClicked: card.pane.dismiss(card.suggestionId)
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+            }
+
+            // Schedule controls.
+            RowLayout {
+                objectName: "dontGhostScheduleControls"
+                visible: card.showingSchedule
+                spacing: 10
+                DSDateTimeField {
+                    objectName: "dontGhostScheduleField"
+                    Layout.preferredWidth: 230
+                    title: "Send on"
+                    selection: card.scheduleDate
+                    onEdited: value => card.scheduleDate = value
+                }
+                CasperButton {
+                    objectName: "dontGhostQueueSchedule"
+                    variant: "secondary"
+                    compact: true
+                    symbol: "calendar.badge.clock"
+                    text: "Queue Schedule"
+                    onClicked: {
+                        card.pane.scheduleReply(card.suggestionId, card.scheduleDate)
+                        card.showingSchedule = false
+                    }
+                }
+            }
+
+            Text {
+                objectName: "dontGhostExpandedStatus"
+                visible: card.status.length > 0
+                Layout.fillWidth: true
+                text: card.status
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Casper.caption
+                color: Casper.isPositiveStatus(card.status) ? Appearance.palette.green : Casper.ink3(card.dark)
+            }
         }
     }
 }

@@ -1,52 +1,88 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Zarvo.Design
+import Zarvo.Permissions
+import Zarvo.DontGhost
 
-// The Don't Ghost pane: the header with the scan button, the status card with the AI boost
-// switch, then the cards (a Repeater over the visible identities, so a card lives as long as
-// its suggestion and the reply being typed is never rebuilt) or the empty state. `model` is the
-// run's controller; the view only draws and forwards.
+// The Don't Ghost pane: the access card over the header with the scan button, the status card
+// with the AI boost switch, then the cards (a Repeater over rows keyed by the suggestions'
+// identities, so a card lives as long as its suggestion and the reply being typed is never
+// rebuilt) or the empty state. `model` is the run's controller; the view only draws and forwards.
 Rectangle {
     id: view
     objectName: "dontGhostView"
     property var model: null
+    // The Messages database access card's gate; none hides the card.
+    property QtObject accessGate: null
+    // The run's review bubble host, for a card's inline staged draft.
+    property QtObject bubbleHost: null
     property int visibleLimit: 25
     property string expandedId: ""
+    readonly property bool dark: Appearance.dark
     readonly property bool busy: model ? (model.isBusy || model.isLoadingCache) : false
-    readonly property var visibleIds: model ? model.suggestionIds.slice(0, visibleLimit) : []
+    readonly property int totalCount: model ? model.suggestionIds.length : 0
+    // The cards shown, changed in place so that a card lives as long as its suggestion.
+    readonly property DontGhostCardRows cardRows: DontGhostCardRows {
+        ids: view.model ? view.model.suggestionIds : []
+        limit: view.visibleLimit
+    }
     gradient: Gradient {
-        GradientStop { position: 0; color: "#eaedfb" }
-        GradientStop { position: 1; color: "#f4f1fc" }
+        GradientStop { position: 0; color: Casper.canvasTop(view.dark) }
+        GradientStop { position: 1; color: Casper.canvasBottom(view.dark) }
     }
 
     Component.onCompleted: if (model) model.appear()
 
+    function toggleExpanded(id) {
+        expandedId = expandedId === id ? "" : id
+    }
+
     ScrollView {
+        id: scroll
         anchors.fill: parent
         contentWidth: availableWidth
-        ColumnLayout {
-            width: parent.width
-            spacing: 18
-            anchors.margins: 24
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
+        ColumnLayout {
+            x: 24
+            width: scroll.availableWidth - 48
+            spacing: 18
+
+            Item { Layout.preferredHeight: 6 }
+
+            PermissionGateCard {
+                objectName: "dontGhostAccessCard"
+                Layout.fillWidth: true
+                gate: view.accessGate
+            }
+
+            // Header.
             RowLayout {
                 Layout.fillWidth: true
-                Layout.margins: 24
                 spacing: 14
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 4
-                    Label { text: "Don't Ghost"; font.pixelSize: 22; font.bold: true; textFormat: Text.PlainText }
-                    Label {
-                        Layout.fillWidth: true
-                        wrapMode: Text.WordWrap
+                    Text {
+                        text: "Don't Ghost"
                         textFormat: Text.PlainText
-                        opacity: 0.7
+                        font: Casper.title
+                        color: Casper.ink(view.dark)
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        font: Casper.caption
+                        color: Casper.ink3(view.dark)
                         text: "Find 1:1 iMessage and WhatsApp threads worth a nudge: replies you still owe, plus quiet conversations where you wrote last and a check-in would feel natural. AI reviews recent excerpts only when a saved API key is available; dismissals store thread metadata, not message bodies."
                     }
                 }
-                Button {
+                CasperButton {
                     objectName: "dontGhostScanButton"
+                    variant: "primary"
+                    symbol: "magnifyingglass"
                     text: "Look for ghosts"
                     enabled: view.model ? !view.model.isBusy : false
                     onClicked: {
@@ -57,124 +93,171 @@ Rectangle {
                 }
             }
 
-            Rectangle {
+            // Status card.
+            CasperCard {
                 objectName: "dontGhostStatusCard"
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
                 implicitHeight: statusRow.implicitHeight + 32
-                radius: 22
-                color: "#ffffff"
-                border.color: Qt.rgba(0.5, 0.5, 0.9, 0.35)
                 RowLayout {
                     id: statusRow
-                    anchors.fill: parent
-                    anchors.margins: 16
+                    width: parent ? parent.width : 0
                     spacing: 10
-                    BusyIndicator { visible: view.busy; running: view.busy; implicitWidth: 20; implicitHeight: 20 }
-                    Label {
+                    BusyIndicator {
+                        objectName: "dontGhostBusy"
+                        Layout.alignment: Qt.AlignTop
+                        visible: view.busy
+                        running: view.busy
+                        implicitWidth: 18
+                        implicitHeight: 18
+                    }
+                    DSSymbol {
+                        objectName: "dontGhostStatusIcon"
+                        Layout.alignment: Qt.AlignTop
                         visible: !view.busy
-                        text: view.model && view.model.hasKey ? "\u2726" : "\u26A0"
-                        color: view.model && view.model.hasKey ? "#8a7cff" : "#e0a23a"
+                        symbol: view.model && view.model.hasKey ? "sparkles" : "exclamationmark.triangle.fill"
+                        size: 15
+                        color: view.model && view.model.hasKey ? Casper.spectral(view.dark) : Appearance.palette.amber
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4
-                        Label {
+                        Text {
                             objectName: "dontGhostStatusLabel"
                             text: view.model ? view.model.statusLabel : ""
                             textFormat: Text.PlainText
-                            font.bold: true
+                            font: Casper.label
+                            color: Casper.ink(view.dark)
                         }
-                        Label {
+                        Text {
                             objectName: "dontGhostStatusSubtitle"
                             Layout.fillWidth: true
-                            wrapMode: Text.WordWrap
+                            wrapMode: Text.Wrap
                             textFormat: Text.PlainText
-                            opacity: 0.7
+                            font: Casper.caption
+                            color: Casper.ink3(view.dark)
                             text: view.model ? view.model.statusSubtitle : ""
                         }
-                        Label {
+                        Text {
+                            objectName: "dontGhostCostLine"
                             visible: text.length > 0
                             text: view.model ? view.model.costLine : ""
                             textFormat: Text.PlainText
-                            font.family: "monospace"
-                            font.pixelSize: 10
-                            opacity: 0.7
+                            font: DS.font.monoMicro
+                            color: Casper.ink3(view.dark)
                         }
                     }
-                    Switch {
-                        objectName: "dontGhostBoostSwitch"
+                    RowLayout {
+                        objectName: "dontGhostBoost"
+                        Layout.alignment: Qt.AlignTop
                         visible: view.model ? view.model.hasKey : false
-                        text: "AI boost"
-                        checked: view.model ? view.model.boostEnabled : false
-                        onToggled: view.model.boostEnabled = checked
-                        ToolTip.visible: hovered
-                        ToolTip.text: "On: an LLM refines which threads surface (uses your API key). Off: ranking is fully on-device, no key or cost."
+                        spacing: 6
+                        Text {
+                            text: "AI boost"
+                            textFormat: Text.PlainText
+                            font: Casper.caption
+                            color: Casper.ink2(view.dark)
+                        }
+                        DSSwitch {
+                            id: boostSwitch
+                            objectName: "dontGhostBoostSwitch"
+                            label: "AI boost"
+                            isOn: view.model ? view.model.boostEnabled : false
+                            onEdited: value => view.model.boostEnabled = value
+                            hoverEnabled: true
+                            ToolTip.visible: hovered
+                            ToolTip.text: "On: an LLM refines which threads surface (uses your API key). Off: ranking is fully on-device, no key or cost."
+                        }
                     }
                 }
             }
 
+            // The cards.
             Column {
                 objectName: "dontGhostCards"
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
                 spacing: 14
-                visible: view.visibleIds.length > 0
+                visible: view.cardRows.count > 0
                 Repeater {
-                    model: view.visibleIds
+                    model: view.cardRows
                     delegate: DontGhostSuggestionCard {
-                        required property string modelData
+                        required property string cardId
                         width: parent ? parent.width : 0
                         pane: view.model
-                        suggestionId: modelData
-                        expanded: view.expandedId === modelData
-                        onToggle: view.expandedId = view.expandedId === modelData ? "" : modelData
+                        bubbleHost: view.bubbleHost
+                        suggestionId: cardId
+                        expanded: view.expandedId === cardId
+                        onToggle: view.toggleExpanded(cardId)
                     }
                 }
-                Button {
+                CasperButton {
                     objectName: "dontGhostShowMore"
-                    visible: view.model ? view.visibleIds.length < view.model.suggestionIds.length : false
+                    visible: view.cardRows.count < view.totalCount
+                    variant: "secondary"
+                    compact: true
+                    symbol: "chevron.down"
                     text: "Show more"
                     onClicked: view.visibleLimit += 25
                 }
             }
 
-            Rectangle {
+            // Empty state.
+            CasperCard {
                 objectName: "dontGhostEmptyState"
-                visible: view.visibleIds.length === 0
+                visible: view.cardRows.count === 0
                 Layout.fillWidth: true
                 Layout.maximumWidth: 620
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
                 implicitHeight: emptyColumn.implicitHeight + 60
-                radius: 22
-                color: "#ffffff"
+                padding: 0
                 ColumnLayout {
                     id: emptyColumn
-                    anchors.centerIn: parent
-                    width: parent.width - 48
+                    x: 24
+                    y: 30
+                    width: parent ? parent.width - 48 : 0
                     spacing: 12
-                    DontGhostGhost { Layout.alignment: Qt.AlignHCenter; visible: !view.busy }
-                    Label {
+                    RowLayout {
+                        visible: view.busy
+                        Layout.alignment: Qt.AlignHCenter
+                        spacing: 8
+                        BusyIndicator { running: view.busy; implicitWidth: 16; implicitHeight: 16 }
+                        Text {
+                            objectName: "dontGhostBusyTitle"
+                            text: view.model ? view.model.emptyTitle : ""
+                            textFormat: Text.PlainText
+                            font: Casper.label
+                            color: Casper.ink(view.dark)
+                        }
+                    }
+                    CasperGhost {
+                        objectName: "dontGhostEmptyGhost"
+                        visible: !view.busy
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.bottomMargin: 2
+                        size: 58
+                        amplitude: 4
+                    }
+                    Text {
                         objectName: "dontGhostEmptyTitle"
+                        visible: !view.busy
                         Layout.alignment: Qt.AlignHCenter
                         text: view.model ? view.model.emptyTitle : ""
                         textFormat: Text.PlainText
-                        font.bold: true
+                        font: Casper.label
+                        color: Casper.ink(view.dark)
                     }
-                    Label {
+                    Text {
                         objectName: "dontGhostEmptyMessage"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.WordWrap
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        opacity: 0.7
+                        font: Casper.body
+                        color: Casper.ink3(view.dark)
                         text: view.model ? view.model.emptyMessage : ""
                     }
                 }
             }
+
+            Item { Layout.preferredHeight: 6 }
         }
     }
 }

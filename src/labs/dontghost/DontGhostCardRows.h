@@ -1,0 +1,47 @@
+#pragma once
+
+#include "design/KeyedRowsModel.h"
+
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace zarvo {
+
+// The cards a Don't Ghost screen shows: the first `limit` of `ids`, one row per suggestion
+// identity (its `cardId` role). A new list changes the rows in place, so the cards that stay
+// keep their delegates, and with them the reply being typed: only a card whose suggestion left
+// the list (or fell behind the limit) goes, and its composer is kept as it goes.
+class DontGhostCardRows : public KeyedRowsModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QStringList ids READ ids WRITE setIds NOTIFY idsChanged)
+    Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY limitChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using KeyedRowsModel::KeyedRowsModel;
+
+    enum Role { CardIdRole = Qt::UserRole + 1 };
+
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+    [[nodiscard]] const QStringList &ids() const { return m_ids; }
+    void setIds(const QStringList &ids);
+    [[nodiscard]] int limit() const { return m_limit; }
+    void setLimit(int limit);
+    [[nodiscard]] int count() const { return rowCount(); }
+
+signals:
+    void idsChanged();
+    void limitChanged();
+    void countChanged();
+
+private:
+    void apply();
+
+    QStringList m_ids;
+    int m_limit = 25;
+};
+
+} // namespace zarvo
