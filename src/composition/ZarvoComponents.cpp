@@ -647,10 +647,22 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         dontGhost.defaults = &defaults->get();
         dontGhost.ledger = qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger());
         dontGhost.diagnostics = &DiagnosticsStore::shared();
+        dontGhost.priorities = priorities ? &priorities->store() : nullptr;
         dontGhost.loadCacheOnCreate = false;
         auto *dontGhostPane = new DontGhostController(std::move(dontGhost), holder.get());
+        // The access card over the header: probed when the pane shows and whenever the
+        // application becomes active again.
+        auto *dontGhostGate = new FullDiskAccessGate(QStringLiteral("Don't Ghost"),
+            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, FullDiskAccessGate::kStandardSpacing,
+            ChatDbAccessState::unknown, holder.get());
+        if (qGuiApp) {
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, dontGhostGate,
+                &FullDiskAccessGate::applicationStateChanged);
+        }
         options.panes.insert(QStringLiteral("dontGhost"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostView.qml")), dontGhostPane, {} });
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostView.qml")), dontGhostPane,
+                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(dontGhostGate) },
+                    { QStringLiteral("bubbleHost"), QVariant::fromValue<QObject *>(reviewObjects.host) } } });
         options.intros.insert(QStringLiteral("dontGhost"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostIntroView.qml")));
     }
