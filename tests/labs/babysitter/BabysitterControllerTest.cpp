@@ -4,6 +4,7 @@
 #include "drafts/DraftStore.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
+#include "support/ChatDbBuilder.h"
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zarvo {
@@ -169,6 +171,68 @@ TEST(BabysitterController, AGroupAskWaitsForItsLookupAndASecondStagingIsIgnored)
     EXPECT_EQ(o.target->partner->canonicalKey, "pat@example.com");
     EXPECT_EQ(o.target->imessageGroup->participant_handles, QStringList({ f.ana, "pat@example.com" }));
     EXPECT_FALSE(c.isStagingAsk());
+}
+
+// The lookup the application runs: the storage home's Messages database, read off the main
+// thread, names the existing chat of exactly the sitter and the partner; without one the draft
+// waits for its chat under the pair's keys.
+TEST(BabysitterController, AGroupAskIsAddressedToTheChatOfExactlyThePairInTheMessagesDatabase)
+{
+    const struct {
+        const char *name;
+        bool pairChat;
+        const char *recipient; // "" for the pair chat's own guid
+    } cases[] = {
+        { "the pair's chat", true, "" },
+        { "only a chat with a third person", false, "imessage-group-pending:5550100001|pat@example.com" },
+    };
+    for (const auto &c : cases) {
+        ControllerFixture f;
+        QString pairGuid;
+        {
+            ChatDbBuilder db(f.home.file("Library/Messages/chat.db"));
+            const QDateTime earlier = kNow.addDays(-3);
+            const auto withThird = db.addGroupChat({ f.ana, "pat@example.com", "+15550100009" });
+            db.addText(withThird, "Pizza on Friday?", earlier.addSecs(600), false);
+            if (c.pairChat) {
+                const auto pair = db.addGroupChat({ f.ana, "pat@example.com" });
+                db.addText(pair, "Thanks again for Saturday", earlier, false);
+                pairGuid = pair.guid;
+            }
+            // A one-to-one chat with the sitter is no group target.
+            db.addText(db.addDirectChat(f.ana), "See you", earlier.addSecs(1200), true);
+        }
+        f.request(f.partner());
+        auto &controller = f.make();
+        controller.stageNextAsk();
+        ASSERT_EQ(f.jobs.size(), 1) << c.name;
+        std::thread worker([job = f.jobs.takeFirst()] { job(); });
+        worker.join();
+        QCoreApplication::sendPostedEvents();
+
+        const auto draft = f.onlyDraft();
+        ASSERT_TRUE(draft) << c.name << ": " << controller.errorMessageText().toStdString();
+        ASSERT_TRUE(draft->imessage_group) << c.name;
+        if (c.pairChat) {
+            EXPECT_EQ(draft->imessage_group->chat_guid, pairGuid) << c.name;
+            EXPECT_EQ(draft->to_handle, "imessage-group:" + pairGuid) << c.name;
+        } else {
+            EXPECT_FALSE(draft->imessage_group->chat_guid) << c.name;
+            EXPECT_EQ(draft->to_handle, QString::fromLatin1(c.recipient)) << c.name;
+        }
+        EXPECT_EQ(draft->imessage_group->participant_handles, QStringList({ f.ana, "pat@example.com" })) << c.name;
+        EXPECT_EQ(draft->imessage_group->participant_names, QStringList({ "Ana Lima", "Pat Lee" })) << c.name;
+        EXPECT_EQ(draft->to_handle_name, "Ana Lima, Pat Lee") << c.name;
+        EXPECT_EQ(draft->send_service, "iMessage") << c.name;
+        EXPECT_EQ(draft->source, "Zarvo Babysitter") << c.name;
+        EXPECT_FALSE(draft->scheduled_send_at) << c.name;
+        const BabysitterOutreach o = f.lastOutreach();
+        EXPECT_EQ(o.draftID, draft->id) << c.name;
+        ASSERT_TRUE(o.target->imessageGroup) << c.name;
+        EXPECT_EQ(o.target->imessageGroup->chat_guid, draft->imessage_group->chat_guid) << c.name;
+        EXPECT_EQ(controller.statusMessageText(), "Staged an ask for Ana Lima.") << c.name;
+        EXPECT_FALSE(controller.isStagingAsk()) << c.name;
+    }
 }
 
 TEST(BabysitterController, AGroupRefusalIsShownAndNothingIsWritten)
