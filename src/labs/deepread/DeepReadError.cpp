@@ -8,7 +8,8 @@ QString DeepReadError::userFacingText() const
 {
     switch (kind) {
     case Kind::SqliteOpen:
-        return QStringLiteral("Could not read Messages. ") + PlatformWording::messagesDatabaseAccessCheckHint() + message;
+        return QStringLiteral("Could not read Messages. ")
+            + PlatformWording::messagesDatabaseAccessCheckHint() + message;
     case Kind::SqlitePrepare:
         return QStringLiteral("Could not scan Messages. ") + message;
     case Kind::ChatDbMissing:
