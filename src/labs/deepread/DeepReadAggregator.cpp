@@ -77,17 +77,18 @@ QList<qsizetype> sampleIndexes(qsizetype count)
     return indexes;
 }
 
-DeepReadStats aggregate(
-    const QList<DeepReadRawMessage> &messages, const QDateTime &now, const LocalCalendar &calendar, int windowDays)
+DeepReadStats aggregate(const QList<DeepReadRawMessage> &messages, const QDateTime &now,
+    const LocalCalendar &calendar, int windowDays)
 {
     // 1. Time order; equal instants keep the scanner's chat-then-date order.
     QList<const DeepReadRawMessage *> sorted;
     sorted.reserve(messages.size());
     for (const DeepReadRawMessage &m : messages)
         sorted.append(&m);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const DeepReadRawMessage *a, const DeepReadRawMessage *b) {
-        return a->sentAt.toMSecsSinceEpoch() < b->sentAt.toMSecsSinceEpoch();
-    });
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const DeepReadRawMessage *a, const DeepReadRawMessage *b) {
+            return a->sentAt.toMSecsSinceEpoch() < b->sentAt.toMSecsSinceEpoch();
+        });
 
     // 2. Chats in order of their first message, numbered from 1.
     QList<qint64> chatOrder;
@@ -118,7 +119,8 @@ DeepReadStats aggregate(
             std::optional<int> reply;
             if (i > 0 && m->fromMe && !thread[i - 1]->fromMe) {
                 const double seconds
-                    = double(m->sentAt.toMSecsSinceEpoch() - thread[i - 1]->sentAt.toMSecsSinceEpoch()) / 1000.0;
+                    = double(m->sentAt.toMSecsSinceEpoch() - thread[i - 1]->sentAt.toMSecsSinceEpoch())
+                    / 1000.0;
                 const double minutes = std::round(seconds / 60.0);
                 if (minutes <= kLongestReplyMinutes) {
                     reply = int(minutes);
@@ -147,8 +149,8 @@ DeepReadStats aggregate(
     stats.ghosting.threadsAwaitingTheirReply = awaitingTheirs;
     stats.ghosting.medianReplyMinutes = percentile(latencies, 0.5);
     stats.ghosting.p90ReplyMinutes = percentile(latencies, 0.9);
-    const auto over24h
-        = std::count_if(latencies.begin(), latencies.end(), [](int minutes) { return minutes > kOver24hMinutes; });
+    const auto over24h = std::count_if(
+        latencies.begin(), latencies.end(), [](int minutes) { return minutes > kOver24hMinutes; });
     stats.ghosting.pctRepliesOver24h = wholePercent(over24h, latencies.size());
 
     // 5-6. The user's messages with text, split by work hours.
@@ -170,9 +172,10 @@ DeepReadStats aggregate(
     for (const qsizetype index : sampleIndexes(candidates.size())) {
         const Candidate &c = candidates[index];
         const QDateTime local = calendar.toLocal(c.message->sentAt);
-        stats.sample.append(DeepReadStats::SampleRecord { pseudonyms.value(c.message->chatID, QStringLiteral("c?")), c.message->fromMe,
-            LocalCalendar::weekdayNumber(local.date()), local.time().hour(), c.message->bodyChars,
-            c.message->hasEmoji, c.replyMinutes });
+        stats.sample.append(
+            DeepReadStats::SampleRecord { pseudonyms.value(c.message->chatID, QStringLiteral("c?")),
+                c.message->fromMe, LocalCalendar::weekdayNumber(local.date()), local.time().hour(),
+                c.message->bodyChars, c.message->hasEmoji, c.replyMinutes });
     }
     return stats;
 }

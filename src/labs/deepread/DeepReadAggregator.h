@@ -23,8 +23,8 @@ inline constexpr int kOver24hMinutes = 1440;
 inline constexpr double kHangingDays = 3.0;
 
 // Messages in any order; weekdays and hours are read in `calendar`.
-[[nodiscard]] DeepReadStats aggregate(
-    const QList<DeepReadRawMessage> &messages, const QDateTime &now, const LocalCalendar &calendar, int windowDays);
+[[nodiscard]] DeepReadStats aggregate(const QList<DeepReadRawMessage> &messages, const QDateTime &now,
+    const LocalCalendar &calendar, int windowDays);
 
 // The style of a list of messages; every field 0 for an empty list.
 [[nodiscard]] DeepReadStats::Style style(const QList<DeepReadRawMessage> &messages);

@@ -123,7 +123,8 @@ DeepReadController::Completer DeepReadController::defaultCompleter(
                const DeepReadStats &stats, AIUsageRecording *recorder) -> DeepReadResult<DeepReadCompletion> {
         if (!selection)
             return DeepReadError::noAPIKey();
-        const DeepReadLLMClient client { selection->provider, selection->apiKey, selection->modelID, recorder, hosts };
+        const DeepReadLLMClient client { selection->provider, selection->apiKey, selection->modelID, recorder,
+            hosts };
         DeepReadResult<QString> text = client.complete(DeepReadPrompt::prompt(stats));
         if (!text)
             return *text.error;
@@ -137,7 +138,8 @@ void DeepReadController::generate(bool force)
         return;
     if (!force && m_state.kind == State::Kind::Ready)
         return;
-    if (m_deps.preferences && !AIBudgetPrecheck::allow(AILab::DeepRead, m_ledger.data(), *m_deps.preferences)) {
+    if (m_deps.preferences
+        && !AIBudgetPrecheck::allow(AILab::DeepRead, m_ledger.data(), *m_deps.preferences)) {
         setState(State::failed(QString::fromLatin1(AIBudgetPrecheck::kBudgetReachedMessage)));
         return;
     }
@@ -145,8 +147,8 @@ void DeepReadController::generate(bool force)
     setBusy(true);
     setState(State::loading(QString::fromUtf8(kReadingText)));
     const qint64 startedMs = m_clock->elapsedMs();
-    analytics().safeCapture(
-        AnalyticsEvent::labScanStarted, { { AnalyticsProperty::lab, AnalyticsValue::string(kAnalyticsLab) } });
+    analytics().safeCapture(AnalyticsEvent::labScanStarted,
+        { { AnalyticsProperty::lab, AnalyticsValue::string(kAnalyticsLab) } });
 
     Scanner scanner = m_deps.scanner;
     if (!scanner) {
@@ -156,7 +158,8 @@ void DeepReadController::generate(bool force)
     Completer completer = m_deps.completer;
     if (!completer) {
         completer = defaultCompleter(
-            m_deps.preferences ? m_deps.preferences->clientSelection(AILab::DeepRead) : std::nullopt, m_deps.hosts);
+            m_deps.preferences ? m_deps.preferences->clientSelection(AILab::DeepRead) : std::nullopt,
+            m_deps.hosts);
     }
     AIUsageRecording *recorder = m_ledger.data();
     const QString cacheFile = m_deps.cacheFile;
@@ -204,7 +207,8 @@ void DeepReadController::finish(const DeepReadResult<DeepReadInsights> &outcome,
             { { AnalyticsProperty::lab, AnalyticsValue::string(kAnalyticsLab) },
                 { AnalyticsProperty::resultCountBucket, AnalyticsValue::string(QStringLiteral("1_5")) },
                 { AnalyticsProperty::durationBucket,
-                    AnalyticsValue::string(AnalyticsClient::durationBucket(m_clock->elapsedMs() - startedMs)) } });
+                    AnalyticsValue::string(
+                        AnalyticsClient::durationBucket(m_clock->elapsedMs() - startedMs)) } });
         emit runFinished(true);
         return;
     }
@@ -213,7 +217,8 @@ void DeepReadController::finish(const DeepReadResult<DeepReadInsights> &outcome,
     analytics().safeCapture(AnalyticsEvent::labScanFailed,
         { { AnalyticsProperty::lab, AnalyticsValue::string(kAnalyticsLab) },
             { AnalyticsProperty::errorCategory,
-                AnalyticsValue::string(toString(AnalyticsClient::errorCategory(outcome.error->description()))) } });
+                AnalyticsValue::string(
+                    toString(AnalyticsClient::errorCategory(outcome.error->description()))) } });
     emit runFinished(false);
 }
 

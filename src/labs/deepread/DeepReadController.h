@@ -62,7 +62,8 @@ public:
     // Reads and aggregates the history; callable on any thread.
     using Scanner = std::function<DeepReadResult<DeepReadStats>()>;
     // Asks the model; callable on any thread. The recorder is the run's usage ledger, or none.
-    using Completer = std::function<DeepReadResult<DeepReadCompletion>(const DeepReadStats &, AIUsageRecording *)>;
+    using Completer
+        = std::function<DeepReadResult<DeepReadCompletion>(const DeepReadStats &, AIUsageRecording *)>;
 
     struct Dependencies {
         QString cacheFile; // empty: the storage home's cache file

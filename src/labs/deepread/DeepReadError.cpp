@@ -8,7 +8,8 @@ QString DeepReadError::userFacingText() const
 {
     switch (kind) {
     case Kind::SqliteOpen:
-        return QStringLiteral("Could not read Messages. ") + PlatformWording::messagesDatabaseAccessCheckHint() + message;
+        return QStringLiteral("Could not read Messages. ")
+            + PlatformWording::messagesDatabaseAccessCheckHint() + message;
     case Kind::SqlitePrepare:
         return QStringLiteral("Could not scan Messages. ") + message;
     case Kind::ChatDbMissing:
@@ -28,7 +29,8 @@ QString DeepReadError::userFacingText() const
 
 QString DeepReadError::description() const
 {
-    static const char *const names[] = { "sqliteOpen", "sqlitePrepare", "chatDbMissing", "noAPIKey",
+    // An open refused is the access failure the analytics categories know by this name.
+    static const char *const names[] = { "chatdb_open_failed", "sqlitePrepare", "chatDbMissing", "noAPIKey",
         "notEnoughHistory", "invalidResponse", "apiError", "transport" };
     return QString::fromLatin1(names[int(kind)]) + QStringLiteral(": ") + userFacingText();
 }

@@ -21,7 +21,8 @@ DeepReadPanelModel::DeepReadPanelModel(Dependencies dependencies, QObject *paren
     else
         m_clock = std::make_shared<SystemClock>();
     if (m_deps.controller)
-        connect(m_deps.controller, &DeepReadController::stateChanged, this, &DeepReadPanelModel::readAgeChanged);
+        connect(
+            m_deps.controller, &DeepReadController::stateChanged, this, &DeepReadPanelModel::readAgeChanged);
     if (m_deps.settings)
         connect(m_deps.settings, &SettingsStore::appExperienceModeChanged, this,
             &DeepReadPanelModel::showsTeeUpsChanged);

@@ -29,7 +29,8 @@ std::optional<double> parseCDouble(const QByteArray &text)
         return std::nullopt;
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
     char *end = nullptr;
-    const double value = cLocale ? strtod_l(text.constData(), &end, cLocale) : std::strtod(text.constData(), &end);
+    const double value
+        = cLocale ? strtod_l(text.constData(), &end, cLocale) : std::strtod(text.constData(), &end);
     if (end != text.constData() + text.size())
         return std::nullopt;
     return value;
@@ -76,7 +77,8 @@ std::optional<DeepReadInsights::Rorivazir> rorivazir(const json *value)
     std::optional<QString> oneLiner = cleanString(member(*value, "one_liner"));
     if (!oneLiner)
         oneLiner = cleanString(member(*value, "oneLiner"));
-    return DeepReadInsights::Rorivazir { int(std::clamp(std::round(*score), 0.0, 100.0)), oneLiner.value_or(QString()) };
+    return DeepReadInsights::Rorivazir { int(std::clamp(std::round(*score), 0.0, 100.0)),
+        oneLiner.value_or(QString()) };
 }
 
 } // namespace
@@ -119,7 +121,8 @@ std::optional<double> number(const json *value)
     return result;
 }
 
-DeepReadResult<DeepReadInsights> parse(const QString &reply, const QString &modelID, const QDateTime &generatedAt)
+DeepReadResult<DeepReadInsights> parse(
+    const QString &reply, const QString &modelID, const QDateTime &generatedAt)
 {
     const std::optional<json> root = jsonObject(reply);
     if (!root)

@@ -60,29 +60,39 @@ QString instructionText()
         "\"Chatterfold\" story.",
         "",
         "Privacy constraints:",
-        "- You are receiving aggregate counts, percentages, and a sampled list of per-message metadata records only.",
-        "- You are not receiving message bodies, names, phone numbers, emails, or handles. Contacts are positional "
+        "- You are receiving aggregate counts, percentages, and a sampled list of per-message metadata "
+        "records only.",
+        "- You are not receiving message bodies, names, phone numbers, emails, or handles. Contacts are "
+        "positional "
         "pseudonyms like \"c1\".",
-        "- Do not invent specific people, events, quotes, or relationships. Every claim must trace to the numbers.",
+        "- Do not invent specific people, events, quotes, or relationships. Every claim must trace to the "
+        "numbers.",
         "- Do not ask for message bodies.",
         "",
-        "Voice: confident, playful, lightly roasty \u2014 never mean, never clinical. Each field renders on a story "
+        "Voice: confident, playful, lightly roasty \u2014 never mean, never clinical. Each field renders on "
+        "a story "
         "card, so keep every string tight.",
         "",
         "Field guide:",
-        "- voice_signature: the signature of how this person texts (length, casing, punctuation, emoji, pacing).",
-        "- ghosting: how often they leave people hanging, grounded in the reply latencies and hanging-thread counts. "
+        "- voice_signature: the signature of how this person texts (length, casing, punctuation, emoji, "
+        "pacing).",
+        "- ghosting: how often they leave people hanging, grounded in the reply latencies and hanging-thread "
+        "counts. "
         "The roast stays gentle.",
-        "- vibe: a 2-4 word archetype naming their overall texting energy, with one sentence of evidence citing the "
+        "- vibe: a 2-4 word archetype naming their overall texting energy, with one sentence of evidence "
+        "citing the "
         "stats.",
-        "- rorivazir: how differently they text during weekday work hours (outbound_work_hours) versus off hours "
+        "- rorivazir: how differently they text during weekday work hours (outbound_work_hours) versus off "
+        "hours "
         "(outbound_off_hours). 0 = the same person all day, 100 = fully severed.",
         "",
         "Return strict JSON only, exactly this shape:",
         "{",
-        "  \"voice_signature\": { \"traits\": [\"3-5 short trait phrases\"], \"summary\": \"one sentence\" },",
+        "  \"voice_signature\": { \"traits\": [\"3-5 short trait phrases\"], \"summary\": \"one sentence\" "
+        "},",
         "  \"ghosting\": { \"headline\": \"one short line\", \"roast\": \"one gentle roast sentence\" },",
-        "  \"vibe\": { \"archetype\": \"2-4 word archetype\", \"evidence\": \"one sentence citing the stats\" },",
+        "  \"vibe\": { \"archetype\": \"2-4 word archetype\", \"evidence\": \"one sentence citing the "
+        "stats\" },",
         "  \"rorivazir\": { \"score\": 0, \"one_liner\": \"one sentence\" }",
         "}",
         "",

@@ -67,8 +67,9 @@ TEST(DeepReadAggregator, RepliesOverADayAreCountedStrictly)
 
 TEST(DeepReadAggregator, OnlyTheFirstOfTheUsersMessagesInARowIsAReply)
 {
-    const DeepReadStats stats = aggregate({ message(1, minutesAgo(100), false), message(1, minutesAgo(90), true),
-        message(1, minutesAgo(80), true), message(1, minutesAgo(70), false), message(1, minutesAgo(65), true) });
+    const DeepReadStats stats = aggregate({ message(1, minutesAgo(100), false),
+        message(1, minutesAgo(90), true), message(1, minutesAgo(80), true), message(1, minutesAgo(70), false),
+        message(1, minutesAgo(65), true) });
     ASSERT_EQ(stats.sample.size(), 5);
     EXPECT_EQ(stats.sample[1].replyMinutes, 10);
     EXPECT_FALSE(stats.sample[2].replyMinutes);
@@ -83,7 +84,8 @@ TEST(DeepReadAggregator, HangingThreadsNeedMoreThanThreeDays)
         message(1, threeDays, false), // exactly three days: not hanging
         message(2, threeDays.addSecs(-1), false), // theirs, a second older: awaits my reply
         message(3, threeDays.addSecs(-1), true), // mine: awaits theirs
-        message(4, threeDays.addSecs(-5), false), message(4, threeDays.addSecs(-1), true, 0), // mine, empty text
+        message(4, threeDays.addSecs(-5), false),
+        message(4, threeDays.addSecs(-1), true, 0), // mine, empty text
     });
     EXPECT_EQ(stats.ghosting.threadsSampled, 4);
     EXPECT_EQ(stats.ghosting.threadsAwaitingMyReply, 1);

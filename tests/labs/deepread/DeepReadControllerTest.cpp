@@ -26,7 +26,8 @@ using namespace drtest;
 using nlohmann::json;
 
 const QString kReply = QStringLiteral(
-    "{\"voice_signature\":{\"traits\":[\"brisk\"],\"summary\":\"Short.\"},\"ghosting\":{\"headline\":\"Fast\"},"
+    "{\"voice_signature\":{\"traits\":[\"brisk\"],\"summary\":\"Short.\"},\"ghosting\":{\"headline\":"
+    "\"Fast\"},"
     "\"vibe\":{\"archetype\":\"Calm Operator\"},\"rorivazir\":{\"score\":40,\"one_liner\":\"Mostly one.\"}}");
 
 QString property(const AnalyticsClient::Capture &capture, const char *key)
@@ -139,8 +140,10 @@ TEST_F(DeepReadControllerTest, ARunWalksItsTextsWritesTheCacheFirstAndReports)
     ASSERT_TRUE(run(*c, false));
 
     ASSERT_EQ(states.size(), 3);
-    EXPECT_EQ(states[0], DeepReadController::State::loading(QString::fromUtf8("Reading a year of texting metadata\u2026")));
-    EXPECT_EQ(states[1], DeepReadController::State::loading(QString::fromUtf8("Asking your model for the deep read\u2026")));
+    EXPECT_EQ(states[0],
+        DeepReadController::State::loading(QString::fromUtf8("Reading a year of texting metadata\u2026")));
+    EXPECT_EQ(states[1],
+        DeepReadController::State::loading(QString::fromUtf8("Asking your model for the deep read\u2026")));
     ASSERT_EQ(c->state().kind, DeepReadController::State::Kind::Ready);
     EXPECT_EQ(c->state().insights->modelID, "model-y");
     EXPECT_EQ(c->state().insights->generatedAt, kNow);
@@ -213,7 +216,8 @@ TEST_F(DeepReadControllerTest, HistoryOfTwentyFourIsNotEnoughTwentyFiveIs)
     auto c = make();
     total = 24;
     EXPECT_FALSE(run(*c, true));
-    EXPECT_EQ(c->state(), DeepReadController::State::failed("Not enough message history for a deep read yet."));
+    EXPECT_EQ(
+        c->state(), DeepReadController::State::failed("Not enough message history for a deep read yet."));
     EXPECT_EQ(completions, 0);
     total = 25;
     EXPECT_TRUE(run(*c, true));
@@ -238,12 +242,14 @@ TEST_F(DeepReadControllerTest, FailuresShowTheirTextsAndLeaveTheCache)
             "full_disk_access" },
         { "statement refused", DeepReadError::sqlitePrepare("no such table: message"), std::nullopt,
             "Could not scan Messages. no such table: message", "unknown" },
-        { "no database", DeepReadError::chatDbMissing(), std::nullopt, "Messages database not found.", "unknown" },
-        { "no key", std::nullopt, DeepReadError::noAPIKey(), "Add a Claude or ChatGPT API key in Settings first.",
-            "missing_api_key" },
-        { "vendor text", std::nullopt, DeepReadError::apiError("invalid x-api-key"), "invalid x-api-key", "unknown" },
-        { "timed out", std::nullopt, DeepReadError::transport("The request timed out."), "The request timed out.",
-            "timeout" },
+        { "no database", DeepReadError::chatDbMissing(), std::nullopt, "Messages database not found.",
+            "unknown" },
+        { "no key", std::nullopt, DeepReadError::noAPIKey(),
+            "Add a Claude or ChatGPT API key in Settings first.", "missing_api_key" },
+        { "vendor text", std::nullopt, DeepReadError::apiError("invalid x-api-key"), "invalid x-api-key",
+            "invalid_response" },
+        { "timed out", std::nullopt, DeepReadError::transport("The request timed out."),
+            "The request timed out.", "timeout" },
         { "unreadable", std::nullopt, DeepReadError::invalidResponse(),
             "The model returned an unreadable response. Try regenerating.", "invalid_response" },
     };
@@ -285,7 +291,8 @@ TEST_F(DeepReadControllerTest, StartsFromTheCacheWhenItDecodes)
     EXPECT_EQ(c->stateKind(), "ready");
     EXPECT_EQ(c->insightsMap().value("modelID").toString(), "claude-test");
     EXPECT_EQ(c->insightsMap().value("score").toInt(), 62);
-    EXPECT_EQ(c->insightsMap().value("traits").toStringList(), QStringList({ "lowercase loyalist", "double-texter" }));
+    EXPECT_EQ(c->insightsMap().value("traits").toStringList(),
+        QStringList({ "lowercase loyalist", "double-texter" }));
 }
 
 TEST_F(DeepReadControllerTest, TheDefaultCompleterScansFirstThenAsksForAKey)
@@ -294,7 +301,8 @@ TEST_F(DeepReadControllerTest, TheDefaultCompleterScansFirstThenAsksForAKey)
     auto c = make(false);
     EXPECT_FALSE(run(*c, false));
     EXPECT_EQ(scans, 1);
-    EXPECT_EQ(c->state(), DeepReadController::State::failed("Add a Claude or ChatGPT API key in Settings first."));
+    EXPECT_EQ(
+        c->state(), DeepReadController::State::failed("Add a Claude or ChatGPT API key in Settings first."));
     EXPECT_TRUE(server.requests().isEmpty());
 
     // With a saved key it sends the prompt of the stats to the lab's model and records usage.
@@ -302,7 +310,7 @@ TEST_F(DeepReadControllerTest, TheDefaultCompleterScansFirstThenAsksForAKey)
     server.route("POST", "/v1/messages",
         HttpResponse::json(QByteArray::fromStdString(
             json({ { "content", json::array({ { { "type", "text" }, { "text", kReply.toStdString() } } }) },
-                { "usage", { { "input_tokens", 1 }, { "output_tokens", 2 } } } })
+                     { "usage", { { "input_tokens", 1 }, { "output_tokens", 2 } } } })
                 .dump())));
     AIUsageLedger::Options options;
     options.filePath = dir.filePath(".orrin-mcp/ai-usage.json");
@@ -327,10 +335,10 @@ TEST(DeepReadFeatureFlag, IsOffWithoutAnOverrideOrARemoteValue)
     EXPECT_EQ(key, "chatterfold-deep-read");
     EXPECT_FALSE(FeatureFlagResolution::resolved(LMRFeatureFlag::chatterfoldDeepRead, {}, {}));
     EXPECT_TRUE(FeatureFlagResolution::resolved(LMRFeatureFlag::chatterfoldDeepRead, {}, { { key, true } }));
-    EXPECT_FALSE(
-        FeatureFlagResolution::resolved(LMRFeatureFlag::chatterfoldDeepRead, { { key, false } }, { { key, true } }));
-    EXPECT_TRUE(
-        FeatureFlagResolution::resolved(LMRFeatureFlag::chatterfoldDeepRead, { { key, true } }, { { key, false } }));
+    EXPECT_FALSE(FeatureFlagResolution::resolved(
+        LMRFeatureFlag::chatterfoldDeepRead, { { key, false } }, { { key, true } }));
+    EXPECT_TRUE(FeatureFlagResolution::resolved(
+        LMRFeatureFlag::chatterfoldDeepRead, { { key, true } }, { { key, false } }));
 }
 
 } // namespace

@@ -69,7 +69,8 @@ TEST_F(DeepReadLLMClientTest, AnthropicRequestAndTextConcatenation)
     EXPECT_EQ(sent,
         json({ { "model", "model-x" }, { "max_tokens", 1500 },
             { "system",
-                "You turn aggregate texting statistics into short, playful personality reads. You never see message "
+                "You turn aggregate texting statistics into short, playful personality reads. You never see "
+                "message "
                 "bodies. Return JSON only." },
             { "messages", json::array({ { { "role", "user" }, { "content", "stats \u2014 here" } } }) } }));
 
@@ -88,11 +89,12 @@ TEST_F(DeepReadLLMClientTest, OpenAIRequestAndItsTwoTextForms)
         HttpResponse::json(body({ { "output_text", "direct" },
             { "output", json::array({ { { "content", json::array({ { { "text", "ignored" } } }) } } }) } })));
     server.enqueue("POST", "/v1/responses",
-        HttpResponse::json(body({ { "output",
-                                      json::array({ { { "content", json::array({ { { "text", "a" } }, { { "text", 2 } } }) } },
-                                          { { "type", "reasoning" } },
-                                          { { "content", json::array({ { { "type", "output_text" }, { "text", "b" } } }) } } }) },
-            { "usage", { { "prompt_tokens", 10 }, { "completion_tokens", 4 } } } })));
+        HttpResponse::json(body(
+            { { "output",
+                  json::array({ { { "content", json::array({ { { "text", "a" } }, { { "text", 2 } } }) } },
+                      { { "type", "reasoning" } },
+                      { { "content", json::array({ { { "type", "output_text" }, { "text", "b" } } }) } } }) },
+                { "usage", { { "prompt_tokens", 10 }, { "completion_tokens", 4 } } } })));
     const auto first = complete(VadivozArireProvider::OpenAI);
     ASSERT_TRUE(first);
     EXPECT_EQ(*first.value, "direct");
@@ -129,7 +131,8 @@ TEST_F(DeepReadLLMClientTest, FailuresAndWhatTheyRecord)
     const auto openAI = VadivozArireProvider::OpenAI;
     const Case cases[] = {
         { "401 with the vendor's message", anthropic,
-            HttpResponse::json("{\"error\":{\"type\":\"authentication_error\",\"message\":\"invalid x-api-key\"}}", 401),
+            HttpResponse::json(
+                "{\"error\":{\"type\":\"authentication_error\",\"message\":\"invalid x-api-key\"}}", 401),
             DeepReadError::apiError("invalid x-api-key"), false },
         { "500 with an HTML page, Anthropic", anthropic, HttpResponse::text("<html>oops</html>", 500),
             DeepReadError::apiError("Claude request failed."), false },

@@ -13,8 +13,8 @@
 #include "support/VirtualClock.h"
 
 #include <QQmlContext>
-#include <QSemaphore>
 #include <QQuickItem>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,8 +114,9 @@ struct PanelFixture {
     void load()
     {
         QString error;
-        ASSERT_TRUE(harness.loadInline(
-            "import QtQuick\nimport Zarvo.DeepRead\nChatterfoldDeepReadPanel { width: 900; host: panelModel }", &error))
+        ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.DeepRead\nChatterfoldDeepReadPanel { "
+                                       "width: 900; host: panelModel }",
+            &error))
             << error.toStdString();
         harness.view().resize(900, 400);
         harness.show();
@@ -131,7 +132,8 @@ TEST(DeepReadPanel, IdleWithoutAKeyRunsIntoTheNoKeyFailureAndOffersARetry)
     ASSERT_TRUE(shown(f.find("deepReadEmpty")));
     EXPECT_FALSE(shown(f.find("deepReadCostLine")));
     EXPECT_EQ(f.find("deepReadPrivacyLine")->property("text").toString(),
-        QString::fromUtf8("Aggregate stats + message metadata only \u2014 message bodies never leave this computer."));
+        QString::fromUtf8(
+            "Aggregate stats + message metadata only \u2014 message bodies never leave this computer."));
     EXPECT_FALSE(shown(f.find("deepReadRegenerate")));
 
     // "Run Deep Read" asks without force: the scan fails here, as it would with no database.

@@ -12,8 +12,8 @@ const QDateTime kStamp(QDate(2026, 5, 1), QTime(9, 30), Qt::UTC);
 const QString kVoice = QStringLiteral(
     "\"voice_signature\": {\"traits\": [\" short \", \"\", 3, \"lowercase\"], \"summary\": \" Tight. \"}");
 
-QString reply(const QString &voice = kVoice,
-    const QString &score = "73.6", const QString &oneLiner = "\"one_liner\": \"Same all day.\"",
+QString reply(const QString &voice = kVoice, const QString &score = "73.6",
+    const QString &oneLiner = "\"one_liner\": \"Same all day.\"",
     const QString &headline = "\"Quick replier\"")
 {
     return QStringLiteral("{%1, \"ghosting\": {\"headline\": %4, \"roast\": \"Rarely late.\"}, "
@@ -47,31 +47,36 @@ TEST(DeepReadParser, ReplyTable)
     };
     const QString good = reply();
     const Case cases[] = {
-        { "fenced with prose", "Here is your read:\n```json\n" + good + "\n```\nEnjoy!", 74, { "short", "lowercase" },
-            "Same all day." },
+        { "fenced with prose", "Here is your read:\n```json\n" + good + "\n```\nEnjoy!", 74,
+            { "short", "lowercase" }, "Same all day." },
         { "only } before {", "} oops {", std::nullopt },
         { "no braces", "I cannot help with that.", std::nullopt },
         { "not an object between the braces", "{ nope }", std::nullopt },
-        { "score string with spaces", reply(kVoice, "\"  73.6  \""), 74, { "short", "lowercase" }, "Same all day." },
+        { "score string with spaces", reply(kVoice, "\"  73.6  \""), 74, { "short", "lowercase" },
+            "Same all day." },
         { "negative score", reply(kVoice, "-5"), 0, { "short", "lowercase" }, "Same all day." },
         { "score above 100", reply(kVoice, "250"), 100, { "short", "lowercase" }, "Same all day." },
         { "zero", reply(kVoice, "0"), 0, { "short", "lowercase" }, "Same all day." },
-        { "half rounds away from zero", reply(kVoice, "62.5"), 63, { "short", "lowercase" }, "Same all day." },
+        { "half rounds away from zero", reply(kVoice, "62.5"), 63, { "short", "lowercase" },
+            "Same all day." },
         { "boolean score", reply(kVoice, "true"), std::nullopt },
         { "score text that is not a number", reply(kVoice, "\"high\""), std::nullopt },
         { "score with trailing text", reply(kVoice, "\"73 points\""), std::nullopt },
         { "infinite score text", reply(kVoice, "\"inf\""), std::nullopt },
         { "score missing", reply(kVoice, "null"), std::nullopt },
-        { "voice instead of voice_signature", reply("\"voice\": {\"traits\": [\"a\"]}"), 74, { "a" }, "Same all day." },
+        { "voice instead of voice_signature", reply("\"voice\": {\"traits\": [\"a\"]}"), 74, { "a" },
+            "Same all day." },
         { "null voice_signature hides voice",
             reply("\"voice_signature\": null, \"voice\": {\"traits\": [\"a\"]}"), std::nullopt },
         { "traits as one string", reply("\"voice\": {\"traits\": \" one trait \"}"), 74, { "one trait" },
             "Same all day." },
-        { "empty traits with a summary", reply("\"voice\": {\"traits\": [], \"summary\": \"Only this.\"}"), 74, {},
-            "Same all day." },
-        { "empty traits and summary", reply("\"voice\": {\"traits\": [\" \"], \"summary\": \"\"}"), std::nullopt },
+        { "empty traits with a summary", reply("\"voice\": {\"traits\": [], \"summary\": \"Only this.\"}"),
+            74, {}, "Same all day." },
+        { "empty traits and summary", reply("\"voice\": {\"traits\": [\" \"], \"summary\": \"\"}"),
+            std::nullopt },
         { "voice not an object", reply("\"voice_signature\": [\"a\"]"), std::nullopt },
-        { "oneLiner spelling", reply(kVoice, "50", "\"oneLiner\": \"Camel.\""), 50, { "short", "lowercase" }, "Camel." },
+        { "oneLiner spelling", reply(kVoice, "50", "\"oneLiner\": \"Camel.\""), 50, { "short", "lowercase" },
+            "Camel." },
         { "no one-liner", reply(kVoice, "50", "\"other\": 1"), 50, { "short", "lowercase" }, "" },
         { "blank headline", reply(kVoice, "50", "\"one_liner\": \"x\"", "\"   \""), std::nullopt },
         { "headline not a string", reply(kVoice, "50", "\"one_liner\": \"x\"", "7"), std::nullopt },

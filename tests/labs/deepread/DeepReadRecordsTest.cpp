@@ -37,16 +37,17 @@ TEST(DeepReadPrompt, StatsDocumentUsesTheSnakeCaseKeyTable)
 {
     const json doc = json::parse(DeepReadPrompt::statsJSON(statsWithReply(7)).toStdString());
     EXPECT_EQ(keysOf(doc),
-        (std::vector<std::string> { "ghosting", "outbound_off_hours", "outbound_overall", "outbound_work_hours",
-            "sample", "total_messages", "window_days" }));
+        (std::vector<std::string> { "ghosting", "outbound_off_hours", "outbound_overall",
+            "outbound_work_hours", "sample", "total_messages", "window_days" }));
     EXPECT_EQ(keysOf(doc["outbound_overall"]),
-        (std::vector<std::string> { "median_chars", "message_count", "pct_ending_exclaim", "pct_ending_period",
-            "pct_ending_question", "pct_lowercase_start", "pct_with_emoji" }));
+        (std::vector<std::string> { "median_chars", "message_count", "pct_ending_exclaim",
+            "pct_ending_period", "pct_ending_question", "pct_lowercase_start", "pct_with_emoji" }));
     EXPECT_EQ(keysOf(doc["ghosting"]),
         (std::vector<std::string> { "median_reply_minutes", "p90_reply_minutes", "pct_replies_over24h",
             "threads_awaiting_my_reply", "threads_awaiting_their_reply", "threads_sampled" }));
     EXPECT_EQ(keysOf(doc["sample"][1]),
-        (std::vector<std::string> { "chars", "contact", "from_me", "has_emoji", "hour", "reply_minutes", "weekday" }));
+        (std::vector<std::string> {
+            "chars", "contact", "from_me", "has_emoji", "hour", "reply_minutes", "weekday" }));
     EXPECT_EQ(doc["outbound_overall"]["pct_ending_question"], 30);
     EXPECT_EQ(doc["ghosting"]["p90_reply_minutes"], 21);
     EXPECT_EQ(doc["sample"][0]["has_emoji"], true);
@@ -68,10 +69,12 @@ TEST(DeepReadPrompt, InstructionIsTheFixedTwentyFiveLinesThenTheStats)
     EXPECT_EQ(instruction.count(QLatin1Char('\n')), 25);
     EXPECT_EQ(instruction.size(), 1581);
     EXPECT_EQ(instruction.toUtf8().size(), 1583);
-    EXPECT_TRUE(instruction.startsWith("You turn privacy-scrubbed aggregate texting statistics into a short, sharp "
-                                       "personality read for a \"Chatterfold\" story.\n\nPrivacy constraints:\n"));
+    EXPECT_TRUE(
+        instruction.startsWith("You turn privacy-scrubbed aggregate texting statistics into a short, sharp "
+                               "personality read for a \"Chatterfold\" story.\n\nPrivacy constraints:\n"));
     EXPECT_TRUE(instruction.contains(QString::fromUtf8("lightly roasty \u2014 never mean")));
-    EXPECT_TRUE(instruction.contains("  \"rorivazir\": { \"score\": 0, \"one_liner\": \"one sentence\" }\n}\n\nStats:\n"));
+    EXPECT_TRUE(instruction.contains(
+        "  \"rorivazir\": { \"score\": 0, \"one_liner\": \"one sentence\" }\n}\n\nStats:\n"));
     const DeepReadStats stats = statsWithReply(3);
     EXPECT_EQ(DeepReadPrompt::prompt(stats), instruction + DeepReadPrompt::statsJSON(stats));
 }
@@ -95,7 +98,7 @@ TEST_F(DeepReadCacheFileTest, RoundTripKeepsEverythingButFractionsOfSeconds)
         (std::vector<std::string> { "generatedAt", "ghosting", "modelID", "rorivazir", "vibe", "voice" }));
     EXPECT_EQ(root["rorivazir"]["oneLiner"], "Work-you writes sentences.");
     EXPECT_TRUE(bytes.contains("\n  "));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -128,7 +131,8 @@ TEST_F(DeepReadCacheFileTest, AnUndecodableFileReadsAsNoneAndIsLeftInPlace)
         writeFile(path(), bytes);
         EXPECT_FALSE(DeepReadCacheFile::load(path())) << name;
         EXPECT_EQ(readFile(path()), bytes) << name;
-        EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files), QStringList { QFileInfo(path()).fileName() })
+        EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files),
+            QStringList { QFileInfo(path()).fileName() })
             << name;
     }
     EXPECT_FALSE(DeepReadCacheFile::load(dir.filePath("missing.json")));

@@ -59,7 +59,8 @@ TEST_F(DeepReadScannerTest, ReadsOnlyOneToOneChatsInChatThenDateOrder)
         db.addMessage(a, rich);
         // One message joined to both one-to-one chats is read once per chat.
         const auto shared = db.addText(b, "shared?", daysAgo(4), false);
-        db.exec(QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id, message_date) VALUES (%1, %2, %3)")
+        db.exec(QStringLiteral(
+            "INSERT INTO chat_message_join (chat_id, message_id, message_date) VALUES (%1, %2, %3)")
                     .arg(alice)
                     .arg(shared.rowId)
                     .arg(shared.storedDate));
@@ -89,7 +90,8 @@ TEST_F(DeepReadScannerTest, ReadsOnlyOneToOneChatsInChatThenDateOrder)
     EXPECT_EQ(rows[2].bodyChars, 3);
     EXPECT_TRUE(rows[2].lowercaseStart);
     EXPECT_TRUE(rows[2].endsExclaim);
-    EXPECT_EQ(rows[3], (DeepReadRawMessage { alice, daysAgo(0.5), true, 0, false, false, false, false, false }));
+    EXPECT_EQ(
+        rows[3], (DeepReadRawMessage { alice, daysAgo(0.5), true, 0, false, false, false, false, false }));
     EXPECT_EQ(rows[4].chatID, bob);
     EXPECT_EQ(rows[4].sentAt, rows[0].sentAt);
     EXPECT_EQ(rows[5].chatID, bob);
@@ -108,7 +110,8 @@ TEST_F(DeepReadScannerTest, WindowStartIsNanosecondsSince2001)
 {
     // 2026-05-01T12:00:00Z less 365 days is 2025-05-01T12:00:00Z = 767793600 s after 2001.
     EXPECT_EQ(DeepReadScanner::windowStart(365, kNow), 767793600LL * 1'000'000'000LL);
-    EXPECT_EQ(DeepReadScanner::windowStart(0, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), Qt::UTC)), 1'000'000'000LL);
+    EXPECT_EQ(DeepReadScanner::windowStart(0, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), Qt::UTC)),
+        1'000'000'000LL);
     {
         ChatDbBuilder db(dbPath());
         const auto chat = db.addDirectChat("+15550100001");
@@ -150,7 +153,8 @@ TEST_F(DeepReadScannerTest, FailuresCarryTheDatabaseText)
 TEST(DeepReadScannerDefaults, ReadsTheMessagesDatabaseOfTheStorageHome)
 {
     QTemporaryDir home;
-    const ScopedEnv override(AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(home.path()).constData());
+    const ScopedEnv override(
+        AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(home.path()).constData());
     EXPECT_EQ(DeepReadScanner().databasePath(), home.filePath("Library/Messages/chat.db"));
 }
 
