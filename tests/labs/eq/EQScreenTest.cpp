@@ -116,6 +116,9 @@ TEST_F(EQScreenTest, AChosenPersonFillsEveryTextAndSurvivesFilteringAndRefresh)
         QFile::remove(home.paths.chatDatabase + QLatin1String(suffix));
     {
         ChatDbBuilder db(home.paths.chatDatabase);
+        // Two quiet chats first, so that no new chat takes Ana's row id.
+        db.addGroupChat({ "+15550100007", "+15550100008" });
+        db.addDirectChat("+15550100006");
         const auto other = db.addDirectChat("+15550100009", "iMessage", QStringLiteral("Cleo"));
         for (int i = 0; i < 8; ++i)
             db.addText(other, QStringLiteral("c %1").arg(i), daysAgo(2 + i), false);
