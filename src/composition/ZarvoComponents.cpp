@@ -46,6 +46,8 @@
 #include "labs/deepread/DeepReadController.h"
 #include "labs/deepread/DeepReadPanelModel.h"
 #include "labs/dontghost/DontGhostController.h"
+#include "labs/eq/EQController.h"
+#include "labs/eq/EQScreen.h"
 #include "labs/birthdays/BirthdayToolModel.h"
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsPaneModel.h"
@@ -695,6 +697,35 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         auto *deepReadPane = new DeepReadPanelModel(std::move(panel), holder.get());
         options.panes.insert(QStringLiteral("chatterfold"),
             { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DeepRead/qml/DeepReadToolView.qml")), deepReadPane, {} });
+    }
+    // EQ: the reflection-report screen over its controller, reading the Messages database where
+    // the Messages pane reads it, with the run's keys, usage ledger and clipboard, and its
+    // Messages access card over the header. Nothing is read until the pane first shows.
+    {
+        auto *keychain
+            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Owned<LabModelPreferences>(
+            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        auto *clipboard = new Owned<Clipboard>(holder.get(), std::make_unique<SystemClipboard>());
+        EQController::Dependencies eq;
+        eq.paths = EQPaths::standard();
+        eq.preferences = &labPreferences->get();
+        eq.ledger = qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger());
+        eq.clock = &clock;
+        auto *eqController = new EQController(std::move(eq), holder.get());
+        auto *eqScreen = new EQScreen({ eqController, &keychain->get(), &clipboard->get() }, holder.get());
+        auto *eqGate = new FullDiskAccessGate(QStringLiteral("EQ"),
+            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, 14, ChatDbAccessState::unknown, holder.get());
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, eqGate,
+                &FullDiskAccessGate::applicationStateChanged);
+        // A key saved in Settings shows when the application comes back to the front.
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, eqScreen, &EQScreen::recheckKey);
+        options.panes.insert(QStringLiteral("eq"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/EQ/qml/EQView.qml")), eqScreen,
+                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(eqGate) } } });
+        options.intros.insert(QStringLiteral("eq"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/EQ/qml/EQIntroView.qml")));
     }
     // Birthday Texts: the screen over the run's one birthday controller, handing a birthday to
     // the Messages pane, re-exporting a stale address book and searching it off the main thread.

@@ -1,0 +1,274 @@
+#include "labs/eq/EQScanner.h"
+
+#include "conversations/AttributedBodyDecoder.h"
+#include "core/AppleDate.h"
+#include "core/SqliteDatabase.h"
+#include "labs/eq/EQContactResolver.h"
+#include "labs/eq/EQContextDepthText.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace zarvo::EQScanner {
+
+namespace {
+
+QByteArray joined(std::initializer_list<const char *> lines)
+{
+    QByteArray text;
+    for (const char *line : lines) {
+        if (!text.isEmpty())
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+QString messageOr(const QString &message, const char *fallback)
+{
+    return message.isEmpty() ? QString::fromLatin1(fallback) : message;
+}
+
+EQResult<SqliteDatabase> open(const EQPaths &paths)
+{
+    if (!QFileInfo::exists(paths.chatDatabase))
+        return EQError::chatDbMissing();
+    SqliteResult<SqliteDatabase> opened = SqliteDatabase::openReadOnly(paths.chatDatabase);
+    if (!opened)
+        return EQError::sqliteOpen(messageOr(opened.error().message, "unknown error"));
+    return std::move(opened.value());
+}
+
+EQResult<SqliteStatement> prepare(SqliteDatabase &db, const QByteArray &sql)
+{
+    SqliteResult<SqliteStatement> prepared = db.prepare(std::string_view(sql.constData(), std::size_t(sql.size())));
+    if (!prepared || !prepared->isValid())
+        return EQError::sqlitePrepare(messageOr(prepared ? db.lastError().message : prepared.error().message, "unknown error"));
+    return std::move(prepared.value());
+}
+
+EQError stepError(const SqliteStatement &statement)
+{
+    return EQError::sqlitePrepare(messageOr(statement.lastError().message, "unknown error"));
+}
+
+QDateTime dateOf(const SqliteStatement &s, int column)
+{
+    return AppleDate::toDateTime(s.columnInt64(column));
+}
+
+// Nanoseconds since 2001, rounded to the nearest whole number.
+qint64 storedNanoseconds(const QDateTime &when)
+{
+    const double seconds = double(when.toMSecsSinceEpoch()) / 1000.0 - AppleDate::kSecondsFrom1970To2001;
+    return qint64(std::llround(seconds * 1e9));
+}
+
+} // namespace
+
+QByteArray peopleStatement()
+{
+    return joined({
+        "SELECT c.ROWID,",
+        "       c.display_name,",
+        "       h.id,",
+        "       COUNT(m.ROWID) AS message_count,",
+        "       MAX(m.date) AS last_date",
+        "FROM chat c",
+        "JOIN chat_handle_join chj ON chj.chat_id = c.ROWID",
+        "JOIN handle h ON h.ROWID = chj.handle_id",
+        "JOIN chat_message_join cmj ON cmj.chat_id = c.ROWID",
+        "JOIN message m ON m.ROWID = cmj.message_id",
+        "WHERE (",
+        "  SELECT COUNT(*)",
+        "  FROM chat_handle_join one_to_one",
+        "  WHERE one_to_one.chat_id = c.ROWID",
+        ") = 1",
+        "  AND (",
+        "    (m.text IS NOT NULL AND length(trim(m.text)) > 0)",
+        "    OR m.attributedBody IS NOT NULL",
+        "  )",
+        "GROUP BY c.ROWID, c.display_name, h.id",
+        "HAVING COUNT(m.ROWID) >= 8",
+        "ORDER BY MAX(m.date) DESC",
+        "LIMIT ?",
+    });
+}
+
+QByteArray messagesStatement(bool withSinceDate, bool withLimit)
+{
+    QByteArray sql = joined({
+        "SELECT m.ROWID, m.date, m.is_from_me, m.text, m.attributedBody",
+        "FROM message m",
+        "JOIN chat_message_join cmj ON cmj.message_id = m.ROWID",
+        "WHERE cmj.chat_id = ?",
+        "  AND (",
+        "    (m.text IS NOT NULL AND length(trim(m.text)) > 0)",
+        "    OR m.attributedBody IS NOT NULL",
+        "  )",
+    });
+    if (withSinceDate)
+        sql += "\n        AND m.date >= ?";
+    sql += "\n      ORDER BY m.date DESC";
+    if (withLimit)
+        sql += "\n      LIMIT ?";
+    return sql;
+}
+
+EQResult<QList<EQPerson>> loadPeople(const EQPaths &paths, int limit)
+{
+    EQResult<SqliteDatabase> db = open(paths);
+    if (!db)
+        return *db.error;
+    EQResult<SqliteStatement> statement = prepare(*db.value, peopleStatement());
+    if (!statement)
+        return *statement.error;
+    SqliteStatement &s = *statement.value;
+    if (!s.bindInt(1, limit))
+        return stepError(s);
+
+    const EQContactResolver resolver = EQContactResolver::load(paths.contactsCache);
+    QList<EQPerson> people;
+    QSet<QString> seen;
+    for (;;) {
+        const SqliteStatement::StepResult step = s.step();
+        if (step == SqliteStatement::StepResult::Done)
+            break;
+        if (step == SqliteStatement::StepResult::Error)
+            return stepError(s);
+        const qint64 id = s.columnInt64(0);
+        const std::optional<QString> displayName = s.columnText(1);
+        const std::optional<QString> rawHandle = s.columnText(2);
+        if (!rawHandle)
+            continue;
+        const QString handle = rawHandle->trimmed();
+        if (handle.isEmpty())
+            continue;
+        const QString key = handle.toLower();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const QString name = displayName ? displayName->trimmed() : QString();
+        EQPerson person;
+        person.id = id;
+        person.displayName = !name.isEmpty() ? name : resolver.resolve(handle).value_or(handle);
+        person.handle = handle;
+        person.messageCount = s.columnInt(3);
+        person.lastMessageAt = dateOf(s, 4);
+        people.append(person);
+    }
+    return people;
+}
+
+EQResult<QList<EQMessage>> loadMessages(
+    const EQPaths &paths, qint64 chatID, std::optional<int> limit, const std::optional<QDateTime> &sinceDate)
+{
+    EQResult<SqliteDatabase> db = open(paths);
+    if (!db)
+        return *db.error;
+    EQResult<SqliteStatement> statement
+        = prepare(*db.value, messagesStatement(sinceDate.has_value(), limit.has_value()));
+    if (!statement)
+        return *statement.error;
+    SqliteStatement &s = *statement.value;
+    int parameter = 1;
+    bool bound = s.bindInt64(parameter++, chatID);
+    if (sinceDate)
+        bound = bound && s.bindInt64(parameter++, storedNanoseconds(*sinceDate));
+    if (limit)
+        bound = bound && s.bindInt(parameter++, *limit);
+    if (!bound)
+        return stepError(s);
+
+    QList<EQMessage> newestFirst;
+    for (;;) {
+        const SqliteStatement::StepResult step = s.step();
+        if (step == SqliteStatement::StepResult::Done)
+            break;
+        if (step == SqliteStatement::StepResult::Error)
+            return stepError(s);
+        const std::optional<QString> text = s.columnText(3);
+        QString body = text ? *text : QString();
+        if (body.isEmpty())
+            body = decodeAttributedBody(s.columnBlob(4)).value_or(QString());
+        body = body.trimmed();
+        if (body.isEmpty())
+            continue;
+        newestFirst.append({ s.columnInt64(0), s.columnType(2) == SqliteStatement::ColumnType::Integer
+                                 && s.columnInt64(2) == 1,
+            body, dateOf(s, 1) });
+    }
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    return newestFirst;
+}
+
+QDateTime pastYearStart(const QDateTime &now)
+{
+    return now.toLocalTime().addYears(-1);
+}
+
+EQResult<QList<EQMessage>> loadContextMessages(
+    const EQPaths &paths, qint64 chatID, EQContextDepth depth, const QDateTime &now)
+{
+    const std::optional<QDateTime> since
+        = depth == EQContextDepth::PastYear ? std::optional(pastYearStart(now)) : std::nullopt;
+    EQResult<QList<EQMessage>> messages = loadMessages(paths, chatID, std::nullopt, since);
+    if (!messages)
+        return messages;
+    return sampleForReport(*messages.value, EQContextDepthText::maximumSample(depth));
+}
+
+QList<EQMessage> evenlySample(const QList<EQMessage> &messages, int count)
+{
+    const qsizetype n = messages.size();
+    if (count <= 0 || n == 0)
+        return {};
+    if (count >= n)
+        return messages;
+    if (count == 1)
+        return { messages[n / 2] };
+    const double step = double(n - 1) / double(count - 1);
+    QList<EQMessage> sample;
+    sample.reserve(count);
+    for (int i = 0; i < count; ++i)
+        sample.append(messages[qsizetype(std::round(step * i))]);
+    return sample;
+}
+
+QList<EQMessage> sampleForReport(const QList<EQMessage> &messages, int maxCount)
+{
+    const qsizetype n = messages.size();
+    if (maxCount >= n)
+        return messages;
+    const int head = std::clamp(maxCount / 7, 12, 36);
+    const int tail = std::clamp(maxCount / 3, 40, 96);
+    const int middleTarget = std::max(0, maxCount - head - tail);
+
+    const qsizetype middleStart = std::min<qsizetype>(head, n);
+    const qsizetype middleEnd = std::max<qsizetype>(n - tail, middleStart);
+
+    QList<EQMessage> picked = messages.mid(0, std::min<qsizetype>(head, n));
+    picked.append(evenlySample(messages.mid(middleStart, middleEnd - middleStart), middleTarget));
+    picked.append(messages.mid(std::max<qsizetype>(0, n - tail)));
+
+    QList<EQMessage> unique;
+    QSet<qint64> taken;
+    for (const EQMessage &m : picked) {
+        if (taken.contains(m.id))
+            continue;
+        taken.insert(m.id);
+        unique.append(m);
+    }
+    std::stable_sort(unique.begin(), unique.end(),
+        [](const EQMessage &a, const EQMessage &b) { return a.sentAt < b.sentAt; });
+    return unique;
+}
+
+std::optional<QString> decodeAttributedBody(const std::optional<QByteArray> &bytes)
+{
+    return AttributedBodyDecoder::decode(bytes);
+}
+
+} // namespace zarvo::EQScanner

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "labs/eq/EQError.h"
+#include "labs/eq/EQMessage.h"
+#include "labs/eq/EQPaths.h"
+#include "labs/eq/EQPerson.h"
+#include "preferences/EQContextDepth.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <optional>
+
+namespace zarvo {
+
+// The reports' own small reader of the Messages database: the one-to-one threads worth a
+// report, the readable messages of one thread (text, or a rich body that decodes) and the cut
+// of a long thread down to its older, middle and recent parts. Blocking and without state:
+// every call opens its own read-only connection and closes it before it returns; for
+// background threads only. An error fails the whole call; no partial list comes back.
+namespace EQScanner {
+
+inline constexpr int kPeopleLimit = 80;
+inline constexpr int kPreviewLimit = 8;
+inline constexpr int kMinimumReadableMessages = 8;
+
+// The statements as they are prepared.
+[[nodiscard]] QByteArray peopleStatement();
+[[nodiscard]] QByteArray messagesStatement(bool withSinceDate, bool withLimit);
+
+// One-to-one chats with at least 8 readable messages, newest readable message first; the first
+// chat of each handle (case-insensitive) wins, so fewer than `limit` people may come back.
+[[nodiscard]] EQResult<QList<EQPerson>> loadPeople(const EQPaths &paths, int limit);
+
+// The thread's readable messages, oldest first: the newest `limit` of them when given, those
+// dated on or after `sinceDate` when given.
+[[nodiscard]] EQResult<QList<EQMessage>> loadMessages(
+    const EQPaths &paths, qint64 chatID, std::optional<int> limit, const std::optional<QDateTime> &sinceDate);
+
+// The sample of one report at `depth`, oldest first. `now` sets where the past year begins.
+[[nodiscard]] EQResult<QList<EQMessage>> loadContextMessages(
+    const EQPaths &paths, qint64 chatID, EQContextDepth depth, const QDateTime &now);
+
+// The first moment of the past year: one calendar year before `now`, in local time.
+[[nodiscard]] QDateTime pastYearStart(const QDateTime &now);
+
+// `count` messages spread evenly over the list, first and last included.
+[[nodiscard]] QList<EQMessage> evenlySample(const QList<EQMessage> &messages, int count);
+
+// The list when it has no more than `maxCount`; else its oldest (maxCount / 7, 12...36), its
+// newest (maxCount / 3, 40...96) and the rest spread evenly over the middle, oldest first.
+[[nodiscard]] QList<EQMessage> sampleForReport(const QList<EQMessage> &messages, int maxCount);
+
+// The text of a rich message body, or none.
+[[nodiscard]] std::optional<QString> decodeAttributedBody(const std::optional<QByteArray> &bytes);
+
+} // namespace EQScanner
+} // namespace zarvo

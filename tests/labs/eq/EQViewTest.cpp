@@ -1,0 +1,160 @@
+#include "labs/eq/EQScreen.h"
+
+#include "EQControllerFixture.h"
+#include "design/Theme.h"
+#include "design/ViewHarness.h"
+#include "platform/FakeClipboard.h"
+
+#include <QAccessible>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QTest>
+
+namespace zarvo {
+namespace {
+
+using namespace eqtest;
+
+QQuickItem *findIn(QQuickItem *item, const QString &name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    return nullptr;
+}
+
+// The pane over a real screen model, controller, fixture home and loopback vendor.
+class EQViewTest : public EQControllerFixture {
+protected:
+    EQViewTest()
+        : controller(makeController())
+        , screen({ controller.get(), &keychain, &clipboard })
+    {
+        Theme::instance()->setReduceMotion(true);
+        harness.view().rootContext()->setContextProperty("eqModel", &screen);
+    }
+
+    void load(const QString &appearance = QStringLiteral("light"))
+    {
+        harness.setAppearance(appearance);
+        QString error;
+        ASSERT_TRUE(harness.loadInline(
+            "import QtQuick\nimport Zarvo.EQ\nEQView { width: 1200; height: 1600; model: eqModel }", &error))
+            << error.toStdString();
+        harness.view().resize(1200, 1600);
+        harness.show();
+    }
+
+    QQuickItem *item(const QString &name) const { return findIn(harness.root(), name); }
+    QString textOf(const QString &name) const
+    {
+        QQuickItem *found = item(name);
+        return found ? found->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+    void click(const QString &name)
+    {
+        QQuickItem *target = item(name);
+        ASSERT_TRUE(target) << name.toStdString();
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    FakeClipboard clipboard;
+    std::unique_ptr<EQController> controller;
+    EQScreen screen;
+    ViewHarness harness;
+};
+
+TEST_F(EQViewTest, ShowingThePaneLoadsPeopleAndChoosingOneShowsItsPreview)
+{
+    writeChats();
+    load();
+    QTRY_VERIFY_WITH_TIMEOUT(item("eqPersonRow_" + QString::number(controller->people().value(0).id)) != nullptr
+            && !controller->people().isEmpty(),
+        30000);
+    EXPECT_EQ(textOf("eqStatusLabel"), "Ready");
+    EXPECT_EQ(textOf("eqPersonLabel"), "Choose a person");
+    EXPECT_EQ(textOf("eqQuestionHeading"), "What's on your mind?");
+    EXPECT_FALSE(item("eqPreviewPanel")->isVisible());
+    EXPECT_FALSE(item("eqGenerateButton")->isEnabled());
+    EXPECT_EQ(textOf("eqPrivacyText"), "Add a Claude or ChatGPT API key in Settings to generate EQ reports.");
+    EXPECT_FALSE(item("eqCostLine")->isVisible());
+
+    const qint64 ana = controller->people()[0].id;
+    click("eqPersonRow_" + QString::number(ana));
+    EXPECT_EQ(screen.selectedPersonID(), ana);
+    QTRY_VERIFY_WITH_TIMEOUT(item("eqPreviewPanel")->isVisible() && !item("eqPreviewEmpty")->isVisible(), 30000);
+    EXPECT_EQ(textOf("eqPersonLabel"), "Ana");
+    EXPECT_EQ(textOf("eqQuestionHeading"), "What's on your mind about Ana?");
+    EXPECT_TRUE(textOf("eqPromptLine").contains("better to Ana,"));
+
+    // The search narrows the list by name; the chosen person stays chosen.
+    screen.setSearch("BE");
+    QTRY_VERIFY(item("eqPersonRow_" + QString::number(ana)) == nullptr);
+    EXPECT_EQ(textOf("eqPersonLabel"), "Ana");
+}
+
+TEST_F(EQViewTest, GenerateShowsTheReportOnThePadWithOnlyInlineMarksFormatted)
+{
+    writeChats();
+    saveKey();
+    server.route("POST", "/v1/messages",
+        HttpResponse::json(anthropicReply("# Short Read\nYou **listen**. <a href=\"https://x\">link</a>")));
+    load("dark");
+    QTRY_VERIFY_WITH_TIMEOUT(!controller->people().isEmpty(), 30000);
+    screen.selectPerson(controller->people()[0].id);
+    QTRY_VERIFY(item("eqGenerateButton")->isEnabled());
+    EXPECT_TRUE(textOf("eqCostLine").startsWith("Claude "));
+    EXPECT_TRUE(item("eqReportEmpty")->isVisible());
+
+    QSignalSpy run(controller.get(), &EQController::reportRunFinished);
+    click("eqGenerateButton");
+    ASSERT_TRUE(eventually([&] { return run.size() == 1; }, 30000));
+    QTRY_VERIFY(item("eqReportNotes")->isVisible());
+    EXPECT_FALSE(item("eqReportEmpty")->isVisible());
+    const QString shown = textOf("eqReportText");
+    EXPECT_TRUE(shown.contains("<b>listen</b>") || shown.contains("font-weight:600") || shown.contains("font-weight:700"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("# Short Read"));
+    EXPECT_FALSE(shown.contains("<a ")) << shown.toStdString(); // the tag the model wrote is text
+
+    click("eqCopyButton");
+    EXPECT_EQ(clipboard.text(), "# Short Read\nYou **listen**. <a href=\"https://x\">link</a>");
+
+    // Another question clears the notes.
+    click("eqPresetRow_bids");
+    QTRY_VERIFY(item("eqReportEmpty")->isVisible());
+    EXPECT_EQ(textOf("eqStatusLabel"), "Ready");
+}
+
+TEST_F(EQViewTest, IntroCallsItsTwoActions)
+{
+    QString error;
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.EQ\n"
+                                   "Item { id: host; width: 560; height: 600; property int continued: 0; "
+                                   "property int cancelled: 0\n"
+                                   "  EQIntroView { objectName: \"card\"; anchors.fill: parent; actions: ({ "
+                                   "onContinue: function() { host.continued++ }, onCancel: function() { "
+                                   "host.cancelled++ } }) } }",
+        &error))
+        << error.toStdString();
+    harness.view().resize(560, 600);
+    harness.show();
+    item("card")->forceActiveFocus();
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    EXPECT_EQ(harness.root()->property("continued").toInt(), 1);
+    EXPECT_EQ(harness.root()->property("cancelled").toInt(), 0);
+    click("eqIntroCancel");
+    EXPECT_EQ(harness.root()->property("cancelled").toInt(), 1);
+    click("eqIntroContinue");
+    EXPECT_EQ(harness.root()->property("continued").toInt(), 2);
+    EXPECT_EQ(item("eqIntroContinue")->property("text").toString(), "Begin the session");
+    if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item("eqIntroContinue"))) {
+        EXPECT_EQ(a->text(QAccessible::Name), "Continue to EQ");
+    }
+}
+
+} // namespace
+} // namespace zarvo
