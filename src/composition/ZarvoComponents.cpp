@@ -854,9 +854,22 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
     return sections;
 }
 
-std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)
+std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &usageLedger)
 {
-    auto store = std::make_unique<WorkPersonalStore>();
+    // The store's own reading of the saved keys and model choices, kept as long as the store.
+    auto *defaults = new Owned<Defaults>(nullptr, std::make_unique<QSettingsDefaults>());
+    auto *keychain = new Owned<VadivozArireKeychain>(nullptr, std::make_unique<VadivozArireKeychain>(shared().secrets));
+    auto *preferences = new Owned<LabModelPreferences>(
+        nullptr, std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+    WorkPersonalStore::Dependencies deps;
+    deps.scheduler = &scheduler();
+    deps.usageLedger = qobject_cast<AIUsageLedger *>(&usageLedger);
+    deps.preferences = &preferences->get();
+    auto store = std::make_unique<WorkPersonalStore>(std::move(deps));
+    // Destroyed after the store itself (children go last), in the reverse order of their making.
+    preferences->setParent(store.get());
+    keychain->setParent(store.get());
+    defaults->setParent(store.get());
     store->setObjectName(QStringLiteral("workPersonal"));
     return store;
 }
