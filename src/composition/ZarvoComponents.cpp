@@ -50,6 +50,10 @@
 #include "labs/keeptabs/KeepTabsStore.h"
 #include "labs/textinganalytics/TextingAnalyticsController.h"
 #include "labs/textinganalytics/TextingAnalyticsPaneModel.h"
+#include "labs/workpersonal/WorkPersonalPaneModel.h"
+#include "conversationdata/TranscriptLoader.h"
+#include "conversations/WhatsAppListReader.h"
+#include "conversations/IMessageListReader.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopUrlOpener.h"
@@ -627,6 +631,39 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
                 { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(analyticsGate) } } });
         options.intros.insert(QStringLiteral("textingAnalytics"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingAnalytics/qml/TextingAnalyticsIntroView.qml")));
+    }
+    // Rorivazir: the pane over the run's one Work/Personal store, reading both platforms' recent
+    // conversations and their messages off the main thread.
+    if (auto *labelStore = qobject_cast<WorkPersonalStore *>(delegate.workPersonal())) {
+        auto *keychain
+            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Owned<LabModelPreferences>(
+            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        WorkPersonalPaneModel::Dependencies workPersonal;
+        workPersonal.store = labelStore;
+        workPersonal.scheduler = &clock;
+        workPersonal.whatsappEnabled = [settings] { return settings && settings->whatsappEnabled(); };
+        LabModelPreferences *preferences = &labPreferences->get();
+        workPersonal.hasModelKey
+            = [preferences] { return preferences->clientSelection(AILab::WorkPersonal).has_value(); };
+        workPersonal.loadIMessage = [](int limit) { return IMessageListReader::loadIMessage(limit).threads(); };
+        workPersonal.loadWhatsApp = [](int limit) { return WhatsAppListReader::loadWhatsApp(limit).threads(); };
+        workPersonal.loadContext
+            = [](const RecentComposeThread &thread, int limit) -> std::optional<QList<ContextMessage>> {
+            const TranscriptOutcome outcome = TranscriptLoader::loadContext(thread.recipient(), limit, std::nullopt);
+            if (!outcome.value)
+                return std::nullopt;
+            return outcome.value->messages;
+        };
+        auto *workPersonalPane = new WorkPersonalPaneModel(std::move(workPersonal), holder.get());
+        if (settings) {
+            QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, workPersonalPane,
+                &WorkPersonalPaneModel::whatsappSettingChanged);
+        }
+        options.panes.insert(QStringLiteral("workPersonal"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/WorkPersonal/qml/WorkPersonalView.qml")), workPersonalPane, {} });
+        options.intros.insert(QStringLiteral("workPersonal"),
+            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/WorkPersonal/qml/RorivazirIntroView.qml")));
     }
     // Don't Ghost: its controller over the storage home's message databases, the run's drafts,
     // sender, keys and usage ledger. Nothing runs until the pane first shows (the cached cards
