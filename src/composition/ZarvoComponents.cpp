@@ -54,6 +54,10 @@
 #include "labs/keeptabs/KeepTabsStore.h"
 #include "labs/textinganalytics/TextingAnalyticsController.h"
 #include "labs/textinganalytics/TextingAnalyticsPaneModel.h"
+#include "labs/workpersonal/WorkPersonalPaneModel.h"
+#include "conversationdata/TranscriptLoader.h"
+#include "conversations/WhatsAppListReader.h"
+#include "conversations/IMessageListReader.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopUrlOpener.h"
@@ -633,6 +637,39 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         options.intros.insert(QStringLiteral("textingAnalytics"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingAnalytics/qml/TextingAnalyticsIntroView.qml")));
     }
+    // Rorivazir: the pane over the run's one Work/Personal store, reading both platforms' recent
+    // conversations and their messages off the main thread.
+    if (auto *labelStore = qobject_cast<WorkPersonalStore *>(delegate.workPersonal())) {
+        auto *keychain
+            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Owned<LabModelPreferences>(
+            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        WorkPersonalPaneModel::Dependencies workPersonal;
+        workPersonal.store = labelStore;
+        workPersonal.scheduler = &clock;
+        workPersonal.whatsappEnabled = [settings] { return settings && settings->whatsappEnabled(); };
+        LabModelPreferences *preferences = &labPreferences->get();
+        workPersonal.hasModelKey
+            = [preferences] { return preferences->clientSelection(AILab::WorkPersonal).has_value(); };
+        workPersonal.loadIMessage = [](int limit) { return IMessageListReader::loadIMessage(limit).threads(); };
+        workPersonal.loadWhatsApp = [](int limit) { return WhatsAppListReader::loadWhatsApp(limit).threads(); };
+        workPersonal.loadContext
+            = [](const RecentComposeThread &thread, int limit) -> std::optional<QList<ContextMessage>> {
+            const TranscriptOutcome outcome = TranscriptLoader::loadContext(thread.recipient(), limit, std::nullopt);
+            if (!outcome.value)
+                return std::nullopt;
+            return outcome.value->messages;
+        };
+        auto *workPersonalPane = new WorkPersonalPaneModel(std::move(workPersonal), holder.get());
+        if (settings) {
+            QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, workPersonalPane,
+                &WorkPersonalPaneModel::whatsappSettingChanged);
+        }
+        options.panes.insert(QStringLiteral("workPersonal"),
+            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/WorkPersonal/qml/WorkPersonalView.qml")), workPersonalPane, {} });
+        options.intros.insert(QStringLiteral("workPersonal"),
+            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/WorkPersonal/qml/RorivazirIntroView.qml")));
+    }
     // Don't Ghost: its controller over the storage home's message databases, the run's drafts,
     // sender, keys and usage ledger. Nothing runs until the pane first shows (the cached cards
     // are restored then) or the user scans.
@@ -930,9 +967,22 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
     return sections;
 }
 
-std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &)
+std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &usageLedger)
 {
-    auto store = std::make_unique<WorkPersonalStore>();
+    // The store's own reading of the saved keys and model choices, kept as long as the store.
+    auto *defaults = new Owned<Defaults>(nullptr, std::make_unique<QSettingsDefaults>());
+    auto *keychain = new Owned<VadivozArireKeychain>(nullptr, std::make_unique<VadivozArireKeychain>(shared().secrets));
+    auto *preferences = new Owned<LabModelPreferences>(
+        nullptr, std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+    WorkPersonalStore::Dependencies deps;
+    deps.scheduler = &scheduler();
+    deps.usageLedger = qobject_cast<AIUsageLedger *>(&usageLedger);
+    deps.preferences = &preferences->get();
+    auto store = std::make_unique<WorkPersonalStore>(std::move(deps));
+    // Destroyed after the store itself (children go last), in the reverse order of their making.
+    preferences->setParent(store.get());
+    keychain->setParent(store.get());
+    defaults->setParent(store.get());
     store->setObjectName(QStringLiteral("workPersonal"));
     return store;
 }

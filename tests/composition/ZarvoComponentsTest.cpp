@@ -105,7 +105,11 @@ TEST(ZarvoComponents, NotificationsAndLabelsAreTheRealControllerAndStore)
     ZarvoComponents components;
     auto ledger = std::make_unique<QObject>();
     const std::unique_ptr<QObject> labels = components.makeWorkPersonal(*ledger);
-    EXPECT_NE(qobject_cast<WorkPersonalStore *>(labels.get()), nullptr);
+    auto *store = qobject_cast<WorkPersonalStore *>(labels.get());
+    ASSERT_NE(store, nullptr);
+    // The full store over the storage home, which writes its defaults on first use.
+    EXPECT_EQ(store->file(), home.file(QStringLiteral(".orrin-mcp/work-personal.json")));
+    EXPECT_TRUE(QFileInfo::exists(store->file()));
 
     const std::unique_ptr<SettingsStore> settings = components.makeSettings();
     const std::unique_ptr<MessagesViewStateAccess> state = components.makeMessagesViewState();

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 using namespace zarvo;
 
@@ -70,15 +71,32 @@ protected:
     TempHome home;
 };
 
-TEST_F(WorkPersonalStoreTest, MissingFileIsOffWithNoLabelsAndNothingIsWritten)
+TEST_F(WorkPersonalStoreTest, MissingFileIsOffWithNoLabelsAndTheDefaultsAreWrittenPrivately)
 {
     WorkPersonalStore store(home.path());
     EXPECT_FALSE(store.enabled());
     EXPECT_TRUE(store.personLabels().isEmpty());
     EXPECT_FALSE(store.lastError());
-    EXPECT_FALSE(QFileInfo::exists(path()));
-    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral(".orrin-mcp"))));
     EXPECT_EQ(store.file(), path());
+    EXPECT_EQ(store.status(), QStringLiteral("Ready"));
+
+    const Json written = Json::parse(fileBytes().toStdString());
+    const Json expected = {
+        { "schemaVersion", 1 },
+        { "enabled", false },
+        { "mode", "basic" },
+        { "workDescription", "" },
+        { "personLabels", Json::object() },
+        { "messageLabels", Json::object() },
+        { "aiSuggestions", Json::object() },
+        { "schedule",
+            { { "isOn", false }, { "weekdays", { 2, 3, 4, 5, 6 } }, { "startMinutes", 540 },
+                { "endMinutes", 1020 } } },
+    };
+    EXPECT_EQ(written, expected);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(WorkPersonalStoreTest, ReadsSwitchAndLabelsAndLooksPeopleUpByTheirKey)
