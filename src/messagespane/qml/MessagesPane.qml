@@ -276,6 +276,9 @@ Rectangle {
             visible: count > 0
             model: pane.model ? pane.model.conversations : null
             reuseItems: true
+            // Rows made ahead of a scroll: a quarter of the list's height on each side, so a short
+            // window keeps no more rows alive than it shows (a fixed margin would).
+            cacheBuffer: Math.max(0, Math.round(height / 4))
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             section.property: "section"
