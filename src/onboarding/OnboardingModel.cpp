@@ -54,6 +54,15 @@ QString OnboardingModel::termsSentence() const
         + QStringLiteral(")");
 }
 
+QString OnboardingModel::termsSentenceStyled() const
+{
+    const auto link = [](const QString &url, const QString &title) {
+        return QStringLiteral("<a href=\"") + url.toHtmlEscaped() + QStringLiteral("\">") + title + QStringLiteral("</a>");
+    };
+    return QStringLiteral("I have read and agree to the ") + link(m_deps.termsURL, QStringLiteral("Terms of Service"))
+        + QStringLiteral(" and ") + link(m_deps.privacyURL, QStringLiteral("Privacy Policy"));
+}
+
 QVariantList OnboardingModel::tools() const
 {
     QVariantList list;

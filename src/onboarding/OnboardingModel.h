@@ -28,6 +28,9 @@ class OnboardingModel : public QObject {
     QML_UNCREATABLE("OnboardingModel is created by the application")
     Q_PROPERTY(QString headerTitle READ headerTitle NOTIFY changed)
     Q_PROPERTY(QString termsSentence READ termsSentence CONSTANT)
+    // The same sentence as styled text, whose links take the view's link colour (Markdown links
+    // keep the desktop palette's blue, unreadable on the dark theme).
+    Q_PROPERTY(QString termsSentenceStyled READ termsSentenceStyled CONSTANT)
     Q_PROPERTY(QVariantList tools READ tools NOTIFY changed)
     Q_PROPERTY(bool presetActive READ presetActive NOTIFY changed)
     Q_PROPERTY(bool whatsappRowShown READ whatsappRowShown NOTIFY changed)
@@ -67,6 +70,7 @@ public:
 
     [[nodiscard]] QString headerTitle() const;
     [[nodiscard]] QString termsSentence() const;
+    [[nodiscard]] QString termsSentenceStyled() const;
     [[nodiscard]] QVariantList tools() const;
     [[nodiscard]] bool presetActive() const;
     [[nodiscard]] bool whatsappRowShown() const;

@@ -122,6 +122,16 @@ protected:
     bool babysitter = false;
 };
 
+// The terms sentence as the view draws it: both pages as links, the configured addresses
+// escaped for the link attribute.
+TEST_F(Onboarding, TheTermsSentenceLinksBothPages)
+{
+    auto model = make();
+    EXPECT_EQ(model->termsSentenceStyled(),
+        QStringLiteral("I have read and agree to the <a href=\"https://example.test/terms.html\">Terms of Service</a> and "
+                       "<a href=\"https://example.test/privacy.html\">Privacy Policy</a>"));
+}
+
 TEST_F(Onboarding, CommitWritesEveryChoiceInOrderWithTheFirstRunLast)
 {
     auto model = make();

@@ -33,6 +33,7 @@ GalleryPage {
         readonly property string allFootnote: "Nothing is read up front — each tool asks for access to your Messages history the first time you use it. Contacts stays optional; it only improves names and birthdays."
         property string headerTitle: "Welcome"
         property string termsSentence: "I have read and agree to the [Terms of Service](https://example.test/terms.html) and [Privacy Policy](https://example.test/privacy.html)"
+        property string termsSentenceStyled: "I have read and agree to the <a href=\"https://example.test/terms.html\">Terms of Service</a> and <a href=\"https://example.test/privacy.html\">Privacy Policy</a>"
         property var chosen: ["chatterfold", "messages", "birthdays", "keepTabs", "dontGhost", "eq", "textingAnalytics", "workPersonal"]
         readonly property var catalogue: [
             { id: "chatterfold", title: "Chatterfold", symbol: "sparkles", caption: "A shareable story from your texting year." },

@@ -85,8 +85,8 @@ Rectangle {
                         objectName: "termsSentence"
                         Layout.fillWidth: true
                         // Our own sentence with the product site's two pages as links.
-                        text: root.ready ? root.model.termsSentence : ""
-                        textFormat: Text.MarkdownText
+                        text: root.ready ? root.model.termsSentenceStyled : ""
+                        textFormat: Text.StyledText
                         wrapMode: Text.Wrap
                         font: DS.font.settingsLabel
                         color: root.pal.ink
