@@ -138,7 +138,9 @@ Item {
                                     spacing: 2
                                     Text { width: parent.width; text: row.modelData.name; textFormat: Text.PlainText; elide: Text.ElideRight; font: DS.font.settingsLabel; color: pane.pal.ink }
                                     Text { objectName: "rosterRowSubtitle"; width: parent.width; text: row.modelData.subtitle; textFormat: Text.PlainText; elide: Text.ElideRight; font: DS.font.settingsCaption; color: pane.pal.ink3 }
-                                    MouseArea { anchors.fill: parent; onClicked: pane.screen.selectProfile(row.modelData.id) }
+                                    // A handler, not an item: an item filling the column would take part in
+                                    // its height, leave it none, and the row would not place it.
+                                    TapHandler { onTapped: pane.screen.selectProfile(row.modelData.id) }
                                 }
                                 Item {
                                     objectName: "rosterStatus"
