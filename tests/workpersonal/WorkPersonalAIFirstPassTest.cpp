@@ -140,6 +140,7 @@ class WorkPersonalAIPassTest : public ::testing::Test, protected WorkPersonalSto
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(server.start());
         AIUsageLedger::Options options;
         options.filePath = home.file(QStringLiteral(".orrin-mcp/ai-usage.json"));
         ledger = std::make_unique<AIUsageLedger>(options);
@@ -209,9 +210,7 @@ TEST_F(WorkPersonalAIPassTest, StopsBeforeAnyRequestWithoutKeyBudgetOrCandidates
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-// Disabled for now: in this fixture the request to the loopback server never connects
-// ("Claude request failed."); the pass's reading and applying are covered above.
-TEST_F(WorkPersonalAIPassTest, DISABLED_AppliesConfidentLabelsSuggestsTheRestAndKeepsWhatTheUserSetMeanwhile)
+TEST_F(WorkPersonalAIPassTest, AppliesConfidentLabelsSuggestsTheRestAndKeepsWhatTheUserSetMeanwhile)
 {
     saveKey();
     auto s = store();
@@ -268,9 +267,7 @@ TEST_F(WorkPersonalAIPassTest, DISABLED_AppliesConfidentLabelsSuggestsTheRestAnd
     EXPECT_TRUE(eventually([&] { return ledger->eventsNewestFirst().size() == 1; }));
 }
 
-// Disabled for now: in this fixture the request to the loopback server never connects
-// ("Claude request failed."); the pass's reading and applying are covered above.
-TEST_F(WorkPersonalAIPassTest, DISABLED_ErrorsEndThePassWithTheirTextAndChangeNothing)
+TEST_F(WorkPersonalAIPassTest, ErrorsEndThePassWithTheirTextAndChangeNothing)
 {
     saveKey();
     struct Case {
@@ -301,9 +298,7 @@ TEST_F(WorkPersonalAIPassTest, DISABLED_ErrorsEndThePassWithTheirTextAndChangeNo
     EXPECT_TRUE(s->status().startsWith(QStringLiteral("AI refinement failed: "))) << s->status().toStdString();
 }
 
-// Disabled for now: in this fixture the request to the loopback server never connects
-// ("Claude request failed."); the pass's reading and applying are covered above.
-TEST_F(WorkPersonalAIPassTest, DISABLED_TheCapLimitsTheBatchAndOpenAIRepliesAreRead)
+TEST_F(WorkPersonalAIPassTest, TheCapLimitsTheBatchAndOpenAIRepliesAreRead)
 {
     saveKey();
     defaults.setValue(LabModelPreferences::providerKey(AILab::WorkPersonal), QStringLiteral("openai"));
