@@ -12,12 +12,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTimeZone>
 #include <cstdio>
 #include <random>
 
 namespace zarvo::bench {
 
 namespace {
+
+constexpr qint64 kDatesStart = 599616000LL * 1000000000LL; // 2020-01-01 in nanoseconds since 2001
+constexpr qint64 kDatesSpan = 5LL * 365 * 86400 * 1000000000LL;
 
 qint64 envNumber(const char *name, qint64 fallback)
 {
@@ -167,8 +171,8 @@ qint64 generateChatDb(const QString &path, const MessagesDatabaseSize &size)
             chats.append(entry);
         }
 
-        const qint64 start = 599616000LL * 1000000000LL; // 2020-01-01 in nanoseconds since 2001
-        const qint64 span = 5LL * 365 * 86400 * 1000000000LL;
+        const qint64 start = kDatesStart;
+        const qint64 span = kDatesSpan;
         const qint64 step = span / std::max<qint64>(size.messages, 1);
         const double bigShare = double(size.bigChat) / double(std::max<qint64>(size.messages, 1));
         qint64 attachmentCount = 0;
@@ -453,6 +457,12 @@ QString explainQueryPlan(const QString &path, const QByteArray &sql)
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return out;
+}
+
+QDateTime generatedDatesEnd()
+{
+    const QDateTime appleEpoch(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return appleEpoch.addSecs((kDatesStart + kDatesSpan) / 1000000000LL);
 }
 
 } // namespace zarvo::bench

@@ -48,6 +48,10 @@ struct MessagesDatabaseFacts {
 // run (as Messages and the WhatsApp service do) and returns what the benchmarks need.
 MessagesDatabaseFacts prepareMessagesDatabase();
 
+// The end of the generated chat.db's five years of dates: windows that end "now" should end here
+// instead, or a bench run years after 2025 finds no row in them.
+QDateTime generatedDatesEnd();
+
 // Throws on any SQLite result other than OK, ROW or DONE.
 void check(int rc, sqlite3 *db, const char *what);
 

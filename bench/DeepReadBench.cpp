@@ -21,10 +21,10 @@ const MessagesDatabaseFacts &fixture()
     return facts;
 }
 
-// The generated dates rise up to about now: the window is the last year of them.
+// The window is the last year of the generated dates.
 const QDateTime &now()
 {
-    static const QDateTime at = QDateTime::currentDateTimeUtc();
+    static const QDateTime at = generatedDatesEnd();
     return at;
 }
 
