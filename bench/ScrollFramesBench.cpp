@@ -398,6 +398,10 @@ void BigChatScrollUpFrames(benchmark::State &state)
     harness.show();
     QQuickItem *list = harness.find(QStringLiteral("transcript"));
     waitUntil([&] { return !list->property("scrolling").toBool(); });
+    // The history loader shows once the first snap to the bottom has settled, which the
+    // transcript marks on its scheduler.
+    scheduler.advance(1000);
+    waitUntil([&] { return !list->property("scrolling").toBool() && detail->showsHistoryLoader(); });
     FrameTimes frames(harness.view());
     DelegateCount delegates;
     int stalls = 0;
