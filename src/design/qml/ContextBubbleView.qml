@@ -33,7 +33,10 @@ Item {
     readonly property bool hasReactions: reactions.length > 0
     readonly property var receiptLine: TranscriptWidgets.receipt(receipt)
     readonly property bool hasMenu: contextMenuItems !== null && contextMenuItems.count > 0
-    readonly property bool menuOpen: menu.opened
+    // The menu is made the first time it opens: a transcript makes a bubble for every row that
+    // scrolls into view, and a popup per row would cost each of them.
+    property var menu: null
+    readonly property bool menuOpen: menu !== null && menu.opened
     readonly property real columnWidth: Math.max(0, width - 30)
     readonly property real stackMaxWidth: Math.min(430, columnWidth)
 
@@ -277,6 +280,8 @@ Item {
     }
 
     function openMenu(x, y) {
+        if (menu === null)
+            menu = menuComponent.createObject(root)
         while (menu.count > 0)
             menu.takeItem(0).destroy()
         const entries = root.contextMenuItems.entries
@@ -288,16 +293,18 @@ Item {
         menu.popup(menuArea, x, y)
     }
 
-    Controls.Menu {
-        id: menu
-        objectName: "bubbleMenu"
-        padding: 5
-        background: Rectangle {
-            implicitWidth: 200
-            radius: 8
-            color: root.tokens.g050
-            border.width: 1
-            border.color: root.tokens.lineStrong
+    Component {
+        id: menuComponent
+        Controls.Menu {
+            objectName: "bubbleMenu"
+            padding: 5
+            background: Rectangle {
+                implicitWidth: 200
+                radius: 8
+                color: root.tokens.g050
+                border.width: 1
+                border.color: root.tokens.lineStrong
+            }
         }
     }
     Component {
