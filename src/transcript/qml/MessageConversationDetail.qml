@@ -106,9 +106,11 @@ Item {
                     }
                 }
             }
-            // The history loader comes on screen at the top: ask for the older page.
+            // Within a screen of the history loader at the top: ask for the older page, so that
+            // it is usually there before the reader reaches the top.
             onContentYChanged: {
-                if (root.detail && root.detail.showsHistoryLoader && contentY <= originY - topMargin + 24)
+                if (root.detail && root.detail.showsHistoryLoader
+                        && contentY <= originY - topMargin + 24 + height)
                     root.detail.loadOlderMessages()
             }
 
