@@ -29,6 +29,8 @@ if [ -z "${LUMARO_HOME:-}" ] && [ ! -f "$HOME/Library/Messages/chat.db" ] && [ -
   export ZARVO_FAKE_COMPANION_CONFIG="$demo/bin/birthday-engine.json"
   # So is the analytics engine: the same stand-in writes a report from the demonstration data.
   export ZARVO_TEXTING_ANALYTICS_GENERATOR_PATH="$build/tools/fake-companion/zarvo-fake-companion"
+  # And the recap engine: the stand-in writes a two-card story page.
+  export ZARVO_CHATTERFOLD_GENERATOR_PATH="$build/tools/fake-companion/zarvo-fake-companion"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -118,8 +119,15 @@ bool ProcessRunner::start(const ProcessRequest &request)
         process->setProcessEnvironment(*request.environment);
     if (!request.workingDirectory.isEmpty())
         process->setWorkingDirectory(request.workingDirectory);
+    if (request.stdoutToNull)
+        process->setStandardOutputFile(QProcess::nullDevice());
     // Its own process group, so that the watchdog reaches whatever the child starts.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    const bool endWithParent = request.endWithParent;
+    process->setChildProcessModifier([endWithParent] {
+        ::setpgid(0, 0);
+        if (endWithParent)
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
 
     connect(process, &QProcess::readyReadStandardOutput, this, &ProcessRunner::readOutput);
     connect(process, &QProcess::readyReadStandardError, this, &ProcessRunner::readOutput);
@@ -155,8 +163,10 @@ void ProcessRunner::readOutput()
     Run &run = *m_run;
     appendCapped(run.result.stdoutData, run.result.stdoutTruncated, run.process->readAllStandardOutput(),
         run.request.maxOutputBytes);
-    appendCapped(run.result.stderrData, run.result.stderrTruncated, run.process->readAllStandardError(),
-        run.request.maxOutputBytes);
+    const QByteArray stderrChunk = run.process->readAllStandardError();
+    if (run.request.stderrObserver && !stderrChunk.isEmpty())
+        run.request.stderrObserver(stderrChunk);
+    appendCapped(run.result.stderrData, run.result.stderrTruncated, stderrChunk, run.request.maxOutputBytes);
 }
 
 void ProcessRunner::signalGroup(int signal)

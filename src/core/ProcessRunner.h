@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -31,6 +32,14 @@ struct ProcessRequest {
     qint64 killGraceMs = 2000;
     // At most this many bytes of each output stream are kept; the rest is read and dropped.
     qint64 maxOutputBytes = 4 * 1024 * 1024;
+    // Standard output goes to the null device instead of a pipe (nothing of it is captured).
+    bool stdoutToNull = false;
+    // Sees every chunk of standard error as it is read, before the cap applies, on the runner's
+    // thread: for a caller that searches the stream rather than keeping it.
+    std::function<void(QByteArrayView)> stderrObserver;
+    // The child is killed when the thread that started it ends (the application's main thread
+    // for an asynchronous run), so a crash of the application leaves no engine behind.
+    bool endWithParent = false;
 };
 
 enum class ProcessExitStatus { Normal, Crashed };

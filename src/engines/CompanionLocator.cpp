@@ -19,6 +19,11 @@ Engine textingAnalyticsGenerator()
     return { QStringLiteral("texting-analytics-generator"), QStringLiteral("ZARVO_TEXTING_ANALYTICS_GENERATOR_PATH") };
 }
 
+Engine chatterfoldGenerator()
+{
+    return { QStringLiteral("chatterfold-generator"), QStringLiteral("ZARVO_CHATTERFOLD_GENERATOR_PATH") };
+}
+
 bool isRunnableFile(const QString &path)
 {
     if (path.isEmpty())

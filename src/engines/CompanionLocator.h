@@ -24,6 +24,8 @@ struct Engine {
 [[nodiscard]] Engine birthdayGenerator();
 // The analytics engine behind the texting dashboard.
 [[nodiscard]] Engine textingAnalyticsGenerator();
+// The recap engine that writes the year-in-texts story page.
+[[nodiscard]] Engine chatterfoldGenerator();
 
 // Looks in executableFolder (empty means the running application's folder) and its parent.
 [[nodiscard]] std::optional<QString> locate(const Engine &engine, const QString &executableFolder = {});

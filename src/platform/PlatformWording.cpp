@@ -234,4 +234,22 @@ QString dontGhostIntroFooter()
     return QStringLiteral("Suggestions stay staged on this computer \u2014 nothing sends itself");
 }
 
+// --- Recap ------------------------------------------------------------------------------------
+
+QString chatterfoldDatabaseUnreadable()
+{
+    return QStringLiteral("The Chatterfold engine couldn't read your Messages database. ") + messagesDatabaseAccessRetryHint();
+}
+
+QString chatterfoldCardShared(bool shownInFileManager)
+{
+    return shownInFileManager ? QStringLiteral("Copied to the clipboard and shown in the file manager.")
+                              : QStringLiteral("Copied to the clipboard.");
+}
+
+QString chatterfoldRevealPageAction()
+{
+    return revealInFileManagerAction();
+}
+
 } // namespace zarvo::PlatformWording

@@ -133,6 +133,16 @@ namespace PlatformWording {
 // The promise of the Don't Ghost introduction, naming this computer.
 [[nodiscard]] QString dontGhostIntroFooter();
 
+// --- Recap ------------------------------------------------------------------------------------
+// The failure of a recap run whose engine could not open the Messages database: no privacy grant
+// to ask for here.
+[[nodiscard]] QString chatterfoldDatabaseUnreadable();
+// The status after a card was shared: there is no share sheet; the card is put on the clipboard
+// (as an image and as a file) and, when the file manager could be asked, shown there.
+[[nodiscard]] QString chatterfoldCardShared(bool shownInFileManager);
+// The toolbar action that shows the story's page file in the file manager.
+[[nodiscard]] QString chatterfoldRevealPageAction();
+
 } // namespace PlatformWording
 
 } // namespace zarvo

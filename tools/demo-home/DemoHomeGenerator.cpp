@@ -734,8 +734,67 @@ private:
         analytics["analytics_report"] = analyticsReport();
         analytics["delay_ms"] = 800;
         config["commands"]["--analytics-out"] = analytics;
+        // The recap engine's stand-in writes a two-card story page, with its side of the bridge.
+        nlohmann::ordered_json recap;
+        recap["page_html"] = recapStory();
+        recap["delay_ms"] = 1200;
+        config["commands"]["--out"] = recap;
         writeFileAtomically(m_build + QStringLiteral("/bin/birthday-engine.json"),
             QByteArray::fromStdString(config.dump(2)) + '\n');
+    }
+
+    // A two-card story in the recap engine's place: a cover and a reply-speed card, swiped with the
+    // arrow keys, answering the snapshot query and sending card requests through the bridge.
+    static std::string recapStory()
+    {
+        return R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Your year in texts</title>
+<style>
+html, body { margin: 0; height: 100%; background: #1a0a14; color: #1a0a14; font-family: serif; }
+.card { position: absolute; left: 50%; top: 40px; width: 360px; height: 560px; margin-left: -180px;
+  border-radius: 18px; padding: 32px; box-sizing: border-box; display: none;
+  background: linear-gradient(160deg, #ffb37a, #ff5e3a 55%, #b31c4d); }
+.card.current { display: block; }
+.kicker { font: 600 10px monospace; letter-spacing: 1.2px; text-transform: uppercase; opacity: 0.7; }
+h1 { font-style: italic; font-weight: normal; font-size: 42px; margin: 18px 0; }
+.big { font-style: italic; font-size: 64px; }
+.hint { position: absolute; bottom: 24px; font: 600 10px monospace; text-transform: uppercase; }
+</style></head>
+<body>
+<div class="card current" data-key="cover"><div class="kicker">00 &middot; cover</div>
+<h1>Your year<br>in texts.</h1><p>A sample story from the demonstration home.</p>
+<div class="hint">&rarr; next card</div></div>
+<div class="card" data-key="reply-speed"><div class="kicker">01 &middot; reply speed</div>
+<p>Half your replies land within</p><div class="big">4.2 min</div>
+<div class="hint">&larr; back</div></div>
+<script>
+(function () {
+  var cards = document.querySelectorAll('.card');
+  var current = 0;
+  function post(body) {
+    var h = window.webkit && window.webkit.messageHandlers;
+    if (h && h.lumaroChatterfold) h.lumaroChatterfold.postMessage(body);
+  }
+  function show(i) {
+    cards[current].classList.remove('current');
+    current = (i + cards.length) % cards.length;
+    cards[current].classList.add('current');
+    post('advance');
+  }
+  window.__lumaroChatterfoldSnapshot = { current: function () {
+    var c = cards[current], r = c.getBoundingClientRect();
+    return { index: current, key: c.getAttribute('data-key'),
+      filename: 'chatterfold-0' + (current + 1) + '-' + c.getAttribute('data-key') + '.png',
+      rect: { x: r.left, y: r.top, width: r.width, height: r.height } };
+  } };
+  document.addEventListener('keydown', function (e) {
+    if (e.key === 'ArrowRight') show(current + 1);
+    if (e.key === 'ArrowLeft') show(current - 1);
+  });
+  post('loaded');
+})();
+</script></body></html>
+)HTML";
     }
 
     // A report of every section, in the analytics engine's format, over the demonstration people.

@@ -33,6 +33,9 @@
 //   analytics_report_file                         (JSON only) a file copied to that path instead
 //   analytics_report_bytes                        (JSON only) only the first N bytes of the report are
 //                                                 written (a partial file)
+//   page_html                                     (JSON only) a text written to the path after "--out" on
+//                                                 the command line, as the recap engine writes its page
+//   page_file                                     (JSON only) a file copied to that path instead
 //   rpc                                           (JSON only) answer JSON-RPC 2.0 on the socket, as the
 //                                                 WhatsApp service does; see below
 //
@@ -109,6 +112,8 @@ struct Options {
     json analyticsReport; // null: none written
     std::string analyticsReportFile;
     int analyticsReportBytes = -1; // below 0: the whole report
+    std::optional<std::string> pageHtml; // none: no page written
+    std::string pageFile;
 
     bool readsStdin() const
     {
@@ -226,6 +231,10 @@ void applyJson(Options &options, const json &object, const std::string &where)
             options.analyticsReportFile = text(value, key);
         else if (key == "analytics_report_bytes")
             options.analyticsReportBytes = integer(value, key);
+        else if (key == "page_html")
+            options.pageHtml = text(value, key);
+        else if (key == "page_file")
+            options.pageFile = text(value, key);
         else if (key == "rpc") {
             if (!value.is_object())
                 usageError(where + ".rpc must be a JSON object");
@@ -348,6 +357,36 @@ void writeAnalyticsReport(const Options &options, int argc, char **argv)
     if (options.analyticsReportBytes >= 0 && size_t(options.analyticsReportBytes) < content.size())
         content.resize(size_t(options.analyticsReportBytes));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        usageError("cannot write " + path + ": " + std::strerror(errno));
+    writeAll(fd, content);
+    ::close(fd);
+}
+
+// Writes the configured page to the path after "--out", as the recap engine does.
+void writePage(const Options &options, int argc, char **argv)
+{
+    if (!options.pageHtml && options.pageFile.empty())
+        return;
+    std::string path;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--out")
+            path = argv[i + 1];
+    }
+    if (path.empty())
+        return;
+    std::string content;
+    if (!options.pageFile.empty()) {
+        std::ifstream in(options.pageFile, std::ios::binary);
+        if (!in)
+            usageError("cannot read " + options.pageFile);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        content = buffer.str();
+    } else {
+        content = *options.pageHtml;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         usageError("cannot write " + path + ": " + std::strerror(errno));
     writeAll(fd, content);
@@ -539,6 +578,7 @@ int main(int argc, char **argv)
     if (!options.record.empty())
         appendRecord(options, argc, argv);
     writeAnalyticsReport(options, argc, argv);
+    writePage(options, argc, argv);
     if (options.readyDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(options.readyDelayMs));
     if (!options.pidFile.empty())
