@@ -1,6 +1,7 @@
 // The reflection reports' reads over a large generated Messages database
-// (BenchMessagesDatabase.h), each beside its bare statement on the same file: the people list,
-// the 8-message preview of the big chat and the whole big chat a thread-arc report reads.
+// (BenchMessagesDatabase.h), each beside its bare statement on the same file: the people list
+// (and the reference statement it replaces), the 8-message preview of the big chat and the whole
+// big chat a thread-arc report reads.
 #include "BenchMessagesDatabase.h"
 #include "core/AppStoragePaths.h"
 #include "labs/eq/EQScanner.h"
@@ -41,6 +42,15 @@ void BarePeople(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(
             runBare(p.chatDatabase, EQScanner::peopleStatement(), { BareParam::of(qint64(EQScanner::kPeopleLimit)) }));
+}
+
+// The reference statement the people statement replaces, on the same file.
+void BarePeopleReference(benchmark::State &state)
+{
+    const EQPaths p = paths();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runBare(
+            p.chatDatabase, EQScanner::peopleReferenceStatement(), { BareParam::of(qint64(EQScanner::kPeopleLimit)) }));
 }
 
 void EQPreview(benchmark::State &state)
@@ -86,6 +96,7 @@ void BareThread(benchmark::State &state)
 
 BENCHMARK(EQPeople)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BarePeople)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BarePeopleReference)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(EQPreview)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BarePreview)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(EQThreadArc)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -68,7 +68,7 @@ qint64 storedNanoseconds(const QDateTime &when)
 
 } // namespace
 
-QByteArray peopleStatement()
+QByteArray peopleReferenceStatement()
 {
     return joined({
         "SELECT c.ROWID,",
@@ -95,6 +95,34 @@ QByteArray peopleStatement()
         "ORDER BY MAX(m.date) DESC",
         "LIMIT ?",
     });
+}
+
+// The one-to-one chats with their names and handles first (a few thousand rows), then one pass
+// over the messages in row order: CROSS JOIN keeps the message table outside, and the unary
+// plus keeps the planner from turning the chat list into an index probe per chat and message.
+QByteArray peopleStatement()
+{
+    return QByteArrayLiteral(R"sql(WITH single AS MATERIALIZED (
+  SELECT c.ROWID AS chat_id, c.display_name AS display_name, h.id AS handle_text
+  FROM chat c
+  JOIN chat_handle_join chj ON chj.chat_id = c.ROWID
+  JOIN handle h ON h.ROWID = chj.handle_id
+  WHERE (SELECT COUNT(*) FROM chat_handle_join one_to_one WHERE one_to_one.chat_id = c.ROWID) = 1
+),
+counted AS MATERIALIZED (
+  SELECT cmj.chat_id AS chat_id, COUNT(m.ROWID) AS message_count, MAX(m.date) AS last_date
+  FROM message m
+  CROSS JOIN chat_message_join cmj ON cmj.message_id = m.ROWID
+  WHERE (m.attributedBody IS NOT NULL OR (m.text IS NOT NULL AND length(trim(m.text)) > 0))
+    AND +cmj.chat_id IN (SELECT chat_id FROM single)
+  GROUP BY cmj.chat_id
+  HAVING COUNT(m.ROWID) >= 8
+)
+SELECT s.chat_id, s.display_name, s.handle_text, k.message_count, k.last_date
+FROM counted k
+CROSS JOIN single s ON s.chat_id = k.chat_id
+ORDER BY k.last_date DESC, s.chat_id
+LIMIT ?1)sql");
 }
 
 QByteArray messagesStatement(bool withSinceDate, bool withLimit)

@@ -25,7 +25,15 @@ inline constexpr int kPreviewLimit = 8;
 inline constexpr int kMinimumReadableMessages = 8;
 
 // The statements as they are prepared.
+//
+// The people statement reads the message table once in row order, finds each message's chats
+// through chat_message_join(message_id) and counts the readable ones of the one-to-one chats;
+// the reference statement walks every chat's join rows and looks each message up by row id,
+// which on a large database costs a random read per message and several times as long. Both
+// give the same rows in the same order (chats whose newest readable messages share a time by
+// ascending row id); the reference stays as the oracle the tests hold the fast one to.
 [[nodiscard]] QByteArray peopleStatement();
+[[nodiscard]] QByteArray peopleReferenceStatement();
 [[nodiscard]] QByteArray messagesStatement(bool withSinceDate, bool withLimit);
 
 // One-to-one chats with at least 8 readable messages, newest readable message first; the first

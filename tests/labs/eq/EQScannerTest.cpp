@@ -206,7 +206,7 @@ TEST_F(EQScannerTest, DatabaseFailuresRaiseTheirErrors)
     const auto people = EQScanner::loadPeople(home.paths, 80);
     ASSERT_TRUE(people.error);
     EXPECT_EQ(people.error->kind, EQError::Kind::SqlitePrepare);
-    EXPECT_EQ(people.error->userFacingText(), "Could not scan Messages. no such table: chat");
+    EXPECT_EQ(people.error->userFacingText(), "Could not scan Messages. no such table: message");
     EXPECT_EQ(EQScanner::loadMessages(home.paths, 1, 8, std::nullopt).error->kind, EQError::Kind::SqlitePrepare);
 
     // A file that is not a database at all.
