@@ -268,6 +268,38 @@ TEST(DontGhostView, TheGhostFloatsOnlyWhileShownAndMotionIsOn)
     ASSERT_TRUE(eventually([&] { return ghost->property("floating").toBool(); }));
 }
 
+// A card whose suggestion went fades out where it stood, answering nothing, and only then goes
+// (and keeps its text as it goes); under reduced motion it goes at once.
+TEST(DontGhostView, ACardThatGoesFadesOutFirst)
+{
+    for (const bool reduce : { true, false }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "motion");
+        const ScopedReduceMotion motion(reduce);
+        ViewFixture f;
+        ASSERT_TRUE(f.load());
+        ASSERT_TRUE(f.scan());
+        ASSERT_TRUE(eventually([&] { return f.card(1) != nullptr; }));
+        const QString goneId = f.controller->suggestionIds().first();
+        QQuickItem *going = f.card(0);
+        click(&f.harness.view(), findIn(going, "dontGhostToggle"));
+        findIn(going, "dontGhostReplyField")->setProperty("text", "half a thought");
+        f.controller->dismiss(goneId);
+        ASSERT_EQ(f.controller->suggestions().size(), 1);
+        if (reduce) {
+            EXPECT_EQ(f.item("dontGhostCard_" + goneId), nullptr);
+        } else {
+            EXPECT_EQ(f.item("dontGhostCard_" + goneId), going) << "still there, fading";
+            EXPECT_FALSE(going->isEnabled());
+            EXPECT_EQ(findIn(going, "dontGhostCardName")->property("text").toString(), "Alice Smith")
+                << "it still shows what it showed";
+            EXPECT_FALSE(f.item("dontGhostShowMore")->isVisible());
+        }
+        ASSERT_TRUE(eventually([&] { return f.item("dontGhostCard_" + goneId) == nullptr; }));
+        EXPECT_TRUE(f.item("dontGhostCards")->isVisible());
+        ASSERT_TRUE(eventually([&] { return std::abs(f.card(0)->y()) < 0.5 && f.card(0)->opacity() == 1.0; }));
+    }
+}
+
 // The console takes the canvas's top colour of the scheme for the window behind the pane.
 TEST(DontGhostView, TheConsoleIsHandedTheCanvasTopColour)
 {
@@ -388,7 +420,7 @@ TEST(DontGhostView, CardsThatStayKeepTheirDelegates)
     EXPECT_FALSE(f.item("dontGhostShowMore")->isVisible());
 
     f.harness.root()->setProperty("visibleLimit", 0);
-    EXPECT_EQ(f.card(0), nullptr);
+    ASSERT_TRUE(eventually([&] { return f.card(0) == nullptr; })) << "it fades out first";
     ASSERT_EQ(f.store.drafts().size(), 1) << "the card that went kept its text as a composer draft";
     EXPECT_EQ(f.store.drafts().first().body, QStringLiteral("half a thought"));
 }
@@ -401,7 +433,7 @@ TEST(DontGhostView, ShowMoreAddsTwentyFiveCardsAndGoesWhenAllAreShown)
     ASSERT_TRUE(eventually([&] { return f.card(1) != nullptr; }));
     QQuickItem *first = f.card(0);
     f.harness.root()->setProperty("visibleLimit", 1);
-    EXPECT_EQ(f.card(1), nullptr);
+    ASSERT_TRUE(eventually([&] { return f.card(1) == nullptr; }));
     QQuickItem *more = f.item("dontGhostShowMore");
     ASSERT_TRUE(eventually([&] { return more->isVisible() && more->width() > 0; }));
     click(&f.harness.view(), more);

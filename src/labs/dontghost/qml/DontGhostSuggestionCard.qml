@@ -21,13 +21,19 @@ CasperCard {
     signal toggle()
 
     readonly property var item: pane && pane.revision >= 0 ? pane.suggestion(suggestionId) : ({})
+    // What the card draws: the suggestion, or its last view once it has gone (while it fades).
+    readonly property var shown: item.id !== undefined ? item : lastItem
+    // The suggestion went: the card fades out where it stands, answering nothing, then `gone`
+    // lets the list drop it. A suggestion that comes back stops the fade.
+    property bool going: false
+    signal gone()
     readonly property int cardRevision: pane ? pane.cardRevision : 0
     readonly property string displayName: item.displayName || lastItem.displayName || ""
     readonly property bool flagged: cardRevision >= 0 && pane ? pane.isPriority(suggestionId) : false
     readonly property bool sending: cardRevision >= 0 && pane ? pane.isSending(suggestionId) : false
     readonly property string inlineDraftId: cardRevision >= 0 && pane ? pane.inlineDraftId(suggestionId) : ""
     readonly property bool inlineDraftSent: cardRevision >= 0 && pane ? pane.inlineDraftSent(suggestionId) : false
-    readonly property string status: item.status || ""
+    readonly property string status: shown.status || ""
     readonly property bool hasText: reply.text.trim().length > 0
     property bool showingSchedule: false
     property date scheduleDate: pane ? pane.defaultScheduleTime() : new Date(Date.now() + 3600000)
@@ -48,6 +54,24 @@ CasperCard {
 
     radius: 22
     glow: true
+    enabled: !going
+    onGoingChanged: {
+        if (going) {
+            leaveFade.start()
+        } else {
+            leaveFade.stop()
+            opacity = 1
+        }
+    }
+    NumberAnimation {
+        id: leaveFade
+        target: card
+        property: "opacity"
+        to: 0
+        duration: 350
+        easing.type: Easing.OutQuad
+        onFinished: card.gone()
+    }
     Accessible.role: Accessible.Grouping
     Accessible.name: displayName
 
@@ -119,11 +143,11 @@ CasperCard {
                             }
                             CasperKindBadge {
                                 objectName: "dontGhostKindBadge"
-                                kind: card.item.kind || "owedReply"
+                                kind: card.shown.kind || "owedReply"
                             }
                             Text {
                                 objectName: "dontGhostActivity"
-                                text: card.item.activityLabel || ""
+                                text: card.shown.activityLabel || ""
                                 textFormat: Text.PlainText
                                 font: Casper.micro
                                 color: Casper.ink3(card.dark)
@@ -132,7 +156,7 @@ CasperCard {
                         Text {
                             objectName: "dontGhostReason"
                             Layout.fillWidth: true
-                            text: card.item.reason || ""
+                            text: card.shown.reason || ""
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             maximumLineCount: card.expanded ? 1000 : 2
@@ -167,7 +191,7 @@ CasperCard {
             }
             CasperConfidenceChip {
                 objectName: "dontGhostConfidence"
-                confidence: card.item.confidence || 0
+                confidence: card.shown.confidence || 0
             }
         }
 
@@ -212,14 +236,14 @@ CasperCard {
                         width: parent ? parent.width : 0
                         spacing: 7
                         Repeater {
-                            model: card.opened && card.item.preview ? card.item.preview : []
+                            model: card.opened && card.shown.preview ? card.shown.preview : []
                             delegate: ContextBubbleView {
                                 required property var modelData
                                 objectName: "dontGhostPreviewBubble"
                                 Layout.fillWidth: true
                                 message: modelData
                                 showSender: modelData.showSender === true
-                                platform: card.item.platform || "imessage"
+                                platform: card.shown.platform || "imessage"
                                 showTimestamp: true
                             }
                         }

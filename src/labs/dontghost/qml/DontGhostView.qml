@@ -28,6 +28,8 @@ Rectangle {
     readonly property DontGhostCardRows cardRows: DontGhostCardRows {
         ids: view.model ? view.model.suggestionIds : []
         limit: view.visibleLimit
+        // A card that goes fades out first, unless the desktop asks for reduced motion.
+        holdsLeaving: !Appearance.reduceMotion
     }
     gradient: Gradient {
         GradientStop { position: 0; color: Casper.canvasTop(view.dark) }
@@ -195,8 +197,10 @@ Rectangle {
                 objectName: "dontGhostCards"
                 Layout.fillWidth: true
                 spacing: 14
-                visible: view.cardRows.count > 0
-                // A card that comes fades in; the others slide aside (ease-out, 0.35 s).
+                // Cards that are fading out still count here: the empty state waits for them.
+                visible: cardRepeater.count > 0
+                // A card that comes fades in, one that goes fades out (the card does that), and
+                // the others slide aside (ease-out, 0.35 s).
                 add: Transition {
                     enabled: !Appearance.reduceMotion
                     NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 350; easing.type: Easing.OutQuad }
@@ -208,15 +212,23 @@ Rectangle {
                     NumberAnimation { property: "opacity"; to: 1; duration: 350 }
                 }
                 Repeater {
+                    id: cardRepeater
                     model: view.cardRows
                     delegate: DontGhostSuggestionCard {
                         required property string cardId
+                        required property bool leaving
+                        going: leaving
                         width: parent ? parent.width : 0
                         pane: view.model
                         bubbleHost: view.bubbleHost
                         suggestionId: cardId
                         expanded: view.expandedId === cardId
                         onToggle: view.toggleExpanded(cardId)
+                        onGone: {
+                            view.listMoving = true
+                            listMoveEnd.restart()
+                            view.cardRows.release(cardId)
+                        }
                     }
                 }
                 CasperButton {
@@ -233,7 +245,7 @@ Rectangle {
             // Empty state.
             CasperCard {
                 objectName: "dontGhostEmptyState"
-                visible: view.cardRows.count === 0
+                visible: cardRepeater.count === 0
                 Layout.fillWidth: true
                 Layout.maximumWidth: 620
                 implicitHeight: emptyColumn.implicitHeight + 60
