@@ -3,6 +3,7 @@
 #include "design/ButtonStyle.h"
 #include "design/FontRegistry.h"
 #include "design/Formatters.h"
+#include "design/SpringMotion.h"
 #include "design/StepperRules.h"
 #include "design/SymbolCatalog.h"
 
@@ -84,6 +85,12 @@ QVariantMap DesignSystem::buttonMetrics(const QString &size) const
         { QStringLiteral("glyphPoints"), m.glyphPoints },
         { QStringLiteral("glyphWeight"), int(m.glyphWeight) },
         { QStringLiteral("labelSpacing"), m.labelSpacing } };
+}
+
+QVariantMap DesignSystem::spring(double responseSeconds, double dampingFraction) const
+{
+    const SpringMotion::Parameters p = SpringMotion::forResponse(responseSeconds, dampingFraction);
+    return { { QStringLiteral("spring"), p.spring }, { QStringLiteral("damping"), p.damping } };
 }
 
 QString DesignSystem::stepperValueText(double value, const QVariant &suffix) const

@@ -59,6 +59,10 @@ public:
         const QString &variant, bool dark, bool enabled, bool hovered, bool pressed) const;
     Q_INVOKABLE QVariantMap buttonMetrics(const QString &size) const;
 
+    // A spring given by its response (seconds) and damping fraction, as the two figures of a
+    // SpringAnimation: keys "spring" and "damping" (see SpringMotion).
+    Q_INVOKABLE QVariantMap spring(double responseSeconds, double dampingFraction) const;
+
     // Stepper field rules (see StepperRules); the value travels as a double in QML and is exact up
     // to 2^53.
     Q_INVOKABLE QString stepperValueText(double value, const QVariant &suffix) const;

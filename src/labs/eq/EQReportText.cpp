@@ -130,13 +130,17 @@ QString line(QStringView text)
 
 } // namespace
 
+// One block whose lines stand 3 points further apart than the font's own line distance.
+const char openingTags[] = "<div style=\"line-height: 3px; -qt-line-height-type: line-distance\">"
+                           "<span style=\"white-space: pre-wrap\">";
+const char closingTags[] = "</span></div>";
+
 QString toRichText(const QString &markdown)
 {
     QStringList lines;
     for (const QString &part : markdown.split(QLatin1Char('\n')))
         lines.append(line(QStringView(part).trimmed().isEmpty() ? QStringView() : QStringView(part)));
-    return QStringLiteral("<span style=\"white-space: pre-wrap\">") + lines.join(QStringLiteral("<br>"))
-        + QStringLiteral("</span>");
+    return QLatin1String(openingTags) + lines.join(QStringLiteral("<br>")) + QLatin1String(closingTags);
 }
 
 } // namespace zarvo::EQReportText

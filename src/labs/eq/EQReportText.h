@@ -11,7 +11,8 @@ namespace zarvo {
 // kept. Pure.
 namespace EQReportText {
 
-// Rich text of the subset above: <b>, <i>, <code>, <br> and escaped text in one span.
+// Rich text of the subset above: <b>, <i>, <code>, <br> and escaped text in one span, in one
+// block whose lines stand 3 points further apart than the font alone would set them.
 [[nodiscard]] QString toRichText(const QString &markdown);
 
 } // namespace EQReportText

@@ -11,6 +11,7 @@
 #include "platform/InMemorySecretStore.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "support/ChatDbBuilder.h"
+#include "support/ScopedReduceMotion.h"
 #include "support/VirtualScheduler.h"
 
 #include <QQmlContext>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <cerrno>
+#include <cmath>
 #include <unistd.h>
 
 namespace zarvo {
@@ -111,6 +113,13 @@ struct ViewFixture {
     }
 
     QQuickItem *item(const QString &name) const { return findIn(harness.root(), name); }
+    // The card is fully open and laid out (its opening may animate).
+    static bool isOpen(QQuickItem *card)
+    {
+        QQuickItem *content = findIn(card, "dontGhostExpanded");
+        return std::abs(card->property("openness").toDouble() - 1) < 1e-3 && content && content->isVisible()
+            && std::abs(content->parentItem()->height() - content->implicitHeight()) < 1;
+    }
     QQuickItem *card(int index) const
     {
         return item("dontGhostCard_" + controller->suggestionIds().value(index));
@@ -138,6 +147,7 @@ TEST(DontGhostView, EmptyStateThenCardsFromAScan)
 
 TEST(DontGhostView, TypingKeepsTheCardAndReachesTheCacheAndDismissRemovesIt)
 {
+    const ScopedReduceMotion motion(true); // the opening is not what this is about
     ViewFixture f;
     ASSERT_TRUE(f.load());
     ASSERT_TRUE(f.scan());
@@ -146,7 +156,7 @@ TEST(DontGhostView, TypingKeepsTheCardAndReachesTheCacheAndDismissRemovesIt)
     click(&f.harness.view(), findIn(first, "dontGhostToggle"));
     QQuickItem *field = findIn(first, "dontGhostReplyField");
     ASSERT_TRUE(field);
-    ASSERT_TRUE(eventually([&] { return field->isVisible() && field->height() > 0; }));
+    ASSERT_TRUE(eventually([&] { return ViewFixture::isOpen(first) && field->isVisible() && field->height() > 0; }));
     click(&f.harness.view(), field);
     ASSERT_TRUE(eventually([&] { return field->hasActiveFocus(); }));
     for (const char c : QByteArray("see you sat"))
@@ -182,8 +192,129 @@ TEST(DontGhostView, TheToggleOpensOneCardAtATime)
     EXPECT_EQ(view->property("expandedId").toString(), QString());
 }
 
+// The opened part comes out on a spring, fading in as it comes down, and goes back the same way;
+// under reduced motion it is there, and gone, at once.
+TEST(DontGhostView, TheOpenedPartComesOutAndGoesBackAtOnceUnderReducedMotion)
+{
+    for (const bool reduce : { true, false }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "motion");
+        const ScopedReduceMotion motion(reduce);
+        ViewFixture f;
+        ASSERT_TRUE(f.load());
+        ASSERT_TRUE(f.scan());
+        ASSERT_TRUE(eventually([&] { return f.card(0) != nullptr; }));
+        QQuickItem *card = f.card(0);
+        QQuickItem *content = findIn(card, "dontGhostExpanded");
+        const auto open = [&] {
+            return std::abs(card->property("openness").toDouble() - 1) < 1e-3 && content->isVisible()
+                && content->opacity() > 0.999 && std::abs(content->y()) < 0.5;
+        };
+        const auto laidOut = [&] {
+            return std::abs(content->parentItem()->height() - content->implicitHeight()) < 1;
+        };
+        click(&f.harness.view(), findIn(card, "dontGhostToggle"));
+        if (reduce) {
+            EXPECT_TRUE(open());
+        }
+        ASSERT_TRUE(eventually([&] { return open() && laidOut(); }));
+        click(&f.harness.view(), findIn(card, "dontGhostToggle"));
+        if (reduce) {
+            EXPECT_FALSE(content->isVisible());
+        }
+        ASSERT_TRUE(eventually([&] { return !content->isVisible(); }));
+        EXPECT_TRUE(findIn(card, "dontGhostToggle")->isVisible());
+    }
+}
+
+// A card that goes leaves the next one in its place, fully shown, with motion or without.
+TEST(DontGhostView, TheCardsCloseUpWhenOneGoes)
+{
+    for (const bool reduce : { true, false }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "motion");
+        const ScopedReduceMotion motion(reduce);
+        ViewFixture f;
+        ASSERT_TRUE(f.load());
+        ASSERT_TRUE(f.scan());
+        ASSERT_TRUE(eventually([&] { return f.card(1) != nullptr; }));
+        const qreal top = f.card(0)->y();
+        QQuickItem *second = f.card(1);
+        ASSERT_TRUE(eventually([&] { return second->y() > top && second->opacity() == 1.0; }));
+        click(&f.harness.view(), findIn(f.card(0), "dontGhostDismiss"));
+        ASSERT_TRUE(eventually([&] { return f.controller->suggestions().size() == 1; }));
+        EXPECT_EQ(f.card(0), second);
+        ASSERT_TRUE(eventually([&] { return std::abs(second->y() - top) < 0.5 && second->opacity() == 1.0; }));
+    }
+}
+
+// The empty state's ghost drifts while it is on screen, and rests under reduced motion and while
+// the window is hidden.
+TEST(DontGhostView, TheGhostFloatsOnlyWhileShownAndMotionIsOn)
+{
+    {
+        const ScopedReduceMotion motion(true);
+        ViewFixture f;
+        ASSERT_TRUE(f.load());
+        EXPECT_FALSE(f.item("dontGhostEmptyGhost")->property("floating").toBool());
+    }
+    const ScopedReduceMotion motion(false);
+    ViewFixture f;
+    ASSERT_TRUE(f.load());
+    QQuickItem *ghost = f.item("dontGhostEmptyGhost");
+    ASSERT_TRUE(eventually([&] { return ghost->property("floating").toBool(); }));
+    f.harness.view().hide();
+    ASSERT_TRUE(eventually([&] { return !ghost->property("floating").toBool(); }));
+    EXPECT_EQ(ghost->property("drift").toDouble(), 0.0) << "back at rest";
+    f.harness.view().show();
+    ASSERT_TRUE(eventually([&] { return ghost->property("floating").toBool(); }));
+}
+
+// A card whose suggestion went fades out where it stood, answering nothing, and only then goes
+// (and keeps its text as it goes); under reduced motion it goes at once.
+TEST(DontGhostView, ACardThatGoesFadesOutFirst)
+{
+    for (const bool reduce : { true, false }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "motion");
+        const ScopedReduceMotion motion(reduce);
+        ViewFixture f;
+        ASSERT_TRUE(f.load());
+        ASSERT_TRUE(f.scan());
+        ASSERT_TRUE(eventually([&] { return f.card(1) != nullptr; }));
+        const QString goneId = f.controller->suggestionIds().first();
+        QQuickItem *going = f.card(0);
+        click(&f.harness.view(), findIn(going, "dontGhostToggle"));
+        findIn(going, "dontGhostReplyField")->setProperty("text", "half a thought");
+        f.controller->dismiss(goneId);
+        ASSERT_EQ(f.controller->suggestions().size(), 1);
+        if (reduce) {
+            EXPECT_EQ(f.item("dontGhostCard_" + goneId), nullptr);
+        } else {
+            EXPECT_EQ(f.item("dontGhostCard_" + goneId), going) << "still there, fading";
+            EXPECT_FALSE(going->isEnabled());
+            EXPECT_EQ(findIn(going, "dontGhostCardName")->property("text").toString(), "Alice Smith")
+                << "it still shows what it showed";
+            EXPECT_FALSE(f.item("dontGhostShowMore")->isVisible());
+        }
+        ASSERT_TRUE(eventually([&] { return f.item("dontGhostCard_" + goneId) == nullptr; }));
+        EXPECT_TRUE(f.item("dontGhostCards")->isVisible());
+        ASSERT_TRUE(eventually([&] { return std::abs(f.card(0)->y()) < 0.5 && f.card(0)->opacity() == 1.0; }));
+    }
+}
+
+// The console takes the canvas's top colour of the scheme for the window behind the pane.
+TEST(DontGhostView, TheConsoleIsHandedTheCanvasTopColour)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ViewFixture f;
+        f.harness.setAppearance(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        ASSERT_TRUE(f.load());
+        EXPECT_EQ(f.harness.root()->property("detailBackground").value<QColor>(), CasperTheme::canvasTop(dark));
+    }
+}
+
 TEST(DontGhostView, AnOpenCardShowsTheConversationTheComposerAndItsStatus)
 {
+    const ScopedReduceMotion motion(true); // the opening is not what this is about
     ViewFixture f;
     ASSERT_TRUE(f.load());
     ASSERT_TRUE(f.scan());
@@ -194,7 +325,7 @@ TEST(DontGhostView, AnOpenCardShowsTheConversationTheComposerAndItsStatus)
     EXPECT_EQ(findIn(card, "casperConfidenceText")->property("text").toString(),
         CasperTheme::confidenceText(f.controller->suggestions().first().confidence));
     click(&f.harness.view(), findIn(card, "dontGhostToggle"));
-    ASSERT_TRUE(eventually([&] { return findIn(card, "dontGhostExpanded")->isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return ViewFixture::isOpen(card); }));
 
     // Seven messages, all shown; the sender only on incoming messages that open a run.
     QList<QQuickItem *> bubbles;
@@ -289,7 +420,7 @@ TEST(DontGhostView, CardsThatStayKeepTheirDelegates)
     EXPECT_FALSE(f.item("dontGhostShowMore")->isVisible());
 
     f.harness.root()->setProperty("visibleLimit", 0);
-    EXPECT_EQ(f.card(0), nullptr);
+    ASSERT_TRUE(eventually([&] { return f.card(0) == nullptr; })) << "it fades out first";
     ASSERT_EQ(f.store.drafts().size(), 1) << "the card that went kept its text as a composer draft";
     EXPECT_EQ(f.store.drafts().first().body, QStringLiteral("half a thought"));
 }
@@ -302,7 +433,7 @@ TEST(DontGhostView, ShowMoreAddsTwentyFiveCardsAndGoesWhenAllAreShown)
     ASSERT_TRUE(eventually([&] { return f.card(1) != nullptr; }));
     QQuickItem *first = f.card(0);
     f.harness.root()->setProperty("visibleLimit", 1);
-    EXPECT_EQ(f.card(1), nullptr);
+    ASSERT_TRUE(eventually([&] { return f.card(1) == nullptr; }));
     QQuickItem *more = f.item("dontGhostShowMore");
     ASSERT_TRUE(eventually([&] { return more->isVisible() && more->width() > 0; }));
     click(&f.harness.view(), more);

@@ -1,5 +1,9 @@
 #include "labs/eq/EQReportText.h"
 
+#include <QFont>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -7,7 +11,9 @@ namespace {
 
 QString wrapped(const QString &inner)
 {
-    return QStringLiteral("<span style=\"white-space: pre-wrap\">") + inner + QStringLiteral("</span>");
+    return QStringLiteral("<div style=\"line-height: 3px; -qt-line-height-type: line-distance\">"
+                          "<span style=\"white-space: pre-wrap\">")
+        + inner + QStringLiteral("</span></div>");
 }
 
 TEST(EQReportText, InlineMarksRenderAndEverythingElseStaysLiteral)
@@ -38,6 +44,28 @@ TEST(EQReportText, LineBreaksArePreserved)
 {
     EXPECT_EQ(EQReportText::toRichText("# Short Read\n\n**One** line\n- two"),
         wrapped("# Short Read<br><br><b>One</b> line<br>- two"));
+}
+
+// Laid out as the panel lays it out, the report is one block of lines set 3 points further
+// apart than the same text without the spacing, and the marks still format.
+TEST(EQReportText, TheLinesStandThreePointsFurtherApart)
+{
+    const QString markdown = QStringLiteral("# Short Read\n**One** line\n- two");
+    QTextDocument spaced;
+    spaced.setHtml(EQReportText::toRichText(markdown));
+    ASSERT_EQ(spaced.blockCount(), 1);
+    const QTextBlockFormat format = spaced.firstBlock().blockFormat();
+    EXPECT_EQ(format.lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+    EXPECT_DOUBLE_EQ(format.lineHeight(), 3.0);
+    EXPECT_EQ(spaced.toPlainText(), QStringLiteral("# Short Read\n**One** line\n- two").replace("**", ""));
+
+    QTextDocument plain;
+    plain.setHtml(QStringLiteral("<span style=\"white-space: pre-wrap\"># Short Read<br><b>One</b> line<br>- two</span>"));
+    EXPECT_GE(spaced.size().height() - plain.size().height(), 6.0) << "three lines, 3 more each";
+
+    QTextCursor cursor(&spaced);
+    cursor.setPosition(int(spaced.toPlainText().indexOf("One")) + 1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
 }
 
 } // namespace

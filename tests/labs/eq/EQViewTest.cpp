@@ -4,6 +4,7 @@
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "platform/FakeClipboard.h"
+#include "support/ScopedReduceMotion.h"
 
 #include <QAccessible>
 #include <QQmlContext>
@@ -127,6 +128,92 @@ TEST_F(EQViewTest, GenerateShowsTheReportOnThePadWithOnlyInlineMarksFormatted)
     click("eqPresetRow_bids");
     QTRY_VERIFY(item("eqReportEmpty")->isVisible());
     EXPECT_EQ(textOf("eqStatusLabel"), "Ready");
+}
+
+// Choosing a person, a question or a category keeps the rows where they are and moves the
+// highlight from the old one to the new one: eased with motion, at once under Reduce Motion.
+TEST_F(EQViewTest, ChoosingMovesTheHighlightOnTheRowsThatStay)
+{
+    writeChats();
+    load();
+    QTRY_VERIFY_WITH_TIMEOUT(controller->people().size() == 2, 30000);
+    const QString ana = "eqPersonRow_" + QString::number(controller->people()[0].id);
+    const QString ben = "eqPersonRow_" + QString::number(controller->people()[1].id);
+    QTRY_VERIFY(item(ben) != nullptr);
+    QQuickItem *anaRow = item(ana);
+    QQuickItem *benRow = item(ben);
+    const auto lit = [](QQuickItem *row) { return row->property("lit").toDouble(); };
+    for (const bool reduce : { true, false }) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "motion");
+        const ScopedReduceMotion motion(reduce);
+        for (const auto &[name, chosen, other] : { std::tuple { ana, anaRow, benRow }, std::tuple { ben, benRow, anaRow } }) {
+            SCOPED_TRACE(name.toStdString());
+            click(name);
+            if (reduce) {
+                EXPECT_EQ(lit(chosen), 1.0);
+                EXPECT_EQ(lit(other), 0.0);
+            }
+            ASSERT_TRUE(eventually([&] { return lit(chosen) == 1.0 && lit(other) == 0.0; }));
+            EXPECT_EQ(item(ana), anaRow);
+            EXPECT_EQ(item(ben), benRow);
+        }
+    }
+
+    const ScopedReduceMotion motion(false);
+    QQuickItem *better = item("eqPresetRow_better-friend");
+    QQuickItem *bids = item("eqPresetRow_bids");
+    ASSERT_TRUE(better && bids);
+    EXPECT_EQ(lit(better), 1.0);
+    click("eqPresetRow_bids");
+    ASSERT_TRUE(eventually([&] { return lit(bids) == 1.0 && lit(better) == 0.0; }));
+    EXPECT_EQ(item("eqPresetRow_better-friend"), better);
+
+    // Another category: its tab lights, its presets come in fully shown, the other tabs stay.
+    QQuickItem *connection = item("eqCategoryTab_Connection");
+    QQuickItem *support = item("eqCategoryTab_Support");
+    click("eqCategoryTab_Support");
+    ASSERT_TRUE(eventually([&] {
+        return lit(support) == 1.0 && lit(connection) == 0.0 && item("eqPresetRow_care") != nullptr
+            && item("eqPresetList")->opacity() == 1.0;
+    }));
+    EXPECT_EQ(item("eqPresetRow_bids"), nullptr);
+    EXPECT_EQ(item("eqCategoryTab_Connection"), connection);
+}
+
+// The lamp lights the wall from the top trailing corner: warm there, the plain wall colour half
+// the pane away along the same top edge.
+TEST_F(EQViewTest, TheLampGlowsFromTheTopTrailingCorner)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        load(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        const QImage image = harness.grab();
+        ASSERT_FALSE(image.isNull());
+        const QColor corner(image.pixel(image.width() - 12, 4));
+        const QColor away(image.pixel(image.width() - 560, 4));
+        // The glow is a warm yellow: over the wall it lifts red against blue.
+        EXPECT_GT((corner.red() - corner.blue()) - (away.red() - away.blue()), 4)
+            << corner.name().toStdString() << " " << away.name().toStdString();
+    }
+}
+
+// The header's plant sways while it is on screen, and rests under Reduce Motion and while the
+// window is hidden.
+TEST_F(EQViewTest, ThePlantSwaysOnlyWhileShownAndMotionIsOn)
+{
+    {
+        const ScopedReduceMotion motion(true);
+        load();
+        EXPECT_FALSE(item("eqHeaderPlant")->property("moving").toBool());
+    }
+    const ScopedReduceMotion motion(false);
+    load();
+    QQuickItem *plant = item("eqHeaderPlant");
+    ASSERT_TRUE(eventually([&] { return plant->property("moving").toBool(); }));
+    harness.view().hide();
+    ASSERT_TRUE(eventually([&] { return !plant->property("moving").toBool(); }));
+    harness.view().show();
+    ASSERT_TRUE(eventually([&] { return plant->property("moving").toBool(); }));
 }
 
 TEST_F(EQViewTest, IntroCallsItsTwoActions)

@@ -6,7 +6,7 @@ import Zarvo.DontGhost
 // The ghost mascot: a domed body with a scalloped hem, outlined in the accent, two eyes, and a
 // soft glow under it drawn as fading copies of the outline (no blur, so the software renderer
 // draws it too). With `amplitude` above 0 it drifts up and back every `period`, unless the
-// desktop asks for reduced motion.
+// desktop asks for reduced motion, and only while it is on screen.
 Item {
     id: ghost
     property real size: 58
@@ -19,6 +19,10 @@ Item {
     readonly property string outline: Casper.ghostPath(size, frameHeight, 3)
     property real drift: 0
     readonly property bool floating: floatAnimation.running
+    // Shown in a window that is up: a hidden pane, or a closed or minimised window, stops the
+    // drift so an idle console costs nothing.
+    readonly property bool onScreen: visible && Window.window !== null
+        && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
 
     implicitWidth: size
     implicitHeight: frameHeight
@@ -83,7 +87,7 @@ Item {
 
     SequentialAnimation {
         id: floatAnimation
-        running: ghost.amplitude > 0 && !Appearance.reduceMotion && ghost.visible
+        running: ghost.amplitude > 0 && !Appearance.reduceMotion && ghost.onScreen
         loops: Animation.Infinite
         NumberAnimation { target: ghost; property: "drift"; from: 0; to: ghost.amplitude; duration: ghost.period; easing.type: Easing.InOutQuad }
         NumberAnimation { target: ghost; property: "drift"; from: ghost.amplitude; to: 0; duration: ghost.period; easing.type: Easing.InOutQuad }

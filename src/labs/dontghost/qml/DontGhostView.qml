@@ -20,16 +20,37 @@ Rectangle {
     property int visibleLimit: 25
     property string expandedId: ""
     readonly property bool dark: Appearance.dark
+    // The console takes the top colour of the canvas for the window and the rail.
+    readonly property color detailBackground: Casper.canvasTop(dark)
     readonly property bool busy: model ? (model.isBusy || model.isLoadingCache) : false
     readonly property int totalCount: model ? model.suggestionIds.length : 0
     // The cards shown, changed in place so that a card lives as long as its suggestion.
     readonly property DontGhostCardRows cardRows: DontGhostCardRows {
         ids: view.model ? view.model.suggestionIds : []
         limit: view.visibleLimit
+        // A card that goes fades out first, unless the desktop asks for reduced motion.
+        holdsLeaving: !Appearance.reduceMotion
     }
     gradient: Gradient {
         GradientStop { position: 0; color: Casper.canvasTop(view.dark) }
         GradientStop { position: 1; color: Casper.canvasBottom(view.dark) }
+    }
+
+    // The list moves when its suggestions change (one goes, one comes, the order changes): for
+    // a moment after that the cards slide to their new places instead of jumping. Text typed
+    // into a card, or a card opening, never starts it.
+    readonly property string suggestionKey: model ? model.suggestionIds.join("\n") : ""
+    property bool listMoving: false
+    onSuggestionKeyChanged: {
+        if (Appearance.reduceMotion)
+            return
+        listMoving = true
+        listMoveEnd.restart()
+    }
+    Timer {
+        id: listMoveEnd
+        interval: 400
+        onTriggered: view.listMoving = false
     }
 
     Component.onCompleted: if (model) model.appear()
@@ -176,17 +197,38 @@ Rectangle {
                 objectName: "dontGhostCards"
                 Layout.fillWidth: true
                 spacing: 14
-                visible: view.cardRows.count > 0
+                // Cards that are fading out still count here: the empty state waits for them.
+                visible: cardRepeater.count > 0
+                // A card that comes fades in, one that goes fades out (the card does that), and
+                // the others slide aside (ease-out, 0.35 s).
+                add: Transition {
+                    enabled: !Appearance.reduceMotion
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 350; easing.type: Easing.OutQuad }
+                }
+                move: Transition {
+                    enabled: view.listMoving && !Appearance.reduceMotion
+                    NumberAnimation { property: "y"; duration: 350; easing.type: Easing.OutQuad }
+                    // A card pushed aside while it was still coming in ends fully shown.
+                    NumberAnimation { property: "opacity"; to: 1; duration: 350 }
+                }
                 Repeater {
+                    id: cardRepeater
                     model: view.cardRows
                     delegate: DontGhostSuggestionCard {
                         required property string cardId
+                        required property bool leaving
+                        going: leaving
                         width: parent ? parent.width : 0
                         pane: view.model
                         bubbleHost: view.bubbleHost
                         suggestionId: cardId
                         expanded: view.expandedId === cardId
                         onToggle: view.toggleExpanded(cardId)
+                        onGone: {
+                            view.listMoving = true
+                            listMoveEnd.restart()
+                            view.cardRows.release(cardId)
+                        }
                     }
                 }
                 CasperButton {
@@ -203,7 +245,7 @@ Rectangle {
             // Empty state.
             CasperCard {
                 objectName: "dontGhostEmptyState"
-                visible: view.cardRows.count === 0
+                visible: cardRepeater.count === 0
                 Layout.fillWidth: true
                 Layout.maximumWidth: 620
                 implicitHeight: emptyColumn.implicitHeight + 60

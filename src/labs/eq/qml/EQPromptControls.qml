@@ -122,10 +122,14 @@ OfficeCard {
                     y: 1
                     spacing: 6
                     Repeater {
-                        model: card.model ? card.model.categoryTabs : []
+                        model: KeyedRows { rows: card.model ? card.model.categoryTabs : []; keyName: "name" }
                         delegate: Basic.AbstractButton {
                             id: tab
                             required property var modelData
+                            // 0 plain, 1 chosen: a tab eases into its look over 0.26 s.
+                            property real lit: modelData.selected ? 1 : 0
+                            Behavior on lit { enabled: !Office.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.InOutQuad } }
+                            readonly property color ink: Office.mix(Office.ink2, Office.tabSelectedText, lit)
                             objectName: "eqCategoryTab_" + modelData.name
                             implicitWidth: tabRow.implicitWidth + 22
                             implicitHeight: tabRow.implicitHeight + 12
@@ -135,9 +139,9 @@ OfficeCard {
                             onClicked: card.model.presetCategory = modelData.name
                             background: Rectangle {
                                 radius: height / 2
-                                color: tab.modelData.selected ? Office.sage : Office.paperDeep
+                                color: Office.mix(Office.paperDeep, Office.sage, tab.lit)
                                 border.width: 1
-                                border.color: tab.modelData.selected ? "transparent" : Office.line
+                                border.color: Office.mix(Office.line, Qt.alpha(Office.line, 0), tab.lit)
                                 antialiasing: true
                             }
                             contentItem: Item {
@@ -149,14 +153,14 @@ OfficeCard {
                                         anchors.verticalCenter: parent.verticalCenter
                                         symbol: tab.modelData.symbol
                                         size: 10
-                                        color: tab.modelData.selected ? Office.tabSelectedText : Office.ink2
+                                        color: tab.ink
                                     }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: tab.modelData.name
                                         textFormat: Text.PlainText
                                         font: Office.chip
-                                        color: tab.modelData.selected ? Office.tabSelectedText : Office.ink2
+                                        color: tab.ink
                                     }
                                 }
                             }
@@ -165,13 +169,36 @@ OfficeCard {
                 }
             }
             ColumnLayout {
+                id: presetList
+                objectName: "eqPresetList"
                 Layout.fillWidth: true
                 spacing: 6
+                // Another category's presets fade in (ease-out, 0.3 s).
+                readonly property string category: card.model ? card.model.presetCategory : ""
+                property bool started: false
+                Component.onCompleted: started = true
+                onCategoryChanged: {
+                    if (Office.reduceMotion || !started)
+                        return
+                    presetFade.restart()
+                }
+                NumberAnimation {
+                    id: presetFade
+                    target: presetList
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: 300
+                    easing.type: Easing.OutQuad
+                }
                 Repeater {
-                    model: card.model ? card.model.presetRows : []
+                    model: KeyedRows { rows: card.model ? card.model.presetRows : []; keyName: "id" }
                     delegate: Basic.AbstractButton {
                         id: preset
                         required property var modelData
+                        // 0 plain, 1 chosen: a row eases into its look over 0.26 s.
+                        property real lit: modelData.selected ? 1 : 0
+                        Behavior on lit { enabled: !Office.reduceMotion; NumberAnimation { duration: 260; easing.type: Easing.InOutQuad } }
                         objectName: "eqPresetRow_" + modelData.id
                         Layout.fillWidth: true
                         implicitHeight: presetColumn.implicitHeight + 18
@@ -181,9 +208,9 @@ OfficeCard {
                         onClicked: card.model.selectPreset(modelData.id)
                         background: Rectangle {
                             radius: 10
-                            color: preset.modelData.selected ? Office.sageWash : Qt.alpha(Office.paperDeep, 0.55)
+                            color: Office.mix(Qt.alpha(Office.paperDeep, 0.55), Office.sageWash, preset.lit)
                             border.width: 1
-                            border.color: preset.modelData.selected ? Office.sageBorder : Qt.alpha(Office.line, Office.line.a * 0.7)
+                            border.color: Office.mix(Qt.alpha(Office.line, Office.line.a * 0.7), Office.sageBorder, preset.lit)
                             antialiasing: true
                         }
                         contentItem: Item {
@@ -193,7 +220,7 @@ OfficeCard {
                                 width: 3
                                 height: parent.height - 22
                                 radius: 1.5
-                                color: preset.modelData.selected ? Office.sage : Office.line
+                                color: Office.mix(Office.line, Office.sage, preset.lit)
                             }
                             Column {
                                 id: presetColumn
@@ -205,14 +232,14 @@ OfficeCard {
                                     text: preset.modelData.title
                                     textFormat: Text.PlainText
                                     font: Office.rowTitle
-                                    color: preset.modelData.selected ? Office.ink : Office.ink2
+                                    color: Office.mix(Office.ink2, Office.ink, preset.lit)
                                 }
                                 Text {
                                     width: parent.width
                                     text: preset.modelData.prompt
                                     textFormat: Text.PlainText
                                     font: Office.caption
-                                    color: preset.modelData.selected ? Office.ink2 : Office.ink3
+                                    color: Office.mix(Office.ink3, Office.ink2, preset.lit)
                                     wrapMode: Text.Wrap
                                     maximumLineCount: 2
                                     elide: Text.ElideRight

@@ -10,6 +10,24 @@ Item {
     readonly property string report: model ? model.report : ""
     objectName: "eqReportPanel"
     implicitHeight: report.length > 0 ? notes.implicitHeight : empty.implicitHeight
+    // A new report, or its clearing, fades in what takes its place (ease-out, 0.35 s); at once
+    // under Reduce Motion.
+    property bool started: false
+    Component.onCompleted: started = true
+    onReportChanged: {
+        if (Office.reduceMotion || !started)
+            return
+        reveal.restart()
+    }
+    NumberAnimation {
+        id: reveal
+        targets: [empty, notes]
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: 350
+        easing.type: Easing.OutQuad
+    }
 
     OfficeCard {
         id: empty
@@ -55,8 +73,6 @@ Item {
         padding: 20
         horizontalPadding: 22
         implicitHeight: notesColumn.implicitHeight + 40
-        opacity: visible ? 1 : 0
-        Behavior on opacity { enabled: !Office.reduceMotion; NumberAnimation { duration: 350; easing.type: Easing.OutQuad } }
         Column {
             id: notesColumn
             width: notes.width - 44

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Shapes
 import QtQuick.Controls.Basic as Basic
 import Zarvo.Design
 import Zarvo.Permissions
@@ -62,7 +63,8 @@ Rectangle {
                     Layout.bottomMargin: 8
                     clip: true
                     spacing: 3
-                    model: view.model ? view.model.filteredPeople : []
+                    // Rows kept by person, so choosing one eases its highlight in place.
+                    model: KeyedRows { rows: view.model ? view.model.filteredPeople : []; keyName: "id" }
                     Basic.ScrollBar.vertical: Basic.ScrollBar { policy: Basic.ScrollBar.AsNeeded }
                     delegate: EQPersonRow {
                         required property var modelData
@@ -106,21 +108,28 @@ Rectangle {
                     GradientStop { position: 1; color: Office.canvasBottom }
                 }
             }
-            // The lamp's glow from the top trailing corner.
-            Rectangle {
+            // The lamp's glow from the top trailing corner: full within 40 of the corner, gone
+            // 520 away.
+            Shape {
+                id: lamp
+                objectName: "eqLampGlow"
+                anchors.fill: parent
                 Accessible.ignored: true
-                width: 1040
-                height: 1040
-                radius: 520
-                x: parent.width - 520
-                y: -520
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 0.5; color: Office.lampGlow }
-                    GradientStop { position: 1; color: "transparent" }
+                ShapePath {
+                    strokeWidth: -1
+                    strokeColor: "transparent"
+                    fillGradient: RadialGradient {
+                        centerX: lamp.width; centerY: 0; centerRadius: 520
+                        focalX: lamp.width; focalY: 0; focalRadius: 40
+                        GradientStop { position: 0; color: Office.lampGlow }
+                        GradientStop { position: 1; color: Qt.alpha(Office.lampGlow, 0) }
+                    }
+                    startX: 0; startY: 0
+                    PathLine { x: lamp.width; y: 0 }
+                    PathLine { x: lamp.width; y: lamp.height }
+                    PathLine { x: 0; y: lamp.height }
+                    PathLine { x: 0; y: 0 }
                 }
-                opacity: 0.8
             }
             Flickable {
                 id: work
@@ -148,7 +157,7 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.topMargin: view.accessGate && view.accessGate.cardShown ? 14 : 0
                             spacing: 16
-                            OfficePlant { Layout.alignment: Qt.AlignTop; Layout.topMargin: 2; size: 48; sways: true }
+                            OfficePlant { objectName: "eqHeaderPlant"; Layout.alignment: Qt.AlignTop; Layout.topMargin: 2; size: 48; sways: true }
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 Layout.alignment: Qt.AlignTop

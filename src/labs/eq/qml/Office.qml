@@ -37,6 +37,14 @@ QtObject {
     readonly property color sageBorder: Qt.alpha(sage, dark ? 0.6 : 0.4)
     readonly property color amber: Appearance.palette.amber
 
+    // The colour `t` of the way (0 to 1) from `from` to `to`, channel by channel; a state change
+    // that animates moves `t` and the colours follow it, while a change of scheme applies at once.
+    function mix(from, to, t) {
+        const k = Math.max(0, Math.min(1, t))
+        return Qt.rgba(from.r + (to.r - from.r) * k, from.g + (to.g - from.g) * k,
+            from.b + (to.b - from.b) * k, from.a + (to.a - from.a) * k)
+    }
+
     function serif(points, weight, italic) {
         const base = DS.systemFont(points, weight)
         return Qt.font({ family: "DejaVu Serif", pointSize: base.pointSize, weight: weight, italic: italic })

@@ -3,12 +3,16 @@ import QtQuick.Shapes
 
 // The small potted plant: five sage leaves turning about one point above a tapered pot. With
 // `sways` it rocks between -1.6 and +1.6 degrees, 3.8 s a swing; under Reduce Motion it rests
-// at -1.6 degrees.
+// at -1.6 degrees; it rests there too while it is not on screen.
 Item {
     id: plant
     property real size: 48
     property bool sways: false
     readonly property bool swaying: sways && !Office.reduceMotion
+    // Shown in a window that is up: a hidden pane, or a closed or minimised window, stops the
+    // sway so an idle console costs nothing.
+    readonly property bool onScreen: visible && Window.window !== null
+        && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
     width: size
     height: size * 1.05
     Accessible.ignored: true
@@ -22,8 +26,10 @@ Item {
         id: sway
         property real value: -1.6
     }
+    readonly property bool moving: swayAnimation.running
     SequentialAnimation {
-        running: plant.swaying && plant.visible
+        id: swayAnimation
+        running: plant.swaying && plant.onScreen
         loops: Animation.Infinite
         NumberAnimation { target: sway; property: "value"; from: -1.6; to: 1.6; duration: 3800; easing.type: Easing.InOutQuad }
         NumberAnimation { target: sway; property: "value"; from: 1.6; to: -1.6; duration: 3800; easing.type: Easing.InOutQuad }

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 
-// Segments sharing the control's width on the recessed paper; the chosen one on sage.
+// Segments sharing the control's width on the recessed paper; the chosen one on sage, eased in
+// when it changes (at once under Reduce Motion).
 Item {
     id: control
     property var options: []
@@ -30,6 +31,9 @@ Item {
                 id: segment
                 required property string modelData
                 readonly property bool selected: modelData === control.selection
+                // 0 plain, 1 chosen: the sage moves to the pressed segment over 0.18 s.
+                property real lit: selected ? 1 : 0
+                Behavior on lit { enabled: !Office.reduceMotion; NumberAnimation { duration: 180; easing.type: Easing.InOutQuad } }
                 width: (row.width - row.spacing * (control.options.length - 1)) / Math.max(1, control.options.length)
                 height: row.height
                 Accessible.name: modelData
@@ -38,8 +42,7 @@ Item {
                 onClicked: control.activated(modelData)
                 background: Rectangle {
                     radius: 8
-                    color: segment.selected ? Office.sage : "transparent"
-                    Behavior on color { enabled: !Office.reduceMotion; ColorAnimation { duration: 180 } }
+                    color: Office.mix(Qt.alpha(Office.sage, 0), Office.sage, segment.lit)
                 }
                 contentItem: Text {
                     text: segment.modelData
@@ -51,7 +54,7 @@ Item {
                     maximumLineCount: 1
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: segment.selected ? Office.tabSelectedText : Office.ink2
+                    color: Office.mix(Office.ink2, Office.tabSelectedText, segment.lit)
                 }
             }
         }
