@@ -133,6 +133,14 @@ namespace PlatformWording {
 // The promise of the Don't Ghost introduction, naming this computer.
 [[nodiscard]] QString dontGhostIntroFooter();
 
+// --- Recap ----------------------------------------------------------------------------------
+// The promise under the recap's cover card and intro, naming this computer.
+[[nodiscard]] QString recapFooter();
+// The description on the recap's cover card, ending in where it is generated.
+[[nodiscard]] QString recapCoverDescription();
+// The button of a failed recap run that would open the privacy settings: none here.
+[[nodiscard]] std::optional<QString> recapAccessSettingsButton();
+
 } // namespace PlatformWording
 
 } // namespace zarvo
