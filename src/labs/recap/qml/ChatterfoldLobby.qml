@@ -50,15 +50,8 @@ Item {
                 color: Qt.rgba(0, 0, 0, 0.55)
                 opacity: 0.45
             }
-            Rectangle {
-                id: coverClip
-                anchors.fill: parent
-                radius: 18
-                clip: true
-                color: KeldaraPalette.gradientMiddle
-                KeldaraGradient { anchors.fill: parent }
-                KeldaraGrain { anchors.fill: parent }
-            }
+            KeldaraGradient { anchors.fill: parent; radius: 18 }
+            KeldaraGrain { anchors.fill: parent; anchors.margins: 4 }
             Rectangle {
                 anchors.fill: parent
                 radius: 18

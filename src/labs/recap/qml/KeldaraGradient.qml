@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Shapes
 
-// The recap's gradient filling its item: from the top centre to the bottom trailing corner.
+// The recap's gradient filling its item, from the top centre to the bottom trailing corner, on a
+// rectangle with corners of `radius`.
 Shape {
     id: fill
+    property real radius: 0
+    readonly property real r: Math.max(0, Math.min(radius, width / 2, height / 2))
     ShapePath {
         strokeWidth: -1
         strokeColor: "transparent"
@@ -14,10 +17,14 @@ Shape {
             GradientStop { position: 0.5; color: KeldaraPalette.gradientMiddle }
             GradientStop { position: 1; color: KeldaraPalette.gradientEnd }
         }
-        startX: 0; startY: 0
-        PathLine { x: fill.width; y: 0 }
-        PathLine { x: fill.width; y: fill.height }
-        PathLine { x: 0; y: fill.height }
-        PathLine { x: 0; y: 0 }
+        startX: fill.r; startY: 0
+        PathLine { x: fill.width - fill.r; y: 0 }
+        PathArc { x: fill.width; y: fill.r; radiusX: fill.r; radiusY: fill.r }
+        PathLine { x: fill.width; y: fill.height - fill.r }
+        PathArc { x: fill.width - fill.r; y: fill.height; radiusX: fill.r; radiusY: fill.r }
+        PathLine { x: fill.r; y: fill.height }
+        PathArc { x: 0; y: fill.height - fill.r; radiusX: fill.r; radiusY: fill.r }
+        PathLine { x: 0; y: fill.r }
+        PathArc { x: fill.r; y: 0; radiusX: fill.r; radiusY: fill.r }
     }
 }
