@@ -252,4 +252,21 @@ QString chatterfoldRevealPageAction()
     return revealInFileManagerAction();
 }
 
+QString recapFooter()
+{
+    return QStringLiteral("generated on-device \u00B7 nothing leaves this computer");
+}
+
+QString recapCoverDescription()
+{
+    return QStringLiteral("Reply speed, your inner circle, group-chat presence, a playful texting age, your archetype "
+                          "\u2014 a swipeable story with a past-year and all-time toggle built in. Generated "
+                          "on-device; nothing leaves this computer.");
+}
+
+std::optional<QString> recapAccessSettingsButton()
+{
+    return std::nullopt;
+}
+
 } // namespace zarvo::PlatformWording

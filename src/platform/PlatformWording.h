@@ -142,6 +142,12 @@ namespace PlatformWording {
 [[nodiscard]] QString chatterfoldCardShared(bool shownInFileManager);
 // The toolbar action that shows the story's page file in the file manager.
 [[nodiscard]] QString chatterfoldRevealPageAction();
+// The promise under the recap's cover card and intro, naming this computer.
+[[nodiscard]] QString recapFooter();
+// The description on the recap's cover card, ending in where it is generated.
+[[nodiscard]] QString recapCoverDescription();
+// The button of a failed recap run that would open the privacy settings: none here.
+[[nodiscard]] std::optional<QString> recapAccessSettingsButton();
 
 } // namespace PlatformWording
 

@@ -59,6 +59,8 @@ TEST(PlatformWording, NoSentenceNamesAMacMechanism)
         { "birthdays history notice", W::birthdaysHistoryUnavailableNotice() },
         { "birthdays intro footer", W::birthdaysIntroFooter() },
         { "dont ghost intro footer", W::dontGhostIntroFooter() },
+        { "recap footer", W::recapFooter() },
+        { "recap cover description", W::recapCoverDescription() },
     };
     for (const Sentence &sentence : sentences) {
         SCOPED_TRACE(sentence.name);
@@ -91,6 +93,7 @@ TEST(PlatformWording, MechanismsWithoutCounterpartHaveNoButtonOrNote)
     EXPECT_EQ(W::loginItemRequiresApprovalNote(), std::nullopt);
     EXPECT_EQ(W::shareAction(), std::nullopt);
     EXPECT_EQ(W::birthdaysHistoryAccessButton(), std::nullopt);
+    EXPECT_EQ(W::recapAccessSettingsButton(), std::nullopt);
 }
 
 } // namespace
