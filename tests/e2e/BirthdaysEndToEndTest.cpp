@@ -5,50 +5,89 @@
 #include "support/FakeExecutables.h"
 #include "support/ScopedEnv.h"
 
+#include <QDate>
 #include <QFile>
+#include <QLocale>
+#include <QSaveFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace zarvo {
 namespace {
 
-// What the demonstration home's stand-in engine answers to the list command.
-nlohmann::json standInList(const QString &configPath)
+// The stand-in engine's answers of the demonstration home, with its list pinned to today's date:
+// the first person on the user's list has a birthday today and the second one in nine days, so
+// both hand-offs (today's thread, and the composer for a scheduled text) are there on any date.
+// Gives the list as the engine now answers it; empty when the home's answers cannot be read.
+nlohmann::json pinStandInList(const QString &configPath, const QDate &today)
 {
     QFile file(configPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     nlohmann::json config = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    file.close();
     if (!config.is_object())
         return {};
-    const nlohmann::json &out = config["commands"]["--list"]["stdout"];
+    nlohmann::json &out = config["commands"]["--list"]["stdout"];
     if (!out.is_array() || out.empty() || !out[0].is_string())
         return {};
-    return nlohmann::json::parse(out[0].get<std::string>(), nullptr, false);
+    nlohmann::json list = nlohmann::json::parse(out[0].get<std::string>(), nullptr, false);
+    if (!list.is_object() || !list["upcoming"].is_array())
+        return {};
+    int approved = 0;
+    for (nlohmann::json &row : list["upcoming"]) {
+        if (!row.value("pinned", false) || row.value("muted", false))
+            continue;
+        const int days = approved == 0 ? 0 : 9 * approved;
+        const QDate next = today.addDays(days);
+        row["days_until"] = days;
+        row["next_occurrence"] = next.toString(Qt::ISODate).toStdString();
+        row["weekday"] = QLocale(QLocale::English).dayName(next.dayOfWeek()).toStdString();
+        ++approved;
+    }
+    list["today"] = today.toString(Qt::ISODate).toStdString();
+    out[0] = list.dump();
+    QSaveFile save(configPath);
+    if (!save.open(QIODevice::WriteOnly))
+        return {};
+    save.write(QByteArray::fromStdString(config.dump(2)));
+    if (!save.commit())
+        return {};
+    return list;
+}
+
+QStringList approvedNamesOf(const nlohmann::json &list, std::optional<qint64> daysUntil = std::nullopt)
+{
+    QStringList names;
+    for (const nlohmann::json &row : list["upcoming"]) {
+        if (row.value("pinned", false) && !row.value("muted", false)
+            && (!daysUntil || row.value("days_until", qint64(-1)) == *daysUntil))
+            names << QString::fromStdString(row["name"].get<std::string>());
+    }
+    return names;
 }
 
 // Birthday Texts in the demonstration home, with the stand-in birthday engine set up as the run
-// script sets it: the list is the engine's, and a birthday is handed to the Messages pane.
-// Off until its hand-off step holds on every day: which card comes first, and so whether it opens
-// a conversation or the composer, follows the real date, and the composer branch fails to find the
-// recipient pill.
-TEST(BirthdaysEndToEnd, DISABLED_TheListIsTheEnginesAndABirthdayIsHandedToMessages)
+// script sets it: the list is the engine's, a birthday today opens its conversation in the
+// Messages pane and a later one opens the composer for a scheduled text to that person.
+TEST(BirthdaysEndToEnd, TheListIsTheEnginesAndABirthdayIsHandedToMessages)
 {
     DemoHomeApp app;
     ASSERT_TRUE(app.ready());
     const QString config = app.home() + QStringLiteral("/bin/birthday-engine.json");
     ScopedEnv engine("ZARVO_BIRTHDAY_GENERATOR_PATH", QFile::encodeName(fakeCompanionPath()).constData());
     ScopedEnv answers("ZARVO_FAKE_COMPANION_CONFIG", QFile::encodeName(config).constData());
-    const nlohmann::json list = standInList(config);
+    const nlohmann::json list = pinStandInList(config, QDate::currentDate());
     ASSERT_TRUE(list.contains("upcoming")) << "the stand-in answers a list";
-    QStringList approvedNames;
-    for (const nlohmann::json &row : list["upcoming"]) {
-        if (row.value("pinned", false) && !row.value("muted", false))
-            approvedNames << QString::fromStdString(row["name"].get<std::string>());
-    }
-    ASSERT_FALSE(approvedNames.isEmpty());
+    const QStringList approvedNames = approvedNamesOf(list);
+    ASSERT_GE(approvedNames.size(), 2);
+    const QStringList todayNames = approvedNamesOf(list, 0);
+    const QStringList laterNames = approvedNamesOf(list, 9);
+    ASSERT_EQ(todayNames.size(), 1);
+    ASSERT_EQ(laterNames.size(), 1);
 
     ASSERT_TRUE(app.launch());
     ASSERT_TRUE(app.openPane(QStringLiteral("tool(\"birthdays\")")));
@@ -80,30 +119,43 @@ TEST(BirthdaysEndToEnd, DISABLED_TheListIsTheEnginesAndABirthdayIsHandedToMessag
     ASSERT_NE(missing, nullptr);
     EXPECT_FALSE(visibleItemsNamedWithPrefix(missing, QStringLiteral("gapRow_")).isEmpty());
 
-    // The first card's action: today's thread, or the composer for a scheduled text.
-    const QString name = approvedNames.first();
-    QQuickItem *card = app.find(QStringLiteral("birthdayRow_") + name, {}, approved);
-    ASSERT_NE(card, nullptr);
-    QQuickItem *action = app.find(QStringLiteral("birthdayPrimaryAction"), {}, card);
-    ASSERT_NE(action, nullptr);
-    ASSERT_TRUE(scrollIntoView(app.find(QStringLiteral("birthdayScroller")), action));
-    const bool today = card->property("today").toBool();
-    app.click(action);
     QQuickItem *console = app.find(QStringLiteral("consoleView"));
     ASSERT_NE(console, nullptr);
-    EXPECT_TRUE(eventually(
-        [&] { return console->property("paneKey").toString() == QLatin1String("messages"); }, 30000));
-    if (today) {
-        EXPECT_NE(app.waitFor(QStringLiteral("transcript")), nullptr);
-    } else {
-        QQuickItem *sheet = app.waitFor(QStringLiteral("composeSheet"));
-        ASSERT_NE(sheet, nullptr) << "the composer opens for " << name.toStdString();
-        EXPECT_NE(app.waitFor(
-                      QStringLiteral("recipientPillTitle"),
-                      [&](QQuickItem *t) { return t->property("text").toString() == name; }, sheet),
-            nullptr)
-            << DemoHomeApp::textsUnder(sheet).join(" | ").toStdString();
-    }
+    // A card's one hand-off, pressed as the user would, once its card is on screen.
+    const auto pressAction = [&](const QString &name, bool today) {
+        QQuickItem *card = app.waitFor(QStringLiteral("birthdayRow_") + name);
+        ASSERT_NE(card, nullptr) << name.toStdString();
+        EXPECT_EQ(card->property("today").toBool(), today) << name.toStdString();
+        QQuickItem *action = app.find(QStringLiteral("birthdayPrimaryAction"), {}, card);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(scrollIntoView(app.find(QStringLiteral("birthdayScroller")), action));
+        app.click(action);
+        EXPECT_TRUE(eventually(
+            [&] { return console->property("paneKey").toString() == QLatin1String("messages"); }, 30000));
+    };
+
+    // Today's birthday: the person's thread opens in the Messages pane.
+    pressAction(todayNames.first(), true);
+    QQuickItem *header = app.waitFor(QStringLiteral("threadHeader"),
+        [&](QQuickItem *h) { return DemoHomeApp::showsText(h, todayNames.first()); });
+    EXPECT_NE(header, nullptr) << "the thread of " << todayNames.first().toStdString();
+    EXPECT_NE(app.waitFor(QStringLiteral("transcript")), nullptr);
+
+    // A later one: the composer opens on a scheduled text with the person as its recipient.
+    ASSERT_TRUE(app.openPane(QStringLiteral("tool(\"birthdays\")")));
+    ASSERT_NE(app.waitFor(QStringLiteral("birthdayToolView")), nullptr);
+    pressAction(laterNames.first(), false);
+    QQuickItem *sheet = app.waitFor(QStringLiteral("composeSheet"));
+    ASSERT_NE(sheet, nullptr) << "the composer opens for " << laterNames.first().toStdString();
+    EXPECT_NE(app.waitFor(
+                  QStringLiteral("recipientPillTitle"),
+                  [&](QQuickItem *t) { return t->property("text").toString() == laterNames.first(); }, sheet),
+        nullptr)
+        << DemoHomeApp::textsUnder(sheet).join(" | ").toStdString();
+    QObject *composer = sheet->property("model").value<QObject *>();
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->property("composeMode").toString(), QStringLiteral("scheduled"));
+
     // Nothing of this sends anything.
     EXPECT_TRUE(app.osascriptCalls().empty());
 }

@@ -1,5 +1,7 @@
 #include "DemoHomeApp.h"
+#include "PaneItems.h"
 
+#include <QPointF>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
@@ -8,7 +10,8 @@ namespace zarvo {
 namespace {
 
 // A new user opens Don't Ghost in the demonstration home, scans, and sees people waiting on a
-// reply, each card naming its person, and nothing is sent.
+// reply, each card naming its person; a card opens on its conversation and reply composer, and
+// nothing is sent.
 TEST(DontGhostEndToEnd, TheDemonstrationHomeShowsSuggestions)
 {
     DemoHomeApp app;
@@ -34,7 +37,38 @@ TEST(DontGhostEndToEnd, TheDemonstrationHomeShowsSuggestions)
     ASSERT_NE(name, nullptr);
     EXPECT_FALSE(name->property("text").toString().isEmpty());
 
-    EXPECT_NE(app.waitFor(QStringLiteral("dontGhostToggle"), {}, cards), nullptr);
+    // A press on a card's summary opens it: the conversation, and the reply composer with its
+    // actions; nothing is staged or sent by opening it.
+    const QList<QQuickItem *> shownCards = visibleItemsNamedWithPrefix(cards, QStringLiteral("dontGhostCard_"));
+    ASSERT_FALSE(shownCards.isEmpty());
+    QQuickItem *card = shownCards.first();
+    QQuickItem *toggle = app.find(QStringLiteral("dontGhostToggle"), {}, card);
+    ASSERT_NE(toggle, nullptr);
+    QQuickItem *expanded = app.find(QStringLiteral("dontGhostExpanded"), {}, card);
+    ASSERT_NE(expanded, nullptr);
+    EXPECT_FALSE(expanded->isVisible());
+    QQuickItem *scroller = app.find(QStringLiteral("dontGhostScroller"), {}, pane);
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_TRUE(scrollIntoView(scroller->property("contentItem").value<QQuickItem *>(), toggle));
+    // The card has just come: the click waits until the layouts have given its summary a size and
+    // a place that holds, or it lands beside it.
+    QPointF last(-1, -1);
+    ASSERT_TRUE(eventually(
+        [&] {
+            const QPointF at = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2));
+            const bool settled = toggle->width() > 0 && toggle->height() > 0 && at == last;
+            last = at;
+            return settled;
+        },
+        30000));
+    app.click(toggle);
+    ASSERT_TRUE(eventually([&] { return card->property("expanded").toBool() && expanded->isVisible(); }, 30000))
+        << DemoHomeApp::textsUnder(card).join(" | ").toStdString();
+    QQuickItem *reply = app.waitFor(QStringLiteral("dontGhostReplyField"), {}, card);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_NE(app.waitFor(QStringLiteral("dontGhostSendNow"), {}, card), nullptr);
+    EXPECT_NE(app.waitFor(QStringLiteral("dontGhostSchedule"), {}, card), nullptr);
+    EXPECT_NE(app.waitFor(QStringLiteral("dontGhostPreview"), {}, card), nullptr);
     EXPECT_TRUE(app.osascriptCalls().empty());
 }
 

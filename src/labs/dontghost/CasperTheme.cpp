@@ -2,6 +2,8 @@
 
 #include "design/FontTokens.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -168,7 +170,9 @@ QString CasperTheme::kindSymbol(const QString &kind)
 
 bool CasperTheme::isPositiveStatus(const QString &status)
 {
-    return status.contains(QLatin1String("queued")) || status.contains(QLatin1String("ready"));
+    // Whole words, as written: a refusal saying a draft was "already" sent is no staged reply.
+    static const QRegularExpression words(QStringLiteral("\\b(?:queued|ready)\\b"));
+    return status.contains(words);
 }
 
 } // namespace zarvo

@@ -85,7 +85,8 @@ public:
     Q_INVOKABLE static QString kindWord(const QString &kind);
     Q_INVOKABLE static QString kindSymbol(const QString &kind);
 
-    // A card's status line is drawn in green when it reports a staged reply.
+    // A card's status line is drawn in green when it reports a staged reply: it holds "queued" or
+    // "ready" as a whole word, in lower case.
     Q_INVOKABLE static bool isPositiveStatus(const QString &status);
 
 private:

@@ -9,6 +9,7 @@
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
+#include <QColor>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
@@ -191,6 +192,51 @@ TEST(BirthdayToolView, TheCalendarGridHasItsLeadingBlanksAndMarksApprovedDays)
     const QVariantMap first = f.item("calendarDay_1")->property("modelData").toMap();
     EXPECT_EQ(first.value("line"), QString::fromUtf8("2 \U0001F382"));
     EXPECT_EQ(first.value("label"), "1: Bo, Cy");
+}
+
+// The pixel colours are those of the window the screen is shown in (the app's chosen appearance,
+// the gallery's pass), not the desktop's, down to nested items, also when the window's scheme
+// changes while shown; a washed card's face is opaque, so its hard shadow never shows through.
+TEST(BirthdayToolView, TakesTheSchemeOfItsWindowAndWashedCardsAreOpaque)
+{
+    struct Case {
+        const char *mode;
+        const char *canvas;
+        const char *ink2;
+        const char *paper;
+        const char *otherMode;
+        const char *otherCanvas;
+    };
+    for (const Case c : { Case { "light", "#EEEFE9", "#40413B", "#F7F6F1", "dark", "#17181D" },
+             Case { "dark", "#17181D", "#BFC2CC", "#22242C", "light", "#EEEFE9" } }) {
+        SCOPED_TRACE(c.mode);
+        ScreenFixture f;
+        BirthdayListResult result;
+        result.windowDays = 30;
+        result.signalsAvailable = false;
+        result.upcoming = { row("Ann", true, false) };
+        f.controller.set(State::Loaded, result);
+        f.harness.setAppearance(QString::fromLatin1(c.mode));
+        ASSERT_TRUE(f.load());
+        QQuickItem *root = f.harness.root();
+        EXPECT_EQ(root->property("detailBackground").value<QColor>(), QColor(c.canvas));
+        EXPECT_EQ(f.item("birthdayErrorText")->property("color").value<QColor>(), QColor(c.ink2));
+
+        QQuickItem *banner = f.item("birthdaySignalsBanner");
+        ASSERT_TRUE(banner && banner->isVisible());
+        QQuickItem *face = findIn(banner, "pixelCardFace");
+        ASSERT_TRUE(face);
+        const QColor fill = face->property("color").value<QColor>();
+        EXPECT_EQ(fill.alpha(), 255);
+        EXPECT_NE(fill, QColor(c.paper)) << "the wash is laid on the paper";
+        QQuickItem *rowFace = findIn(f.item("birthdayRow_Ann"), "pixelCardFace");
+        ASSERT_TRUE(rowFace);
+        EXPECT_EQ(rowFace->property("color").value<QColor>(), QColor(c.paper));
+
+        f.harness.setAppearance(QString::fromLatin1(c.otherMode));
+        EXPECT_EQ(root->property("detailBackground").value<QColor>(), QColor(c.otherCanvas));
+        EXPECT_NE(rowFace->property("color").value<QColor>(), QColor(c.paper));
+    }
 }
 
 TEST(BirthdayIntroView, ReturnContinuesOnceAndNotNowCancels)

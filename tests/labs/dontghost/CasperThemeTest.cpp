@@ -137,7 +137,11 @@ TEST(CasperTheme, SchemeColoursKindWordsAndStatusTone)
     for (const Case c : { Case { "Reply ready. Hold the bubble to send.", true },
              Case { "Scheduled reply queued for Tomorrow at 9:00 AM.", true }, Case { "Sending reply...", false },
              Case { "Could not queue reply: the draft folder is missing", false }, Case { "Ready", false },
-             Case { "Send failed.", false } }) {
+             Case { "Send failed.", false },
+             // Whole words only: "already" holds "ready", "unqueued" holds "queued".
+             Case { "This draft was already sent. Check the conversation before staging it again.", false },
+             Case { "A send for this draft is already in progress.", false }, Case { "Reply unqueued.", false },
+             Case { "Reply ready", true }, Case { "queued", true }, Case { "(ready)", true } }) {
         SCOPED_TRACE(c.status);
         EXPECT_EQ(CasperTheme::isPositiveStatus(c.status), c.positive);
     }

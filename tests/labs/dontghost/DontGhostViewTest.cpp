@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QThreadPool>
 #include <cerrno>
 #include <cmath>
@@ -38,8 +39,11 @@ QQuickItem *findIn(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// A click in the middle of an item once the window's layouts have placed it: a card that has just
+// come has neither place nor size until they run, and a click before that lands beside it.
 void click(QQuickWindow *window, QQuickItem *item)
 {
+    EXPECT_TRUE(QQuickTest::qWaitForPolish(window, 10000));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
 }

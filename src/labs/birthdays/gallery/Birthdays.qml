@@ -79,7 +79,7 @@ Item {
     Component {
         id: kit
         Rectangle {
-            color: Pixel.canvas
+            color: Pixel.colours(Appearance.dark).canvas
             Column {
                 x: 24
                 y: 24

@@ -11,9 +11,9 @@ Rectangle {
     property string systemImage: ""
     width: 34
     height: 34
-    color: systemImage.length > 0 ? Pixel.paperDeep : Pixel.tint(tint)
+    color: systemImage.length > 0 ? Pixel.colours(Appearance.dark).paperDeep : Pixel.colours(Appearance.dark).tint(tint)
     border.width: 2
-    border.color: Pixel.border
+    border.color: Pixel.colours(Appearance.dark).border
     Accessible.ignored: true
     DSSymbol {
         anchors.centerIn: parent
@@ -21,7 +21,7 @@ Rectangle {
         symbol: avatar.systemImage
         size: 13
         weight: Font.DemiBold
-        color: Pixel.ink2
+        color: Pixel.colours(Appearance.dark).ink2
     }
     Text {
         anchors.centerIn: parent
@@ -29,6 +29,6 @@ Rectangle {
         text: avatar.initials
         textFormat: Text.PlainText
         font: Pixel.chip
-        color: Pixel.ink
+        color: Pixel.colours(Appearance.dark).ink
     }
 }

@@ -9,7 +9,7 @@ Rectangle {
     id: intro
     objectName: "birthdayIntro"
     property var actions: ({})
-    color: Pixel.canvas
+    color: Pixel.colours(Appearance.dark).canvas
     implicitWidth: 640
     implicitHeight: 520
     focus: true
@@ -26,13 +26,13 @@ Rectangle {
         spacing: 10
         Accessible.role: Accessible.StaticText
         Accessible.name: text
-        DSSymbol { width: 18; symbol: parent.symbol; size: 12; weight: Font.Bold; color: Pixel.orangeText; Accessible.ignored: true }
+        DSSymbol { width: 18; symbol: parent.symbol; size: 12; weight: Font.Bold; color: Pixel.colours(Appearance.dark).orangeText; Accessible.ignored: true }
         Text {
             width: parent.width - 28
             text: parent.text
             textFormat: Text.PlainText
             font: Pixel.label
-            color: Pixel.ink2
+            color: Pixel.colours(Appearance.dark).ink2
             wrapMode: Text.Wrap
             Accessible.ignored: true
         }
@@ -54,14 +54,14 @@ Rectangle {
                 Rectangle {
                     width: 74
                     height: 22
-                    color: Pixel.yellow
-                    Text { anchors.centerIn: parent; text: "JUN"; font: Pixel.chip; color: Pixel.onYellowInk }
+                    color: Pixel.colours(Appearance.dark).yellow
+                    Text { anchors.centerIn: parent; text: "JUN"; font: Pixel.chip; color: Pixel.colours(Appearance.dark).onYellowInk }
                 }
                 Rectangle {
                     width: 74
                     height: 48
-                    color: Pixel.paperDeep
-                    Text { anchors.centerIn: parent; text: "11"; font: Pixel.heroDay; color: Pixel.ink }
+                    color: Pixel.colours(Appearance.dark).paperDeep
+                    Text { anchors.centerIn: parent; text: "11"; font: Pixel.heroDay; color: Pixel.colours(Appearance.dark).ink }
                 }
             }
         }
@@ -71,7 +71,7 @@ Rectangle {
             text: "Never miss the people\nwho matter."
             textFormat: Text.PlainText
             font: Pixel.title
-            color: Pixel.ink
+            color: Pixel.colours(Appearance.dark).ink
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
             Accessible.name: "Never miss the people who matter"
@@ -94,7 +94,7 @@ Rectangle {
             text: BirthdayTexts.introFooter
             textFormat: Text.PlainText
             font: Pixel.micro
-            color: Pixel.ink3
+            color: Pixel.colours(Appearance.dark).ink3
             wrapMode: Text.Wrap
         }
         Item { width: 1; height: 14 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import Zarvo.Birthdays
 
 // The month grid of the Birthdays calendar, Sunday first: one blank per weekday before the 1st,
@@ -22,7 +23,7 @@ Column {
                 text: modelData
                 textFormat: Text.PlainText
                 font: Pixel.micro
-                color: Pixel.ink3
+                color: Pixel.colours(Appearance.dark).ink3
             }
         }
     }
@@ -40,10 +41,10 @@ Column {
                 width: grid.columnWidth
                 height: 52
                 radius: 2
-                color: modelData.blank ? "transparent" : modelData.marked ? Pixel.yellowWash : Pixel.paperDeep
+                color: modelData.blank ? "transparent" : modelData.marked ? Pixel.colours(Appearance.dark).yellowWash : Pixel.colours(Appearance.dark).paperDeep
                 border.width: modelData.blank ? 0 : modelData.marked ? 2 : 1
-                border.color: modelData.marked ? Pixel.border
-                                               : Qt.rgba(Pixel.border.r, Pixel.border.g, Pixel.border.b, 0.25)
+                border.color: modelData.marked ? Pixel.colours(Appearance.dark).border
+                                               : Qt.rgba(Pixel.colours(Appearance.dark).border.r, Pixel.colours(Appearance.dark).border.g, Pixel.colours(Appearance.dark).border.b, 0.25)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.blank ? "" : modelData.label
                 Accessible.ignored: !!modelData.blank
@@ -58,7 +59,7 @@ Column {
                         text: cell.modelData.blank ? "" : String(cell.modelData.day)
                         textFormat: Text.PlainText
                         font: cell.modelData.marked ? Pixel.microHeavy : Pixel.microRegular
-                        color: cell.modelData.marked ? Pixel.orangeText : Pixel.ink3
+                        color: cell.modelData.marked ? Pixel.colours(Appearance.dark).orangeText : Pixel.colours(Appearance.dark).ink3
                     }
                     Text {
                         visible: !!cell.modelData.marked
@@ -66,7 +67,7 @@ Column {
                         text: cell.modelData.line || ""
                         textFormat: Text.PlainText
                         font: Pixel.micro
-                        color: Pixel.ink
+                        color: Pixel.colours(Appearance.dark).ink
                         maximumLineCount: 1
                         elide: Text.ElideRight
                     }
@@ -85,9 +86,9 @@ Column {
             y: parent.height + 2
             width: tipText.implicitWidth + 10
             height: tipText.implicitHeight + 6
-            color: Pixel.paperDeep
+            color: Pixel.colours(Appearance.dark).paperDeep
             border.width: 1
-            border.color: Pixel.border
+            border.color: Pixel.colours(Appearance.dark).border
             z: 10
             Text {
                 id: tipText
@@ -95,7 +96,7 @@ Column {
                 text: parent.parent.text
                 textFormat: Text.PlainText
                 font: Pixel.micro
-                color: Pixel.ink
+                color: Pixel.colours(Appearance.dark).ink
             }
         }
     }

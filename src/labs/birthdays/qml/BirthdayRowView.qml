@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import QtQuick.Controls.Basic
 import Zarvo.Birthdays
 
@@ -53,7 +54,7 @@ Item {
                         text: card.row.name || ""
                         textFormat: Text.PlainText
                         font: Pixel.heroTurns
-                        color: Pixel.ink
+                        color: Pixel.colours(Appearance.dark).ink
                     }
                     PixelChip {
                         visible: !!card.row.muted
@@ -67,14 +68,14 @@ Item {
                         text: card.row.spoken || ""
                         textFormat: Text.PlainText
                         font: Pixel.name
-                        color: Pixel.ink2
+                        color: Pixel.colours(Appearance.dark).ink2
                     }
                     Text {
                         visible: card.row.ageTurning !== undefined && card.row.ageTurning !== null
                         text: "\u00B7 turns " + card.row.ageTurning
                         textFormat: Text.PlainText
                         font: Pixel.name
-                        color: Pixel.ink3
+                        color: Pixel.colours(Appearance.dark).ink3
                     }
                 }
                 Text {
@@ -83,7 +84,7 @@ Item {
                     text: card.row.tertiary || ""
                     textFormat: Text.PlainText
                     font: Pixel.settingsCaption
-                    color: Pixel.ink3
+                    color: Pixel.colours(Appearance.dark).ink3
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -153,7 +154,7 @@ Item {
             text: "No phone or email on this contact. Add one to text them."
             textFormat: Text.PlainText
             font: Pixel.settingsCaption
-            color: Pixel.ink3
+            color: Pixel.colours(Appearance.dark).ink3
             wrapMode: Text.Wrap
         }
     }

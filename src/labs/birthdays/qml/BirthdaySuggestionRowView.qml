@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import QtQuick.Controls.Basic
 import Zarvo.Birthdays
 
@@ -42,13 +43,13 @@ Item {
                         text: card.row.name || ""
                         textFormat: Text.PlainText
                         font: Pixel.name
-                        color: Pixel.ink
+                        color: Pixel.colours(Appearance.dark).ink
                     }
                     Text {
                         text: card.row.suggestionWhen || ""
                         textFormat: Text.PlainText
                         font: Pixel.micro
-                        color: Pixel.ink3
+                        color: Pixel.colours(Appearance.dark).ink3
                     }
                 }
                 Text {
@@ -56,7 +57,7 @@ Item {
                     text: "turns " + card.row.ageTurning
                     textFormat: Text.PlainText
                     font: Pixel.settingsCaption
-                    color: Pixel.ink3
+                    color: Pixel.colours(Appearance.dark).ink3
                 }
                 ReasonChips {
                     width: parent.width

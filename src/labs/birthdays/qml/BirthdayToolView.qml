@@ -13,8 +13,8 @@ Rectangle {
     objectName: "birthdayToolView"
     property QtObject model
     property QtObject accessGate: null
-    readonly property color detailBackground: Pixel.canvas
-    color: Pixel.canvas
+    readonly property color detailBackground: Pixel.colours(Appearance.dark).canvas
+    color: Pixel.colours(Appearance.dark).canvas
 
     Component.onCompleted: if (model) model.appeared()
 
@@ -33,7 +33,7 @@ Rectangle {
             text: parent.title
             textFormat: Text.PlainText
             font: Pixel.sectionTitle
-            color: Pixel.ink
+            color: Pixel.colours(Appearance.dark).ink
         }
         Text {
             visible: parent.subtitle.length > 0
@@ -41,14 +41,14 @@ Rectangle {
             text: parent.subtitle
             textFormat: Text.PlainText
             font: Pixel.settingsCaption
-            color: Pixel.ink3
+            color: Pixel.colours(Appearance.dark).ink3
             wrapMode: Text.Wrap
         }
     }
 
     component Banner: Item {
         default property alias content: inner.data
-        property color fill: Pixel.paper
+        property color fill: Pixel.colours(Appearance.dark).paper
         property real inset: 14
         width: parent ? parent.width : 0
         implicitHeight: inner.implicitHeight + 2 * inset
@@ -94,7 +94,7 @@ Rectangle {
                             text: "Birthday Texts"
                             textFormat: Text.PlainText
                             font: Pixel.title
-                            color: Pixel.ink
+                            color: Pixel.colours(Appearance.dark).ink
                             Accessible.role: Accessible.Heading
                         }
                         PixelSprinkleRule {}
@@ -103,7 +103,7 @@ Rectangle {
                             text: "A small list of people you'd actually text. Suggestions stay in review until you approve them, and nothing sends on its own."
                             textFormat: Text.PlainText
                             font: Pixel.caption
-                            color: Pixel.ink3
+                            color: Pixel.colours(Appearance.dark).ink3
                             wrapMode: Text.Wrap
                         }
                     }
@@ -161,25 +161,25 @@ Rectangle {
                     text: "Loading your birthdays\u2026"
                     textFormat: Text.PlainText
                     font: Pixel.label
-                    color: Pixel.ink3
+                    color: Pixel.colours(Appearance.dark).ink3
                 }
             }
 
             Banner {
                 objectName: "birthdayErrorCard"
                 visible: view.model && view.model.state === "failed"
-                fill: Pixel.yellowWash
+                fill: Pixel.colours(Appearance.dark).yellowWashOnPaper
                 Row {
                     width: parent.width
                     spacing: 8
-                    DSSymbol { symbol: "exclamationmark.triangle.fill"; color: Pixel.orangeText; size: 12 }
+                    DSSymbol { symbol: "exclamationmark.triangle.fill"; color: Pixel.colours(Appearance.dark).orangeText; size: 12 }
                     Text {
                         objectName: "birthdayErrorText"
                         width: parent.width - 30
                         text: view.model ? view.model.failureMessage : ""
                         textFormat: Text.PlainText
                         font: Pixel.settingsCaption
-                        color: Pixel.ink2
+                        color: Pixel.colours(Appearance.dark).ink2
                         wrapMode: Text.Wrap
                     }
                 }
@@ -201,17 +201,17 @@ Rectangle {
                 Banner {
                     objectName: "birthdaySignalsBanner"
                     visible: view.model && !view.model.signalsAvailable
-                    fill: Pixel.yellowWash
+                    fill: Pixel.colours(Appearance.dark).yellowWashOnPaper
                     Row {
                         width: parent.width
                         spacing: 10
-                        DSSymbol { symbol: "info.circle.fill"; size: 14; color: Pixel.orangeText }
+                        DSSymbol { symbol: "info.circle.fill"; size: 14; color: Pixel.colours(Appearance.dark).orangeText }
                         Text {
                             width: parent.width - 30
                             text: BirthdayTexts.historyUnavailable
                             textFormat: Text.PlainText
                             font: Pixel.settingsCaption
-                            color: Pixel.ink2
+                            color: Pixel.colours(Appearance.dark).ink2
                             wrapMode: Text.Wrap
                         }
                     }
@@ -246,7 +246,7 @@ Rectangle {
                                 text: view.model ? view.model.monthTitle : ""
                                 textFormat: Text.PlainText
                                 font: Pixel.sectionTitle
-                                color: Pixel.ink
+                                color: Pixel.colours(Appearance.dark).ink
                             }
                             PixelButton {
                                 objectName: "calendarNext"
@@ -293,12 +293,12 @@ Rectangle {
                     inset: 18
                     Row {
                         spacing: 6
-                        DSSymbol { symbol: "tray"; size: 12; color: Pixel.ink }
+                        DSSymbol { symbol: "tray"; size: 12; color: Pixel.colours(Appearance.dark).ink }
                         Text {
                             text: "Your list is empty for this window."
                             textFormat: Text.PlainText
                             font: Pixel.label
-                            color: Pixel.ink
+                            color: Pixel.colours(Appearance.dark).ink
                         }
                     }
                     Text {
@@ -306,7 +306,7 @@ Rectangle {
                         text: "Approve someone from Suggestions, or add one person manually."
                         textFormat: Text.PlainText
                         font: Pixel.settingsCaption
-                        color: Pixel.ink3
+                        color: Pixel.colours(Appearance.dark).ink3
                         wrapMode: Text.Wrap
                     }
                 }
@@ -400,7 +400,7 @@ Rectangle {
                                             text: gapCard.modelData.name
                                             textFormat: Text.PlainText
                                             font: Pixel.name
-                                            color: Pixel.ink
+                                            color: Pixel.colours(Appearance.dark).ink
                                         }
                                         Text {
                                             visible: gapCard.modelData.reasonsText.length > 0
@@ -408,7 +408,7 @@ Rectangle {
                                             text: gapCard.modelData.reasonsText
                                             textFormat: Text.PlainText
                                             font: Pixel.settingsCaption
-                                            color: Pixel.ink3
+                                            color: Pixel.colours(Appearance.dark).ink3
                                             wrapMode: Text.Wrap
                                         }
                                     }
@@ -534,14 +534,14 @@ Rectangle {
                                 symbol: view.model && view.model.showManualAdd ? "chevron.down" : "chevron.right"
                                 size: 11
                                 weight: Font.Bold
-                                color: Pixel.ink3
+                                color: Pixel.colours(Appearance.dark).ink3
                             }
-                            DSSymbol { symbol: "person.badge.plus"; size: 14; color: Pixel.blueText }
+                            DSSymbol { symbol: "person.badge.plus"; size: 14; color: Pixel.colours(Appearance.dark).blueText }
                             Text {
                                 text: "Add someone manually"
                                 textFormat: Text.PlainText
                                 font: Pixel.label
-                                color: Pixel.ink
+                                color: Pixel.colours(Appearance.dark).ink
                             }
                         }
                         background: Item {}
@@ -575,7 +575,7 @@ Rectangle {
                                 objectName: "contactMatch_" + modelData.name
                                 width: parent.width
                                 implicitHeight: Math.max(matchTexts.implicitHeight, matchControls.implicitHeight) + 24
-                                PixelCardBackground { anchors.fill: parent; fill: Pixel.paperDeep }
+                                PixelCardBackground { anchors.fill: parent; fill: Pixel.colours(Appearance.dark).paperDeep }
                                 Column {
                                     id: matchTexts
                                     x: 12
@@ -585,14 +585,14 @@ Rectangle {
                                         text: matchRow.modelData.name
                                         textFormat: Text.PlainText
                                         font: Pixel.label
-                                        color: Pixel.ink
+                                        color: Pixel.colours(Appearance.dark).ink
                                     }
                                     Text {
                                         visible: !matchRow.modelData.hasHandle
                                         text: "No phone or email on this contact"
                                         textFormat: Text.PlainText
                                         font: Pixel.settingsCaption
-                                        color: Pixel.ink3
+                                        color: Pixel.colours(Appearance.dark).ink3
                                     }
                                 }
                                 Row {

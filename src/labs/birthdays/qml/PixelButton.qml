@@ -15,8 +15,8 @@ Button {
     readonly property bool ghost: variant === "ghost"
     readonly property bool hot: hovered && enabled
     readonly property bool down_: pressed && enabled
-    readonly property color labelColor: variant === "primary" ? Pixel.onYellowInk
-        : variant === "secondary" ? Pixel.ink : (hot ? Pixel.ink : Pixel.ink2)
+    readonly property color labelColor: variant === "primary" ? Pixel.colours(Appearance.dark).onYellowInk
+        : variant === "secondary" ? Pixel.colours(Appearance.dark).ink : (hot ? Pixel.colours(Appearance.dark).ink : Pixel.colours(Appearance.dark).ink2)
 
     hoverEnabled: true
     opacity: enabled ? 1 : 0.45
@@ -69,17 +69,17 @@ Button {
             width: parent.width
             height: parent.height
             radius: 3
-            color: Pixel.shadow
+            color: Pixel.colours(Appearance.dark).shadow
         }
         Rectangle {
             anchors.fill: parent
             radius: 3
             visible: !button.ghost || button.hot
-            color: button.ghost ? Qt.rgba(Pixel.ink.r, Pixel.ink.g, Pixel.ink.b, 0.08)
-                : button.variant === "primary" ? (button.hot ? Pixel.yellowDeep : Pixel.yellow)
-                : (button.hot ? Pixel.paperDeep : Pixel.paper)
+            color: button.ghost ? Qt.rgba(Pixel.colours(Appearance.dark).ink.r, Pixel.colours(Appearance.dark).ink.g, Pixel.colours(Appearance.dark).ink.b, 0.08)
+                : button.variant === "primary" ? (button.hot ? Pixel.colours(Appearance.dark).yellowDeep : Pixel.colours(Appearance.dark).yellow)
+                : (button.hot ? Pixel.colours(Appearance.dark).paperDeep : Pixel.colours(Appearance.dark).paper)
             border.width: button.ghost ? 0 : 2
-            border.color: Pixel.border
+            border.color: Pixel.colours(Appearance.dark).border
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import Zarvo.Birthdays
 
 // The 12 by 12 pixel cake: a flame on a blue candle, a cream top with orange dots, a yellow cake
@@ -12,12 +13,12 @@ Column {
     ]
     function colorOf(ch) {
         switch (ch) {
-        case "o": case "d": case "j": return Pixel.orange
-        case "y": return Pixel.yellow
-        case "c": return Pixel.blue
-        case "w": return Pixel.dark ? "#F1EFE6" : "#FFFDF6"
-        case "k": return Pixel.yellowDeep
-        case "p": return Pixel.border
+        case "o": case "d": case "j": return Pixel.colours(Appearance.dark).orange
+        case "y": return Pixel.colours(Appearance.dark).yellow
+        case "c": return Pixel.colours(Appearance.dark).blue
+        case "w": return Pixel.colours(Appearance.dark).cream
+        case "k": return Pixel.colours(Appearance.dark).yellowDeep
+        case "p": return Pixel.colours(Appearance.dark).border
         }
         return "transparent"
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import Zarvo.Birthdays
 
 // The cake on a yellow-washed pixel card, 6 points of padding around it.
@@ -8,7 +9,7 @@ Item {
     Accessible.ignored: true
     PixelCardBackground {
         anchors.fill: parent
-        fill: Pixel.yellowWash
+        fill: Pixel.colours(Appearance.dark).yellowWashOnPaper
     }
     PixelCake {
         id: cake

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import Zarvo.Birthdays
 
 // A small tone chip: "yellow", "blue", "orange" or "neutral". It reads as its text.
@@ -9,10 +10,10 @@ Rectangle {
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 6
     radius: 2
-    color: tone === "yellow" ? Pixel.yellowWash : tone === "blue" ? Pixel.blueWash
-        : tone === "orange" ? Pixel.orangeWash : Pixel.paperDeep
+    color: tone === "yellow" ? Pixel.colours(Appearance.dark).yellowWash : tone === "blue" ? Pixel.colours(Appearance.dark).blueWash
+        : tone === "orange" ? Pixel.colours(Appearance.dark).orangeWash : Pixel.colours(Appearance.dark).paperDeep
     border.width: 1.5
-    border.color: Qt.rgba(Pixel.border.r, Pixel.border.g, Pixel.border.b, 0.75)
+    border.color: Qt.rgba(Pixel.colours(Appearance.dark).border.r, Pixel.colours(Appearance.dark).border.g, Pixel.colours(Appearance.dark).border.b, 0.75)
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 
@@ -22,7 +23,7 @@ Rectangle {
         text: chip.text
         textFormat: Text.PlainText
         font: Pixel.chip
-        color: chip.tone === "yellow" ? Pixel.ink : chip.tone === "blue" ? Pixel.blueText
-            : chip.tone === "orange" ? Pixel.orangeText : Pixel.ink2
+        color: chip.tone === "yellow" ? Pixel.colours(Appearance.dark).ink : chip.tone === "blue" ? Pixel.colours(Appearance.dark).blueText
+            : chip.tone === "orange" ? Pixel.colours(Appearance.dark).orangeText : Pixel.colours(Appearance.dark).ink2
     }
 }

@@ -76,7 +76,7 @@ Column {
                 padding: 14
                 modal: false
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                background: PixelCardBackground { fill: Pixel.paper }
+                background: PixelCardBackground { fill: Pixel.colours(Appearance.dark).paper }
                 contentItem: Column {
                     spacing: 10
                     Row {
@@ -97,7 +97,7 @@ Column {
                             text: Qt.locale().standaloneMonthName(field.shownMonth) + " " + field.shownYear
                             textFormat: Text.PlainText
                             font: Pixel.label
-                            color: Pixel.ink
+                            color: Pixel.colours(Appearance.dark).ink
                         }
                         PixelButton {
                             iconOnly: true
@@ -117,7 +117,7 @@ Column {
                             text: shortName.charAt(0)
                             horizontalAlignment: Text.AlignHCenter
                             font: Pixel.micro
-                            color: Pixel.ink3
+                            color: Pixel.colours(Appearance.dark).ink3
                         }
                     }
                     MonthGrid {
@@ -137,12 +137,12 @@ Column {
                             implicitHeight: 24
                             radius: 2
                             opacity: model.month === monthGrid.month ? 1 : 0.35
-                            color: chosen ? Pixel.yellow : "transparent"
+                            color: chosen ? Pixel.colours(Appearance.dark).yellow : "transparent"
                             Text {
                                 anchors.centerIn: parent
                                 text: day.model.day
                                 font: Pixel.micro
-                                color: day.chosen ? Pixel.onYellowInk : Pixel.ink
+                                color: day.chosen ? Pixel.colours(Appearance.dark).onYellowInk : Pixel.colours(Appearance.dark).ink
                             }
                             TapHandler {
                                 onTapped: field.pick(day.model.year, day.model.month, day.model.day)
@@ -181,7 +181,7 @@ Column {
         text: field.line.text || ""
         textFormat: Text.PlainText
         font: Pixel.settingsCaption
-        color: field.line.valid ? Pixel.blueText : Pixel.orangeText
+        color: field.line.valid ? Pixel.colours(Appearance.dark).blueText : Pixel.colours(Appearance.dark).orangeText
         Accessible.name: field.line.valid ? field.line.accessibleName : (field.line.text || "")
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import Zarvo.Birthdays
 
 // The calendar-page tile of an approved birthday: the month band over the day. Hidden from
@@ -18,7 +19,7 @@ Rectangle {
             id: band
             width: parent.width
             height: monthText.implicitHeight + 6
-            color: tile.highlighted ? Pixel.yellowDeep : Pixel.yellow
+            color: tile.highlighted ? Pixel.colours(Appearance.dark).yellowDeep : Pixel.colours(Appearance.dark).yellow
             Text {
                 id: monthText
                 anchors.centerIn: parent
@@ -32,14 +33,14 @@ Rectangle {
             id: dayBand
             width: parent.width
             height: dayText.implicitHeight + 8
-            color: Pixel.paperDeep
+            color: Pixel.colours(Appearance.dark).paperDeep
             Text {
                 id: dayText
                 anchors.centerIn: parent
                 text: tile.day
                 textFormat: Text.PlainText
                 font: Pixel.heroDay
-                color: Pixel.ink
+                color: Pixel.colours(Appearance.dark).ink
             }
         }
     }
@@ -47,6 +48,6 @@ Rectangle {
         anchors.fill: parent
         color: "transparent"
         border.width: 2
-        border.color: Pixel.border
+        border.color: Pixel.colours(Appearance.dark).border
     }
 }

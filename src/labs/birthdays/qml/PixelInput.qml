@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import QtQuick.Controls.Basic
 import Zarvo.Birthdays
 
@@ -11,13 +12,13 @@ TextField {
     topPadding: 8
     bottomPadding: 8
     font: Pixel.label
-    color: Pixel.ink
-    placeholderTextColor: Pixel.ink3
+    color: Pixel.colours(Appearance.dark).ink
+    placeholderTextColor: Pixel.colours(Appearance.dark).ink3
     selectByMouse: true
     background: Rectangle {
         radius: 3
-        color: Pixel.paperDeep
+        color: Pixel.colours(Appearance.dark).paperDeep
         border.width: 2
-        border.color: Pixel.border
+        border.color: Pixel.colours(Appearance.dark).border
     }
 }

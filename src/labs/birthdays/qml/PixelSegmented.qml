@@ -20,13 +20,13 @@ Item {
         width: picker.width
         height: picker.height
         radius: 3
-        color: Pixel.shadow
+        color: Pixel.colours(Appearance.dark).shadow
     }
     Rectangle {
         id: frame
         anchors.fill: parent
         radius: 3
-        color: Pixel.paper
+        color: Pixel.colours(Appearance.dark).paper
         clip: true
         Row {
             anchors.fill: parent
@@ -48,7 +48,7 @@ Item {
                         Accessible.description: cell.chosen ? "Selected" : ""
                         Accessible.selected: cell.chosen
                         onClicked: picker.activated(cell.index)
-                        background: Rectangle { color: cell.chosen ? Pixel.yellow : Pixel.paper }
+                        background: Rectangle { color: cell.chosen ? Pixel.colours(Appearance.dark).yellow : Pixel.colours(Appearance.dark).paper }
                         contentItem: Item {
                             Row {
                                 anchors.centerIn: parent
@@ -59,7 +59,7 @@ Item {
                                     symbol: cell.modelData.symbol || ""
                                     size: 10
                                     weight: Font.Bold
-                                    color: cell.chosen ? Pixel.onYellowInk : Pixel.ink3
+                                    color: cell.chosen ? Pixel.colours(Appearance.dark).onYellowInk : Pixel.colours(Appearance.dark).ink3
                                 }
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
@@ -69,7 +69,7 @@ Item {
                                     fontSizeMode: Text.HorizontalFit
                                     minimumPointSize: Pixel.chip.pointSize * 0.82
                                     elide: Text.ElideRight
-                                    color: cell.chosen ? Pixel.onYellowInk : Pixel.ink3
+                                    color: cell.chosen ? Pixel.colours(Appearance.dark).onYellowInk : Pixel.colours(Appearance.dark).ink3
                                 }
                             }
                         }
@@ -78,7 +78,7 @@ Item {
                         visible: cell.index < picker.options.length - 1
                         width: 2
                         height: frame.height
-                        color: Pixel.border
+                        color: Pixel.colours(Appearance.dark).border
                     }
                 }
             }
@@ -89,6 +89,6 @@ Item {
         radius: 3
         color: "transparent"
         border.width: 2
-        border.color: Pixel.border
+        border.color: Pixel.colours(Appearance.dark).border
     }
 }

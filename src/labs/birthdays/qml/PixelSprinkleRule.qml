@@ -16,7 +16,7 @@ Row {
             required property int index
             width: 5
             height: 5
-            color: [Pixel.yellow, Pixel.orange, Pixel.blue][rule.sequence[index] % 3]
+            color: [Pixel.colours(Appearance.dark).yellow, Pixel.colours(Appearance.dark).orange, Pixel.colours(Appearance.dark).blue][rule.sequence[index] % 3]
             opacity: ((index % 2 === 1) !== (rule.blink > 0.5)) ? 1 : 0.35
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import Zarvo.Birthdays
 
 // The engine's reasons for a suggestion, as chips in a flowing grid; "on your list" reasons are
@@ -17,9 +18,9 @@ Flow {
             width: Math.max(112, Math.min(chips.width, reason.implicitWidth + 14))
             height: reason.implicitHeight + 8
             radius: 2
-            color: kind === 1 ? Pixel.blueWash : kind === 2 ? Pixel.yellowWash : Pixel.paperDeep
+            color: kind === 1 ? Pixel.colours(Appearance.dark).blueWash : kind === 2 ? Pixel.colours(Appearance.dark).yellowWash : Pixel.colours(Appearance.dark).paperDeep
             border.width: 1.5
-            border.color: Qt.rgba(Pixel.border.r, Pixel.border.g, Pixel.border.b, 0.55)
+            border.color: Qt.rgba(Pixel.colours(Appearance.dark).border.r, Pixel.colours(Appearance.dark).border.g, Pixel.colours(Appearance.dark).border.b, 0.55)
             Text {
                 id: reason
                 x: 7
@@ -31,7 +32,7 @@ Flow {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                color: chip.kind === 1 ? Pixel.blueText : chip.kind === 2 ? Pixel.ink : Pixel.ink2
+                color: chip.kind === 1 ? Pixel.colours(Appearance.dark).blueText : chip.kind === 2 ? Pixel.colours(Appearance.dark).ink : Pixel.colours(Appearance.dark).ink2
             }
         }
     }

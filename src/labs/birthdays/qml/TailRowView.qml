@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 import QtQuick.Controls.Basic
 import Zarvo.Birthdays
 
@@ -34,13 +35,13 @@ Item {
             text: card.row.name || ""
             textFormat: Text.PlainText
             font: Pixel.label
-            color: Pixel.ink
+            color: Pixel.colours(Appearance.dark).ink
         }
         Text {
             text: card.row.tailSubtitle || ""
             textFormat: Text.PlainText
             font: Pixel.settingsCaption
-            color: Pixel.ink3
+            color: Pixel.colours(Appearance.dark).ink3
         }
     }
     Row {

@@ -61,6 +61,7 @@ Rectangle {
 
     ScrollView {
         id: scroll
+        objectName: "dontGhostScroller"
         anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.vertical.policy: ScrollBar.AlwaysOn
