@@ -173,7 +173,8 @@ private:
     };
 
     void runInBackground(std::function<void()> job);
-    void post(std::function<void()> onMain);
+    // Static: jobs call it after the pane may be gone.
+    static void post(std::function<void()> onMain);
     [[nodiscard]] QList<DraftThread> currentDraftThreads() const;
     [[nodiscard]] bool whatsappEnabled() const;
     [[nodiscard]] ConversationConsolidationPolicy::ContactIdentities identities() const;

@@ -1,8 +1,11 @@
 #include "core/SqliteDatabase.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -32,5 +35,13 @@ int main(int argc, char **argv)
     zarvo::SqliteDatabase::setGuiThreadOpenHandler([](const QString &path) {
         ADD_FAILURE() << "database opened on the GUI thread: " << path.toStdString();
     });
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A background job that a test left running (an engine run its last step started) is given
+    // time to end, but does not hold the binary past its time limit: the results are already out.
+    if (!QThreadPool::globalInstance()->waitForDone(30000)) {
+        std::fprintf(stderr, "background jobs still running 30 s after the last test: leaving without them\n");
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }

@@ -613,9 +613,11 @@ void DontGhostController::mark(qint64 threadID, const QString &status)
     }
 }
 
-std::optional<Draft> DontGhostController::queueDraft(const DontGhostSuggestion &suggestion, const QString &body,
+std::optional<Draft> DontGhostController::queueDraft(const DontGhostSuggestion &suggestionAsked, const QString &body,
     const std::optional<QDateTime> &scheduledAt, bool approveScheduledDraft)
 {
+    // A copy: staging publishes the drafts, which can rebuild the list the caller's reference is in.
+    const DontGhostSuggestion suggestion = suggestionAsked;
     const QString text = body.trimmed();
     if (text.isEmpty()) {
         mark(suggestion.threadID, QStringLiteral("Write a reply first."));

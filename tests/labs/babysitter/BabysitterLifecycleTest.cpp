@@ -169,7 +169,7 @@ TEST(BabysitterLifecycle, SendAnswerAndAdvance)
     EXPECT_EQ(f.outreach(p.outreach.id).responseSeconds, 451.0) << "450.5 s rounds away from zero";
     EXPECT_EQ(f.active().currentIndex, 1);
     EXPECT_EQ(f.active().status, BabysitterRequestStatus::draft);
-    const auto &stats = f.store.profile(f.ana)->stats;
+    const auto stats = f.store.profile(f.ana)->stats;
     EXPECT_EQ(stats.declines, 1);
     EXPECT_EQ(stats.responseTimesSeconds, QList<double> { 451 });
     EXPECT_EQ(stats.recentOutcomes.first().outcome, BabysitterOutcome::declined);
