@@ -60,69 +60,69 @@ void buildRandom(quint32 seed)
     QList<ChatDbBuilder::ChatRef> chats;
     for (int i = 0; i < pick(10, 28); ++i) {
         const QString handle = QStringLiteral("+1555000%1").arg(1000 + pick(0, 8));
-        ChatDbBuilder::ChatSpec spec;
-        spec.identifier = handle + QString::number(i);
+        ChatDbBuilder::ChatSpec newChat;
+        newChat.identifier = handle + QString::number(i);
         if (pick(0, 3) == 0)
-            spec.displayName = pick(0, 1) ? QStringLiteral(" Name %1 ").arg(i) : QStringLiteral("  ");
+            newChat.displayName = pick(0, 1) ? QStringLiteral(" Name %1 ").arg(i) : QStringLiteral("  ");
         switch (pick(0, 6)) {
         case 0: // two people
-            spec.style = 43;
-            spec.handleRowIds = { db.addHandle(handle), db.addHandle(QStringLiteral("p%1@x.com").arg(pick(0, 4))) };
+            newChat.style = 43;
+            newChat.handleRowIds = { db.addHandle(handle), db.addHandle(QStringLiteral("p%1@x.com").arg(pick(0, 4))) };
             break;
         case 1: // nobody
             break;
         case 2: // a member row whose handle row is gone
-            spec.handleRowIds = { 100000 + i };
+            newChat.handleRowIds = { 100000 + i };
             break;
         case 3: // the same address on another service
-            spec.service = QStringLiteral("SMS");
-            spec.handleRowIds = { db.addHandle(handle, QStringLiteral("SMS")) };
+            newChat.service = QStringLiteral("SMS");
+            newChat.handleRowIds = { db.addHandle(handle, QStringLiteral("SMS")) };
             break;
         default:
-            spec.handleRowIds = { db.addHandle(handle) };
+            newChat.handleRowIds = { db.addHandle(handle) };
             break;
         }
-        chats.append(db.addChat(spec));
+        chats.append(db.addChat(newChat));
     }
     const qint64 base = 790000000LL * 1000000000LL;
     QList<qint64> messageIds;
     for (const ChatDbBuilder::ChatRef &chat : chats) {
         const int count = pick(0, 5) == 0 ? pick(0, 3) : pick(8, 24);
         for (int i = 0; i < count; ++i) {
-            ChatDbBuilder::MessageSpec spec;
-            spec.rawDate = base + qint64(pick(0, 30)) * 1000000000LL;
-            spec.fromMe = pick(0, 2) == 0;
+            ChatDbBuilder::MessageSpec message;
+            message.rawDate = base + qint64(pick(0, 30)) * 1000000000LL;
+            message.fromMe = pick(0, 2) == 0;
             switch (pick(0, 7)) {
             case 0:
-                spec.text = QStringLiteral("text %1").arg(i);
-                spec.withAttributedBody = pick(0, 1) == 0;
+                message.text = QStringLiteral("text %1").arg(i);
+                message.withAttributedBody = pick(0, 1) == 0;
                 break;
             case 1:
-                spec.text = std::nullopt;
-                spec.bodyText = QStringLiteral("body %1").arg(i);
+                message.text = std::nullopt;
+                message.bodyText = QStringLiteral("body %1").arg(i);
                 break;
             case 2: // blank text beside a rich body still counts
-                spec.text = QStringLiteral(" \n ");
-                spec.bodyText = QStringLiteral("hidden %1").arg(i);
+                message.text = QStringLiteral(" \n ");
+                message.bodyText = QStringLiteral("hidden %1").arg(i);
                 break;
             case 3:
-                spec.text = QStringLiteral("   ");
-                spec.withAttributedBody = false;
+                message.text = QStringLiteral("   ");
+                message.withAttributedBody = false;
                 break;
             case 4:
-                spec.text = QString();
-                spec.withAttributedBody = false;
+                message.text = QString();
+                message.withAttributedBody = false;
                 break;
             case 5:
-                spec.text = std::nullopt;
-                spec.rawAttributedBody = QByteArray("garbage");
+                message.text = std::nullopt;
+                message.rawAttributedBody = QByteArray("garbage");
                 break;
             default:
-                spec.text = std::nullopt;
-                spec.withAttributedBody = false; // nothing readable
+                message.text = std::nullopt;
+                message.withAttributedBody = false; // nothing readable
                 break;
             }
-            messageIds.append(db.addMessage(chat, spec).rowId);
+            messageIds.append(db.addMessage(chat, message).rowId);
         }
     }
     // A message of one chat joined to a second chat too, and join rows naming no message.

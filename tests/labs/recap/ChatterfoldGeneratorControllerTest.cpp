@@ -221,7 +221,7 @@ TEST(ChatterfoldGeneratorController, AHungEngineIsStoppedAfterTenMinutesOfSchedu
     ASSERT_TRUE(eventually([&] { return QFileInfo::exists(f.engine.home.file("engine.pid")); }, 20000));
 
     f.scheduler.advance(Controller::kEngineTimeoutMs - 1);
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // what a stray call would have posted
     EXPECT_TRUE(controller.isGenerating());
     f.scheduler.advance(1);
     ASSERT_TRUE(f.settled(30000));

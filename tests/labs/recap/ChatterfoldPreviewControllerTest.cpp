@@ -127,7 +127,7 @@ TEST(ChatterfoldPreviewController, CallsWhileNotIdleAreIgnored)
     f.controller.performCurrentCard(Action::exportCard, f.exports); // while "Preparing share..."
     ASSERT_TRUE(f.finished());
     f.controller.performCurrentCard(Action::shareCard, f.exports); // while the outcome is shown
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // what a stray call would have posted
     EXPECT_EQ(f.source.scripts, 1);
     EXPECT_EQ(f.fileShare.shared().size(), 1);
     EXPECT_FALSE(QFile::exists(f.home.path() + "/Downloads/chatterfold/exports/chatterfold-02.png"));
