@@ -95,22 +95,34 @@ ChatterfoldPreviewSnapshotMetadata::Parsed ChatterfoldPreviewController::readSna
     return ChatterfoldPreviewSnapshotMetadata::fromValue(metadata);
 }
 
+namespace {
+
+// Builds the failure in place: moving a finished failure into the result makes GCC's sanitizer
+// build warn about the text alternative's members on the enum paths.
+template <typename Error> std::variant<QByteArray, ChatterfoldPreviewFailure> cardFailure(Error error)
+{
+    return std::variant<QByteArray, ChatterfoldPreviewFailure>(
+        std::in_place_index<1>, std::in_place_type<Error>, error);
+}
+
+} // namespace
+
 std::variant<QByteArray, ChatterfoldPreviewFailure> ChatterfoldPreviewController::encodeCard(
     const QImage &grab, const QRectF &rect)
 {
     if (grab.isNull())
-        return ChatterfoldPreviewFailure { ChatterfoldPreviewNativeError::snapshotFailed };
+        return cardFailure(ChatterfoldPreviewNativeError::snapshotFailed);
     const QRect pixels = ChatterfoldPreviewSnapshotMetadata::pixelRect(rect, grab.devicePixelRatio(), grab.size());
     if (pixels.isEmpty())
-        return ChatterfoldPreviewFailure { ChatterfoldPreviewNativeError::snapshotFailed };
+        return cardFailure(ChatterfoldPreviewNativeError::snapshotFailed);
     QImage card = grab.copy(pixels);
     card.setDevicePixelRatio(1.0);
     QByteArray png;
     QBuffer buffer(&png);
     if (card.isNull() || !buffer.open(QIODevice::WriteOnly) || !card.save(&buffer, "PNG") || png.isEmpty())
-        return ChatterfoldPreviewFailure { ChatterfoldPreviewNativeError::pngEncodingFailed };
+        return cardFailure(ChatterfoldPreviewNativeError::pngEncodingFailed);
     if (png.size() > ChatterfoldPreviewFilePayload::kMaxBytes)
-        return ChatterfoldPreviewFailure { ChatterfoldPreviewFileError::payloadTooLarge };
+        return cardFailure(ChatterfoldPreviewFileError::payloadTooLarge);
     return png;
 }
 
