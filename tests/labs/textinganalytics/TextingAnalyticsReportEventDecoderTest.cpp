@@ -295,17 +295,26 @@ TEST(TextingAnalyticsReportEventDecoder, GivesTheKnownAnswersOfTheTolerantAndStr
     EXPECT_FALSE(Report::decode(R"({"window_days": 30.5})"));
 }
 
+// A member given twice: the first member (by name) of the object at `at` appears once more with
+// `value`, before its own (the tree keeps its own) or after it (the tree keeps `value`).
+struct Repeat {
+    json::json_pointer at;
+    json value;
+    bool before = false;
+};
+
 // The library writes members sorted by name; the engine need not. This writes every object's
-// members in reverse order, and at `twiceAt` gives the object's first member twice: first as
-// `firstTime`, then as itself.
-void write(const json &value, std::string &out, const json::json_pointer &at,
-    const json::json_pointer *twiceAt, const json &firstTime)
+// members in reverse order, and the repeated member if there is one.
+void write(const json &value, std::string &out, const json::json_pointer &at, const Repeat *repeat)
 {
     if (value.is_object()) {
+        const bool repeatHere = repeat && repeat->at == at && !value.empty();
+        const std::string again
+            = repeatHere ? json(value.begin().key()).dump() + ':' + repeat->value.dump() : std::string();
         out += '{';
         bool first = true;
-        if (twiceAt && *twiceAt == at && !value.empty()) {
-            out += json(value.begin().key()).dump() + ':' + firstTime.dump();
+        if (repeatHere && repeat->before) {
+            out += again;
             first = false;
         }
         for (auto it = value.rbegin(); it != value.rend(); ++it) {
@@ -313,15 +322,17 @@ void write(const json &value, std::string &out, const json::json_pointer &at,
                 out += ',';
             first = false;
             out += json(it.key()).dump() + ':';
-            write(it.value(), out, at / it.key(), twiceAt, firstTime);
+            write(it.value(), out, at / it.key(), repeat);
         }
+        if (repeatHere && !repeat->before)
+            out += ',' + again;
         out += '}';
     } else if (value.is_array()) {
         out += '[';
         for (std::size_t i = 0; i < value.size(); ++i) {
             if (i)
                 out += ',';
-            write(value[i], out, at / i, twiceAt, firstTime);
+            write(value[i], out, at / i, repeat);
         }
         out += ']';
     } else {
@@ -329,11 +340,10 @@ void write(const json &value, std::string &out, const json::json_pointer &at,
     }
 }
 
-QByteArray written(
-    const json &value, const json::json_pointer *twiceAt = nullptr, const json &firstTime = nullptr)
+QByteArray written(const json &value, const Repeat *repeat = nullptr)
 {
     std::string out;
-    write(value, out, json::json_pointer(), twiceAt, firstTime);
+    write(value, out, json::json_pointer(), repeat);
     return QByteArray::fromStdString(out);
 }
 
@@ -404,11 +414,19 @@ TEST(TextingAnalyticsReportEventDecoder, ReadsEveryVariedPlaceOfAGeneratedReport
             const std::string label = path.to_string() + " = " + replacement.dump();
             (readsAlike(written(varied), label) ? answered : leftToTree)++;
         }
-        if (base[path].is_object()) {
-            // The object's first member given twice, the first time null or a misfit.
-            for (const json &firstTime : { json(nullptr), json("twice") }) {
-                const std::string label = path.to_string() + " with its first member twice";
-                (readsAlike(written(base, &path, firstTime), label) ? answered : leftToTree)++;
+    }
+    // Every object's first member given twice, once as null or as a text.
+    paths.insert(paths.begin(), json::json_pointer());
+    for (const json::json_pointer &path : paths) {
+        if (!base[path].is_object())
+            continue;
+        for (const json &again : { json(nullptr), json("twice") }) {
+            for (const bool before : { true, false }) {
+                const Repeat repeat { path, again, before };
+                const std::string label = (path.empty() ? std::string("the top") : path.to_string())
+                    + " with its first member again as " + again.dump()
+                    + (before ? " before it" : " after it");
+                (readsAlike(written(base, &repeat), label) ? answered : leftToTree)++;
             }
         }
     }
