@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <nlohmann/json.hpp>
 
 namespace zarvo {
@@ -71,6 +72,14 @@ void LoadCache(benchmark::State &state)
         if (reports.size() != kReports)
             state.SkipWithError("not every report was read");
     }
+    // The heap that the decoded reports keep, around one load held alive.
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd);
+    };
+    const double before = heapInUse();
+    const auto kept = TextingAnalyticsController::readCache(cache.dir.path());
+    state.counters["kept_MB"] = (heapInUse() - before) / (1024.0 * 1024.0);
 }
 
 void ReuseLookup(benchmark::State &state)

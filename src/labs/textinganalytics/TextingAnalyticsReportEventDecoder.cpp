@@ -7,6 +7,7 @@
 #include <exception>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zarvo {
@@ -438,6 +439,8 @@ public:
         Frame &frame = m_frames.back();
         switch (frame.field->kind) {
         case Kind::text:
+            frame.field->putText(frame.target, shared(value));
+            return true;
         case Kind::confidence:
             frame.field->putText(frame.target, QString::fromStdString(value));
             return true;
@@ -682,6 +685,18 @@ private:
         }
     }
 
+    // Names recur across the sections of a report (the same people in every people list): one
+    // copy of each short text serves them all, and the kept report is smaller.
+    QString shared(const json::string_t &value)
+    {
+        if (value.size() > kSharedTextBytes)
+            return QString::fromStdString(value);
+        const auto [it, added] = m_texts.try_emplace(value);
+        if (added)
+            it->second = QString::fromStdString(value);
+        return it->second;
+    }
+
     bool notAllTexts()
     {
         m_scratch.textsOnly = false;
@@ -745,6 +760,8 @@ private:
     std::vector<Frame> m_frames;
     Scratch m_scratch;
     QString m_mapKey;
+    static constexpr std::size_t kSharedTextBytes = 64;
+    std::unordered_map<std::string, QString> m_texts;
     int m_depth = 0;
     bool m_declined = false;
 };
