@@ -1,6 +1,7 @@
 #include "labs/textinganalytics/TextingAnalyticsReport.h"
 
 #include "core/JsonReader.h"
+#include "labs/textinganalytics/TextingAnalyticsReportEventDecoder.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -24,7 +25,8 @@ public:
     void fail(const QString &where, const char *expected)
     {
         if (m_error.isEmpty())
-            m_error = QStringLiteral("The report couldn't be read: \"%1\" is not %2.").arg(where, QLatin1String(expected));
+            m_error = QStringLiteral("The report couldn't be read: \"%1\" is not %2.")
+                          .arg(where, QLatin1String(expected));
     }
 
     // The member, or null when it is missing, null, or a misfit happened before.
@@ -124,22 +126,12 @@ public:
     // fraction in that range (30.0 reads as 30).
     static std::optional<qint64> integerValue(const json &value)
     {
-        if (value.is_number_unsigned()) {
-            const auto raw = value.get<std::uint64_t>();
-            if (raw > std::uint64_t(std::numeric_limits<qint64>::max()))
-                return std::nullopt;
-            return qint64(raw);
-        }
+        if (value.is_number_unsigned())
+            return Report::wholeNumber(value.get<std::uint64_t>());
         if (value.is_number_integer())
             return value.get<std::int64_t>();
-        if (value.is_number_float()) {
-            const double raw = value.get<double>();
-            // -2^63 is representable; 2^63 is not.
-            if (!std::isfinite(raw) || raw != std::trunc(raw) || raw < -9223372036854775808.0
-                || raw >= 9223372036854775808.0)
-                return std::nullopt;
-            return qint64(raw);
-        }
+        if (value.is_number_float())
+            return Report::wholeNumber(value.get<double>());
         return std::nullopt;
     }
 
@@ -530,18 +522,42 @@ QString joined(std::initializer_list<QString> parts)
 
 TextingAnalyticsReport::DecodeResult TextingAnalyticsReport::decode(QByteArrayView bytes)
 {
+    if (std::optional<TextingAnalyticsReport> report = TextingAnalyticsReportEventDecoder::decode(bytes))
+        return { std::move(report), {} };
+    return decodeFromTree(bytes);
+}
+
+TextingAnalyticsReport::DecodeResult TextingAnalyticsReport::decodeFromTree(QByteArrayView bytes)
+{
     JsonCaps caps;
     caps.maxBytes = kMaxReportBytes;
     caps.maxDepth = kMaxReportDepth;
     caps.requireObject = true;
     const JsonReadResult parsed = JsonReader::parse(bytes, caps);
     if (!parsed)
-        return { std::nullopt, parsed.error ? parsed.error->message : QStringLiteral("The report couldn't be read.") };
+        return { std::nullopt,
+            parsed.error ? parsed.error->message : QStringLiteral("The report couldn't be read.") };
     Reader reader;
     Report out = report(*parsed.value, reader);
     if (reader.failed())
         return { std::nullopt, reader.error() };
     return { std::move(out), {} };
+}
+
+std::optional<qint64> TextingAnalyticsReport::wholeNumber(std::uint64_t value)
+{
+    if (value > std::uint64_t(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return qint64(value);
+}
+
+std::optional<qint64> TextingAnalyticsReport::wholeNumber(double value)
+{
+    // -2^63 is representable; 2^63 is not.
+    if (!std::isfinite(value) || value != std::trunc(value) || value < -9223372036854775808.0
+        || value >= 9223372036854775808.0)
+        return std::nullopt;
+    return qint64(value);
 }
 
 QString TextingAnalyticsReport::shortestNumberText(double value)
