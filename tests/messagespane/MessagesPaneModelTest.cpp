@@ -175,24 +175,25 @@ TEST_F(PaneFixture, ACacheOfTheOtherWhatsAppSettingIsNotShown)
     EXPECT_FALSE(pageReads[0].includeWhatsApp);
 }
 
-TEST_F(PaneFixture, OneOfTheLastTenRowsLoadsOnePageFromTheOldestCursor)
+TEST_F(PaneFixture, TwoScreensBeforeTheEndLoadsOnePageFromTheOldestCursor)
 {
-    firstPage = { threads(QStringLiteral("a"), 30, 0), true };
+    firstPage = { threads(QStringLiteral("a"), 60, 0), true };
     pane->reloadConversations();
     runner.drain();
     olderPage = { threads(QStringLiteral("b"), 5, 100), false };
 
-    pane->visibleRangeChanged(0, 15); // not near the end
+    pane->visibleRangeChanged(0, 11); // a screen of twelve rows, far from the end
+    pane->visibleRangeChanged(24, 35); // 24 rows below: just over two screens
     EXPECT_EQ(pageReads.size(), 1u);
-    pane->visibleRangeChanged(10, 20);
-    pane->visibleRangeChanged(11, 21); // a page is already loading
+    pane->visibleRangeChanged(25, 36);
+    pane->visibleRangeChanged(26, 37); // a page is already loading
     EXPECT_TRUE(pane->pageLoading());
     runner.drain();
     ASSERT_EQ(pageReads.size(), 2u);
-    EXPECT_EQ(pageReads[1].before, testing::startTime().addSecs(-60 * 29));
-    EXPECT_EQ(pane->displayedConversations().size(), 35);
+    EXPECT_EQ(pageReads[1].before, testing::startTime().addSecs(-60 * 59));
+    EXPECT_EQ(pane->displayedConversations().size(), 65);
     EXPECT_FALSE(pane->hasMorePages());
-    pane->visibleRangeChanged(30, 34);
+    pane->visibleRangeChanged(53, 64);
     runner.drain();
     EXPECT_EQ(pageReads.size(), 2u);
 }
