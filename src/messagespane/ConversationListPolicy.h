@@ -18,12 +18,12 @@ namespace zarvo {
 // decisions taken on them. Pure functions.
 namespace ConversationListPolicy {
 
-// Pages start once the view is within two of its screens of the last row (never later than one
-// of the last ten rows showing), or with any row shown while fewer than ten are listed: a page
-// is read while the reader still has rows to scroll through, so the view does not reach the
-// end before the page is there.
+// Pages start once the view is within three of its screens of the last row (never later than
+// one of the last ten rows showing), or with any row shown while fewer than ten are listed: a
+// page is read while the reader still has rows to scroll through, so the view does not reach
+// the end before the page is there, even at a fast scroll over a busy database.
 inline constexpr qsizetype kPagingLookahead = 10;
-inline constexpr qsizetype kPagingLookaheadScreens = 2;
+inline constexpr qsizetype kPagingLookaheadScreens = 3;
 
 using LabelLookup = std::function<WorkPersonalLabel(const QString &personKey)>;
 using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const RecentComposeThread &)>;

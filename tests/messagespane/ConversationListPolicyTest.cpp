@@ -37,18 +37,18 @@ TEST(ConversationListPolicy, PagingTrigger)
     const Case cases[] = {
         { 0, 5, 9, true, false, false, true }, // under ten rows: any row
         { 0, 0, 30, true, false, false, false },
-        { 15, 19, 30, true, false, false, false }, // a screen of five, eleven rows left
-        { 16, 20, 30, true, false, false, true }, // the first of the last ten
+        { 17, 19, 30, true, false, false, false }, // a screen of three, ten rows left
+        { 18, 20, 30, true, false, false, true }, // the first of the last ten
         { 27, 29, 30, false, false, false, false },
         { 27, 29, 30, true, true, false, false },
         { 27, 29, 30, true, false, true, false },
         { 0, 0, 0, true, false, false, false },
         { 28, 30, 30, true, false, false, false }, // outside the list
         { 0, -1, 30, true, false, false, false },
-        // Two screens ahead of the end: a screen of twelve rows asks with 24 rows still below.
+        // Three screens ahead of the end: a screen of twelve rows asks with 36 rows still below.
         { 0, 11, 100, true, false, false, false },
-        { 64, 75, 100, true, false, false, false },
-        { 65, 76, 100, true, false, false, true },
+        { 52, 63, 100, true, false, false, false },
+        { 53, 64, 100, true, false, false, true },
         // A heading at the top edge: the screen counts as the last row alone.
         { -1, 85, 100, true, false, false, false },
         { -1, 90, 100, true, false, false, true },

@@ -125,17 +125,17 @@ TEST_F(ConversationListView, TheSkeletonStandsUntilTheFirstLoadAndTheEmptyStates
 TEST_F(ConversationListView, ScrollingToTheEndLoadsOnePageWhileTheLoadingRowClosesTheList)
 {
     QList<RecentComposeThread> first;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 60; ++i)
         first.append(listedThread(QStringLiteral("imessage-%1").arg(i), QStringLiteral("p%1@example.com").arg(i), i));
     install(first, true);
     QList<RecentComposeThread> older;
-    for (int i = 40; i < 45; ++i)
+    for (int i = 60; i < 65; ++i)
         older.append(listedThread(QStringLiteral("imessage-%1").arg(i), QStringLiteral("p%1@example.com").arg(i), i));
     olderPage = { older, false };
     showPane();
     QQuickItem *list = harness.find(QStringLiteral("conversationList"));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->property("count").toInt(), 40);
+    ASSERT_EQ(list->property("count").toInt(), 60);
     settle();
     EXPECT_TRUE(runner.jobs.empty()) << "the first rows on screen ask for nothing";
     EXPECT_FALSE(shows(QStringLiteral("conversationPageLoadingRow")));
@@ -149,16 +149,16 @@ TEST_F(ConversationListView, ScrollingToTheEndLoadsOnePageWhileTheLoadingRowClos
 
     runner.drain();
     settle();
-    EXPECT_EQ(list->property("count").toInt(), 45);
+    EXPECT_EQ(list->property("count").toInt(), 65);
     EXPECT_TRUE(eventually([&] { return !shows(QStringLiteral("conversationPageLoadingRow")); }));
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     settle();
     EXPECT_TRUE(runner.jobs.empty()) << "the last page was the end";
 }
 
-// Paging asks ahead: a reader scrolling down finds the next page asked for while two screens of
-// rows are still below, not once the end shows.
-TEST_F(ConversationListView, TheNextPageIsAskedForTwoScreensBeforeTheEnd)
+// Paging asks ahead: a reader scrolling down finds the next page asked for while three screens
+// of rows are still below, not once the end shows.
+TEST_F(ConversationListView, TheNextPageIsAskedForThreeScreensBeforeTheEnd)
 {
     install(numberedThreads(120), true);
     olderPage = { {}, false };
@@ -186,8 +186,8 @@ TEST_F(ConversationListView, TheNextPageIsAskedForTwoScreensBeforeTheEnd)
     ASSERT_EQ(runner.jobs.size(), 1u);
     EXPECT_TRUE(pane->pageLoading());
     EXPECT_FALSE(list->property("atYEnd").toBool());
-    EXPECT_GE(120 - 1 - lastShown, 2 * screen - 2) << "rows below the screen when the page was asked for";
-    EXPECT_LE(120 - 1 - lastShown, 2 * screen + 1);
+    EXPECT_GE(120 - 1 - lastShown, 3 * screen - 3) << "rows below the screen when the page was asked for";
+    EXPECT_LE(120 - 1 - lastShown, 3 * screen + 1);
     runner.drain();
 }
 

@@ -175,7 +175,7 @@ TEST_F(PaneFixture, ACacheOfTheOtherWhatsAppSettingIsNotShown)
     EXPECT_FALSE(pageReads[0].includeWhatsApp);
 }
 
-TEST_F(PaneFixture, TwoScreensBeforeTheEndLoadsOnePageFromTheOldestCursor)
+TEST_F(PaneFixture, ThreeScreensBeforeTheEndLoadsOnePageFromTheOldestCursor)
 {
     firstPage = { threads(QStringLiteral("a"), 60, 0), true };
     pane->reloadConversations();
@@ -183,10 +183,10 @@ TEST_F(PaneFixture, TwoScreensBeforeTheEndLoadsOnePageFromTheOldestCursor)
     olderPage = { threads(QStringLiteral("b"), 5, 100), false };
 
     pane->visibleRangeChanged(0, 11); // a screen of twelve rows, far from the end
-    pane->visibleRangeChanged(24, 35); // 24 rows below: just over two screens
+    pane->visibleRangeChanged(12, 23); // 36 rows below: just over three screens
     EXPECT_EQ(pageReads.size(), 1u);
-    pane->visibleRangeChanged(25, 36);
-    pane->visibleRangeChanged(26, 37); // a page is already loading
+    pane->visibleRangeChanged(13, 24);
+    pane->visibleRangeChanged(14, 25); // a page is already loading
     EXPECT_TRUE(pane->pageLoading());
     runner.drain();
     ASSERT_EQ(pageReads.size(), 2u);
