@@ -318,9 +318,27 @@ void PagedConversationListFrames(benchmark::State &state)
     QQuickItem *list = harness->find(QStringLiteral("conversationList"));
     int stalls = 0;
     int pages = 0;
+    // When each page was asked for: the rows still below the screen then, and the frames until
+    // it was installed.
+    int frame = 0;
+    int askedAt = -1;
+    double rowsAhead = 0;
+    double pageFrames = 0;
+    const auto lastShownRow = [&] {
+        int index = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 10),
+            Q_ARG(qreal, list->property("contentY").toReal() + list->height() - 1));
+        return index;
+    };
     QObject::connect(pane.pane.get(), &MessagesPaneModel::pagingChanged, [&] {
-        if (!pane.pane->pageLoading())
+        if (pane.pane->pageLoading() && askedAt < 0) {
+            askedAt = frame;
+            rowsAhead += double(pane.pane->listModel().rowCountValue() - 1 - lastShownRow());
+        } else if (!pane.pane->pageLoading() && askedAt >= 0) {
             ++pages;
+            pageFrames += double(frame - askedAt);
+            askedAt = -1;
+        }
     });
     bool done = false;
     FrameTimes frames(harness->view());
@@ -334,6 +352,7 @@ void PagedConversationListFrames(benchmark::State &state)
         const qreal y = list->property("contentY").toReal();
         state.SetIterationTime(frames.frame([&] { list->setProperty("contentY", y + kListStep); }));
         state.PauseTiming();
+        ++frame;
         delegates.sample(list, QStringLiteral("conversationRow"));
         if (list->property("atYEnd").toBool() && pane.pane->pageLoading())
             ++stalls;
@@ -344,6 +363,8 @@ void PagedConversationListFrames(benchmark::State &state)
     delegates.report(state);
     state.counters["pages"] = pages;
     state.counters["stall_frames"] = stalls;
+    state.counters["rows_ahead_at_ask"] = pages > 0 ? rowsAhead / pages : 0;
+    state.counters["frames_per_page"] = pages > 0 ? pageFrames / pages : 0;
     state.counters["rows"] = double(pane.pane->listModel().rowCountValue());
     QThreadPool::globalInstance()->waitForDone();
 }

@@ -513,9 +513,11 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
             defaults->get(), clock, shared().loaders, draftsCompose, birthdays };
         QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
+        // The pane's conversation rows are made between frames in the application.
+        QVariantMap messagesProperties = permissions.messagesPaneProperties();
+        messagesProperties.insert(QStringLiteral("incubateRows"), true);
         options.panes.insert(QStringLiteral("messages"),
-            ConsoleController::Options::Pane {
-                kMessagesPaneSource, messagesPane, permissions.messagesPaneProperties() });
+            ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane, messagesProperties });
     }
     // The Settings pane over the run's stores; the console's rail follows what it changes.
     auto console = std::make_shared<QPointer<ConsoleController>>();

@@ -91,11 +91,14 @@ QString sectionLabel(bool prioritised, bool anyPrioritised, MessagesSortOrder or
     return prioritised ? QStringLiteral("PRIORITY") : QStringLiteral("RECENT");
 }
 
-bool shouldLoadNextPage(qsizetype index, qsizetype count, bool hasMorePages, bool pageLoading, bool searching)
+bool shouldLoadNextPage(qsizetype firstIndex, qsizetype lastIndex, qsizetype count, bool hasMorePages,
+    bool pageLoading, bool searching)
 {
-    if (!hasMorePages || pageLoading || searching || count <= 0 || index < 0 || index >= count)
+    if (!hasMorePages || pageLoading || searching || count <= 0 || lastIndex < 0 || lastIndex >= count)
         return false;
-    return count < kPagingLookahead || index >= count - kPagingLookahead;
+    const qsizetype screen = firstIndex >= 0 && firstIndex <= lastIndex ? lastIndex - firstIndex + 1 : 1;
+    const qsizetype lookahead = std::max(kPagingLookahead, kPagingLookaheadScreens * screen);
+    return count < kPagingLookahead || lastIndex >= count - lookahead;
 }
 
 qint64 combinedUnreadCount(const RecentComposeThread &thread)

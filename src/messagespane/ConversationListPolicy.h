@@ -18,8 +18,12 @@ namespace zarvo {
 // decisions taken on them. Pure functions.
 namespace ConversationListPolicy {
 
-// Pages start once one of the last ten rows shows, or any row while fewer than ten are listed.
+// Pages start once the view is within three of its screens of the last row (never later than
+// one of the last ten rows showing), or with any row shown while fewer than ten are listed: a
+// page is read while the reader still has rows to scroll through, so the view does not reach
+// the end before the page is there, even at a fast scroll over a busy database.
 inline constexpr qsizetype kPagingLookahead = 10;
+inline constexpr qsizetype kPagingLookaheadScreens = 3;
 
 using LabelLookup = std::function<WorkPersonalLabel(const QString &personKey)>;
 using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const RecentComposeThread &)>;
@@ -47,9 +51,11 @@ using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const Re
 // in priority-first order, else "ACTIVE".
 [[nodiscard]] QString sectionLabel(bool prioritised, bool anyPrioritised, MessagesSortOrder order);
 
-// Whether the row at `index` of `count` displayed rows asks for the next page.
-[[nodiscard]] bool shouldLoadNextPage(
-    qsizetype index, qsizetype count, bool hasMorePages, bool pageLoading, bool searching);
+// Whether a view showing the rows `firstIndex` to `lastIndex` of `count` displayed rows asks for
+// the next page. A first index outside the list (a heading at the top edge) counts as the last
+// one's screen of a single row.
+[[nodiscard]] bool shouldLoadNextPage(qsizetype firstIndex, qsizetype lastIndex, qsizetype count,
+    bool hasMorePages, bool pageLoading, bool searching);
 
 // The row count with its siblings' unread counts.
 [[nodiscard]] qint64 combinedUnreadCount(const RecentComposeThread &thread);

@@ -215,9 +215,8 @@ void MessagesPaneModel::loadNextConversationPage()
 
 void MessagesPaneModel::visibleRangeChanged(int firstIndex, int lastIndex)
 {
-    Q_UNUSED(firstIndex);
     if (ConversationListPolicy::shouldLoadNextPage(
-            lastIndex, m_displayed.size(), m_hasMorePages, m_pageLoading, isSearching()))
+            firstIndex, lastIndex, m_displayed.size(), m_hasMorePages, m_pageLoading, isSearching()))
         loadNextConversationPage();
 }
 

@@ -88,7 +88,7 @@ public:
     // Reading and refreshing.
     Q_INVOKABLE void reloadConversations(bool forceRefresh = false);
     Q_INVOKABLE void loadNextConversationPage();
-    // The view reports the last row index it shows; may start the next page.
+    // The view reports the first and last row indexes it shows; may start the next page.
     Q_INVOKABLE void visibleRangeChanged(int firstIndex, int lastIndex);
     // The WhatsApp setting changed: the list is read anew.
     Q_INVOKABLE void whatsappSettingChanged() { reloadConversations(false); }

@@ -31,24 +31,31 @@ QStringList ids(const QList<MessageConversation> &rows)
 TEST(ConversationListPolicy, PagingTrigger)
 {
     struct Case {
-        qsizetype index, count;
+        qsizetype first, last, count;
         bool more, loading, searching, expected;
     };
     const Case cases[] = {
-        { 5, 9, true, false, false, true }, // under ten rows: any row
-        { 0, 30, true, false, false, false },
-        { 19, 30, true, false, false, false },
-        { 20, 30, true, false, false, true }, // first of the last ten
-        { 29, 30, false, false, false, false },
-        { 29, 30, true, true, false, false },
-        { 29, 30, true, false, true, false },
-        { 0, 0, true, false, false, false },
-        { 30, 30, true, false, false, false }, // outside the list
-        { -1, 30, true, false, false, false },
+        { 0, 5, 9, true, false, false, true }, // under ten rows: any row
+        { 0, 0, 30, true, false, false, false },
+        { 17, 19, 30, true, false, false, false }, // a screen of three, ten rows left
+        { 18, 20, 30, true, false, false, true }, // the first of the last ten
+        { 27, 29, 30, false, false, false, false },
+        { 27, 29, 30, true, true, false, false },
+        { 27, 29, 30, true, false, true, false },
+        { 0, 0, 0, true, false, false, false },
+        { 28, 30, 30, true, false, false, false }, // outside the list
+        { 0, -1, 30, true, false, false, false },
+        // Three screens ahead of the end: a screen of twelve rows asks with 36 rows still below.
+        { 0, 11, 100, true, false, false, false },
+        { 52, 63, 100, true, false, false, false },
+        { 53, 64, 100, true, false, false, true },
+        // A heading at the top edge: the screen counts as the last row alone.
+        { -1, 85, 100, true, false, false, false },
+        { -1, 90, 100, true, false, false, true },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(shouldLoadNextPage(c.index, c.count, c.more, c.loading, c.searching), c.expected)
-            << c.index << "/" << c.count;
+        EXPECT_EQ(shouldLoadNextPage(c.first, c.last, c.count, c.more, c.loading, c.searching), c.expected)
+            << c.first << "-" << c.last << "/" << c.count;
 }
 
 TEST(ConversationListPolicy, WorkPersonalFilterHidesUnlabelledPeopleOnlyUnderAStrictFilter)

@@ -175,24 +175,25 @@ TEST_F(PaneFixture, ACacheOfTheOtherWhatsAppSettingIsNotShown)
     EXPECT_FALSE(pageReads[0].includeWhatsApp);
 }
 
-TEST_F(PaneFixture, OneOfTheLastTenRowsLoadsOnePageFromTheOldestCursor)
+TEST_F(PaneFixture, ThreeScreensBeforeTheEndLoadsOnePageFromTheOldestCursor)
 {
-    firstPage = { threads(QStringLiteral("a"), 30, 0), true };
+    firstPage = { threads(QStringLiteral("a"), 60, 0), true };
     pane->reloadConversations();
     runner.drain();
     olderPage = { threads(QStringLiteral("b"), 5, 100), false };
 
-    pane->visibleRangeChanged(0, 15); // not near the end
+    pane->visibleRangeChanged(0, 11); // a screen of twelve rows, far from the end
+    pane->visibleRangeChanged(12, 23); // 36 rows below: just over three screens
     EXPECT_EQ(pageReads.size(), 1u);
-    pane->visibleRangeChanged(10, 20);
-    pane->visibleRangeChanged(11, 21); // a page is already loading
+    pane->visibleRangeChanged(13, 24);
+    pane->visibleRangeChanged(14, 25); // a page is already loading
     EXPECT_TRUE(pane->pageLoading());
     runner.drain();
     ASSERT_EQ(pageReads.size(), 2u);
-    EXPECT_EQ(pageReads[1].before, testing::startTime().addSecs(-60 * 29));
-    EXPECT_EQ(pane->displayedConversations().size(), 35);
+    EXPECT_EQ(pageReads[1].before, testing::startTime().addSecs(-60 * 59));
+    EXPECT_EQ(pane->displayedConversations().size(), 65);
     EXPECT_FALSE(pane->hasMorePages());
-    pane->visibleRangeChanged(30, 34);
+    pane->visibleRangeChanged(53, 64);
     runner.drain();
     EXPECT_EQ(pageReads.size(), 2u);
 }

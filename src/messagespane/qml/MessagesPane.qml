@@ -27,6 +27,10 @@ Rectangle {
     // The Messages database access card and the address-book card under the column's title.
     property QtObject accessGate: null
     property QtObject contactsBanner: null
+    // Conversation rows make their content between frames while the list is at rest (its first
+    // screen, a large change of the list), and at once while the reader scrolls it. The
+    // application sets it; views built for a test or a picture make every row at once.
+    property bool incubateRows: false
 
     Component.onCompleted: {
         if (requests)
@@ -298,6 +302,7 @@ Rectangle {
                 readonly property string section: row.section
                 width: ListView.view.width
                 rowData: row
+                incubate: pane.incubateRows && !ListView.view.moving
                 compact: pane.model ? pane.model.compact : false
                 reduceMotion: pane.reduceMotion
                 selected: pane.model !== null && pane.model.selectedConversationID === row.id
