@@ -1,13 +1,17 @@
 #include "core/ProcessRunner.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <limits>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -48,6 +52,10 @@ void setUpTimer(QTimer &timer, qint64 ms)
 
 // Lets a process object whose child is still running delete itself once the child has ended,
 // instead of blocking in its destructor.
+//
+// Only a thread that runs an event loop notices the child's end, so a process released on another
+// thread goes to the application's thread, which runs one for as long as the application lives;
+// otherwise the ended child would stay unreaped until the worker happened to spin a loop again.
 void releaseWhenDone(QProcess *process)
 {
     process->disconnect();
@@ -61,6 +69,126 @@ void releaseWhenDone(QProcess *process)
         if (error == QProcess::FailedToStart)
             process->deleteLater();
     });
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && process->thread() != app->thread())
+        process->moveToThread(app->thread());
+}
+
+// The child's set-up, the same for runs driven by events and for runs driven from the calling thread.
+void configure(QProcess &process, const ProcessRequest &request)
+{
+    process.setProgram(request.program);
+    process.setArguments(request.arguments);
+    if (request.environment)
+        process.setProcessEnvironment(*request.environment);
+    if (!request.workingDirectory.isEmpty())
+        process.setWorkingDirectory(request.workingDirectory);
+    if (request.stdoutToNull)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    // Its own process group, so that the watchdog reaches whatever the child starts.
+    const bool endWithParent = request.endWithParent;
+    process.setChildProcessModifier([endWithParent] {
+        ::setpgid(0, 0);
+        if (endWithParent)
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+}
+
+// Sends the signal to the child's process group (or to the child alone before it made its group).
+void signalGroupOf(const QProcess &process, int signal)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    const auto pid = static_cast<pid_t>(process.processId());
+    if (pid <= 0)
+        return;
+    // The group exists once the child has run setpgid; before that only the child itself does.
+    if (::kill(-pid, signal) != 0 && errno == ESRCH)
+        ::kill(pid, signal);
+}
+
+// A run driven from the calling thread through the process object's own waits, which see the
+// child's output and end without any event being delivered. A worker thread runs this way: Qt
+// delivers no event at all once the application object is being destroyed (which first waits for
+// the thread pool), so a run that waited for events then would never see its child end.
+ProcessResult runDirectly(const ProcessRequest &request)
+{
+    ProcessResult result;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (request.program.isEmpty()) {
+        result.failedToStart = true;
+        result.errorText = QStringLiteral("No program was given.");
+        return result;
+    }
+
+    auto *process = new QProcess;
+    configure(*process, request);
+    const auto readOutput = [&] {
+        appendCapped(result.stdoutData, result.stdoutTruncated, process->readAllStandardOutput(),
+            request.maxOutputBytes);
+        const QByteArray stderrChunk = process->readAllStandardError();
+        if (request.stderrObserver && !stderrChunk.isEmpty())
+            request.stderrObserver(stderrChunk);
+        appendCapped(result.stderrData, result.stderrTruncated, stderrChunk, request.maxOutputBytes);
+    };
+    // Emitted from inside the waits below, on this thread: each chunk is taken as it is read.
+    QObject::connect(process, &QProcess::readyReadStandardOutput, readOutput);
+    QObject::connect(process, &QProcess::readyReadStandardError, readOutput);
+
+    process->start(QIODevice::ReadWrite);
+    if (!process->waitForStarted(-1)) {
+        result.failedToStart = true;
+        result.errorText = process->errorString();
+        result.durationMs = elapsed.elapsed();
+        delete process;
+        return result;
+    }
+    if (!request.stdinData.isEmpty())
+        process->write(request.stdinData);
+    process->closeWriteChannel();
+
+    // The watchdog's steps: asked to stop, killed, given up on.
+    enum class Step { Running, Terminating, Killed };
+    Step step = Step::Running;
+    QDeadlineTimer deadline = request.timeoutMs > 0 ? QDeadlineTimer(request.timeoutMs, Qt::PreciseTimer)
+                                                    : QDeadlineTimer(QDeadlineTimer::Forever);
+    const qint64 graceMs = std::max<qint64>(request.killGraceMs, 0);
+    bool abandoned = false;
+    while (process->state() != QProcess::NotRunning) {
+        const qint64 left = deadline.isForever() ? -1 : std::max<qint64>(deadline.remainingTime(), 0);
+        if (process->waitForFinished(int(std::min<qint64>(left, std::numeric_limits<int>::max()))))
+            break;
+        if (process->state() == QProcess::NotRunning || !deadline.hasExpired())
+            continue;
+        if (step == Step::Running) {
+            result.timedOut = true;
+            signalGroupOf(*process, SIGTERM);
+            step = Step::Terminating;
+            deadline = QDeadlineTimer(graceMs, Qt::PreciseTimer);
+        } else if (step == Step::Terminating) {
+            signalGroupOf(*process, SIGKILL);
+            step = Step::Killed;
+            deadline = QDeadlineTimer(graceMs + 1000, Qt::PreciseTimer);
+        } else {
+            abandoned = true;
+            break;
+        }
+    }
+    readOutput();
+    result.durationMs = elapsed.elapsed();
+    if (abandoned) {
+        result.exitStatus = ProcessExitStatus::Crashed;
+        result.exitCode = -1;
+        result.errorText = QStringLiteral("The process did not end after it was killed.");
+        releaseWhenDone(process);
+        return result;
+    }
+    result.exitCode = process->exitCode();
+    result.exitStatus = process->exitStatus() == QProcess::CrashExit ? ProcessExitStatus::Crashed
+                                                                     : ProcessExitStatus::Normal;
+    delete process;
+    return result;
 }
 
 } // namespace
@@ -113,21 +241,7 @@ bool ProcessRunner::start(const ProcessRequest &request)
 
     auto *process = new QProcess(this);
     run.process = process;
-    process->setProgram(request.program);
-    process->setArguments(request.arguments);
-    if (request.environment)
-        process->setProcessEnvironment(*request.environment);
-    if (!request.workingDirectory.isEmpty())
-        process->setWorkingDirectory(request.workingDirectory);
-    if (request.stdoutToNull)
-        process->setStandardOutputFile(QProcess::nullDevice());
-    // Its own process group, so that the watchdog reaches whatever the child starts.
-    const bool endWithParent = request.endWithParent;
-    process->setChildProcessModifier([endWithParent] {
-        ::setpgid(0, 0);
-        if (endWithParent)
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    });
+    configure(*process, request);
 
     connect(process, &QProcess::readyReadStandardOutput, this, &ProcessRunner::readOutput);
     connect(process, &QProcess::readyReadStandardError, this, &ProcessRunner::readOutput);
@@ -171,14 +285,8 @@ void ProcessRunner::readOutput()
 
 void ProcessRunner::signalGroup(int signal)
 {
-    if (!m_run || !m_run->process || m_run->process->state() == QProcess::NotRunning)
-        return;
-    const auto pid = static_cast<pid_t>(m_run->process->processId());
-    if (pid <= 0)
-        return;
-    // The group exists once the child has run setpgid; before that only the child itself does.
-    if (::kill(-pid, signal) != 0 && errno == ESRCH)
-        ::kill(pid, signal);
+    if (m_run && m_run->process)
+        signalGroupOf(*m_run->process, signal);
 }
 
 void ProcessRunner::onWatchdog()
@@ -272,6 +380,9 @@ ProcessRunner *ProcessRunner::run(
 
 ProcessResult ProcessRunner::runBlocking(const ProcessRequest &request)
 {
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return runDirectly(request);
     ProcessRunner runner;
     QEventLoop loop;
     ProcessResult result;

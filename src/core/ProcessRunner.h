@@ -94,8 +94,10 @@ public:
     static ProcessRunner *run(
         const ProcessRequest &request, QObject *context, std::function<void(const ProcessResult &)> done);
 
-    // Runs the request to its end on the calling thread, spinning a local event loop. Meant for
-    // worker threads; on the main thread it runs a nested event loop.
+    // Runs the request to its end on the calling thread. Meant for worker threads, where the run
+    // waits on the child directly and needs no event loop (so it also ends while the application
+    // object is being destroyed, when Qt delivers no events); on the application's thread it
+    // runs a nested event loop instead.
     [[nodiscard]] static ProcessResult runBlocking(const ProcessRequest &request);
 
 signals:

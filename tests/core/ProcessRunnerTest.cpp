@@ -1,14 +1,18 @@
 #include "core/ProcessRunner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace zarvo;
 
@@ -30,6 +34,27 @@ ProcessRequest shell(const QString &script, QStringList extra = {})
     return request;
 }
 
+// A blocking run goes two ways: on the application's thread through a nested event loop, and on
+// a worker thread waiting on the child directly. Both must give the same result.
+enum class Road { ApplicationThread, Worker };
+constexpr Road kRoads[] = { Road::ApplicationThread, Road::Worker };
+
+const char *roadName(Road road)
+{
+    return road == Road::Worker ? "on a worker thread" : "on the application's thread";
+}
+
+ProcessResult runOn(Road road, const ProcessRequest &request)
+{
+    if (road == Road::ApplicationThread)
+        return ProcessRunner::runBlocking(request);
+    ProcessResult result;
+    std::unique_ptr<QThread> worker(QThread::create([&] { result = ProcessRunner::runBlocking(request); }));
+    worker->start();
+    EXPECT_TRUE(worker->wait(120000));
+    return result;
+}
+
 // Gone, or a zombie nobody has reaped yet: either way it no longer runs.
 bool processEnded(qint64 pid)
 {
@@ -45,135 +70,150 @@ bool processEnded(qint64 pid)
 
 TEST(ProcessRunner, ReportsHowTheChildEnded)
 {
-    QTemporaryDir dir;
-    ProcessRequest missingFolder = shell("true");
-    missingFolder.workingDirectory = dir.filePath("missing");
-    struct Case {
-        const char *name;
-        ProcessRequest request;
-        int exitCode;
-        ProcessExitStatus status;
-        bool failedToStart;
-        QByteArray out;
-        QByteArray err;
-    };
-    const std::vector<Case> cases {
-        { "true", program("/bin/true"), 0, ProcessExitStatus::Normal, false, "", "" },
-        { "false", program("/bin/false"), 1, ProcessExitStatus::Normal, false, "", "" },
-        { "both streams and a code", shell("printf out; printf err >&2; exit 3"), 3,
-            ProcessExitStatus::Normal, false, "out", "err" },
-        { "killed by a signal", shell("printf partial; kill -9 $$"), -1, ProcessExitStatus::Crashed, false,
-            "partial", "" },
-        { "missing program", program(dir.filePath("no-such-program")), -1, ProcessExitStatus::Crashed, true,
-            "", "" },
-        { "no program", program(""), -1, ProcessExitStatus::Crashed, true, "", "" },
-        { "missing working folder", missingFolder, -1, ProcessExitStatus::Crashed, true, "", "" },
-    };
-    for (const Case &c : cases) {
-        const ProcessResult r = ProcessRunner::runBlocking(c.request);
-        EXPECT_EQ(r.failedToStart, c.failedToStart) << c.name;
-        EXPECT_EQ(r.failedToStart, !r.errorText.isEmpty()) << c.name << ": " << r.errorText.toStdString();
-        EXPECT_EQ(r.exitStatus, c.status) << c.name;
-        if (c.status == ProcessExitStatus::Normal) {
-            EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+    for (const Road road : kRoads) {
+        SCOPED_TRACE(roadName(road));
+        QTemporaryDir dir;
+        ProcessRequest missingFolder = shell("true");
+        missingFolder.workingDirectory = dir.filePath("missing");
+        struct Case {
+            const char *name;
+            ProcessRequest request;
+            int exitCode;
+            ProcessExitStatus status;
+            bool failedToStart;
+            QByteArray out;
+            QByteArray err;
+        };
+        const std::vector<Case> cases {
+            { "true", program("/bin/true"), 0, ProcessExitStatus::Normal, false, "", "" },
+            { "false", program("/bin/false"), 1, ProcessExitStatus::Normal, false, "", "" },
+            { "both streams and a code", shell("printf out; printf err >&2; exit 3"), 3,
+                ProcessExitStatus::Normal, false, "out", "err" },
+            { "killed by a signal", shell("printf partial; kill -9 $$"), -1, ProcessExitStatus::Crashed,
+                false, "partial", "" },
+            { "missing program", program(dir.filePath("no-such-program")), -1, ProcessExitStatus::Crashed,
+                true, "", "" },
+            { "no program", program(""), -1, ProcessExitStatus::Crashed, true, "", "" },
+            { "missing working folder", missingFolder, -1, ProcessExitStatus::Crashed, true, "", "" },
+        };
+        for (const Case &c : cases) {
+            const ProcessResult r = runOn(road, c.request);
+            EXPECT_EQ(r.failedToStart, c.failedToStart) << c.name;
+            EXPECT_EQ(r.failedToStart, !r.errorText.isEmpty()) << c.name << ": " << r.errorText.toStdString();
+            EXPECT_EQ(r.exitStatus, c.status) << c.name;
+            if (c.status == ProcessExitStatus::Normal) {
+                EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+            }
+            EXPECT_EQ(r.succeeded(), c.exitCode == 0 && !c.failedToStart) << c.name;
+            EXPECT_EQ(r.stdoutData, c.out) << c.name;
+            EXPECT_EQ(r.stderrData, c.err) << c.name;
+            EXPECT_FALSE(r.timedOut) << c.name;
         }
-        EXPECT_EQ(r.succeeded(), c.exitCode == 0 && !c.failedToStart) << c.name;
-        EXPECT_EQ(r.stdoutData, c.out) << c.name;
-        EXPECT_EQ(r.stderrData, c.err) << c.name;
-        EXPECT_FALSE(r.timedOut) << c.name;
     }
 }
 
 TEST(ProcessRunner, PassesArgumentsEnvironmentInputAndFolderVerbatim)
 {
-    QTemporaryDir dir;
-    // Arguments reach the child as they are: no shell sees them, so nothing is expanded or split.
-    ProcessRequest args = shell("printf '%s|' \"$@\"", { "a b", "$HOME", ";rm -rf x", "`id`", "" });
-    EXPECT_EQ(ProcessRunner::runBlocking(args).stdoutData, "a b|$HOME|;rm -rf x|`id`||");
+    for (const Road road : kRoads) {
+        SCOPED_TRACE(roadName(road));
+        QTemporaryDir dir;
+        // Arguments reach the child as they are: no shell sees them, so nothing is expanded or split.
+        ProcessRequest args = shell("printf '%s|' \"$@\"", { "a b", "$HOME", ";rm -rf x", "`id`", "" });
+        EXPECT_EQ(runOn(road, args).stdoutData, "a b|$HOME|;rm -rf x|`id`||");
 
-    ProcessRequest env = shell("printf '%s/%s' \"$ZARVO_VALUE\" \"${HOME-unset}\"; pwd >&2");
-    QProcessEnvironment vars;
-    vars.insert("ZARVO_VALUE", "x y");
-    vars.insert("PATH", "/usr/bin:/bin");
-    env.environment = vars;
-    env.workingDirectory = dir.path();
-    const ProcessResult envResult = ProcessRunner::runBlocking(env);
-    EXPECT_EQ(envResult.stdoutData, "x y/unset");
-    EXPECT_EQ(envResult.stderrData.trimmed(), QFile::encodeName(dir.path()));
+        ProcessRequest env = shell("printf '%s/%s' \"$ZARVO_VALUE\" \"${HOME-unset}\"; pwd >&2");
+        QProcessEnvironment vars;
+        vars.insert("ZARVO_VALUE", "x y");
+        vars.insert("PATH", "/usr/bin:/bin");
+        env.environment = vars;
+        env.workingDirectory = dir.path();
+        const ProcessResult envResult = runOn(road, env);
+        EXPECT_EQ(envResult.stdoutData, "x y/unset");
+        EXPECT_EQ(envResult.stderrData.trimmed(), QFile::encodeName(dir.path()));
 
-    // Input larger than a pipe's buffer, echoed back in full.
-    ProcessRequest input = shell("cat");
-    input.stdinData = QByteArray(1 << 20, 'z');
-    const ProcessResult echoed = ProcessRunner::runBlocking(input);
-    EXPECT_TRUE(echoed.succeeded());
-    EXPECT_EQ(echoed.stdoutData, input.stdinData);
+        // Input larger than a pipe's buffer, echoed back in full.
+        ProcessRequest input = shell("cat");
+        input.stdinData = QByteArray(1 << 20, 'z');
+        const ProcessResult echoed = runOn(road, input);
+        EXPECT_TRUE(echoed.succeeded());
+        EXPECT_EQ(echoed.stdoutData, input.stdinData);
 
-    // A child that never reads its input still ends normally.
-    ProcessRequest unread = shell("exit 0");
-    unread.stdinData = QByteArray(1 << 20, 'z');
-    EXPECT_TRUE(ProcessRunner::runBlocking(unread).succeeded());
+        // A child that never reads its input still ends normally.
+        ProcessRequest unread = shell("exit 0");
+        unread.stdinData = QByteArray(1 << 20, 'z');
+        EXPECT_TRUE(runOn(road, unread).succeeded());
+    }
 }
 
 TEST(ProcessRunner, CapsCapturedOutputButKeepsDraining)
 {
-    ProcessRequest request = shell("head -c 300000 /dev/zero; printf tail >&2");
-    request.maxOutputBytes = 1000;
-    const ProcessResult r = ProcessRunner::runBlocking(request);
-    EXPECT_TRUE(r.succeeded()); // the child was never blocked on a full pipe
-    EXPECT_EQ(r.stdoutData, QByteArray(1000, '\0'));
-    EXPECT_TRUE(r.stdoutTruncated);
-    EXPECT_EQ(r.stderrData, "tail");
-    EXPECT_FALSE(r.stderrTruncated);
+    for (const Road road : kRoads) {
+        SCOPED_TRACE(roadName(road));
+        ProcessRequest request = shell("head -c 300000 /dev/zero; printf tail >&2");
+        request.maxOutputBytes = 1000;
+        const ProcessResult r = runOn(road, request);
+        EXPECT_TRUE(r.succeeded()); // the child was never blocked on a full pipe
+        EXPECT_EQ(r.stdoutData, QByteArray(1000, '\0'));
+        EXPECT_TRUE(r.stdoutTruncated);
+        EXPECT_EQ(r.stderrData, "tail");
+        EXPECT_FALSE(r.stderrTruncated);
+    }
 }
 
 // Short real watchdogs on children that would otherwise run for 30 s.
 TEST(ProcessRunner, WatchdogStopsChildrenThatIgnoreTermOrLeaveHelpersBehind)
 {
-    QTemporaryDir dir;
-    struct Case {
-        const char *name;
-        QString script;
-    };
-    const std::vector<Case> cases {
-        { "sleeps", "echo $$ > \"$1\"; printf before; exec sleep 30" },
-        { "ignores TERM", "trap '' TERM; echo $$ > \"$1\"; printf before; sleep 30; sleep 30" },
-        { "background helper holds the pipes", "sleep 30 & echo $! > \"$1\"; printf before; sleep 30" },
-    };
-    for (const Case &c : cases) {
-        const QString pidFile = dir.filePath(QString::fromLatin1(c.name).replace(' ', '-'));
-        ProcessRequest request = shell(c.script, { pidFile });
-        // Time for a slow machine to start the shell and let it print and write its pid file first.
-        request.timeoutMs = 2000;
-        request.killGraceMs = 200;
-        QElapsedTimer clock;
-        clock.start();
-        const ProcessResult r = ProcessRunner::runBlocking(request);
-        EXPECT_LT(clock.elapsed(), 10000) << c.name;
-        EXPECT_TRUE(r.timedOut) << c.name;
-        EXPECT_FALSE(r.succeeded()) << c.name;
-        EXPECT_FALSE(r.failedToStart) << c.name;
-        EXPECT_EQ(r.exitStatus, ProcessExitStatus::Crashed) << c.name;
-        EXPECT_EQ(r.stdoutData, "before") << c.name;
-        EXPECT_GE(r.durationMs, 2000) << c.name;
-        QFile file(pidFile);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
-        const qint64 pid = file.readAll().trimmed().toLongLong();
-        ASSERT_GT(pid, 0) << c.name;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(pid); }, 5000)) << c.name;
+    for (const Road road : kRoads) {
+        SCOPED_TRACE(roadName(road));
+        QTemporaryDir dir;
+        struct Case {
+            const char *name;
+            QString script;
+        };
+        const std::vector<Case> cases {
+            { "sleeps", "echo $$ > \"$1\"; printf before; exec sleep 30" },
+            { "ignores TERM", "trap '' TERM; echo $$ > \"$1\"; printf before; sleep 30; sleep 30" },
+            { "background helper holds the pipes", "sleep 30 & echo $! > \"$1\"; printf before; sleep 30" },
+        };
+        for (const Case &c : cases) {
+            const QString pidFile = dir.filePath(QString::fromLatin1(c.name).replace(' ', '-'));
+            ProcessRequest request = shell(c.script, { pidFile });
+            // Time for a slow machine to start the shell and let it print and write its pid file first.
+            request.timeoutMs = 2000;
+            request.killGraceMs = 200;
+            QElapsedTimer clock;
+            clock.start();
+            const ProcessResult r = runOn(road, request);
+            EXPECT_LT(clock.elapsed(), 10000) << c.name;
+            EXPECT_TRUE(r.timedOut) << c.name;
+            EXPECT_FALSE(r.succeeded()) << c.name;
+            EXPECT_FALSE(r.failedToStart) << c.name;
+            EXPECT_EQ(r.exitStatus, ProcessExitStatus::Crashed) << c.name;
+            EXPECT_EQ(r.stdoutData, "before") << c.name;
+            EXPECT_GE(r.durationMs, 2000) << c.name;
+            QFile file(pidFile);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+            const qint64 pid = file.readAll().trimmed().toLongLong();
+            ASSERT_GT(pid, 0) << c.name;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return processEnded(pid); }, 5000)) << c.name;
+        }
     }
 }
 
 TEST(ProcessRunner, DoesNotWaitForABackgroundHelperAfterTheChildExits)
 {
-    // The helper keeps the output pipes open for 30 s; the run ends when the child does.
-    QElapsedTimer clock;
-    clock.start();
-    const ProcessResult r = ProcessRunner::runBlocking(shell("sleep 30 & echo $!"));
-    EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_TRUE(r.succeeded());
-    const qint64 helper = r.stdoutData.trimmed().toLongLong();
-    ASSERT_GT(helper, 0);
-    ::kill(pid_t(helper), SIGKILL);
+    for (const Road road : kRoads) {
+        SCOPED_TRACE(roadName(road));
+        // The helper keeps the output pipes open for 30 s; the run ends when the child does.
+        QElapsedTimer clock;
+        clock.start();
+        const ProcessResult r = runOn(road, shell("sleep 30 & echo $!"));
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_TRUE(r.succeeded());
+        const qint64 helper = r.stdoutData.trimmed().toLongLong();
+        ASSERT_GT(helper, 0);
+        ::kill(pid_t(helper), SIGKILL);
+    }
 }
 
 TEST(ProcessRunner, AsynchronousRunsReportOnceAndDieWithTheirContext)
@@ -238,4 +278,66 @@ TEST(ProcessRunner, BlockingRunWorksOnAWorkerThread)
     ASSERT_TRUE(worker->wait(10000));
     EXPECT_TRUE(result.succeeded());
     EXPECT_EQ(result.stdoutData, "worker");
+}
+
+namespace {
+
+// Children of this process that have ended but were never reaped.
+QStringList unreapedChildren()
+{
+    QStringList zombies;
+    const QString parent = QString::number(::getpid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (close >= 0 && fields.size() > 1 && fields[0] == "Z" && fields[1] == parent.toLatin1())
+            zombies << entry;
+    }
+    return zombies;
+}
+
+} // namespace
+
+// Many blocking runs at once, each on a worker thread of the pool: every run reports and every
+// child is reaped, however the machine schedules them.
+TEST(ProcessRunner, ManyBlockingRunsOnWorkerThreadsAtOnceAllEndAndAreReaped)
+{
+    constexpr int kJobs = 24;
+    constexpr int kRunsEach = 15;
+    QThreadPool pool;
+    pool.setMaxThreadCount(kJobs);
+    std::atomic<int> matched { 0 };
+    for (int job = 0; job < kJobs; ++job) {
+        pool.start([job, &matched] {
+            for (int run = 0; run < kRunsEach; ++run) {
+                const QString word = QStringLiteral("%1-%2").arg(job).arg(run);
+                ProcessRequest request = shell(QStringLiteral("printf '%s' \"$1\"; printf e >&2"), { word });
+                request.endWithParent = run % 2 == 0;
+                const ProcessResult r = ProcessRunner::runBlocking(request);
+                if (r.succeeded() && r.stdoutData == word.toLatin1() && r.stderrData == "e")
+                    ++matched;
+            }
+        });
+    }
+    ASSERT_TRUE(pool.waitForDone(120000)) << matched.load() << " of " << kJobs * kRunsEach << " runs ended";
+    EXPECT_EQ(matched.load(), kJobs * kRunsEach);
+    EXPECT_EQ(unreapedChildren(), QStringList());
+}
+
+// A worker thread's blocking run still in flight when the application object is destroyed sees
+// its child end: the program leaves main during such a run and exits once the run has reported.
+// (Qt delivers no event once the application object is going, so a run that waited for events
+// then hung the program at exit, its ended child never reaped.)
+TEST(ProcessRunner, AWorkersRunEndsWhileTheApplicationObjectIsDestroyed)
+{
+    ProcessRequest request = program(QStringLiteral(ZARVO_BLOCKING_RUN_AT_EXIT));
+    request.timeoutMs = 60000;
+    const ProcessResult r = ProcessRunner::runBlocking(request);
+    EXPECT_FALSE(r.timedOut) << "the program did not end by itself";
+    EXPECT_TRUE(r.succeeded()) << r.stderrData.toStdString();
+    EXPECT_EQ(r.stdoutData, "run ended: done\n");
 }

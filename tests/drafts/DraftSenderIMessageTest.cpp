@@ -1,14 +1,18 @@
 #include "core/SqliteDatabase.h"
 #include "drafts/DraftSenderFixture.h"
 
-#include "core/SystemClock.h"
 #include "drafts/IMessageDeliveryPlan.h"
 #include "imessage/IMessageGroupTargetError.h"
 #include "support/ChatDbBuilder.h"
 #include "support/Eventually.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 
 using namespace zarvo;
@@ -21,6 +25,43 @@ namespace {
 QString retry(const QString &part)
 {
     return IMessageDeliveryPlan::cannotSafelyRetry(part);
+}
+
+// A wall clock that moves only when the test moves it, safe to read from the sender's threads.
+class SharedVirtualClock : public Clock {
+public:
+    explicit SharedVirtualClock(const QDateTime &start)
+        : m_startMs(start.toMSecsSinceEpoch())
+        , m_nowMs(m_startMs)
+    {
+    }
+    [[nodiscard]] QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_nowMs, Qt::UTC); }
+    [[nodiscard]] qint64 elapsedMs() const override { return m_nowMs - m_startMs; }
+    void advance(qint64 ms) { m_nowMs += ms; }
+
+private:
+    const qint64 m_startMs;
+    std::atomic<qint64> m_nowMs;
+};
+
+// An osascript stand-in that marks that its part is out, holds it until the release file appears,
+// then answers as Messages does when it accepts a send.
+QString heldPartOsascript(const QString &started, const QString &release)
+{
+    const QString path = QFileInfo(started).dir().filePath(QStringLiteral("held-osascript"));
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n: > '" + QFile::encodeName(started) + "'\nwhile [ ! -e '"
+        + QFile::encodeName(release) + "' ]; do sleep 0.02; done\necho iMessage\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << str(path);
 }
 
 class DraftSenderIMessageTest : public DraftSenderFixture {
@@ -654,25 +695,48 @@ TEST_F(DraftSenderIMessageTest, SentTimeIsWrittenOnce)
     EXPECT_FALSE(DraftSender::persistIMessageSentAt("missing", "RCS", clock.now(), home.path()));
 }
 
-// A long send keeps its lock fresh: the ticker writes a newer time while a part is out (out for
-// seconds, so that a loaded machine still runs the ticker before the part comes back).
+// A long send keeps its lock fresh: while a part is out, the ticker writes the clock's time of
+// the moment into the lock file. The part stays out until the test lets it go, and the time moves
+// only when the test moves it, so nothing depends on how fast a loaded machine runs the send.
 TEST_F(DraftSenderIMessageTest, HeldLockIsRefreshedWhileAPartIsOut)
 {
-    SystemClock real;
-    env.clock = &real;
+    SharedVirtualClock shared(clock.now());
+    env.clock = &shared;
     env.lockRefreshIntervalMs = 20;
+    const QString started = home.file(QStringLiteral("part-is-out"));
+    const QString release = home.file(QStringLiteral("let-the-part-go"));
+    // The watchdog is far away: the part ends when it is let go, not when a timer says so.
+    env.appleScript = AppleScriptSender::Options { heldPartOsascript(started, release), 600000 };
     const Draft reviewed = stage(fields("long"));
-    fake.setScenario({ { "steps", json::array({ { { "delay_ms", 3000 } } }) } });
+    const qint64 takenAt = shared.now().toMSecsSinceEpoch();
 
     QFuture<SendResult> future = sender().sendAsync(reviewed);
-    ASSERT_TRUE(eventually([&] { return SendLock::readMeta(lockPath("long")).has_value(); }));
-    const qint64 first = SendLock::readMeta(lockPath("long"))->acquiredAtMs;
-    EXPECT_TRUE(eventually([&] {
-        const auto meta = SendLock::readMeta(lockPath("long"));
-        return meta && meta->acquiredAtMs > first;
-    }));
+    // Whatever the test finds, the part is let go and the send ends before the fixture goes.
+    const auto letGo = qScopeGuard([&] {
+        touch(release);
+        future.waitForFinished();
+    });
+    std::optional<SendLock::Meta> meta;
+    ASSERT_TRUE(eventually([&] { return QFile::exists(started); }, 60000)) << "the part went out";
+    meta = SendLock::readMeta(lockPath("long"));
+    ASSERT_TRUE(meta.has_value());
+    EXPECT_EQ(meta->pid, qint32(QCoreApplication::applicationPid()));
+    EXPECT_EQ(meta->acquiredAtMs, takenAt);
+
+    // Only the ticker can write while the send waits on its part.
+    shared.advance(45000);
+    EXPECT_TRUE(eventually(
+        [&] {
+            meta = SendLock::readMeta(lockPath("long"));
+            return meta && meta->acquiredAtMs == takenAt + 45000;
+        },
+        60000))
+        << (meta ? meta->acquiredAtMs - takenAt : -1);
+    EXPECT_FALSE(future.isFinished());
+
+    touch(release);
     future.waitForFinished();
-    EXPECT_TRUE(future.result().ok);
+    EXPECT_TRUE(future.result().ok) << str(future.result().error.value_or(""));
     EXPECT_FALSE(lockExists("long"));
 }
 

@@ -73,8 +73,10 @@ QStringList approvedNamesOf(const nlohmann::json &list, std::optional<qint64> da
 // Birthday Texts in the demonstration home, with the stand-in birthday engine set up as the run
 // script sets it: the list is the engine's, a birthday today opens its conversation in the
 // Messages pane and a later one opens the composer for a scheduled text to that person.
-// Off again: in one full-suite run of three the thread header did not show the person named
-// today within its wait, and once the run timed out; not yet understood.
+// Off: with the other end-to-end tests running beside it (one run in four at four at once), the
+// Messages pane opens on its first row (the staged group draft) instead of today's person: the
+// hand-off's selection is lost while the pane installs its list. The failure names what the header
+// shows. Its earlier hang at exit was a blocking engine run that never saw its child end.
 TEST(BirthdaysEndToEnd, DISABLED_TheListIsTheEnginesAndABirthdayIsHandedToMessages)
 {
     DemoHomeApp app;
@@ -140,7 +142,12 @@ TEST(BirthdaysEndToEnd, DISABLED_TheListIsTheEnginesAndABirthdayIsHandedToMessag
     pressAction(todayNames.first(), true);
     QQuickItem *header = app.waitFor(QStringLiteral("threadHeader"),
         [&](QQuickItem *h) { return DemoHomeApp::showsText(h, todayNames.first()); });
-    EXPECT_NE(header, nullptr) << "the thread of " << todayNames.first().toStdString();
+    QQuickItem *shownHeader = app.find(QStringLiteral("threadHeader"));
+    EXPECT_NE(header, nullptr) << "the thread of " << todayNames.first().toStdString()
+                               << "; the header shows: "
+                               << (shownHeader
+                                          ? DemoHomeApp::textsUnder(shownHeader).join(" | ").toStdString()
+                                          : std::string("no header"));
     EXPECT_NE(app.waitFor(QStringLiteral("transcript")), nullptr);
 
     // A later one: the composer opens on a scheduled text with the person as its recipient.
