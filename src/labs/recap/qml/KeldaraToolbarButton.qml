@@ -23,13 +23,13 @@ Button {
 
     contentItem: Item {
         id: content
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+        readonly property real symbolSpace: control.symbol !== "" ? 16 : 0
+        implicitWidth: symbolSpace + label.implicitWidth
+        implicitHeight: Math.max(label.implicitHeight, 11)
         transform: Translate { y: control.down ? 1 : 0 }
         Row {
             id: row
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, content.width)
             spacing: 5
             DSSymbol {
                 anchors.verticalCenter: parent.verticalCenter
@@ -41,7 +41,7 @@ Button {
             Text {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, content.width - (control.symbol !== "" ? 16 : 0))
+                width: Math.max(0, Math.min(implicitWidth, content.width - content.symbolSpace))
                 text: control.text
                 textFormat: Text.PlainText
                 font: DS.systemFont(11, Font.Black)
