@@ -5,6 +5,7 @@
 #include "composition/MessagesPaneSetup.h"
 #include "composition/OnboardingSetup.h"
 #include "composition/PermissionsSetup.h"
+#include "composition/RecapSetup.h"
 #include "composition/ServiceAttention.h"
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
@@ -43,8 +44,6 @@
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
 #include "labs/babysitter/BabysitterPane.h"
-#include "labs/deepread/DeepReadController.h"
-#include "labs/deepread/DeepReadPanelModel.h"
 #include "labs/dontghost/DontGhostController.h"
 #include "labs/eq/EQController.h"
 #include "labs/eq/EQScreen.h"
@@ -707,35 +706,28 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         options.intros.insert(QStringLiteral("dontGhost"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostIntroView.qml")));
     }
-    // Deep Read: until the recap that hosts it exists, its panel stands alone in the recap's pane,
-    // over the storage home's Messages database and the run's keys and usage ledger, when the
-    // "chatterfold-deep-read" flag is on as the console is made (else the pane keeps its
-    // placeholder). Nothing runs until the user asks; the cached insights show at once.
-    if (FeatureFlagStore *flags = delegate.featureFlags();
-        flags && flags->isOn(LMRFeatureFlag::chatterfoldDeepRead)) {
+    // The recap, with Deep Read beneath its story, over the run's keys, flags, settings and usage
+    // ledger (RecapSetup). Nothing runs until the user asks; an earlier story shows at once.
+    {
         auto *keychain
             = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
         auto *labPreferences = new Owned<LabModelPreferences>(
             holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
-        DeepReadController::Dependencies deepRead;
-        deepRead.preferences = &labPreferences->get();
-        auto *deepReadController = new DeepReadController(std::move(deepRead), holder.get());
         ConsoleNavigation *nav = delegate.nav();
-        DeepReadPanelModel::Dependencies panel;
-        panel.controller = deepReadController;
-        panel.defaults = &defaults->get();
-        panel.preferences = &labPreferences->get();
-        panel.settings = settings;
-        panel.ledger = qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger());
-        panel.select = [nav](const QString &item) {
+        const auto select = [nav](const QString &item) {
             if (!nav)
                 return;
             nav->setSelection(item == QLatin1String("vadivozArire") ? ConsoleItem::of(ConsoleItem::Kind::vadivozArire)
                                                                    : ConsoleItem::tool(item));
         };
-        auto *deepReadPane = new DeepReadPanelModel(std::move(panel), holder.get());
-        options.panes.insert(QStringLiteral("chatterfold"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DeepRead/qml/DeepReadToolView.qml")), deepReadPane, {} });
+        const RecapRunServices recap { defaults->get(), opener->get(), clock, labPreferences->get(),
+            delegate.featureFlags(), settings, qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()),
+            options.openWindow, select };
+        const RecapPane recapPane = makeRecapPane(recap, holder.get());
+        options.panes.insert(
+            QStringLiteral("chatterfold"), { recapPane.source, recapPane.model, recapPane.properties });
+        options.intros.insert(
+            QStringLiteral("chatterfold"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Recap/qml/ChatterfoldIntroView.qml")));
     }
     // EQ: the reflection-report screen over its controller, reading the Messages database where
     // the Messages pane reads it, with the run's keys, usage ledger and clipboard, and its

@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsClient.h"
 #include "labs/recap/ChatterfoldDeepReadGate.h"
 #include "labs/recap/ChatterfoldGeneratorController.h"
+#include "labs/recap/ChatterfoldLobbyModel.h"
 #include "labs/recap/ChatterfoldPreviewController.h"
 #include "labs/recap/ChatterfoldPreviewExportController.h"
 #include "labs/recap/ChatterfoldPreviewNativeAction.h"
@@ -20,6 +21,24 @@ ChatterfoldPaneModel::ChatterfoldPaneModel(Dependencies dependencies, QObject *p
     : QObject(parent)
     , m_deps(std::move(dependencies))
 {
+    ChatterfoldLobbyModel::Dependencies lobby;
+    lobby.defaults = m_deps.defaults;
+    lobby.settings = m_deps.settings;
+    QPointer<ChatterfoldGeneratorController> generator(m_deps.generator);
+    lobby.generate = [generator](bool includeNames) {
+        if (generator)
+            generator->generate(includeNames);
+    };
+    lobby.openOnboarding = m_deps.openOnboarding;
+    lobby.publicPageHost = m_deps.publicPageHost;
+    lobby.accessGate = m_deps.accessGate;
+    m_lobby = new ChatterfoldLobbyModel(std::move(lobby), this);
+    connect(m_lobby, &ChatterfoldLobbyModel::includeNamesChanged, this, &ChatterfoldPaneModel::includeNamesChanged);
+    if (m_deps.generator) {
+        connect(m_deps.generator, &ChatterfoldGeneratorController::stateChanged, this,
+            &ChatterfoldPaneModel::generatorStateChanged);
+        generatorStateChanged();
+    }
     if (m_deps.flags) {
         connect(m_deps.flags, &FeatureFlagStore::overridesChanged, this, &ChatterfoldPaneModel::updateDeepReadEnabled);
         connect(m_deps.flags, &FeatureFlagStore::remoteValuesChanged, this, &ChatterfoldPaneModel::updateDeepReadEnabled);
@@ -45,6 +64,44 @@ QObject *ChatterfoldPaneModel::previewObject() const
     return m_deps.preview;
 }
 
+QObject *ChatterfoldPaneModel::lobbyObject() const
+{
+    return m_lobby;
+}
+
+QString ChatterfoldPaneModel::face() const
+{
+    const bool done = m_deps.generator
+        && m_deps.generator->state().kind == ChatterfoldGeneratorController::State::Kind::done;
+    return done ? QStringLiteral("story") : QStringLiteral("lobby");
+}
+
+QUrl ChatterfoldPaneModel::pageUrl() const
+{
+    return m_deps.generator ? m_deps.generator->pageUrl() : QUrl();
+}
+
+void ChatterfoldPaneModel::generatorStateChanged()
+{
+    // The lobby shows the run as it goes; a finished story leaves it idle behind the story face.
+    using Kind = ChatterfoldGeneratorController::State::Kind;
+    const auto &state = m_deps.generator->state();
+    ChatterfoldLobbyRunState run;
+    switch (state.kind) {
+    case Kind::idle:
+    case Kind::done:
+        break;
+    case Kind::generating:
+        run.kind = ChatterfoldLobbyRunState::Kind::generating;
+        break;
+    case Kind::failed:
+        run = { ChatterfoldLobbyRunState::Kind::failed, state.reason, state.fdaMissing };
+        break;
+    }
+    m_lobby->setRunState(std::move(run));
+    emit faceChanged();
+}
+
 AnalyticsClient &ChatterfoldPaneModel::analytics() const
 {
     return m_deps.analytics ? *m_deps.analytics : AnalyticsClient::shared();
@@ -52,20 +109,12 @@ AnalyticsClient &ChatterfoldPaneModel::analytics() const
 
 bool ChatterfoldPaneModel::includeNames() const
 {
-    if (!m_deps.defaults)
-        return m_includeNamesFallback;
-    return m_deps.defaults->boolValue(QLatin1String(kIncludeNamesKey)).value_or(true);
+    return m_lobby->includeNames();
 }
 
 void ChatterfoldPaneModel::setIncludeNames(bool include)
 {
-    if (include == includeNames())
-        return;
-    if (m_deps.defaults)
-        m_deps.defaults->setValue(QLatin1String(kIncludeNamesKey), include);
-    else
-        m_includeNamesFallback = include;
-    emit includeNamesChanged();
+    m_lobby->setIncludeNames(include);
 }
 
 bool ChatterfoldPaneModel::continueSetupVisible() const
@@ -164,8 +213,7 @@ void ChatterfoldPaneModel::appear()
 
 void ChatterfoldPaneModel::generate()
 {
-    if (m_deps.generator)
-        m_deps.generator->generate(includeNames());
+    m_lobby->generate();
 }
 
 void ChatterfoldPaneModel::trigger(const QString &actionId)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <functional>
 
@@ -11,6 +12,7 @@ namespace zarvo {
 
 class AnalyticsClient;
 class ChatterfoldGeneratorController;
+class ChatterfoldLobbyModel;
 class ChatterfoldPreviewController;
 class ChatterfoldPreviewExportController;
 class Defaults;
@@ -20,7 +22,8 @@ class SettingsStore;
 class UrlOpener;
 
 // The recap pane's state and actions: which face it shows (the lobby until a story is done), the
-// "Include contact names" choice (kept under "chatterfold.includeNames", on at first), whether
+// lobby it owns (which keeps the "Include contact names" choice under "chatterfold.includeNames",
+// on at first, and shows the generator's run as it goes), whether
 // Deep Read is shown and looked at, the story toolbar's buttons and status colour, and "Continue
 // setup" in the recap-only edition. Every action is a call into one of the recap's controllers or
 // into the desktop. Main thread only.
@@ -28,6 +31,12 @@ class ChatterfoldPaneModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject *generator READ generatorObject CONSTANT)
     Q_PROPERTY(QObject *preview READ previewObject CONSTANT)
+    Q_PROPERTY(QObject *lobby READ lobbyObject CONSTANT)
+    // "lobby" or "story": the story once the generator is done, the lobby otherwise.
+    Q_PROPERTY(QString face READ face NOTIFY faceChanged)
+    Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY faceChanged)
+    // Whether this build can show the story page; without it the story face says so.
+    Q_PROPERTY(bool previewAvailable READ previewAvailable CONSTANT)
     Q_PROPERTY(bool includeNames READ includeNames WRITE setIncludeNames NOTIFY includeNamesChanged)
     Q_PROPERTY(bool deepReadEnabled READ deepReadEnabled NOTIFY deepReadEnabledChanged)
     Q_PROPERTY(bool showingDeepRead READ showingDeepRead NOTIFY showingDeepReadChanged)
@@ -43,13 +52,11 @@ class ChatterfoldPaneModel : public QObject {
     Q_PROPERTY(QString deepReadToggleTooltip READ deepReadToggleTooltip NOTIFY showingDeepReadChanged)
     Q_PROPERTY(QString deepReadToggleAccessibleName READ deepReadToggleAccessibleName NOTIFY showingDeepReadChanged)
 public:
-    static constexpr const char *kIncludeNamesKey = "chatterfold.includeNames";
-
     struct Dependencies {
         ChatterfoldGeneratorController *generator = nullptr;
         ChatterfoldPreviewController *preview = nullptr;
         const ChatterfoldPreviewExportController *exports = nullptr;
-        Defaults *defaults = nullptr; // none: names included, not remembered
+        Defaults *defaults = nullptr; // the lobby's names choice; none: included, not remembered
         FeatureFlagStore *flags = nullptr; // none: Deep Read hidden
         SettingsStore *settings = nullptr; // none: the full edition
         FileShare *fileShare = nullptr; // shows the page in the file manager
@@ -59,6 +66,12 @@ public:
         std::function<void()> onAppear;
         // Opens the first-run window.
         std::function<void()> openOnboarding;
+        // The lobby's Messages access card; may be null.
+        QObject *accessGate = nullptr;
+        // The host name of the recap's public web page, for the cover card's kicker; may be empty.
+        QString publicPageHost;
+        // Whether the story page can be shown in this run (the web engine is there).
+        bool previewAvailable = false;
     };
 
     explicit ChatterfoldPaneModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -66,6 +79,11 @@ public:
 
     [[nodiscard]] QObject *generatorObject() const;
     [[nodiscard]] QObject *previewObject() const;
+    [[nodiscard]] QObject *lobbyObject() const;
+    [[nodiscard]] ChatterfoldLobbyModel *lobby() const { return m_lobby; }
+    [[nodiscard]] QString face() const;
+    [[nodiscard]] QUrl pageUrl() const;
+    [[nodiscard]] bool previewAvailable() const { return m_deps.previewAvailable; }
     [[nodiscard]] bool includeNames() const;
     void setIncludeNames(bool include);
     [[nodiscard]] bool deepReadEnabled() const { return m_deepReadEnabled; }
@@ -95,6 +113,7 @@ public:
 
 signals:
     void includeNamesChanged();
+    void faceChanged();
     void deepReadEnabledChanged();
     void showingDeepReadChanged();
     void continueSetupVisibleChanged();
@@ -104,13 +123,14 @@ signals:
 
 private:
     void updateDeepReadEnabled();
+    void generatorStateChanged();
     void setShowingDeepRead(bool showing);
     [[nodiscard]] AnalyticsClient &analytics() const;
 
     Dependencies m_deps;
     bool m_deepReadEnabled = false;
     bool m_showingDeepRead = false;
-    bool m_includeNamesFallback = true;
+    ChatterfoldLobbyModel *m_lobby = nullptr;
 };
 
 } // namespace zarvo

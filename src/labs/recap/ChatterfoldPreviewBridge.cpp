@@ -35,23 +35,35 @@ void ChatterfoldPreviewBridge::postMessage(const QJsonValue &body)
         return;
     }
     using Outcome = ChatterfoldPreviewFileRequestHandler::Outcome;
-    const Outcome outcome = m_files ? m_files->handleFileRequest(message.body, m_view) : Outcome::writeFailed;
-    switch (outcome) {
-    case Outcome::invalidPayload:
-        reply(message.requestId, false, ChatterfoldBridgeError::invalidPayload);
-        return;
-    case Outcome::writeFailed:
-        reply(message.requestId, false, ChatterfoldBridgeError::writeFailed);
-        return;
-    case Outcome::written:
-        break;
-    }
     const QString action = message.body.value(QLatin1String("action")).toString();
-    if (action == QLatin1String("share_card"))
-        emit interactionReported(toString(ChatterfoldPreviewTelemetryAction::share));
-    else if (action == QLatin1String("share_all"))
-        emit interactionReported(toString(ChatterfoldPreviewTelemetryAction::shareAll));
-    reply(message.requestId, true, std::nullopt);
+    const std::optional<QString> requestId = message.requestId;
+    QPointer<ChatterfoldPreviewBridge> self(this);
+    QPointer<QObject> view(m_view);
+    auto answer = [self, view, requestId, action](Outcome outcome) {
+        // A page replaced or a view gone meanwhile gets no answer.
+        if (!self || !view || self->m_view != view)
+            return;
+        switch (outcome) {
+        case Outcome::invalidPayload:
+            self->reply(requestId, false, ChatterfoldBridgeError::invalidPayload);
+            return;
+        case Outcome::writeFailed:
+            self->reply(requestId, false, ChatterfoldBridgeError::writeFailed);
+            return;
+        case Outcome::written:
+            break;
+        }
+        if (action == QLatin1String("share_card"))
+            emit self->interactionReported(toString(ChatterfoldPreviewTelemetryAction::share));
+        else if (action == QLatin1String("share_all"))
+            emit self->interactionReported(toString(ChatterfoldPreviewTelemetryAction::shareAll));
+        self->reply(requestId, true, std::nullopt);
+    };
+    if (!m_files) {
+        answer(Outcome::writeFailed);
+        return;
+    }
+    m_files->handleFileRequest(message.body, m_view, std::move(answer));
 }
 
 void ChatterfoldPreviewBridge::reply(

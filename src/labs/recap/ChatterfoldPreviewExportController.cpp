@@ -36,12 +36,9 @@ std::variant<QString, ChatterfoldPreviewFileError> ChatterfoldPreviewExportContr
     // The name is checked again here: a payload made by hand never reaches a path outside.
     if (directory.isEmpty() || !ChatterfoldPreviewFilePayload::isSafePNGFilename(payload.filename))
         return ChatterfoldPreviewFileError::writeFailed;
-    if (privateFolder) {
-        if (!ChatterfoldShareFolder::ensure(directory))
-            return ChatterfoldPreviewFileError::writeFailed;
-    } else if (!QDir().mkpath(directory)) {
+    // Missing export folders are made 0700 by the atomic write itself.
+    if (privateFolder && !ChatterfoldShareFolder::ensure(directory))
         return ChatterfoldPreviewFileError::writeFailed;
-    }
     const QString target = QDir(directory).filePath(payload.filename);
     if (!AtomicFile::writeAtomically(target, payload.data))
         return ChatterfoldPreviewFileError::writeFailed;

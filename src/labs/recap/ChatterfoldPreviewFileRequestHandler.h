@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <functional>
 
 class QObject;
 
@@ -16,12 +17,14 @@ public:
         invalidPayload, // the request failed its checks; nothing was written
         writeFailed, // the file could not be written
     };
+    using Done = std::function<void(Outcome)>;
 
     virtual ~ChatterfoldPreviewFileRequestHandler() = default;
 
     // `body` is an object whose "action" is one of the four file actions; `anchor` is the web
-    // view, for a share presenter that places itself beside it.
-    [[nodiscard]] virtual Outcome handleFileRequest(const QJsonObject &body, QObject *anchor) = 0;
+    // view, for a share presenter that places itself beside it. `done` follows exactly once on
+    // the main thread, at once or after the file is written off the main thread.
+    virtual void handleFileRequest(const QJsonObject &body, QObject *anchor, Done done) = 0;
 };
 
 } // namespace zarvo

@@ -1,10 +1,11 @@
 #include "labs/recap/ChatterfoldPaneModel.h"
 
-#include "FakeRecapEngine.h"
+#include "RecapPaneFixture.h"
 
 #include "analytics/AnalyticsClient.h"
 #include "labs/recap/ChatterfoldDeepReadGate.h"
 #include "labs/recap/ChatterfoldGeneratorController.h"
+#include "labs/recap/ChatterfoldLobbyModel.h"
 #include "labs/recap/ChatterfoldPreviewController.h"
 #include "labs/recap/ChatterfoldPreviewExportController.h"
 #include "platform/FakeFileShare.h"
@@ -45,65 +46,6 @@ TEST(ChatterfoldDeepReadGate, OverrideThenRemoteThenOff)
         EXPECT_EQ(ChatterfoldDeepReadGate::enabled(c.overrides, c.remote), c.enabled);
 }
 
-struct PaneFixture {
-    test::FakeRecapEngine engine;
-    AnalyticsClient analytics { engine.home.mkdir("analytics") };
-    VirtualScheduler scheduler;
-    InMemoryDefaults defaults;
-    FakeFileShare fileShare;
-    FakeUrlOpener opener;
-    SettingsStore settings { engine.home.path() };
-    std::unique_ptr<FeatureFlagStore> flags;
-    ChatterfoldGeneratorController generator { { [this] { return std::optional<QString>(engine.path); }, {},
-        engine.outputFolder(), &scheduler, ChatterfoldGeneratorController::kEngineTimeoutMs, &analytics } };
-    ChatterfoldPreviewController preview { { &scheduler, nullptr } };
-    ChatterfoldPreviewExportController exports { engine.home.path() + "/exports", engine.home.path() + "/share", &fileShare };
-    int appearHooks = 0;
-    int onboardingOpens = 0;
-    std::unique_ptr<ChatterfoldPaneModel> pane;
-    QByteArray remoteBody = R"({"featureFlags":{}})";
-
-    PaneFixture()
-    {
-        analytics.setUserEnabled(true);
-        FeatureFlagStore::Options options;
-        options.filePath = engine.home.file(".orrin-mcp/feature-flags.json");
-        options.config = AnalyticsClientConfig { "phc_test", QUrl("http://127.0.0.1:9") };
-        options.analyticsEnabled = [] { return true; };
-        options.transport = [this](const FeatureFlagRequest &, QObject *, auto done) { done({ remoteBody, {} }); };
-        flags = std::make_unique<FeatureFlagStore>(std::move(options));
-        ChatterfoldPaneModel::Dependencies deps;
-        deps.generator = &generator;
-        deps.preview = &preview;
-        deps.exports = &exports;
-        deps.defaults = &defaults;
-        deps.flags = flags.get();
-        deps.settings = &settings;
-        deps.fileShare = &fileShare;
-        deps.urlOpener = &opener;
-        deps.analytics = &analytics;
-        deps.onAppear = [this] { ++appearHooks; };
-        deps.openOnboarding = [this] { ++onboardingOpens; };
-        pane = std::make_unique<ChatterfoldPaneModel>(std::move(deps));
-    }
-
-    void setRemote(const QByteArray &body)
-    {
-        remoteBody = body;
-        QSignalSpy finished(flags.get(), &FeatureFlagStore::refreshFinished);
-        flags->refresh();
-        ASSERT_TRUE(eventually([&] { return finished.count() >= 1; }));
-    }
-
-    void writePage()
-    {
-        QDir().mkpath(engine.outputFolder());
-        QFile page(engine.pagePath());
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        page.write("<p>earlier</p>");
-    }
-};
-
 TEST(ChatterfoldPaneModel, IncludeNamesIsRememberedAndPassedToEveryRun)
 {
     PaneFixture f;
@@ -130,6 +72,42 @@ TEST(ChatterfoldPaneModel, AppearingRunsTheHookThenShowsAnEarlierStory)
     ASSERT_EQ(f.generator.state().kind, Kind::done);
     EXPECT_FALSE(f.generator.state().experience->includeNames);
     EXPECT_TRUE(f.engine.runs().isEmpty());
+}
+
+// The lobby the pane owns shows the generator's run as it goes, and the face follows the run.
+TEST(ChatterfoldPaneModel, TheLobbyFollowsTheRunAndTheStoryFaceTakesOverWhenItIsDone)
+{
+    PaneFixture f;
+    ChatterfoldLobbyModel *lobby = f.pane->lobby();
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(f.pane->face(), "lobby");
+    EXPECT_EQ(lobby->stateKind(), "idle");
+
+    f.engine.setScenario({ { "exit_code", 3 }, { "delay_ms", 200 } });
+    QSignalSpy faces(f.pane.get(), &ChatterfoldPaneModel::faceChanged);
+    lobby->generate();
+    EXPECT_EQ(lobby->stateKind(), "generating");
+    lobby->generate(); // ignored while the run is under way
+    ASSERT_TRUE(eventually([&] { return !f.generator.isGenerating(); }, 20000));
+    EXPECT_EQ(lobby->stateKind(), "failed");
+    EXPECT_EQ(lobby->failureReason(), f.generator.failureReason());
+    EXPECT_FALSE(lobby->failureReason().isEmpty());
+    EXPECT_TRUE(lobby->runState().fdaMissing);
+    EXPECT_EQ(f.pane->face(), "lobby");
+
+    f.engine.setScenario(test::FakeRecapEngine::defaultScenario());
+    lobby->generate();
+    EXPECT_FALSE(lobby->failed()) << "a new run replaces the failure";
+    ASSERT_TRUE(eventually([&] { return !f.generator.isGenerating(); }, 20000));
+    EXPECT_EQ(f.pane->face(), "story");
+    EXPECT_EQ(f.pane->pageUrl(), QUrl::fromLocalFile(f.engine.pagePath()));
+    EXPECT_EQ(lobby->stateKind(), "idle");
+    EXPECT_EQ(f.engine.runs().size(), 2) << "the second press during the first run started nothing";
+    EXPECT_GE(faces.count(), 4);
+
+    f.pane->trigger("exit");
+    EXPECT_EQ(f.pane->face(), "lobby");
+    EXPECT_TRUE(f.pane->pageUrl().isEmpty());
 }
 
 TEST(ChatterfoldPaneModel, TheToolbarRevealsOpensAndExits)

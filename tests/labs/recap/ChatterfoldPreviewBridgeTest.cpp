@@ -16,15 +16,21 @@ using Outcome = ChatterfoldPreviewFileRequestHandler::Outcome;
 // Accepts a request with "base64" when it can write, else as the test sets it up.
 class FakeFileRequests final : public ChatterfoldPreviewFileRequestHandler {
 public:
-    Outcome handleFileRequest(const QJsonObject &body, QObject *anchor) override
+    void handleFileRequest(const QJsonObject &body, QObject *anchor, Done done) override
     {
         bodies.push_back(body);
         anchors.push_back(anchor);
         if (!body.value("base64").isString())
-            return Outcome::invalidPayload;
-        return writes ? Outcome::written : Outcome::writeFailed;
+            done(Outcome::invalidPayload);
+        else if (holds)
+            held.push_back(std::move(done));
+        else
+            done(writes ? Outcome::written : Outcome::writeFailed);
     }
     bool writes = true;
+    // Keeps the answers back, as a write off the main thread does, until the test gives them.
+    bool holds = false;
+    std::vector<Done> held;
     std::vector<QJsonObject> bodies;
     std::vector<QObject *> anchors;
 };
@@ -115,6 +121,30 @@ TEST_F(BridgeWithView, AFailedWriteIsAnsweredAndReportsNoShare)
     bridge.postMessage(json(R"({"action":"share_card","requestId":"w","base64":"AA=="})"));
     EXPECT_EQ(replies(), std::vector<QString> { reply("w", false, "writeFailed") });
     EXPECT_EQ(interactions.count(), 0);
+}
+
+// The write runs off the main thread: the page is answered when it ends, and only while the view
+// that asked is still the bridge's.
+TEST_F(BridgeWithView, ALateWriteIsAnsweredOnlyInTheViewThatAsked)
+{
+    files.holds = true;
+    QSignalSpy interactions(&bridge, &ChatterfoldPreviewBridge::interactionReported);
+    bridge.postMessage(json(R"({"action":"share_card","requestId":"late","base64":"AA=="})"));
+    bridge.postMessage(json(R"({"action":"export_card","requestId":"gone","base64":"AA=="})"));
+    ASSERT_EQ(files.held.size(), 2u);
+    EXPECT_TRUE(scripts.empty()) << "nothing is answered before the file is written";
+    EXPECT_EQ(interactions.count(), 0);
+
+    files.held[0](Outcome::written);
+    EXPECT_EQ(replies(), std::vector<QString> { reply("late", true) });
+    ASSERT_EQ(interactions.count(), 1);
+    EXPECT_EQ(interactions.at(0).at(0).toString(), QStringLiteral("share"));
+
+    // A new view (a new page) took the bridge meanwhile: the old request's answer goes nowhere.
+    QObject replacement;
+    bridge.setWebView(&replacement, [this](const QString &script) { scripts.push_back(script); });
+    files.held[1](Outcome::written);
+    EXPECT_EQ(scripts.size(), 1u);
 }
 
 TEST_F(BridgeWithView, WithoutAViewNothingIsWrittenOrAnswered)

@@ -2,9 +2,11 @@
 
 #include "labs/recap/ChatterfoldCardSnapshot.h"
 #include "labs/recap/ChatterfoldPreviewBridge.h"
+#include "labs/recap/ChatterfoldPreviewController.h"
 #include "labs/recap/web/ChatterfoldRequestInterceptor.h"
 #include "platform/UrlOpener.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QJSEngine>
@@ -74,6 +76,7 @@ ChatterfoldPreviewHost::ChatterfoldPreviewHost(Dependencies dependencies, QObjec
     : QObject(parent)
     , m_bridge(dependencies.bridge)
     , m_browser(dependencies.browser)
+    , m_cards(dependencies.cards)
 {
 }
 
@@ -132,6 +135,9 @@ void ChatterfoldPreviewHost::attach(QQuickItem *webView, QObject *profile)
         quickProfile->setUrlRequestInterceptor(interceptor);
         m_interceptor = interceptor;
     }
+    // The view's end clears the card source by itself.
+    if (m_cards && webView)
+        m_cards->setCardSource(this, webView);
     if (m_bridge) {
         QPointer<ChatterfoldPreviewHost> self(this);
         m_bridge->setWebView(webView, [self](const QString &script) {
@@ -147,6 +153,8 @@ void ChatterfoldPreviewHost::detach(QQuickItem *webView)
         return;
     m_view = nullptr;
     watchWindow(nullptr);
+    if (m_cards)
+        m_cards->clearCardSource(this);
     if (m_bridge)
         m_bridge->setWebView(nullptr, {});
     // Scripts still under way report nothing.
@@ -229,8 +237,9 @@ void ChatterfoldPreviewHost::evaluate(const QString &script, EvaluationCallback 
 
 void ChatterfoldPreviewHost::evaluated(int id, const QVariant &value)
 {
+    // A page object reaches here as a script value: it is handed on as plain data (maps, lists).
     if (EvaluationCallback done = m_pending.take(id))
-        done(true, value);
+        done(true, value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value);
 }
 
 QImage ChatterfoldPreviewHost::grabCard(const QRectF &rect) const
@@ -240,6 +249,35 @@ QImage ChatterfoldPreviewHost::grabCard(const QRectF &rect) const
     const QImage grab = m_view->window()->grabWindow();
     const QRectF inWindow = m_view->mapRectToScene(rect);
     return ChatterfoldCardSnapshot::crop(grab, inWindow).value_or(QImage());
+}
+
+void ChatterfoldPreviewHost::evaluateScript(const QString &script, std::function<void(const ScriptOutcome &)> done)
+{
+    // evaluate() may answer at once (no view): the answer still comes from the event loop.
+    QPointer<ChatterfoldPreviewHost> self(this);
+    evaluate(script, [self, done = std::move(done)](bool ok, const QVariant &value) {
+        ScriptOutcome outcome;
+        if (ok)
+            outcome.value = value;
+        else
+            outcome.error = QStringLiteral("The story page is gone.");
+        QMetaObject::invokeMethod(
+            self ? static_cast<QObject *>(self.data()) : QCoreApplication::instance(),
+            [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void ChatterfoldPreviewHost::grabView(std::function<void(const QImage &)> done)
+{
+    QImage image;
+    if (m_view && m_view->window()) {
+        const QImage grab = m_view->window()->grabWindow();
+        const QRectF inWindow = m_view->mapRectToScene(QRectF(0, 0, m_view->width(), m_view->height()));
+        image = ChatterfoldCardSnapshot::crop(grab, inWindow).value_or(QImage());
+        if (!image.isNull())
+            image.setDevicePixelRatio(grab.devicePixelRatio());
+    }
+    QMetaObject::invokeMethod(this, [done = std::move(done), image] { done(image); }, Qt::QueuedConnection);
 }
 
 int ChatterfoldPreviewHost::blockedRequests() const

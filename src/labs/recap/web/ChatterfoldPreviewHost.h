@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labs/recap/ChatterfoldCardSource.h"
 #include "labs/recap/ChatterfoldPreviewNavigationPolicy.h"
 
 #include <QHash>
@@ -19,6 +20,7 @@
 namespace zarvo {
 
 class ChatterfoldPreviewBridge;
+class ChatterfoldPreviewController;
 class ChatterfoldRequestInterceptor;
 class UrlOpener;
 
@@ -27,8 +29,9 @@ class UrlOpener;
 // page it runs inside the application, and the shim that carries the page's
 // `window.webkit.messageHandlers.lumaroChatterfold.postMessage(...)` over the web channel to the
 // bridge), keeps every request on this machine, decides the navigations, runs scripts in the page
-// and cuts a card out of the view. Main thread only.
-class ChatterfoldPreviewHost : public QObject {
+// and cuts a card out of the view. It is also the card source of the toolbar's share and export.
+// Main thread only.
+class ChatterfoldPreviewHost : public QObject, public ChatterfoldCardSource {
     Q_OBJECT
     Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY experienceChanged)
     Q_PROPERTY(QObject *bridge READ bridgeObject CONSTANT)
@@ -39,6 +42,8 @@ public:
     struct Dependencies {
         ChatterfoldPreviewBridge *bridge = nullptr; // required
         UrlOpener *browser = nullptr; // opens web links the user follows; none drops them
+        // The toolbar's share and export: this host is its card source while a view is attached.
+        ChatterfoldPreviewController *cards = nullptr;
     };
     // The result of a script run in the page: its value, or `ok` false when the page is gone.
     using EvaluationCallback = std::function<void(bool ok, const QVariant &value)>;
@@ -80,6 +85,11 @@ public:
     // ratio; a null image without a view, a window, or a rectangle with area on screen.
     [[nodiscard]] QImage grabCard(const QRectF &rect) const;
 
+    // The card source: a script in the page's main frame, and the view as it is on screen (cut out
+    // of its window's grab, at the window's pixel ratio). Both answer from the event loop.
+    void evaluateScript(const QString &script, std::function<void(const ScriptOutcome &)> done) override;
+    void grabView(std::function<void(const QImage &)> done) override;
+
     // How many requests the page made that were blocked.
     [[nodiscard]] int blockedRequests() const;
 
@@ -99,6 +109,7 @@ private:
 
     ChatterfoldPreviewBridge *m_bridge = nullptr;
     UrlOpener *m_browser = nullptr;
+    QPointer<ChatterfoldPreviewController> m_cards;
     QUrl m_page;
     QString m_directory;
     QPointer<QQuickItem> m_view;

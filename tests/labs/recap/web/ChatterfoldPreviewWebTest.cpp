@@ -1,9 +1,12 @@
 #include "labs/recap/ChatterfoldPreviewBridge.h"
+#include "labs/recap/ChatterfoldPreviewController.h"
+#include "labs/recap/ChatterfoldPreviewExportController.h"
 #include "labs/recap/ChatterfoldPreviewFileRequestHandler.h"
 #include "labs/recap/web/ChatterfoldPreviewHost.h"
 
 #include "core/AtomicFile.h"
 #include "design/ViewHarness.h"
+#include "platform/FakeFileShare.h"
 #include "platform/FakeUrlOpener.h"
 #include "support/Eventually.h"
 #include "support/LoopbackHttpServer.h"
@@ -31,10 +34,10 @@ constexpr int kPageTimeoutMs = 30000;
 // Records each request; one with its picture is taken as written, any other is refused.
 class RecordingFileRequests final : public ChatterfoldPreviewFileRequestHandler {
 public:
-    Outcome handleFileRequest(const QJsonObject &body, QObject *) override
+    void handleFileRequest(const QJsonObject &body, QObject *, Done done) override
     {
         bodies.push_back(body);
-        return body.value("base64").isString() ? Outcome::written : Outcome::invalidPayload;
+        done(body.value("base64").isString() ? Outcome::written : Outcome::invalidPayload);
     }
     std::vector<QJsonObject> bodies;
 };
@@ -139,7 +142,8 @@ protected:
     RecordingFileRequests files;
     ChatterfoldPreviewBridge bridge { &files };
     FakeUrlOpener browser;
-    ChatterfoldPreviewHost host { { &bridge, &browser } };
+    ChatterfoldPreviewController cards { {} };
+    ChatterfoldPreviewHost host { { &bridge, &browser, &cards } };
     ViewHarness harness;
     QQuickItem *view = nullptr;
 };
@@ -251,6 +255,39 @@ TEST_F(StoryPreview, TheCardOnScreenIsCutOutOfTheViewAndSavedPrivately)
     QImage reread(target);
     ASSERT_FALSE(reread.isNull());
     EXPECT_EQ(QColor(reread.pixel(10, 10)), QColor(Qt::red));
+}
+
+// The toolbar's export over the real view: the page names the card on screen, the host grabs the
+// view, and the card's pixels are saved as a private PNG in the exports folder.
+TEST_F(StoryPreview, TheToolbarsExportSavesTheCardOnScreenAsAPrivatePng)
+{
+    // The host made itself the toolbar's card source as its view attached.
+    ChatterfoldPreviewController &controller = cards;
+    FakeFileShare desktop;
+    const ChatterfoldPreviewExportController exports(folder + QStringLiteral("/exports"), folder + QStringLiteral("/share"), &desktop);
+    // The page paints before the card can be cut out of it.
+    ASSERT_TRUE(eventually(
+        [&] {
+            const QImage card = host.grabCard(QRectF(40, 30, 120, 80));
+            return !card.isNull() && QColor(card.pixel(card.width() / 2, card.height() / 2)) == QColor(Qt::red);
+        },
+        kPageTimeoutMs));
+
+    controller.performCurrentCard(ChatterfoldPreviewFileAction::exportCard, exports);
+    EXPECT_EQ(controller.status().kind, ChatterfoldPreviewNativeStatus::Kind::working);
+    ASSERT_TRUE(eventually([&] { return controller.status().kind != ChatterfoldPreviewNativeStatus::Kind::working; },
+        kPageTimeoutMs));
+    ASSERT_EQ(controller.status().kind, ChatterfoldPreviewNativeStatus::Kind::success) << controller.status().text.toStdString();
+    const QString saved = folder + QStringLiteral("/exports/card-01.png");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(saved).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const QImage card(saved);
+    ASSERT_FALSE(card.isNull());
+    EXPECT_EQ(card.size(), QSize(120, 80) * host.grabCard(QRectF(40, 30, 120, 80)).devicePixelRatio());
+    EXPECT_EQ(QColor(card.pixel(2, 2)), QColor(Qt::red));
+    EXPECT_EQ(QColor(card.pixel(card.width() - 3, card.height() - 3)), QColor(Qt::red));
+    EXPECT_TRUE(desktop.shared().isEmpty());
 }
 
 } // namespace
