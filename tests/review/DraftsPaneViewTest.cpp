@@ -16,6 +16,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 #include <unistd.h>
 
 using namespace zarvo;
@@ -38,9 +41,10 @@ QList<QQuickItem *> itemsNamed(QQuickItem *item, const QString &name)
 }
 
 // The Drafts page in a window over one conversation with a long context, a draft sent yesterday
-// and a waiting draft.
+// and a waiting draft; optionally more conversations with a draft each, staged earlier. `loaded`
+// sees the page as made, before the window has shown it or run its event loop.
 struct PageFixture {
-    PageFixture()
+    explicit PageFixture(int otherConversations = 0, const std::function<void(ViewHarness &)> &loaded = {})
     {
         processes.add(::getpid(), {});
         DraftFileBuilder files { home.path() };
@@ -57,6 +61,11 @@ struct PageFixture {
             QStringLiteral("Already <b>gone</b>"), QStringLiteral("2026-06-09T08:00:00Z"));
         sent.sentAt = QStringLiteral("2026-06-09T08:00:05Z");
         files.write(sent);
+        for (int i = 0; i < otherConversations; ++i) {
+            files.write(DraftFileBuilder::minimal(QStringLiteral("o%1").arg(i), QStringLiteral("+1555020%1").arg(i, 4, 10, QLatin1Char('0')),
+                QStringLiteral("A longer draft for another conversation, long enough to wrap in its bubble (%1)").arg(i),
+                QDateTime(QDate(2026, 6, 8), QTime(9, 0), Qt::UTC).addSecs(-i * 60).toString(Qt::ISODate)));
+        }
         store.reload();
         deps.store = &store;
         deps.scheduler = &scheduler;
@@ -72,6 +81,8 @@ DraftsPane { width: 1100; height: 760; model: draftsPage }
 )",
             &error))
             << error.toStdString();
+        if (loaded)
+            loaded(harness);
         harness.show();
     }
 
@@ -216,6 +227,50 @@ TEST(DraftsPaneViewTest, ADraftStagedForTheShownConversationKeepsTheOtherEntries
     QQuickItem *added = entryFor(QStringLiteral("w2"));
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(eventually([&] { return added->opacity() == 1.0 && added->x() == waiting->x(); }));
+}
+
+// Both lists have their size when the page is made, so they build the rows in sight then, each at
+// the width it is shown at: when the window first lays the page out, no row in sight is made
+// anew, laid out again at another width, or dropped.
+TEST(DraftsPaneViewTest, TheListsBuildTheRowsInSightAsThePageIsMadeAtTheirWidth)
+{
+    struct Made {
+        QPointer<QQuickItem> item;
+        qreal width;
+    };
+    const char *const lists[] = { "threadList", "detailTranscript" };
+    const char *const rows[] = { "draftThreadRow", "transcriptEntry" };
+    QHash<QQuickItem *, Made> made;
+    PageFixture f(30, [&](ViewHarness &harness) {
+        for (const char *name : rows) {
+            for (QQuickItem *item : itemsNamed(harness.root(), QString::fromLatin1(name)))
+                made.insert(item, { item, item->width() });
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return !f.named("holdableBubble").isEmpty(); }));
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rows[i]);
+        QQuickItem *list = f.harness.find(QString::fromLatin1(lists[i]));
+        ASSERT_NE(list, nullptr);
+        int inSight = 0;
+        for (int index = 0; index < list->property("count").toInt(); ++index) {
+            // The rows the list has placed: a row still being made for its cache has no place yet.
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, index));
+            if (!entry)
+                continue;
+            const qreal top = entry->mapToItem(list, QPointF(0, 0)).y();
+            if (top + entry->height() <= 0 || top >= list->height())
+                continue;
+            ++inSight;
+            ASSERT_TRUE(made.contains(entry)) << "row " << index << " in sight at " << top << " was made after the page";
+            EXPECT_EQ(entry->width(), made.value(entry).width) << "the row was laid out again at another width";
+        }
+        EXPECT_GT(inSight, 1);
+    }
+    for (const Made &m : made)
+        EXPECT_TRUE(m.item) << "a row made with the page was dropped again";
 }
 
 // The row's counts are chips: the waiting count in the draft tone and the sent count in the sent
