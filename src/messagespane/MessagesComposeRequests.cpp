@@ -10,13 +10,16 @@
 #include "viewstate/MessagesViewState.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace zarvo {
 
 MessagesComposeRequests::MessagesComposeRequests(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_pane(m_options.pane)
 {
     Q_ASSERT(m_options.viewState && m_options.pane && m_options.scheduler);
     MessagesViewState *state = m_options.viewState;
@@ -28,6 +31,12 @@ MessagesComposeRequests::MessagesComposeRequests(Options options, QObject *paren
         &MessagesComposeRequests::consumePendingConversationSelection);
     connect(m_options.pane, &MessagesPaneModel::conversationsInstalled, this,
         &MessagesComposeRequests::consumePendingConversationSelection);
+}
+
+MessagesComposeRequests::~MessagesComposeRequests()
+{
+    if (m_pane)
+        m_pane->setHandoffPending(false);
 }
 
 void MessagesComposeRequests::appeared()
@@ -101,21 +110,29 @@ void MessagesComposeRequests::consumePendingComposeNew()
 
 void MessagesComposeRequests::consumePendingConversationSelection()
 {
-    if (!m_options.viewState->pendingConversationHandles() || m_options.pane->installed().isEmpty())
+    if (m_options.viewState->pendingConversationHandles()) {
+        if (m_options.pane->installed().isEmpty()) {
+            // The request waits for a list; the list that arrives picks no first row meanwhile.
+            m_options.pane->setHandoffPending(true);
+            return;
+        }
+        const std::optional<QStringList> handles = m_options.viewState->takePendingConversationHandles();
+        if (handles)
+            resolveAndOpenConversation(*handles, std::nullopt);
         return;
-    const std::optional<QStringList> handles = m_options.viewState->takePendingConversationHandles();
-    if (handles)
-        resolveAndOpenConversation(*handles, std::nullopt);
+    }
+    // A list installed while a request's search runs may hold the person.
+    openInstalledHandoff();
 }
 
 void MessagesComposeRequests::resolveAndOpenConversation(
     const QStringList &handles, const std::optional<QString> &displayName)
 {
-    if (const std::optional<MessageConversation> loaded
-        = ConversationHandleMatcher::match(handles, m_options.pane->installed())) {
-        select(loaded->id());
+    const quint64 token = ++m_handoffToken;
+    m_handoff = Handoff { handles, displayName, token };
+    m_options.pane->setHandoffPending(true);
+    if (openInstalledHandoff())
         return;
-    }
     const bool includeWhatsApp = m_options.whatsappEnabled && m_options.whatsappEnabled();
     const auto search = m_options.searchAllTime;
     QPointer<MessagesComposeRequests> self(this);
@@ -127,16 +144,10 @@ void MessagesComposeRequests::resolveAndOpenConversation(
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [=] {
-                if (!self)
+                // A newer request, or a list that held the person, settled it meanwhile.
+                if (!self || !self->m_handoff || self->m_handoff->token != token)
                     return;
-                if (found) {
-                    self->m_options.pane->setPendingNewThread(found);
-                    self->select(found->id);
-                    return;
-                }
-                const std::optional<QString> handle = ComposeRequestPolicy::firstKeyedHandle(handles);
-                if (handle)
-                    self->openSynthetic(*handle, displayName.value_or(handle->trimmed()));
+                self->finishHandoffSearch(found);
             },
             Qt::QueuedConnection);
     };
@@ -146,8 +157,58 @@ void MessagesComposeRequests::resolveAndOpenConversation(
         QThreadPool::globalInstance()->start(std::move(job));
 }
 
+bool MessagesComposeRequests::openInstalledHandoff()
+{
+    if (!m_handoff)
+        return false;
+    const std::optional<MessageConversation> loaded
+        = ConversationHandleMatcher::match(m_handoff->handles, m_options.pane->installed());
+    if (!loaded)
+        return false;
+    endHandoff();
+    select(loaded->id());
+    return true;
+}
+
+void MessagesComposeRequests::finishHandoffSearch(const std::optional<RecentComposeThread> &found)
+{
+    if (openInstalledHandoff())
+        return;
+    const Handoff handoff = *m_handoff;
+    endHandoff();
+    if (found) {
+        m_options.pane->setPendingNewThread(found);
+        // A shown row sharing the thread's people stands in for it (the list then does not
+        // head with the thread): that row is the one selected.
+        QString id = found->id;
+        const QSet<QString> keys = found->canonicalHandleKeys();
+        const QList<MessageConversation> &shown = m_options.pane->displayedConversations();
+        const bool listed = std::any_of(
+            shown.begin(), shown.end(), [&](const MessageConversation &c) { return c.id() == id; });
+        if (!listed) {
+            const auto standIn = std::find_if(shown.begin(), shown.end(),
+                [&](const MessageConversation &c) { return c.recent.canonicalHandleKeys().intersects(keys); });
+            if (standIn != shown.end())
+                id = standIn->id();
+        }
+        select(id);
+        return;
+    }
+    const std::optional<QString> handle = ComposeRequestPolicy::firstKeyedHandle(handoff.handles);
+    if (handle)
+        openSynthetic(*handle, handoff.displayName.value_or(handle->trimmed()));
+}
+
+void MessagesComposeRequests::endHandoff()
+{
+    m_handoff.reset();
+    m_options.pane->setHandoffPending(false);
+}
+
 void MessagesComposeRequests::handleComposePick(const MessagesComposePick &pick)
 {
+    // The user's pick is newer than any conversation request still being resolved.
+    endHandoff();
     if (pick.kind == MessagesComposePick::Kind::Conversation) {
         select(pick.conversationID);
         return;

@@ -24,10 +24,13 @@ class Scheduler;
 // time), a new-message request opens the picker, and a person's handles open their conversation:
 // the installed one when a handle's contact key matches, else one found by an all-time search
 // of the databases, else a made-up conversation for the first keyed handle. A request is
-// cleared once read; a conversation request waits until a list is installed.
+// cleared once read; a conversation request waits until a list is installed. Until a
+// conversation request is resolved the pane holds its selection (installed lists pick no first
+// row in its place), and a list installed while the search runs is matched again: the person's
+// loaded conversation wins over the search's answer.
 //
-// Main thread. The all-time search runs through the runner; its answer is applied when it
-// arrives (no token: overlapping resolutions each apply theirs) unless the object is gone. The
+// Main thread. The all-time search runs through the runner; only the newest request's answer
+// is applied, when it arrives, unless the request was resolved meanwhile or the object is gone. The
 // compose sheet comes up at once; the conversations holding staged drafts that it offers are
 // grouped through the runner too and reach only the sheet they were grouped for.
 class MessagesComposeRequests : public QObject {
@@ -56,6 +59,8 @@ public:
     };
 
     explicit MessagesComposeRequests(Options options, QObject *parent = nullptr);
+    // A request still being resolved lets the pane's selection go.
+    ~MessagesComposeRequests() override;
 
     // The pane came on screen: waiting compose and new-message requests are taken.
     Q_INVOKABLE void appeared();
@@ -80,8 +85,23 @@ private:
     void select(const QString &id);
     void offerActiveThreads(GlobalComposeSheetModel *shown);
     void openSynthetic(const QString &handle, const QString &displayName);
+    // The conversation request being resolved, if any: selects its installed conversation and
+    // ends it when the installed list holds one.
+    bool openInstalledHandoff();
+    void finishHandoffSearch(const std::optional<RecentComposeThread> &found);
+    void endHandoff();
+
+    struct Handoff {
+        QStringList handles;
+        std::optional<QString> displayName;
+        quint64 token = 0;
+    };
 
     Options m_options;
+    // The pane, for the destructor: it may go first (this object is commonly its child).
+    QPointer<MessagesPaneModel> m_pane;
+    std::optional<Handoff> m_handoff;
+    quint64 m_handoffToken = 0;
     QPointer<MessagesComposePickerModel> m_picker;
 };
 

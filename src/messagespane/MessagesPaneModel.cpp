@@ -284,7 +284,8 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
     }
     rebuildDisplayed();
     const std::optional<QString> before = state.selectedConversationID();
-    setSelection(ConversationListPolicy::visibleSelection(before, m_displayed));
+    if (!m_handoffPending)
+        setSelection(ConversationListPolicy::visibleSelection(before, m_displayed));
     state.preload(m_displayed);
     if (before != state.selectedConversationID()) {
         if (const std::optional<MessageConversation> selected = selectedConversation())

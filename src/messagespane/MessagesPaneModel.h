@@ -145,6 +145,13 @@ public:
     }
     void setPendingNewThread(const std::optional<RecentComposeThread> &thread);
 
+    // Another screen handed the pane a conversation that is still being looked for: while
+    // held, an installed list keeps the selection as it stands (no first row is picked or
+    // marked seen in its place), so the hand-off's choice is not lost to a list that arrives
+    // before it is resolved.
+    void setHandoffPending(bool pending) { m_handoffPending = pending; }
+    [[nodiscard]] bool handoffPending() const { return m_handoffPending; }
+
     // The application came to the front (or left it): coming to the front reads the list anew.
     void applicationStateChanged(Qt::ApplicationState state);
 
@@ -238,6 +245,7 @@ private:
     QString m_detailID;
     std::shared_ptr<QPointer<MessagesPaneModel>> m_alive;
     std::optional<RecentComposeThread> m_pendingNewThread;
+    bool m_handoffPending = false;
     QPointer<QObject> m_requests;
     QPointer<QObject> m_birthdays;
     QPointer<QObject> m_shortcuts;

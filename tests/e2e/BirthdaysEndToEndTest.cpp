@@ -73,11 +73,10 @@ QStringList approvedNamesOf(const nlohmann::json &list, std::optional<qint64> da
 // Birthday Texts in the demonstration home, with the stand-in birthday engine set up as the run
 // script sets it: the list is the engine's, a birthday today opens its conversation in the
 // Messages pane and a later one opens the composer for a scheduled text to that person.
-// Off: with the other end-to-end tests running beside it (one run in four at four at once), the
-// Messages pane opens on its first row (the staged group draft) instead of today's person: the
-// hand-off's selection is lost while the pane installs its list. The failure names what the header
-// shows. Its earlier hang at exit was a blocking engine run that never saw its child end.
-TEST(BirthdaysEndToEnd, DISABLED_TheListIsTheEnginesAndABirthdayIsHandedToMessages)
+// On a loaded machine the hand-off can meet a list still installing, or a database search still
+// running when the person's row arrives: the failure names what the header shows, should the
+// pane open on another row than today's person's.
+TEST(BirthdaysEndToEnd, TheListIsTheEnginesAndABirthdayIsHandedToMessages)
 {
     DemoHomeApp app;
     ASSERT_TRUE(app.ready());

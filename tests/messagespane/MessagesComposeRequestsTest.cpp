@@ -185,6 +185,98 @@ TEST_F(ComposeRequestsTest, AnOldConversationFoundByTheSearchHeadsTheListUntilIt
     EXPECT_FALSE(pane->pendingNewThread());
 }
 
+// A person handed over by another screen stays selected whichever order the lists, an older
+// page and the database search's answer come in: no first row is picked while the hand-off is
+// being resolved, and the person's loaded conversation wins over the search's older thread.
+enum class Step { Handoff, ListWithout, ListWith, PageWith, SearchAnswer };
+
+struct HandoffOrder {
+    const char *name;
+    std::vector<Step> steps;
+    int searches;
+};
+
+void PrintTo(const HandoffOrder &order, std::ostream *os)
+{
+    *os << order.name;
+}
+
+class HandoffOrderTest : public ComposeRequestsTest, public ::testing::WithParamInterface<HandoffOrder> { };
+
+TEST_P(HandoffOrderTest, TheHandedOverPersonEndsSelectedAndNoOtherRowIsPickedMeanwhile)
+{
+    const RecentComposeThread bo = listedThread(QStringLiteral("imessage-1"), QStringLiteral("bo@example.com"), 1);
+    const RecentComposeThread grace
+        = listedThread(QStringLiteral("imessage-7"), QStringLiteral("+15550102222"), 30);
+    // The search finds the person's thread under another id than the loaded row's (a row folded
+    // from several chats has its own).
+    allTime = { listedThread(QStringLiteral("imessage-old-7"), QStringLiteral("+15550102222"), 9000) };
+    QStringList picked;
+    bool handedOver = false;
+    QObject::connect(state.get(), &MessagesViewState::selectedConversationIDChanged, [&] {
+        if (handedOver)
+            picked.append(selected());
+    });
+    for (const Step step : GetParam().steps) {
+        switch (step) {
+        case Step::Handoff:
+            handedOver = true;
+            state->setPendingConversationHandles(QStringList { "(555) 010-2222" });
+            break;
+        case Step::ListWithout:
+            install({ bo }, true);
+            break;
+        case Step::ListWith:
+            install({ bo, grace });
+            break;
+        case Step::PageWith:
+            olderPage = { { grace }, false };
+            pane->loadNextConversationPage();
+            runner.drain();
+            break;
+        case Step::SearchAnswer:
+            searchRunner.drain();
+            break;
+        }
+    }
+    searchRunner.drain();
+    EXPECT_EQ(selected().toStdString(), "imessage-7") << picked.join(", ").toStdString();
+    EXPECT_EQ(pane->selectedIDText().toStdString(), "imessage-7") << "the shown conversation is the person's";
+    EXPECT_FALSE(pane->pendingNewThread());
+    EXPECT_FALSE(picked.contains(QStringLiteral("imessage-1"))) << picked.join(", ").toStdString();
+    EXPECT_EQ(searches.size(), GetParam().searches);
+    EXPECT_FALSE(pane->handoffPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(ComposeRequests, HandoffOrderTest,
+    ::testing::Values(HandoffOrder { "BeforeAnyList", { Step::Handoff, Step::ListWith }, 0 },
+        HandoffOrder { "BeforeAListWithoutThePerson",
+            { Step::Handoff, Step::ListWithout, Step::ListWith, Step::SearchAnswer }, 1 },
+        HandoffOrder { "ListInstalledWhileSearching",
+            { Step::ListWithout, Step::Handoff, Step::ListWith, Step::SearchAnswer }, 1 },
+        HandoffOrder { "PageInstalledWhileSearching",
+            { Step::ListWithout, Step::Handoff, Step::PageWith, Step::SearchAnswer }, 1 },
+        HandoffOrder { "SearchAnswerBeforeTheList",
+            { Step::ListWithout, Step::Handoff, Step::SearchAnswer, Step::ListWith }, 1 },
+        HandoffOrder { "SearchAnswerBeforeThePage",
+            { Step::ListWithout, Step::Handoff, Step::SearchAnswer, Step::PageWith }, 1 }),
+    [](const ::testing::TestParamInfo<HandoffOrder> &info) { return std::string(info.param.name); });
+
+TEST_F(ComposeRequestsTest, ANewerHandOffSupersedesAnOlderOnesSearch)
+{
+    install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("bo@example.com"), 1) });
+    allTime = { listedThread(QStringLiteral("imessage-50"), QStringLiteral("cy@example.com"), 8000),
+        listedThread(QStringLiteral("imessage-60"), QStringLiteral("dee@example.com"), 8000) };
+    requests->resolveAndOpenConversation({ QStringLiteral("cy@example.com") }, std::nullopt);
+    requests->resolveAndOpenConversation({ QStringLiteral("dee@example.com") }, std::nullopt);
+    ASSERT_EQ(searchRunner.jobs.size(), 2u);
+    // The newer search answers first; the older one's late answer changes nothing.
+    std::swap(searchRunner.jobs.front(), searchRunner.jobs.back());
+    searchRunner.drain();
+    EXPECT_EQ(selected(), QStringLiteral("imessage-60"));
+    EXPECT_EQ(idsOf(pane->displayedConversations()), (QStringList { "imessage-60", "imessage-1" }));
+}
+
 TEST_F(ComposeRequestsTest, APersonNeverWrittenToGetsAMadeUpConversation)
 {
     install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("bo@example.com"), 1) });
