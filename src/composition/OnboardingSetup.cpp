@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
+#include "composition/Kept.h"
 #include "onboarding/FirstRunSettings.h"
 #include "onboarding/OnboardingModel.h"
 #include "onboarding/SetupAnalytics.h"
@@ -64,20 +65,6 @@ QString bundleIdentifier()
 {
     return QString::fromUtf8(BuildInfo::bundleId().data(), qsizetype(BuildInfo::bundleId().size()));
 }
-
-// Keeps a value that is no QObject alive as long as the QObject it is parented to.
-template <typename T> class Kept final : public QObject {
-public:
-    Kept(QObject *parent, std::unique_ptr<T> value)
-        : QObject(parent)
-        , m_value(std::move(value))
-    {
-    }
-    T &get() { return *m_value; }
-
-private:
-    std::unique_ptr<T> m_value;
-};
 
 } // namespace
 

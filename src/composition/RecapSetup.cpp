@@ -1,5 +1,6 @@
 #include "composition/RecapSetup.h"
 
+#include "composition/Kept.h"
 #include "composition/WebEngineSetup.h"
 #include "core/AppStoragePaths.h"
 #include "labs/deepread/DeepReadController.h"
@@ -24,24 +25,6 @@
 #include <memory>
 
 namespace zarvo {
-
-namespace {
-
-// Keeps a value that is not a QObject for as long as its owner lives.
-template <typename T> class Kept final : public QObject {
-public:
-    Kept(QObject *parent, std::unique_ptr<T> value)
-        : QObject(parent)
-        , m_value(std::move(value))
-    {
-    }
-    T &get() { return *m_value; }
-
-private:
-    std::unique_ptr<T> m_value;
-};
-
-} // namespace
 
 RecapPane makeRecapPane(const RecapRunServices &services, QObject *owner)
 {

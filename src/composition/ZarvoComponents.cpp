@@ -2,6 +2,7 @@
 
 #include "composition/ComposeSetup.h"
 #include "composition/ContactPhotosSetup.h"
+#include "composition/Kept.h"
 #include "composition/MessagesPaneSetup.h"
 #include "composition/OnboardingSetup.h"
 #include "composition/PermissionsSetup.h"
@@ -289,19 +290,6 @@ public:
     }
 };
 
-// Keeps a value that is no QObject alive as long as the QObject it is parented to.
-template <typename T> class Owned final : public QObject {
-public:
-    Owned(QObject *parent, std::unique_ptr<T> value)
-        : QObject(parent)
-        , m_value(std::move(value))
-    {
-    }
-    T &get() { return *m_value; }
-
-private:
-    std::unique_ptr<T> m_value;
-};
 
 // The remote-hosting controller of the run, over the desktop's secret store, the application's
 // defaults and browser, with the backend from the application's own folder.
@@ -414,8 +402,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
 
     auto holder = std::make_unique<QObject>();
     auto *consoleDrafts = new DraftStoreConsoleDrafts(drafts->store(), holder.get());
-    auto *defaults = new Owned<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
-    auto *opener = new Owned<UrlOpener>(holder.get(), std::make_unique<DesktopUrlOpener>());
+    auto *defaults = new Kept<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
+    auto *opener = new Kept<UrlOpener>(holder.get(), std::make_unique<DesktopUrlOpener>());
 
     ConsoleController::Options options;
     options.nav = delegate.nav();
@@ -642,8 +630,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // conversations and their messages off the main thread.
     if (auto *labelStore = qobject_cast<WorkPersonalStore *>(delegate.workPersonal())) {
         auto *keychain
-            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
-        auto *labPreferences = new Owned<LabModelPreferences>(
+            = new Kept<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Kept<LabModelPreferences>(
             holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
         WorkPersonalPaneModel::Dependencies workPersonal;
         workPersonal.store = labelStore;
@@ -676,8 +664,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // are restored then) or the user scans.
     {
         auto *keychain
-            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
-        auto *labPreferences = new Owned<LabModelPreferences>(
+            = new Kept<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Kept<LabModelPreferences>(
             holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
         DontGhostController::Dependencies dontGhost;
         dontGhost.paths = DontGhostPaths::storageHome();
@@ -710,8 +698,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // ledger (RecapSetup). Nothing runs until the user asks; an earlier story shows at once.
     {
         auto *keychain
-            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
-        auto *labPreferences = new Owned<LabModelPreferences>(
+            = new Kept<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Kept<LabModelPreferences>(
             holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
         ConsoleNavigation *nav = delegate.nav();
         const auto select = [nav](const QString &item) {
@@ -734,10 +722,10 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // Messages access card over the header. Nothing is read until the pane first shows.
     {
         auto *keychain
-            = new Owned<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
-        auto *labPreferences = new Owned<LabModelPreferences>(
+            = new Kept<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
+        auto *labPreferences = new Kept<LabModelPreferences>(
             holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
-        auto *clipboard = new Owned<Clipboard>(holder.get(), std::make_unique<SystemClipboard>());
+        auto *clipboard = new Kept<Clipboard>(holder.get(), std::make_unique<SystemClipboard>());
         EQController::Dependencies eq;
         eq.paths = EQPaths::standard();
         eq.preferences = &labPreferences->get();
@@ -826,8 +814,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // clipboard and the assistant apps.
     VadivozArirePane *stylePane = nullptr;
     if (auto *style = qobject_cast<VadivozArireController *>(delegate.vadivozArire())) {
-        auto *clipboard = new Owned<Clipboard>(holder.get(), std::make_unique<SystemClipboard>());
-        auto *handoff = new Owned<DraftHandoff>(
+        auto *clipboard = new Kept<Clipboard>(holder.get(), std::make_unique<SystemClipboard>());
+        auto *handoff = new Kept<DraftHandoff>(
             holder.get(), std::make_unique<DraftHandoff>(clipboard->get(), opener->get(), clock));
         // The hand-off clears its last write from the clipboard as it goes: the clipboard outlives it.
         clipboard->setParent(handoff);
@@ -909,8 +897,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeAIUsageLedger()
 // controls (child "keyControls") that Settings drives.
 std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &usageLedger)
 {
-    auto defaults = std::make_unique<Owned<Defaults>>(nullptr, std::make_unique<QSettingsDefaults>());
-    auto keychain = std::make_unique<Owned<VadivozArireKeychain>>(
+    auto defaults = std::make_unique<Kept<Defaults>>(nullptr, std::make_unique<QSettingsDefaults>());
+    auto keychain = std::make_unique<Kept<VadivozArireKeychain>>(
         nullptr, std::make_unique<VadivozArireKeychain>(shared().secrets));
     auto controls = std::make_unique<VadivozArireKeyControls>(defaults->get(), keychain->get());
     controls->setObjectName(QStringLiteral("keyControls"));
@@ -934,22 +922,22 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
     sections->appearance = stores.appearance;
     sections->loginItem = stores.loginItem;
     sections->updater = stores.updater;
-    auto *defaults = new Owned<Defaults>(sections, std::make_unique<QSettingsDefaults>());
+    auto *defaults = new Kept<Defaults>(sections, std::make_unique<QSettingsDefaults>());
     if (stores.settings) {
         sections->scheduledMessages = new ScheduledMessagesModel(*stores.settings, nullptr, sections);
         DiagnosticsSupportModel::Dependencies deps;
         deps.settings = stores.settings;
         deps.analytics = &AnalyticsClient::shared();
-        auto *opener = new Owned<UrlOpener>(sections, std::make_unique<DesktopUrlOpener>());
+        auto *opener = new Kept<UrlOpener>(sections, std::make_unique<DesktopUrlOpener>());
         deps.opener = &opener->get();
         sections->diagnostics = new DiagnosticsSupportModel(deps, sections);
     }
     if (stores.featureFlags)
         sections->featureFlags = new FeatureFlagOverridesModel(*stores.featureFlags, stores.buildLine, sections);
     auto *ledger = qobject_cast<AIUsageLedger *>(stores.aiUsageLedger);
-    auto *keychain = new Owned<VadivozArireKeychain>(sections, std::make_unique<VadivozArireKeychain>(shared().secrets));
+    auto *keychain = new Kept<VadivozArireKeychain>(sections, std::make_unique<VadivozArireKeychain>(shared().secrets));
     if (ledger) {
-        auto *preferences = new Owned<LabModelPreferences>(
+        auto *preferences = new Kept<LabModelPreferences>(
             sections, std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
         sections->aiUsage = new AIUsageSettingsSection(*ledger, &preferences->get(), {}, sections);
     }
@@ -964,9 +952,9 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
 std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &usageLedger)
 {
     // The store's own reading of the saved keys and model choices, kept as long as the store.
-    auto *defaults = new Owned<Defaults>(nullptr, std::make_unique<QSettingsDefaults>());
-    auto *keychain = new Owned<VadivozArireKeychain>(nullptr, std::make_unique<VadivozArireKeychain>(shared().secrets));
-    auto *preferences = new Owned<LabModelPreferences>(
+    auto *defaults = new Kept<Defaults>(nullptr, std::make_unique<QSettingsDefaults>());
+    auto *keychain = new Kept<VadivozArireKeychain>(nullptr, std::make_unique<VadivozArireKeychain>(shared().secrets));
+    auto *preferences = new Kept<LabModelPreferences>(
         nullptr, std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
     WorkPersonalStore::Dependencies deps;
     deps.scheduler = &scheduler();
