@@ -256,11 +256,8 @@ void ChatterfoldPreviewHost::evaluateScript(const QString &script, std::function
     // evaluate() may answer at once (no view): the answer still comes from the event loop.
     QPointer<ChatterfoldPreviewHost> self(this);
     evaluate(script, [self, done = std::move(done)](bool ok, const QVariant &value) {
-        ScriptOutcome outcome;
-        if (ok)
-            outcome.value = value;
-        else
-            outcome.error = QStringLiteral("The story page is gone.");
+        const ScriptOutcome outcome = ok ? ScriptOutcome { value, std::nullopt }
+                                         : ScriptOutcome { QVariant(), QStringLiteral("The story page is gone.") };
         QMetaObject::invokeMethod(
             self ? static_cast<QObject *>(self.data()) : QCoreApplication::instance(),
             [done, outcome] { done(outcome); }, Qt::QueuedConnection);
