@@ -3,9 +3,8 @@
 #include "labs/recap/ChatterfoldShareFolder.h"
 #include "platform/FakeFileShare.h"
 
+#include "RecapCardFolders.h"
 #include "support/Eventually.h"
-#include "support/ScopedEnv.h"
-#include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,14 +16,6 @@ namespace zarvo {
 namespace {
 
 using Action = ChatterfoldPreviewFileAction;
-
-int modeOf(const QString &path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 07777);
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -48,17 +39,10 @@ ChatterfoldPreviewFilePayload payload(Action action, const QByteArray &bytes = "
     return out;
 }
 
-struct ExportFixture {
-    TempHome home;
-    QString runtime = home.mkdir("runtime");
-    ScopedEnv runtimeEnv { "XDG_RUNTIME_DIR", runtime.toUtf8().constData() };
-    QString exports = home.path() + "/Downloads/chatterfold/exports";
-    QString share = runtime + "/lumaro-chatterfold-share";
+struct ExportFixture : RecapCardFolders {
     FakeFileShare fileShare;
     QObject context;
     ChatterfoldPreviewExportController controller { exports, share, &fileShare };
-
-    ExportFixture() { ::chmod(QFile::encodeName(runtime).constData(), 0700); }
 
     ChatterfoldPreviewExportController::Delivery deliver(const ChatterfoldPreviewFilePayload &p)
     {

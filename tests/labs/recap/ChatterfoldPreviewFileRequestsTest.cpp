@@ -3,9 +3,8 @@
 #include "labs/recap/ChatterfoldPreviewBridge.h"
 #include "platform/FakeFileShare.h"
 
+#include "RecapCardFolders.h"
 #include "support/Eventually.h"
-#include "support/ScopedEnv.h"
-#include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,22 +18,9 @@
 namespace zarvo {
 namespace {
 
-int modeOf(const QString &path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 07777);
-}
-
 // The page's requests through the bridge to the real writer: the file lands in the folder of its
 // action, privately, and the page hears back once the write has ended.
-struct FileRequestsFixture {
-    TempHome home;
-    QString runtime = home.mkdir("runtime");
-    ScopedEnv runtimeEnv { "XDG_RUNTIME_DIR", runtime.toUtf8().constData() };
-    QString exports = home.path() + "/Downloads/chatterfold/exports";
-    QString share = runtime + "/lumaro-chatterfold-share";
+struct FileRequestsFixture : RecapCardFolders {
     FakeFileShare fileShare;
     ChatterfoldPreviewFileRequests files { ChatterfoldPreviewExportController(exports, share, &fileShare) };
     ChatterfoldPreviewBridge bridge { &files };
