@@ -385,11 +385,21 @@ void MessagesPaneModel::rebuildDisplayed()
     rows.reserve(m_displayed.size());
     for (qsizetype i = 0; i < m_displayed.size(); ++i)
         rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised));
-    // Rows that left the list are forgotten once the remembered rows outgrow it well.
-    if (m_drawnRows.size() > 2 * rows.size() + kPageSize) {
+    // Rows that left the installed list are forgotten once the remembered rows outgrow it well.
+    // A search only hides rows for a while: theirs are kept, so widening the search again hands
+    // the model the maps it had before.
+    const qsizetype known = m_conversations.size() + m_pinnedThreads.size() + m_databaseResults.size() + 1;
+    if (m_drawnRows.size() > 2 * known + kPageSize) {
         QHash<QString, DrawnRow> kept;
+        const auto keep = [&](const QString &id) {
+            const auto found = m_drawnRows.constFind(id);
+            if (found != m_drawnRows.constEnd())
+                kept.insert(id, *found);
+        };
+        for (const MessageConversation &row : m_conversations)
+            keep(row.recent.id);
         for (const MessageConversation &row : m_displayed)
-            kept.insert(row.recent.id, m_drawnRows.value(row.recent.id));
+            keep(row.recent.id);
         m_drawnRows = std::move(kept);
     }
     m_listModel.apply(rows);
@@ -437,9 +447,9 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
     if (!drawn.row.isEmpty() && drawn.title == title && drawn.preview == thread.lastMessagePreview
         && drawn.date == thread.lastMessageDate && drawn.platform == thread.platform && drawn.unread == unread
         && drawn.drafts == drafts && drawn.scheduled == scheduled && drawn.level == level
-        && drawn.label == label && drawn.section == section
-        && drawn.row.value(QStringLiteral("handle")).toString() == thread.handle
-        && drawn.row.value(QStringLiteral("isGroup")).toBool() == thread.isGroupConversation())
+        && drawn.label == label && drawn.section == section && drawn.handle == thread.handle
+        && drawn.subtitle == thread.subtitle && drawn.serviceName == thread.serviceName
+        && drawn.group == thread.isGroupConversation())
         return drawn.row;
     const QDateTime now = m_options.scheduler->now();
     const QString relative = thread.lastMessageDate ? RelativeDatePhrase::shortPhrase(*thread.lastMessageDate, now) : QString();
@@ -448,7 +458,8 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
     // A group has no service name, so no service badge.
     const QString serviceName = thread.isGroupConversation() ? QString() : thread.serviceName.value_or(QString());
     drawn = DrawnRow { title, thread.lastMessagePreview, thread.lastMessageDate, thread.platform, unread,
-        drafts, scheduled, level, label, section,
+        drafts, scheduled, level, label, section, thread.handle, thread.subtitle, thread.serviceName,
+        thread.isGroupConversation(),
         {
             { QStringLiteral("id"), thread.id },
             { QStringLiteral("title"), title },

@@ -220,6 +220,10 @@ private:
         int level = 0;
         WorkPersonalLabel label = WorkPersonalLabel::Unknown;
         QString section;
+        QString handle;
+        QString subtitle;
+        std::optional<QString> serviceName;
+        bool group = false;
         QVariantMap row;
     };
 
