@@ -30,30 +30,6 @@ bool keepsCharacter(QStringView cluster)
     return QChar::isLetter(first) || QChar::isNumber(first) || QChar::isSpace(first);
 }
 
-QString haystackOf(const MessageConversation &conversation)
-{
-    const RecentComposeThread &recent = conversation.recent;
-    QStringList texts = { recent.title, recent.subtitle, recent.handle, recent.id,
-        recent.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp") : QStringLiteral("iMessage") };
-    for (const RecentComposeThread &sibling : recent.consolidatedSiblings) {
-        texts.append(sibling.handle);
-        texts.append(sibling.id);
-    }
-    // Each keystroke searches the same rows again: their searchable texts are kept per thread,
-    // by the text they were made from, so only new or changed rows are normalised.
-    constexpr qsizetype kRememberedTexts = 20000;
-    thread_local QHash<QString, QString> remembered;
-    const QString joined = texts.join(QLatin1Char(' '));
-    const auto found = remembered.constFind(joined);
-    if (found != remembered.constEnd())
-        return *found;
-    if (remembered.size() >= kRememberedTexts)
-        remembered.clear();
-    const QString searchable = searchableText(joined);
-    remembered.insert(joined, searchable);
-    return searchable;
-}
-
 QString withoutSpaces(const QString &text)
 {
     QString out;
@@ -63,6 +39,25 @@ QString withoutSpaces(const QString &text)
             out.append(c);
     }
     return out;
+}
+
+// The searched texts of a conversation, joined.
+QString joinedTexts(const MessageConversation &conversation)
+{
+    const RecentComposeThread &recent = conversation.recent;
+    const QLatin1String service(recent.platform == Platform::WhatsApp ? "WhatsApp" : "iMessage");
+    qsizetype length = recent.title.size() + recent.subtitle.size() + recent.handle.size() + recent.id.size()
+        + service.size() + 4;
+    for (const RecentComposeThread &sibling : recent.consolidatedSiblings)
+        length += sibling.handle.size() + sibling.id.size() + 2;
+    QString joined;
+    joined.reserve(length);
+    const QChar space(QLatin1Char(' '));
+    joined.append(recent.title).append(space).append(recent.subtitle).append(space).append(recent.handle);
+    joined.append(space).append(recent.id).append(space).append(service);
+    for (const RecentComposeThread &sibling : recent.consolidatedSiblings)
+        joined.append(space).append(sibling.handle).append(space).append(sibling.id);
+    return joined;
 }
 
 } // namespace
@@ -105,9 +100,21 @@ QStringList searchTokens(const QString &query)
 
 SearchKey searchKey(const MessageConversation &conversation)
 {
-    QString spaced = haystackOf(conversation);
+    // Each keystroke searches the same rows again: their keys are kept per thread, by the text
+    // they were made from, so only new or changed rows are normalised.
+    constexpr qsizetype kRememberedKeys = 20000;
+    thread_local QHash<QString, SearchKey> remembered;
+    const QString joined = joinedTexts(conversation);
+    const auto found = remembered.constFind(joined);
+    if (found != remembered.constEnd())
+        return *found;
+    if (remembered.size() >= kRememberedKeys)
+        remembered.clear();
+    QString spaced = searchableText(joined);
     QString compact = withoutSpaces(spaced);
-    return SearchKey { std::move(spaced), std::move(compact) };
+    SearchKey key { std::move(spaced), std::move(compact) };
+    remembered.insert(joined, key);
+    return key;
 }
 
 bool sameSearchedTexts(const RecentComposeThread &a, const RecentComposeThread &b)
@@ -128,6 +135,14 @@ bool matches(const SearchKey &key, const QStringList &tokens)
 {
     return std::all_of(tokens.cbegin(), tokens.cend(),
         [&](const QString &token) { return key.spaced.contains(token) || key.compact.contains(token); });
+}
+
+bool narrows(const QStringList &previous, const QStringList &next)
+{
+    return std::all_of(previous.cbegin(), previous.cend(), [&](const QString &before) {
+        return std::any_of(
+            next.cbegin(), next.cend(), [&](const QString &token) { return token.contains(before); });
+    });
 }
 
 QList<MessageConversation> filtered(const QList<MessageConversation> &conversations, const QString &query)

@@ -31,6 +31,11 @@ struct SearchKey {
 // Whether the key holds every token (tokens from `searchTokens`).
 [[nodiscard]] bool matches(const SearchKey &key, const QStringList &tokens);
 
+// Whether every conversation that holds the tokens `next` also holds the tokens `previous`
+// (each previous token lies within one of the next ones), so a search for `next` needs to test
+// only what a search for `previous` kept.
+[[nodiscard]] bool narrows(const QStringList &previous, const QStringList &next);
+
 // The text as searched: letters in lower case without accents, and every character (as the
 // reader sees one) that is not a letter, number or white space turned into one space. Nothing
 // is trimmed or collapsed.

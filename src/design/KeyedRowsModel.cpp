@@ -12,6 +12,18 @@ int KeyedRowsModel::rowCount(const QModelIndex &parent) const
 void KeyedRowsModel::applyKeyed(const QList<QVariantMap> &rows, const QStringList &keys)
 {
     Q_ASSERT(rows.size() == keys.size());
+    // The same rows in the same order (a list derived again without a change of membership):
+    // only changed rows are told.
+    if (keys == m_keys) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (m_rows.at(i) != rows.at(i)) {
+                m_rows[i] = rows.at(i);
+                const QModelIndex changed = index(int(i));
+                emit dataChanged(changed, changed);
+            }
+        }
+        return;
+    }
     const QSet<QString> wanted(keys.cbegin(), keys.cend());
     for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
         if (wanted.contains(m_keys.at(i)))
@@ -22,7 +34,9 @@ void KeyedRowsModel::applyKeyed(const QList<QVariantMap> &rows, const QStringLis
         endRemoveRows();
     }
     for (qsizetype target = 0; target < rows.size(); ++target) {
-        const qsizetype at = m_keys.indexOf(keys.at(target), target);
+        const qsizetype at = target < m_keys.size() && m_keys.at(target) == keys.at(target)
+            ? target
+            : m_keys.indexOf(keys.at(target), target);
         if (at < 0) {
             beginInsertRows({}, int(target), int(target));
             m_rows.insert(target, rows.at(target));

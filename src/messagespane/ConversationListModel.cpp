@@ -13,11 +13,17 @@ QString rowID(const QVariantMap &row)
 
 void ConversationListModel::apply(const QList<QVariantMap> &rows)
 {
-    const qsizetype before = this->rows().size();
     QStringList ids;
     ids.reserve(rows.size());
     for (const QVariantMap &row : rows)
         ids.append(rowID(row));
+    apply(rows, ids);
+}
+
+void ConversationListModel::apply(const QList<QVariantMap> &rows, const QStringList &ids)
+{
+    Q_ASSERT(rows.size() == ids.size());
+    const qsizetype before = this->rows().size();
     applyKeyed(rows, ids);
     if (before != this->rows().size())
         emit countChanged();

@@ -22,6 +22,8 @@ public:
 
     // Each row is a map with at least the text "id".
     void apply(const QList<QVariantMap> &rows);
+    // The same, with the rows' ids given (each the row's "id").
+    void apply(const QList<QVariantMap> &rows, const QStringList &ids);
 
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;

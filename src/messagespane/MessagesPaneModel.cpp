@@ -257,6 +257,7 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
 {
     ++m_installToken;
     m_conversations = list;
+    m_searched = {};
     m_everLoaded = true;
     QList<RecentComposeThread> installed;
     installed.reserve(list.size());
@@ -402,7 +403,11 @@ void MessagesPaneModel::rebuildDisplayed()
             keep(row.recent.id);
         m_drawnRows = std::move(kept);
     }
-    m_listModel.apply(rows);
+    QStringList ids;
+    ids.reserve(m_displayed.size());
+    for (const MessageConversation &row : std::as_const(m_displayed))
+        ids.append(row.recent.id);
+    m_listModel.apply(rows, ids);
     emit listChanged();
 }
 
@@ -411,18 +416,45 @@ QList<MessageConversation> MessagesPaneModel::searchFiltered(const QList<Message
     const QStringList tokens = ConversationSearchPolicy::searchTokens(m_search);
     if (tokens.isEmpty())
         return rows;
+    const bool sameList = m_searched.rows.constData() == rows.constData() && m_searched.rows.size() == rows.size();
+    if (!sameList)
+        keySearchedList(rows);
+    QList<qsizetype> kept;
+    kept.reserve(rows.size());
+    if (sameList && !m_searched.tokens.isEmpty() && ConversationSearchPolicy::narrows(m_searched.tokens, tokens)) {
+        for (const qsizetype at : std::as_const(m_searched.kept)) {
+            if (ConversationSearchPolicy::matches(m_searched.keys.at(at), tokens))
+                kept.append(at);
+        }
+    } else {
+        for (qsizetype at = 0; at < rows.size(); ++at) {
+            if (ConversationSearchPolicy::matches(m_searched.keys.at(at), tokens))
+                kept.append(at);
+        }
+    }
+    m_searched.tokens = tokens;
+    m_searched.kept = kept;
+    if (kept.size() == rows.size())
+        return rows;
+    QList<MessageConversation> out;
+    out.reserve(kept.size());
+    for (const qsizetype at : std::as_const(kept))
+        out.append(rows.at(at));
+    return out;
+}
+
+void MessagesPaneModel::keySearchedList(const QList<MessageConversation> &rows)
+{
     if (m_searchKeys.size() > 2 * rows.size() + kPageSize)
         m_searchKeys.clear();
-    QList<MessageConversation> kept;
+    m_searched = SearchedList { rows, {}, {}, {} };
+    m_searched.keys.reserve(rows.size());
     for (const MessageConversation &row : rows) {
         KeptSearchKey &entry = m_searchKeys[row.recent.id];
-        if (entry.source.id.isEmpty()
-            || !ConversationSearchPolicy::sameSearchedTexts(entry.source, row.recent))
+        if (entry.source.id.isEmpty() || !ConversationSearchPolicy::sameSearchedTexts(entry.source, row.recent))
             entry = KeptSearchKey { row.recent, ConversationSearchPolicy::searchKey(row) };
-        if (ConversationSearchPolicy::matches(entry.key, tokens))
-            kept.append(row);
+        m_searched.keys.append(entry.key);
     }
-    return kept;
 }
 
 QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised)

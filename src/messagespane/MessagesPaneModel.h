@@ -206,6 +206,17 @@ private:
         RecentComposeThread source;
         ConversationSearchPolicy::SearchKey key;
     };
+    // The keys of the last list searched, row by row, and which of its rows the last query kept:
+    // while the same list is searched again, its keys are read by index, and a query that only
+    // narrows the last one tests the rows that one kept. The list is held, so its rows cannot
+    // change underneath the keys (a changed list is another list).
+    struct SearchedList {
+        QList<MessageConversation> rows;
+        QList<ConversationSearchPolicy::SearchKey> keys;
+        QStringList tokens;
+        QList<qsizetype> kept;
+    };
+    void keySearchedList(const QList<MessageConversation> &rows);
 
     // A drawn row with the values it was made from: a row whose values stay is handed to the
     // list model as the same map, so neither its texts nor its diff are made again.
@@ -256,6 +267,7 @@ private:
     QPointer<QObject> m_toggles;
     QHash<QString, DrawnRow> m_drawnRows;
     QHash<QString, KeptSearchKey> m_searchKeys;
+    SearchedList m_searched;
 };
 
 } // namespace zarvo
