@@ -416,12 +416,14 @@ QList<MessageConversation> MessagesPaneModel::searchFiltered(const QList<Message
     const QStringList tokens = ConversationSearchPolicy::searchTokens(m_search);
     if (tokens.isEmpty())
         return rows;
-    const bool sameList = m_searched.rows.constData() == rows.constData() && m_searched.rows.size() == rows.size();
+    const bool sameList
+        = m_searched.rows.constData() == rows.constData() && m_searched.rows.size() == rows.size();
     if (!sameList)
         keySearchedList(rows);
     QList<qsizetype> kept;
     kept.reserve(rows.size());
-    if (sameList && !m_searched.tokens.isEmpty() && ConversationSearchPolicy::narrows(m_searched.tokens, tokens)) {
+    if (sameList && !m_searched.tokens.isEmpty()
+        && ConversationSearchPolicy::narrows(m_searched.tokens, tokens)) {
         for (const qsizetype at : std::as_const(m_searched.kept)) {
             if (ConversationSearchPolicy::matches(m_searched.keys.at(at), tokens))
                 kept.append(at);
@@ -451,7 +453,8 @@ void MessagesPaneModel::keySearchedList(const QList<MessageConversation> &rows)
     m_searched.keys.reserve(rows.size());
     for (const MessageConversation &row : rows) {
         KeptSearchKey &entry = m_searchKeys[row.recent.id];
-        if (entry.source.id.isEmpty() || !ConversationSearchPolicy::sameSearchedTexts(entry.source, row.recent))
+        if (entry.source.id.isEmpty()
+            || !ConversationSearchPolicy::sameSearchedTexts(entry.source, row.recent))
             entry = KeptSearchKey { row.recent, ConversationSearchPolicy::searchKey(row) };
         m_searched.keys.append(entry.key);
     }

@@ -137,3 +137,50 @@ TEST(ConversationSearchPolicy, ARowSearchedAgainAfterItChangedIsFoundByItsNewVal
     rows[0].recent.consolidatedSiblings = { row("imessage-2", "Bo Ray", "bo@example.com") };
     EXPECT_EQ(idsOf(ConversationSearchPolicy::filtered(rows, "example")), (QStringList { "imessage-1" }));
 }
+
+// A query that narrows the last one may test only the rows that one kept: for every pair the
+// rule calls narrowing, searching the last result gives the rows a fresh search gives.
+TEST(ConversationSearchPolicy, ANarrowingQueryKeepsWhatAFreshSearchKeeps)
+{
+    RecentComposeThread folded = row("imessage-9", "Bo", "bo@x.com");
+    folded.consolidatedSiblings = { row("imessage-10", "Bo", "+1 (555) 010-2030") };
+    const QList<MessageConversation> rows = {
+        { row("imessage-1", "Anna Berg", "anna@x.com"), std::nullopt },
+        { row("imessage-2", "Annie", "+1 555 0100"), std::nullopt },
+        { row("whatsapp-3", "Dan", "4915100@s.whatsapp.net", Platform::WhatsApp), std::nullopt },
+        { row("imessage-4", "Jo Ann", "jo@x.com"), std::nullopt },
+        { row("imessage-5", "Ab Cd", "abcd@y.org"), std::nullopt },
+        { folded, std::nullopt },
+    };
+    const struct {
+        QString previous;
+        QString next;
+        bool narrows;
+    } cases[] = {
+        { "a", "an", true },
+        { "an", "ann", true },
+        { "ann", "an", false },
+        { "an", "anna", true },
+        { "an", "x an", true }, // a token added
+        { "an b", "ann be", true },
+        { "an b", "ann", false }, // a token dropped
+        { "a b", "ab", true }, // both within the one token
+        { "ab", "a b", false }, // "a b" also finds them apart
+        { "jo ann", "joann", true },
+        { "5550", "55501", true },
+        { "555 01", "55501", true }, // the compact texts join what the spaced ones part
+        { "whatsapp", "whatsapp dan", true },
+        { "b", "a", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.previous + " -> " + c.next));
+        const QStringList previous = ConversationSearchPolicy::searchTokens(c.previous);
+        const QStringList next = ConversationSearchPolicy::searchTokens(c.next);
+        EXPECT_EQ(ConversationSearchPolicy::narrows(previous, next), c.narrows);
+        if (c.narrows) {
+            EXPECT_EQ(idsOf(ConversationSearchPolicy::filtered(
+                          ConversationSearchPolicy::filtered(rows, c.previous), c.next)),
+                idsOf(ConversationSearchPolicy::filtered(rows, c.next)));
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "messagespane/MessagesPaneModel.h"
 
+#include "conversations/ConversationSearchPolicy.h"
 #include "support/VirtualScheduler.h"
 #include "viewstate/MessagesViewState.h"
 #include "viewstate/ViewStateFixtures.h"
@@ -377,6 +378,11 @@ TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
         { "handle", [](RecentComposeThread &t) { t.handle = QStringLiteral("+15550142"); }, "handle",
             "+15550142" },
         { "group", [](RecentComposeThread &t) { t.isGroup = true; }, "isGroup", true },
+        // Without a preview the row shows the subtitle.
+        { "subtitle", [](RecentComposeThread &t) { t.subtitle = QStringLiteral("Work"); }, "preview",
+            "Work" },
+        { "service", [](RecentComposeThread &t) { t.serviceName = QStringLiteral("SMS"); }, "serviceName",
+            "SMS" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,6 +409,74 @@ TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
     EXPECT_TRUE(pane->displayedConversations().isEmpty());
     pane->setSearch(QStringLiteral("yuri"));
     EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));
+}
+
+// Keystrokes that narrow the search, widen it or clear it, and lists installed between them,
+// always show the rows a fresh search of the installed list shows, in its order.
+TEST_F(PaneFixture, EveryKeystrokeShowsWhatAFreshSearchOfTheListShows)
+{
+    const QStringList titles { "Anna", "Annie", "Bob", "Dan", "Joann", "Ann Lee", "Hanna", "Zed" };
+    QList<RecentComposeThread> list;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        list.append(thread(QStringLiteral("r%1").arg(i), int(i)));
+        list.last().title = titles[i];
+    }
+    const auto installList = [this, &list] {
+        state->setRecentThreadsCache(RecentThreadsCache { list, "f1", false, {} });
+        pane->reapplyConsolidation();
+        runner.drain();
+    };
+    installList();
+    struct Step {
+        const char *what;
+        QString text;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps {
+        { "first letter", "a", {} },
+        { "narrowed", "an", {} },
+        { "narrowed again", "ann", {} },
+        { "narrowed to one word", "anni", {} },
+        { "widened", "ann", {} },
+        { "a second token", "ann l", {} },
+        { "the second token dropped", "ann", {} },
+        { "a row renamed into the results", "ann",
+            [&] {
+                list[2].title = QStringLiteral("Annika");
+                installList();
+            } },
+        { "narrowed over the renamed row", "anni", {} },
+        { "a kept row renamed out of them", "anni",
+            [&] {
+                list[1].title = QStringLiteral("Zoe");
+                installList();
+            } },
+        { "narrowed after the rename", "annik", {} },
+        { "a row added and one gone", "ann",
+            [&] {
+                list.removeAt(0);
+                list.append(thread(QStringLiteral("r9"), 30));
+                list.last().title = QStringLiteral("Annabel");
+                installList();
+            } },
+        { "narrowed over the new list", "anna", {} },
+        { "cleared", "", {} },
+        { "the same text as before the clearing", "anna", {} },
+        { "nothing matches", "annaq", {} },
+        { "widened from nothing", "a", {} },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.change)
+            step.change();
+        pane->setSearch(step.text);
+        const QStringList expected = ids(ConversationSearchPolicy::filtered(pane->installed(), step.text));
+        EXPECT_EQ(ids(pane->displayedConversations()), expected);
+        QStringList modelIDs;
+        for (const QVariantMap &row : pane->listModel().rows())
+            modelIDs.append(row.value(QStringLiteral("id")).toString());
+        EXPECT_EQ(modelIDs, expected);
+    }
 }
 
 TEST_F(PaneFixture, ResultsComingBackAfterThePaneIsGoneAreDropped)
