@@ -250,6 +250,26 @@ void SearchKeystroke(benchmark::State &state)
     state.counters["budget_ms"] = 8;
 }
 
+// The same over digits of the handles, so each keystroke keeps a part of the rows and the model
+// loses or regains rows all through the list, not only at its end.
+void SearchKeystrokePartlyMatching(benchmark::State &state)
+{
+    Pane pane(loadedThreads());
+    pane.pane->reloadConversations();
+    const QStringList texts { QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("123"),
+        QStringLiteral("12"), QStringLiteral("1"), QString() };
+    qsizetype at = 0;
+    qint64 shown = 0;
+    for (auto _ : state) {
+        pane.pane->setSearch(texts[at]);
+        shown += pane.pane->listModel().rowCountValue();
+        at = (at + 1) % texts.size();
+    }
+    state.counters["rows"] = double(loadedThreads().size());
+    state.counters["mean_shown"] = double(shown) / double(std::max<qint64>(1, state.iterations()));
+    state.counters["budget_ms"] = 8;
+}
+
 // The floor of a keystroke: the bare search filter over the same rows.
 void BareSearchFilter(benchmark::State &state)
 {
@@ -315,6 +335,7 @@ BENCHMARK(PageInstall)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageInstallMergedOnWorker)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchKeystrokePartlyMatching)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareSearchFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadedListMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
