@@ -33,10 +33,15 @@ void KeyedRowsModel::applyKeyed(const QList<QVariantMap> &rows, const QStringLis
         m_keys.removeAt(i);
         endRemoveRows();
     }
+    // The rows that stay, so a new row is told from a moved one without a search of the list.
+    const QSet<QString> staying(m_keys.cbegin(), m_keys.cend());
     for (qsizetype target = 0; target < rows.size(); ++target) {
-        const qsizetype at = target < m_keys.size() && m_keys.at(target) == keys.at(target)
-            ? target
-            : m_keys.indexOf(keys.at(target), target);
+        const QString &key = keys.at(target);
+        qsizetype at = -1;
+        if (target < m_keys.size() && m_keys.at(target) == key)
+            at = target;
+        else if (staying.contains(key))
+            at = m_keys.indexOf(key, target);
         if (at < 0) {
             beginInsertRows({}, int(target), int(target));
             m_rows.insert(target, rows.at(target));

@@ -54,6 +54,61 @@ TEST(KeyedRows, ANewListChangesTheRowsThatStayInPlace)
     EXPECT_EQ(reset.size(), 0);
 }
 
+// The signals a new list sends, replayed on a copy of the old keys, give the new keys: a view
+// that follows them row by row ends where the model is (removals, insertions and moves at the
+// indexes they name, in every mix of them), and the same keys again send nothing but changes.
+TEST(KeyedRows, ItsSignalsReplayedOnTheOldKeysGiveTheNewOnes)
+{
+    const struct {
+        const char *what;
+        QStringList before;
+        QStringList after;
+    } cases[] = {
+        { "narrowed in the middle", { "a", "b", "c", "d", "e", "f" }, { "a", "c", "f" } },
+        { "widened in the middle", { "a", "c", "f" }, { "a", "b", "c", "d", "e", "f" } },
+        { "widened from nothing", {}, { "a", "b", "c" } },
+        { "emptied", { "a", "b", "c" }, {} },
+        { "one moved up, one new", { "a", "b", "c", "d" }, { "d", "a", "x", "b", "c" } },
+        { "reversed", { "a", "b", "c", "d" }, { "d", "c", "b", "a" } },
+        { "new ones between moved ones", { "a", "b", "c" }, { "x", "c", "y", "a", "z" } },
+        { "all new", { "a", "b" }, { "c", "d" } },
+        { "the same", { "a", "b", "c" }, { "a", "b", "c" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyedRows model;
+        QVariantList before;
+        for (const QString &key : c.before)
+            before.append(row(key, false));
+        model.setRows(before);
+        QStringList replayed = c.before;
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+            [&](const QModelIndex &, int first, int last) { replayed.remove(first, last - first + 1); });
+        QObject::connect(
+            &model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+                for (int i = first; i <= last; ++i)
+                    replayed.insert(i, ids(model).at(i));
+            });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+            [&](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                ASSERT_EQ(first, last);
+                replayed.move(first, to > first ? to - 1 : to);
+            });
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QVariantList after;
+        for (const QString &key : c.after)
+            after.append(row(key, true));
+        model.setRows(after);
+        EXPECT_EQ(ids(model), c.after);
+        EXPECT_EQ(replayed, c.after);
+        // Rows that stayed changed their "selected" field; the new ones came with it.
+        qsizetype stayed = 0;
+        for (const QString &key : c.after)
+            stayed += c.before.contains(key) ? 1 : 0;
+        EXPECT_EQ(changed.size(), stayed);
+    }
+}
+
 TEST(KeyedRows, RowsWithoutAKeyOrWithARepeatedOneAreLeftOut)
 {
     KeyedRows model;
