@@ -316,12 +316,15 @@ void MessageConversationDetail::loadOlderMessages()
             return result;
         },
         [this, token, anchor, generation](OlderPage result) {
-            m_loadingOlder = false;
             const std::optional<TranscriptContextPage> &page = result.page;
             if (m_loadToken != token || !page) {
+                m_loadingOlder = false;
                 emit stateChanged();
                 return;
             }
+            // The page is still loading while its rows come in: the view's moves meanwhile ask
+            // for no other page.
+            emit olderRowsArriving();
             m_scroll.suppressNextAutoScroll = true;
             m_scroll.pendingRestoreAnchorID = anchor;
             QList<ContextMessage> merged = generation == m_messagesGeneration
@@ -329,6 +332,7 @@ void MessageConversationDetail::loadOlderMessages()
                 : DirectSendTranscriptReconciler::mergeChronologicalMessages(page->messages + m_messages);
             setMessages(std::move(merged), !page->hasMore && !page->partial,
                 page->nextCursor ? page->nextCursor : m_olderCursor);
+            m_loadingOlder = false;
             emit stateChanged();
             reportLoaded();
         });
@@ -399,16 +403,11 @@ void MessageConversationDetail::rebuildRows()
     const Platform platform = m_conversation.recent.platform;
     const std::optional<TranscriptReceiptPolicy::Receipt> receipt = TranscriptReceiptPolicy::receipt(
         visible, platform, m_services.scheduler ? m_services.scheduler->now() : QDateTime::currentDateTime());
-    QList<TranscriptRow> rows = m_messageRows.rows(visible, group);
-    if (receipt) {
-        // The receipt sits under the last message of mine, nearly always among the last rows.
-        for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-            if (rows.at(i).id == receipt->id) {
-                rows[i].receipt = BubbleReceiptLine::fromRecord(receipt->receipt).toVariant();
-                break;
-            }
-        }
-    }
+    const QList<TranscriptRow> &messageRows = m_messageRows.rows(visible, group);
+    m_messageRows.setReceipt(receipt ? receipt->id : QString(),
+        receipt ? BubbleReceiptLine::fromRecord(receipt->receipt).toVariant() : QVariantMap());
+    // Drafts and optimistic bubbles follow the messages.
+    QList<TranscriptRow> rows;
     for (const Draft &draft : inlineDrafts()) {
         TranscriptRow row;
         row.id = QStringLiteral("draft-") + draft.id;
@@ -449,8 +448,8 @@ void MessageConversationDetail::rebuildRows()
         }
         rows.append(row);
     }
-    m_rows.update(rows);
-    QStringList renderKey = renderKeyOf(rows);
+    m_rows.update(messageRows, rows);
+    QStringList renderKey = renderKeyOf(messageRows) + renderKeyOf(rows);
     const QString bottomKey = TranscriptScrollPolicy::bottomRowKey(
         lastRowID(), visible.size(), inlineDrafts().size(), m_optimistic.size());
     const bool renderChanged = renderKey != m_renderKey;

@@ -258,6 +258,8 @@ signals:
     // "bottom" (the bottom marker `rowID` to the bottom) or "anchor" (the row `rowID` to the top,
     // never animated).
     void scrollRequested(const QString &kind, const QString &rowID, bool animated);
+    // The rows of an older page are about to come in above the loaded ones.
+    void olderRowsArriving();
     // The explanation of unavailable iMessage reactions is to be shown.
     void reactionUnavailableExplained();
     void customReactionChanged();

@@ -60,34 +60,48 @@ const QList<TranscriptRow> &TranscriptMessageRows::rows(const QList<ContextMessa
     while (suffix < room && messages.at(newCount - 1 - suffix) == m_messages.at(oldCount - 1 - suffix))
         ++suffix;
 
-    QList<TranscriptRow> rows;
-    rows.reserve(newCount);
-    qsizetype built = 0;
-    const auto fresh = [&](qsizetype i) {
-        rows.append(build(messages.at(i), i > 0 ? &messages.at(i - 1) : nullptr, group));
-        ++built;
-    };
-    // A row of the start keeps its predecessor, which is in the start too.
-    for (qsizetype i = 0; i < prefix; ++i)
-        rows.append(m_rows.at(i));
-    for (qsizetype i = prefix; i < newCount - suffix; ++i)
-        fresh(i);
+    // The stretch between gives way to rows built afresh; the rows around it stay in place.
+    const qsizetype freshCount = newCount - suffix - prefix;
+    const auto fresh = [&](qsizetype i) { return build(messages.at(i), i > 0 ? &messages.at(i - 1) : nullptr, group); };
+    m_rows.remove(prefix, oldCount - suffix - prefix);
+    m_rows.insert(prefix, freshCount, TranscriptRow {});
+    for (qsizetype i = prefix; i < prefix + freshCount; ++i)
+        m_rows[i] = fresh(i);
+    qsizetype built = freshCount;
     // A row of the end keeps its predecessor unless it is the first of the end and the message
     // before it changed.
-    for (qsizetype t = 0; t < suffix; ++t) {
-        const qsizetype now = newCount - suffix + t;
-        const qsizetype before = oldCount - suffix + t;
-        const bool samePrevious = t > 0 || (now == 0 && before == 0)
+    if (suffix > 0) {
+        const qsizetype now = newCount - suffix;
+        const qsizetype before = oldCount - suffix;
+        const bool samePrevious = (now == 0 && before == 0)
             || (now > 0 && before > 0 && messages.at(now - 1) == m_messages.at(before - 1));
-        if (samePrevious)
-            rows.append(m_rows.at(before));
-        else
-            fresh(now);
+        if (!samePrevious) {
+            m_rows[now] = fresh(now);
+            ++built;
+        }
     }
     m_messages = messages;
-    m_rows = std::move(rows);
     m_lastBuilt = built;
     return m_rows;
+}
+
+void TranscriptMessageRows::setReceipt(const QString &rowID, const QVariantMap &receipt)
+{
+    // The receipt sits under the last message of mine, nearly always among the last rows.
+    const auto find = [this](const QString &id) {
+        for (qsizetype i = m_rows.size() - 1; i >= 0; --i)
+            if (m_rows.at(i).id == id)
+                return i;
+        return qsizetype(-1);
+    };
+    if (!m_receiptID.isEmpty() && m_receiptID != rowID)
+        if (const qsizetype at = find(m_receiptID); at >= 0 && !m_rows.at(at).receipt.isEmpty())
+            m_rows[at].receipt.clear();
+    m_receiptID = rowID;
+    if (rowID.isEmpty())
+        return;
+    if (const qsizetype at = find(rowID); at >= 0 && m_rows.at(at).receipt != receipt)
+        m_rows[at].receipt = receipt;
 }
 
 } // namespace zarvo

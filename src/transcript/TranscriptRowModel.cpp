@@ -71,24 +71,28 @@ int TranscriptRowModel::indexOf(const QString &id) const
     return -1;
 }
 
-void TranscriptRowModel::update(const QList<TranscriptRow> &rows)
+void TranscriptRowModel::update(const QList<TranscriptRow> &head, const QList<TranscriptRow> &tail)
 {
+    const qsizetype headCount = head.size();
+    const auto row = [&](qsizetype i) -> const TranscriptRow & {
+        return i < headCount ? head.at(i) : tail.at(i - headCount);
+    };
     // The rows whose ids stay in place at the start and at the end are left where they are; only
     // the stretch between changes its rows (an older page: one insertion at the top).
     const qsizetype oldCount = m_rows.size();
-    const qsizetype newCount = rows.size();
+    const qsizetype newCount = headCount + tail.size();
     qsizetype prefix = 0;
-    while (prefix < oldCount && prefix < newCount && m_rows.at(prefix).id == rows.at(prefix).id)
+    while (prefix < oldCount && prefix < newCount && m_rows.at(prefix).id == row(prefix).id)
         ++prefix;
     const qsizetype room = std::min(oldCount, newCount) - prefix;
     qsizetype suffix = 0;
-    while (suffix < room && m_rows.at(oldCount - 1 - suffix).id == rows.at(newCount - 1 - suffix).id)
+    while (suffix < room && m_rows.at(oldCount - 1 - suffix).id == row(newCount - 1 - suffix).id)
         ++suffix;
     const qsizetype newEnd = newCount - suffix;
 
     QSet<QString> wanted;
     for (qsizetype i = prefix; i < newEnd; ++i)
-        wanted.insert(rows.at(i).id);
+        wanted.insert(row(i).id);
     // Rows that go, a run at a time from the bottom of the stretch.
     QSet<QString> kept;
     for (qsizetype i = oldCount - suffix - 1; i >= prefix;) {
@@ -107,7 +111,7 @@ void TranscriptRowModel::update(const QList<TranscriptRow> &rows)
     }
     // Kept rows move into their place; new ones arrive a run at a time.
     for (qsizetype i = prefix; i < newEnd; ++i) {
-        const QString &id = rows.at(i).id;
+        const QString &id = row(i).id;
         if (i < m_rows.size() && m_rows.at(i).id == id)
             continue;
         if (kept.contains(id)) {
@@ -120,19 +124,20 @@ void TranscriptRowModel::update(const QList<TranscriptRow> &rows)
             continue;
         }
         qsizetype last = i;
-        while (last + 1 < newEnd && !kept.contains(rows.at(last + 1).id))
+        while (last + 1 < newEnd && !kept.contains(row(last + 1).id))
             ++last;
         beginInsertRows({}, int(i), int(last));
         m_rows.insert(i, last - i + 1, TranscriptRow {});
-        std::copy(rows.cbegin() + i, rows.cbegin() + last + 1, m_rows.begin() + i);
+        for (qsizetype k = i; k <= last; ++k)
+            m_rows[k] = row(k);
         endInsertRows();
         i = last;
     }
     // Every row now has its id in its place: rows whose content changed say so.
     for (qsizetype i = 0; i < newCount; ++i) {
-        if (m_rows.at(i) == rows.at(i))
+        if (m_rows.at(i) == row(i))
             continue;
-        m_rows[i] = rows.at(i);
+        m_rows[i] = row(i);
         emit dataChanged(index(int(i)), index(int(i)));
     }
 }

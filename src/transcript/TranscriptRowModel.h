@@ -39,8 +39,9 @@ public:
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 
     [[nodiscard]] const QList<TranscriptRow> &rows() const { return m_rows; }
-    // Brings the model to `rows`; ids must be unique.
-    void update(const QList<TranscriptRow> &rows);
+    // Brings the model to `rows` followed by `tail` (kept apart so that a long list shared with
+    // its builder is never copied to add a few rows); ids must be unique.
+    void update(const QList<TranscriptRow> &rows, const QList<TranscriptRow> &tail = {});
     Q_INVOKABLE int indexOf(const QString &id) const;
 
 private:

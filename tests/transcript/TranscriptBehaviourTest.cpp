@@ -200,6 +200,33 @@ TEST(DirectSend, AnOlderPageLandingAfterTheReadBackKeepsTheSentMessage)
     EXPECT_EQ(rowIDs(detail).size(), 4);
 }
 
+// An older page read for a conversation that was switched away from meanwhile is dropped: the
+// new conversation shows only its own rows, and it can page from its own cursor afterwards.
+TEST(TranscriptPaging, AnOlderPageOfTheConversationSwitchedFromIsDropped)
+{
+    Harness h;
+    h.answers.push_back(page({ message("a", 10), message("b", 11) }, true, 5));
+    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    detail.appear();
+    h.runJobs();
+    detail.loadOlderMessages();
+    detail.updateConversation(conversation("imessage-9"));
+    h.answers.push_back(page({ message("z", 1) }, true, 2)); // the page of the conversation left
+    h.answers.push_back(page({ message("x", 20), message("y", 21) }, true, 8));
+    h.runJobs();
+    ASSERT_EQ(h.reads.size(), 3);
+    EXPECT_EQ(rowIDs(detail), (QStringList { transcriptStableID(message("x", 20)), transcriptStableID(message("y", 21)) }));
+    EXPECT_FALSE(detail.isLoadingOlderMessages());
+
+    h.answers.push_back(page({ message("w", 19) }, false, 7));
+    detail.loadOlderMessages();
+    h.runJobs();
+    ASSERT_EQ(h.reads.size(), 4);
+    EXPECT_EQ(h.reads[3].conversationID, QStringLiteral("imessage-9"));
+    EXPECT_EQ(h.reads[3].before, 8);
+    EXPECT_EQ(rowIDs(detail).size(), 3);
+}
+
 // A file goes out before the text and without a bubble; the text follows only once the file
 // went, and a file sent alone brings a fresh read past the cache.
 TEST(DirectSend, AnAttachmentGoesFirstAndTheTextOnlyAfterIt)

@@ -78,4 +78,41 @@ TEST(TranscriptMessageRows, KeepsOnlyRowsWhoseMessageAndPredecessorStayTheSame)
     }
 }
 
+// The receipt line is under one row at a time: it follows the row named, leaves the row that had
+// it, and is put back under a kept row that is built again (a reaction edits it).
+TEST(TranscriptMessageRows, CarriesTheReceiptUnderOneRow)
+{
+    const QVariantMap delivered { { QStringLiteral("text"), QStringLiteral("Delivered") } };
+    const QVariantMap read { { QStringLiteral("text"), QStringLiteral("Read") } };
+    const auto receipts = [](const QList<TranscriptRow> &rows) {
+        QStringList out;
+        for (const TranscriptRow &row : rows)
+            if (!row.receipt.isEmpty())
+                out.append(row.id + QLatin1Char('=') + row.receipt.value(QStringLiteral("text")).toString());
+        return out;
+    };
+    TranscriptMessageRows rows;
+    const auto idOf = [&](const QList<ContextMessage> &list, qsizetype i) { return rows.rows(list, false).at(i).id; };
+    QList<ContextMessage> list = messages("a@me+10! b@anna+11 c@me+12!");
+    rows.setReceipt(idOf(list, 2), delivered);
+    EXPECT_EQ(receipts(rows.rows(list, false)), QStringList { idOf(list, 2) + "=Delivered" });
+
+    // A new message of mine takes it; an older page above leaves it where it is.
+    list = messages("a@me+10! b@anna+11 c@me+12! d@me+13!");
+    rows.setReceipt(idOf(list, 3), read);
+    list = messages("x@anna+5 a@me+10! b@anna+11 c@me+12! d@me+13!");
+    rows.setReceipt(idOf(list, 4), read);
+    EXPECT_EQ(receipts(rows.rows(list, false)), QStringList { idOf(list, 4) + "=Read" });
+
+    // The row is built again (its message changed): the line is put back under it.
+    list.last().message_id = QStringLiteral("changed");
+    rows.setReceipt(idOf(list, 4), read);
+    EXPECT_EQ(rows.lastBuilt(), 1);
+    EXPECT_EQ(receipts(rows.rows(list, false)), QStringList { idOf(list, 4) + "=Read" });
+
+    // None: no row keeps one.
+    rows.setReceipt(QString(), {});
+    EXPECT_EQ(receipts(rows.rows(list, false)), QStringList {});
+}
+
 } // namespace

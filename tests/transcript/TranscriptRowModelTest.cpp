@@ -119,4 +119,45 @@ TEST(TranscriptRowModel, InsertsAndRemovesRunsAtOnce)
     }
 }
 
+// The message rows and the drafts and bubbles after them come as two lists: the model ends with
+// them in order and changes exactly as it does for the same rows given whole, also when a row
+// crosses between the two (a sent bubble reconciled into the messages).
+TEST(TranscriptRowModel, RowsAndTailChangeAsOneList)
+{
+    struct Case {
+        const char *name;
+        QString before, head, tail;
+    };
+    const Case cases[] = {
+        { "an older page above, drafts below", "c d draft", "a b c d", "draft" },
+        { "a bubble reconciled into the messages", "a b opt", "a b opt", "" },
+        { "a new bubble after the messages", "a b", "a b", "opt" },
+        { "a draft edited", "a draft", "a", "draft:edited" },
+        { "only a tail", "draft", "", "draft opt" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto changes = [&](bool split) {
+            TranscriptRowModel model;
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+            model.update(rows(c.before));
+            QStringList seen;
+            QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                [&](const QModelIndex &, int first, int last) { seen.append(QStringLiteral("+%1-%2").arg(first).arg(last)); });
+            QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                [&](const QModelIndex &, int first, int last) { seen.append(QStringLiteral("-%1-%2").arg(first).arg(last)); });
+            QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &from, const QModelIndex &) {
+                seen.append(QStringLiteral("~%1").arg(from.row()));
+            });
+            if (split)
+                model.update(rows(c.head), rows(c.tail));
+            else
+                model.update(rows(c.head + QLatin1Char(' ') + c.tail));
+            EXPECT_EQ(model.rows(), rows(c.head + QLatin1Char(' ') + c.tail));
+            return seen;
+        };
+        EXPECT_EQ(changes(true), changes(false));
+    }
+}
+
 } // namespace

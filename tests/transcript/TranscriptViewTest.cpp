@@ -345,6 +345,49 @@ TEST_F(TranscriptView, ScrollingToTheTopLoadsOneOlderPageAndKeepsTheAnchorRow)
     EXPECT_FALSE(atBottom());
 }
 
+// A page asked for ahead, before the reader reached the top, arrives while the row that stood
+// first is above the viewport: the rows in sight stay where they are (no jump over rows not yet
+// read), and every message is there once.
+TEST_F(TranscriptView, AnOlderPageArrivingAheadLeavesTheRowsInSightWhereTheyAre)
+{
+    open(messages(121, 180));
+    scheduler.advance(600);
+    settle();
+    ASSERT_TRUE(detail->showsHistoryLoader());
+    holdReads = true;
+    answers.push_back(TranscriptContextPage { messages(1, 120), true, 10, false });
+    const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+    list->setProperty("contentY", top + 400);
+    settle();
+    ASSERT_EQ(heldJobs.size(), 1u) << "the page is asked for a screen ahead";
+    ASSERT_FALSE(rowTop(transcriptStableID(message(121, false))).value_or(-1) >= 0) << "the first row is above the top";
+    // The row nearest the viewport's middle, and where it stands.
+    QString watched;
+    qreal watchedTop = 0;
+    for (int n = 121; n <= 180 && watched.isEmpty(); ++n)
+        if (const auto y = rowTop(transcriptStableID(message(n, n % 3 == 0))); y && *y > list->height() / 2) {
+            watched = transcriptStableID(message(n, n % 3 == 0));
+            watchedTop = *y;
+        }
+    ASSERT_FALSE(watched.isEmpty());
+
+    holdReads = false;
+    heldJobs.front()();
+    heldJobs.pop_front();
+    ASSERT_TRUE(eventually([&] { return detail->messages().size() == 180; }));
+    settle();
+    ASSERT_TRUE(rowTop(watched).has_value());
+    EXPECT_NEAR(*rowTop(watched), watchedTop, 1);
+    QStringList shown;
+    QStringList expected;
+    for (const TranscriptRow &row : static_cast<TranscriptRowModel *>(detail->rowModel())->rows())
+        shown.append(row.id);
+    for (int n = 1; n <= 180; ++n)
+        expected.append(transcriptStableID(message(n, n % 3 == 0)));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(list->property("count").toInt(), 180);
+}
+
 TEST_F(TranscriptView, ReturnSendsShiftReturnBreaksAndNothingHappensDuringComposition)
 {
     open(messages(1, 3), false);

@@ -321,11 +321,28 @@ Item {
                 easing.type: Easing.OutCubic
             }
 
+            // Rows that come in above the first one while it is on screen push it down (the list
+            // keeps its top in place); with the first row's top just above the viewport, the list
+            // keeps the rows in sight where they are instead, and makes only the new rows that
+            // come within its cache.
+            function keepRowsInSightAbove() {
+                if (count === 0 || indexAt(1, contentY + 1) > 0) return
+                positionViewAtIndex(0, ListView.Beginning)
+                contentY += 1
+            }
+            // Whether the anchor row was pushed below the viewport's top. Otherwise rows that came
+            // in above have left it where it stood: bringing it to the top would jump over rows
+            // not yet read and make every row in sight again.
+            function anchorPushedDown(index) {
+                return index > indexAt(1, contentY + 1)
+            }
+
             // Runs one requested scroll: the row's bottom (or top, for an anchor) at the viewport's edge.
             function perform(kind, rowID, animated) {
                 if (!root.detail) return
                 var index = kind === "bottom" ? -1 : root.detail.rows.indexOf(rowID)
                 if (kind !== "bottom" && index < 0) return
+                if (kind === "anchor" && !anchorPushedDown(index)) return
                 follow.stop()
                 var from = contentY
                 if (kind === "bottom") positionViewAtEnd()
@@ -662,6 +679,7 @@ Item {
     Connections {
         target: root.detail
         function onReactionUnavailableExplained() { reactionExplanation.open() }
+        function onOlderRowsArriving() { transcript.keepRowsInSightAbove() }
         function onCustomReactionChanged() {
             if (root.detail.showingCustomReaction) customReaction.open()
             else customReaction.close()
