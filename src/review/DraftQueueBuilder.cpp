@@ -11,10 +11,10 @@ bool DraftQueueBuilder::isAutosave(const Draft &draft)
     return draft.source == QStringLiteral("Zarvo composer");
 }
 
-DraftQueueBuilder::Entry DraftQueueBuilder::makeEntry(const Draft &draft, qsizetype at)
+DraftQueueBuilder::Entry DraftQueueBuilder::makeEntry(const Draft &draft)
 {
     Entry entry;
-    entry.at = at;
+    entry.draft = draft;
     entry.key = DraftThread::threadKey(draft);
     entry.sortKey = DraftThread::draftSortKey(draft);
     if (draft.sent_at) {
@@ -33,24 +33,22 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
     std::vector<bool> taken(m_entries.size(), false);
     QHash<QString, qsizetype> entryById;
     entryById.reserve(drafts.size());
-    for (qsizetype at = 0; at < drafts.size(); ++at) {
-        const Draft &draft = drafts.at(at);
+    for (const Draft &draft : drafts) {
         if (isAutosave(draft))
             continue;
         const qsizetype old = m_entryById.value(draft.id, -1);
-        const Draft *before
-            = old >= 0 && !taken[size_t(old)] ? &m_drafts.at(m_entries[size_t(old)].at) : nullptr;
-        if (before && *before == draft) {
+        if (old >= 0 && !taken[size_t(old)] && m_entries[size_t(old)].draft == draft) {
             taken[size_t(old)] = true;
             entries.push_back(std::move(m_entries[size_t(old)]));
             Entry &kept = entries.back();
-            kept.at = at;
             kept.fresh = false;
-            // An equal draft read anew: the threads take the published value, so that the next
-            // comparison finds it shared and the earlier one is not kept alive beside it.
-            kept.rehomed = !before->id.isSharedWith(draft.id);
+            // An equal draft read anew: hold the published value, so that the next comparison
+            // finds it shared and the earlier one is not kept alive beside it.
+            kept.rehomed = !kept.draft.id.isSharedWith(draft.id);
+            if (kept.rehomed)
+                kept.draft = draft;
         } else {
-            entries.push_back(makeEntry(draft, at));
+            entries.push_back(makeEntry(draft));
         }
         entryById.insert(draft.id, qsizetype(entries.size() - 1));
     }
@@ -73,8 +71,7 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
         for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
             const Entry &entry = entries[size_t(i)];
             const bool listed = entry.waiting
-                || (drafts.at(entry.at).sent_at && entry.sentMs && *entry.sentMs > cutoff
-                    && waitingKeys.contains(entry.key));
+                || (entry.draft.sent_at && entry.sentMs && *entry.sentMs > cutoff && waitingKeys.contains(entry.key));
             if (!listed)
                 continue;
             auto found = partitionOf.constFind(entry.key);
@@ -101,14 +98,14 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
         bool same = before >= 0 && m_threads.at(before).drafts.size() == qsizetype(partition.members.size());
         for (size_t m = 0; same && m < partition.members.size(); ++m) {
             const Entry &entry = entries[size_t(partition.members[m])];
-            same = !entry.fresh && m_threads.at(before).drafts.at(qsizetype(m)).id == drafts.at(entry.at).id;
+            same = !entry.fresh && m_threads.at(before).drafts.at(qsizetype(m)).id == entry.draft.id;
         }
         if (same) {
             DraftThread &thread = m_threads[before];
             for (size_t m = 0; m < partition.members.size(); ++m) {
                 const Entry &entry = entries[size_t(partition.members[m])];
                 if (entry.rehomed)
-                    thread.drafts[qsizetype(m)] = drafts.at(entry.at);
+                    thread.drafts[qsizetype(m)] = entry.draft;
             }
             threads.append(std::move(thread));
             continue;
@@ -117,7 +114,7 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
         QList<Draft> members;
         members.reserve(qsizetype(partition.members.size()));
         for (qsizetype index : partition.members)
-            members.append(drafts.at(entries[size_t(index)].at));
+            members.append(entries[size_t(index)].draft);
         // Grouping one conversation's drafts, already in order, names it as the whole queue would.
         threads.append(DraftThread::group(members).constFirst());
         changed.insert(partition.key);
@@ -144,7 +141,6 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
         sorted.append(std::move(threads[index]));
     }
 
-    m_drafts = drafts;
     m_entries = std::move(entries);
     m_entryById = std::move(entryById);
     m_threads = std::move(sorted);

@@ -33,11 +33,8 @@ public:
     [[nodiscard]] static bool isAutosave(const Draft &draft);
 
 private:
-    // What an update works out for one draft of the list it was given; the draft itself stays
-    // in that list (m_drafts), which the store's publication shares, so a queue of 2,000 drafts
-    // keeps no second copy of them here.
     struct Entry {
-        qsizetype at = 0; // the draft's position in m_drafts
+        Draft draft;
         QString key;
         qint64 sortKey = 0;
         std::optional<qint64> sentMs;
@@ -45,9 +42,8 @@ private:
         bool fresh = true; // made in this update (new or changed)
         bool rehomed = false; // equal to the kept one, but a value read anew
     };
-    [[nodiscard]] static Entry makeEntry(const Draft &draft, qsizetype at);
+    [[nodiscard]] static Entry makeEntry(const Draft &draft);
 
-    QList<Draft> m_drafts;
     std::vector<Entry> m_entries;
     QHash<QString, qsizetype> m_entryById;
     QList<DraftThread> m_threads;
