@@ -1,5 +1,6 @@
 #include "composition/WebEngineSetup.h"
 #include "composition/ZarvoComponents.h"
+#include "core/HeapPolicy.h"
 #include "shell/LumaroMenuApp.h"
 #include "shell/StartupProbe.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     const qint64 startedAt = zarvo::StartupProbe::monotonicNow();
     const qint64 startedCpu = zarvo::StartupProbe::threadCpuNow();
+    zarvo::HeapPolicy::keepLargeBlocksOutOfTheHeap();
     // The web engine must be prepared before the application object exists.
     zarvo::WebEngineSetup::initialize();
     QApplication qtApp(argc, argv);

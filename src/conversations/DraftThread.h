@@ -74,6 +74,8 @@ struct DraftThread {
     // subtitle and platform from its last draft; newest thread first, equal dates by display
     // name ignoring letter case in the current locale.
     [[nodiscard]] static QList<DraftThread> group(const QList<Draft> &drafts);
+    // group() of the drafts without `sent_at`, without a copy of the list left out of it.
+    [[nodiscard]] static QList<DraftThread> groupUnsent(const QList<Draft> &drafts);
 
     bool operator==(const DraftThread &) const = default;
 };

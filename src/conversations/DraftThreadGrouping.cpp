@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QHash>
 #include <algorithm>
+#include <vector>
 
 namespace zarvo {
 
@@ -17,32 +18,49 @@ QString subtitleFor(const Draft &last)
     return last.to_handle;
 }
 
-} // namespace
-
-QList<DraftThread> DraftThread::group(const QList<Draft> &drafts)
+// The threads of the drafts that `keep` accepts, as group() describes them.
+template <typename Keep> QList<DraftThread> groupWhere(const QList<Draft> &drafts, Keep keep)
 {
     // Partitions in order of first appearance, so that ties below come out the same way on
-    // every run.
+    // every run. They hold positions first, so each draft is copied once, into a list of its
+    // thread's exact size: the threads live as long as the views that show them, and a list
+    // grown by appending would keep up to half as much again unused.
     QHash<QString, qsizetype> partitionOf;
-    QList<QList<Draft>> partitions;
+    std::vector<std::vector<qsizetype>> positionsOf;
     QStringList keys;
-    for (const Draft &draft : drafts) {
-        const QString key = threadKey(draft);
+    for (qsizetype i = 0; i < drafts.size(); ++i) {
+        if (!keep(drafts.at(i)))
+            continue;
+        const QString key = DraftThread::threadKey(drafts.at(i));
         auto found = partitionOf.constFind(key);
         if (found == partitionOf.constEnd()) {
-            found = partitionOf.insert(key, partitions.size());
-            partitions.append(QList<Draft>());
+            found = partitionOf.insert(key, qsizetype(positionsOf.size()));
+            positionsOf.emplace_back();
             keys.append(key);
         }
-        partitions[*found].append(draft);
+        positionsOf[size_t(*found)].push_back(i);
+    }
+    // Each partition oldest first (stable), sorted by position before a draft is copied.
+    std::vector<qint64> sortKeys(size_t(drafts.size()), 0);
+    for (const std::vector<qsizetype> &positions : positionsOf) {
+        for (const qsizetype at : positions)
+            sortKeys[size_t(at)] = DraftThread::draftSortKey(drafts.at(at));
+    }
+    QList<QList<Draft>> partitions;
+    partitions.reserve(qsizetype(positionsOf.size()));
+    for (std::vector<qsizetype> &positions : positionsOf) {
+        std::stable_sort(positions.begin(), positions.end(),
+            [&](qsizetype a, qsizetype b) { return sortKeys[size_t(a)] < sortKeys[size_t(b)]; });
+        QList<Draft> &partition = partitions.emplace_back();
+        partition.reserve(qsizetype(positions.size()));
+        for (const qsizetype at : positions)
+            partition.append(drafts.at(at));
     }
 
     QList<DraftThread> threads;
     threads.reserve(partitions.size());
     for (qsizetype p = 0; p < partitions.size(); ++p) {
         QList<Draft> &members = partitions[p];
-        std::stable_sort(members.begin(), members.end(),
-            [](const Draft &a, const Draft &b) { return draftSortKey(a) < draftSortKey(b); });
         const Draft &last = members.constLast();
         DraftThread thread;
         thread.id = keys.at(p);
@@ -57,7 +75,7 @@ QList<DraftThread> DraftThread::group(const QList<Draft> &drafts)
     QList<std::pair<qint64, qsizetype>> order;
     order.reserve(threads.size());
     for (qsizetype i = 0; i < threads.size(); ++i)
-        order.append({ draftSortKey(threads.at(i).newestDraft()), i });
+        order.append({ DraftThread::draftSortKey(threads.at(i).newestDraft()), i });
     QCollator collator; // the current locale; one per call, as a collator is not shared across threads
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(order.begin(), order.end(), [&](const auto &a, const auto &b) {
@@ -70,6 +88,18 @@ QList<DraftThread> DraftThread::group(const QList<Draft> &drafts)
     for (const auto &entry : order)
         sorted.append(std::move(threads[entry.second]));
     return sorted;
+}
+
+} // namespace
+
+QList<DraftThread> DraftThread::group(const QList<Draft> &drafts)
+{
+    return groupWhere(drafts, [](const Draft &) { return true; });
+}
+
+QList<DraftThread> DraftThread::groupUnsent(const QList<Draft> &drafts)
+{
+    return groupWhere(drafts, [](const Draft &draft) { return !draft.sent_at; });
 }
 
 } // namespace zarvo

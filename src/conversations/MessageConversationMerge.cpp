@@ -133,15 +133,10 @@ QList<MessageConversation> MessageConversation::merge(MessageLookback lookback,
 QList<MessageConversation> MessageConversation::load(
     MessageLookback lookback, const QList<Draft> &drafts, bool includeWhatsApp)
 {
-    QList<Draft> unsent;
-    for (const Draft &draft : drafts) {
-        if (!draft.sent_at)
-            unsent.append(draft);
-    }
     QList<RecentComposeThread> recents = ConversationPageLoader::loadAll();
     if (includeWhatsApp)
         recents.append(WhatsAppListReader::loadWhatsApp(kAllWhatsAppLimit).threads());
-    return merge(lookback, DraftThread::group(unsent), recents);
+    return merge(lookback, DraftThread::groupUnsent(drafts), recents);
 }
 
 } // namespace zarvo

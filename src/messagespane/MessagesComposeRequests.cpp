@@ -82,12 +82,7 @@ void MessagesComposeRequests::offerActiveThreads(GlobalComposeSheetModel *shown)
     // from the store's list as it stands now, and reach this sheet only while it still shows.
     QPointer<GlobalComposeSheetModel> sheet(shown);
     auto job = [sheet, drafts = m_options.drafts()] {
-        QList<Draft> unsent;
-        for (const Draft &draft : drafts) {
-            if (!draft.sent_at)
-                unsent.append(draft);
-        }
-        QList<DraftThread> threads = DraftThread::group(unsent);
+        QList<DraftThread> threads = DraftThread::groupUnsent(drafts);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [sheet, threads = std::move(threads)]() mutable {

@@ -69,12 +69,7 @@ QList<DraftThread> MessagesPaneModel::currentDraftThreads() const
 {
     if (!m_options.drafts)
         return {};
-    QList<Draft> unsent;
-    for (const Draft &draft : m_options.drafts()) {
-        if (!draft.sent_at)
-            unsent.append(draft);
-    }
-    return DraftThread::group(unsent);
+    return DraftThread::groupUnsent(m_options.drafts());
 }
 
 bool MessagesPaneModel::whatsappEnabled() const

@@ -101,6 +101,34 @@ TEST(DraftThreadGroup, EqualDatesOrderByNameIgnoringCase)
     EXPECT_EQ(threads.at(2).displayName, "Bob");
 }
 
+TEST(DraftThreadGroup, UnsentDraftsGroupAsTheListWithoutTheSentOnes)
+{
+    const auto sent = [](Draft d) {
+        d.sent_at = stamp(20);
+        return d;
+    };
+    // Equal staging times keep their order within a thread; a thread of sent drafts only is none.
+    const QList<Draft> drafts = {
+        draft("tie-b", "ann@x.com", 5),
+        sent(draft("gone", "ann@x.com", 1)),
+        draft("late", "ann@x.com", 9),
+        draft("tie-a", "ann@x.com", 5),
+        sent(draft("only-sent", "bob@x.com", 2)),
+        draft("wa", "ann@x.com", 3, Platform::WhatsApp),
+    };
+    QList<Draft> unsent;
+    for (const Draft &d : drafts) {
+        if (!d.sent_at)
+            unsent.append(d);
+    }
+    const QList<DraftThread> threads = DraftThread::groupUnsent(drafts);
+    EXPECT_EQ(threads, DraftThread::group(unsent));
+    ASSERT_EQ(threads.size(), 2);
+    EXPECT_EQ(draftIds(threads.at(0).drafts), (QStringList { "tie-b", "tie-a", "late" }));
+    EXPECT_EQ(threads.at(1).id, "whatsapp|ann@x.com");
+    EXPECT_TRUE(DraftThread::groupUnsent({ sent(draft("x", "x@x.com", 1)) }).isEmpty());
+}
+
 TEST(ConversationDraftMerge, CutoffDropsOldRecentsAndTheirThreadsGetRows)
 {
     const QDateTime cutoff = at(100);
