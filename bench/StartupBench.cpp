@@ -6,6 +6,8 @@
 //
 // Homes: the demonstration home, and the same with ZARVO_BENCH_DRAFTS (default 2000) staged
 // drafts of 50 context messages. The platform is offscreen unless QT_QPA_PLATFORM says otherwise.
+// ZARVO_BENCH_KEEP_HOMES names a folder in which the homes are made and kept (their paths are
+// printed), so a launch can be profiled by hand in the same home.
 #include "BenchStagedDrafts.h"
 #include "demo-home/DemoHomeGenerator.h"
 
@@ -35,7 +37,12 @@ qint64 monotonicNow()
 class Home {
 public:
     explicit Home(int drafts)
+        : m_dir(keptHomesFolder().isEmpty() ? QTemporaryDir() : QTemporaryDir(keptHomesFolder() + QStringLiteral("/home-XXXXXX")))
     {
+        if (!keptHomesFolder().isEmpty()) {
+            m_dir.setAutoRemove(false);
+            std::fprintf(stderr, "home with %d staged drafts kept in %s\n", drafts, qPrintable(path()));
+        }
         if (!m_dir.isValid())
             throw std::runtime_error("no temporary folder");
         DemoHomeGenerator::Options options;
@@ -50,6 +57,8 @@ public:
     QString scratch() const { return m_dir.path(); }
 
 private:
+    static QString keptHomesFolder() { return qEnvironmentVariable("ZARVO_BENCH_KEEP_HOMES"); }
+
     QTemporaryDir m_dir;
 };
 
