@@ -12,7 +12,7 @@
 
 #include <QFileInfo>
 #include <QFuture>
-#include <QPointer>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -246,12 +246,14 @@ SetupWalkthroughModel::Identity SetupWalkthroughModel::cachedIdentity(const QStr
         m_pending.insert(key);
         const quint64 generation = m_generation;
         const auto identify = m_deps.identify;
-        QPointer<SetupWalkthroughModel> self(this);
-        QFuture<std::optional<QString>> lookup = QtConcurrent::run([identify, path] { return identify(path); });
-        (void)lookup.then(this, [self, generation, key](const std::optional<QString> &identifier) {
-            if (self)
-                self->identityArrived(generation, key, identifier);
+        // The answer comes through a watcher the model owns: a model gone before its lookup ends
+        // takes the watcher with it, so nothing is delivered to it from the pool's thread.
+        auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, key] {
+            watcher->deleteLater();
+            identityArrived(generation, key, watcher->result());
         });
+        watcher->setFuture(QtConcurrent::run([identify, path] { return identify(path); }));
     }
     return {};
 }

@@ -8,6 +8,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -41,6 +42,9 @@ protected:
     void click(QQuickItem *i)
     {
         ASSERT_NE(i, nullptr);
+        // A row shown or hidden by the last click moves the ones below it at the next layout:
+        // click where the item then stands.
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
         QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(i));
         QCoreApplication::processEvents();
     }

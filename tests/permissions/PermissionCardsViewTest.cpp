@@ -6,6 +6,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -105,7 +106,8 @@ TEST_F(PermissionCardsView, AttentionRowRunsItsAction)
 
     inputs.imessageStatus = DaemonStatus::crashLooping(5);
     attention.refresh();
-    QTest::qWait(0);
+    // The card's rows and the header below it settle at the next layout.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
     QQuickItem *card = item("attention");
     ASSERT_TRUE(card->isVisible());
     EXPECT_GT(card->height(), 8);

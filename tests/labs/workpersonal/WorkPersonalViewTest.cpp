@@ -7,6 +7,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 using namespace zarvo;
@@ -108,7 +109,8 @@ TEST_F(WorkPersonalViewTest, ThePaneShowsTheScheduleRowsOnlyWhileTheScheduleIsOn
     ASSERT_TRUE(weekdays);
     EXPECT_FALSE(weekdays->isVisible());
     store->setScheduleOn(true);
-    QTest::qWait(0);
+    // The row comes into the page's column at its next layout: click once it stands there.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
     EXPECT_TRUE(weekdays->isVisible());
     QQuickItem *monday = harness.find(QStringLiteral("weekday2"));
     ASSERT_TRUE(monday);
