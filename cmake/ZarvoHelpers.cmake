@@ -35,6 +35,32 @@ endfunction()
 # they differ per target and would make every target need a header of its own.
 set(ZARVO_TEST_OPTIONS -O0 -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
 
+# Unity builds (ZARVO_UNITY_BUILD=ON, as the test command builds) compile each target's sources in
+# batches, so a batch loads the precompiled header once and instantiates the templates its files
+# share once. A source whose file-local names clash with another source of its target is listed in
+# unity-build-alone.txt and built on its own.
+if(ZARVO_UNITY_BUILD)
+  file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-build-alone.txt ZARVO_UNITY_ALONE)
+  # A class of a source file with a member from that file's anonymous namespace is legal in a
+  # source file; in a batch the source reads as a header, which GCC warns about.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+
+function(zarvo_unity_batches target)
+  if(NOT ZARVO_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+    if(relative IN_LIST ZARVO_UNITY_ALONE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 if(ZARVO_PRECOMPILED_HEADERS)
   zarvo_add_shared_pch(zarvo_pch HEADERS ${ZARVO_COMMON_HEADERS} LIBS Qt6::Core)
 endif()
@@ -46,6 +72,7 @@ endif()
 function(zarvo_target_defaults target)
   cmake_parse_arguments(ARG "OWN_PCH" "PCH" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations -pthread)
+  zarvo_unity_batches(${target})
   if(NOT ZARVO_PRECOMPILED_HEADERS)
     return()
   endif()

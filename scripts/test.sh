@@ -11,7 +11,7 @@ if [ "${ZARVO_SANITIZE:-0}" = 1 ]; then
   build="${ZARVO_BUILD_DIR:-$root/build-asan}"
   # Debug information, so that reports name files and lines.
   ZARVO_BUILD_DIR="$build" ZARVO_BUILD_TYPE="${ZARVO_BUILD_TYPE:-RelWithDebInfo}" \
-    bash "$root/scripts/build.sh" -DZARVO_SANITIZE=ON -DZARVO_BUILD_BENCH=OFF
+    bash "$root/scripts/build.sh" -DZARVO_SANITIZE=ON -DZARVO_BUILD_BENCH=OFF -DZARVO_UNITY_BUILD=ON
   # The web player's tests turn off one check, new_delete_type_mismatch, for their binary alone
   # (tests/design_web/WebTestMain.cpp): Chromium inside Qt WebEngine, built without the sanitizer,
   # frees objects through a base of another size as a web view goes, which is not a fault of ours.
@@ -19,7 +19,8 @@ if [ "${ZARVO_SANITIZE:-0}" = 1 ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 else
   build="${ZARVO_BUILD_DIR:-$root/build}"
-  bash "$root/scripts/build.sh"
+  # Each target's sources in batches: a fresh build on two cores in about half the time.
+  bash "$root/scripts/build.sh" -DZARVO_UNITY_BUILD=ON
 fi
 
 scratch="$(mktemp -d /tmp/zarvo-test.XXXXXX)"
