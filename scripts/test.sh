@@ -19,7 +19,7 @@ if [ "${ZARVO_SANITIZE:-0}" = 1 ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 else
   build="${ZARVO_BUILD_DIR:-$root/build}"
-  # Each target's sources in batches: a fresh build on two cores in about half the time.
+  # Each target's sources in batches: a fresh build in about half the processor time.
   bash "$root/scripts/build.sh" -DZARVO_UNITY_BUILD=ON
 fi
 
