@@ -16,7 +16,10 @@ void DSBubbleShape::paint(QPainter *painter)
     const QRectF bounds(0, 0, width(), height());
     const QPainterPath outline = BubbleShape::path(bounds, m_tail, m_radius);
     painter->setRenderHint(QPainter::Antialiasing);
-    if (m_gradientTop.isValid() && m_gradientBottom.isValid()) {
+    // A gradient between two clear colours is none: the shape is filled with its colour.
+    const bool gradient = m_gradientTop.isValid() && m_gradientBottom.isValid()
+        && (m_gradientTop.alpha() > 0 || m_gradientBottom.alpha() > 0);
+    if (gradient) {
         QLinearGradient g(bounds.topLeft(), bounds.bottomLeft());
         g.setColorAt(0, m_gradientTop);
         g.setColorAt(1, m_gradientBottom);

@@ -8,8 +8,8 @@
 
 namespace zarvo {
 
-// A chat bubble's outline, filled with a colour or a top-to-bottom gradient and optionally edged
-// inside its outline. Changes of tail and radius are drawn at once, never interpolated.
+// A chat bubble's outline, filled with a colour or a top-to-bottom gradient (unless both of its
+// ends are clear) and optionally edged inside its outline. Changes of tail and radius are drawn at once, never interpolated.
 //
 //   DSBubbleShape { tail: "outgoing"; radius: 18; gradientTop: DS.imsgBlueTop; gradientBottom:
 //   DS.imsgBlueBottom }

@@ -22,6 +22,22 @@ Rectangle {
 }
 )";
 
+// A host that hands the bubble its entries only when the menu is asked for.
+const QByteArray kLazyMenuHost = R"(
+import QtQuick
+import Zarvo.Design
+Rectangle {
+    width: 520; height: 260
+    property var offered: []
+    property int asked: 0
+    BubbleContextMenuModel { id: entries; objectName: "entries" }
+    ContextBubbleView {
+        objectName: "bubble"; y: 20; width: 520; contextMenuItems: entries
+        onMenuRequested: { parent.asked += 1; entries.setEntries(parent.offered) }
+    }
+}
+)";
+
 ContextMessage textMessage(
     bool fromMe, const QString &body = QStringLiteral("See you at the station at nine"))
 {
@@ -37,9 +53,9 @@ ContextMessage textMessage(
 class BubbleHost {
 public:
     explicit BubbleHost(const ContextMessage &message, const QString &platform = QStringLiteral("imessage"),
-        const char *appearance = "light")
+        const char *appearance = "light", const QByteArray &hostSource = kBubbleHost)
     {
-        loaded = harness.loadInline(kBubbleHost);
+        loaded = harness.loadInline(hostSource);
         if (!loaded) {
             ADD_FAILURE() << harness.lastError().toStdString();
             return;
@@ -138,6 +154,46 @@ TEST(ContextBubbleView, NoEntriesNoMenu)
         QTest::qWait(0);
         EXPECT_FALSE(host.menuOpen());
     }
+}
+
+TEST(ContextBubbleView, AnEmbedderMayFillTheMenuAsItOpens)
+{
+    BubbleHost host(textMessage(false), QStringLiteral("imessage"), "light", kLazyMenuHost);
+    ASSERT_TRUE(host.loaded);
+    QObject *root = host.harness.root();
+
+    click(host.harness, host.textCentre());
+    QTest::qWait(0);
+    EXPECT_EQ(root->property("asked").toInt(), 0) << "a plain click asks for no menu";
+
+    click(host.harness, host.textCentre(), Qt::RightButton);
+    QTest::qWait(0);
+    EXPECT_EQ(root->property("asked").toInt(), 1);
+    EXPECT_FALSE(host.menuOpen()) << "asked, and still no entries: no menu";
+
+    root->setProperty("offered",
+        QVariantList { QVariantMap { { QStringLiteral("id"), QStringLiteral("like") },
+            { QStringLiteral("title"), QStringLiteral("Like") }, { QStringLiteral("enabled"), true } } });
+    click(host.harness, host.textCentre(), Qt::RightButton);
+    QTest::qWait(0);
+    EXPECT_EQ(root->property("asked").toInt(), 2);
+    EXPECT_TRUE(host.menuOpen()) << "the entries given as it opens are shown";
+}
+
+TEST(ContextBubbleView, TheTimeTagIsMadeOnTheFirstHoverAndShowsAfterItsDelay)
+{
+    BubbleHost host(textMessage(false));
+    ASSERT_TRUE(host.loaded);
+    const auto tag = [&] { return host.bubble->findChild<QObject *>(QStringLiteral("bubbleTimeTag")); };
+    EXPECT_EQ(tag(), nullptr) << "no tag before the pointer comes by";
+    QTest::mouseMove(&host.harness.view(), host.textCentre() - QPoint(1, 1));
+    QTest::mouseMove(&host.harness.view(), host.textCentre());
+    ASSERT_TRUE(eventually([&] { return tag() != nullptr; }));
+    EXPECT_FALSE(tag()->property("opened").toBool()) << "not at once: the tag waits for its delay";
+    EXPECT_TRUE(eventually([&] { return tag()->property("opened").toBool(); }));
+    EXPECT_FALSE(tag()->property("text").toString().isEmpty());
+    QTest::mouseMove(&host.harness.view(), QPoint(2, 250));
+    EXPECT_TRUE(eventually([&] { return !tag()->property("visible").toBool(); }));
 }
 
 TEST(ContextBubbleView, BubbleColoursInLightAndDark)

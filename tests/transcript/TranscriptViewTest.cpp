@@ -309,6 +309,43 @@ TEST_F(TranscriptView, LiveRowsStayWithinTwiceTheVisibleOnes)
     }
 }
 
+TEST_F(TranscriptView, ARightClickOnABubbleOffersItsMessagesReactions)
+{
+    open(messages(1, 5), false);
+    QQuickItem *row = nullptr;
+    for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems())
+        if (!row && item->objectName() == QLatin1String("transcriptRow") && item->isVisible()
+            && item->property("kind").toString() == QLatin1String("message"))
+            row = item;
+    ASSERT_NE(row, nullptr);
+    const QString rowID = row->property("rowID").toString();
+    QStringList expected;
+    for (const QVariant &entry : detail->reactionMenu(rowID))
+        if (!entry.toMap().value(QStringLiteral("separator")).toBool())
+            expected.append(entry.toMap().value(QStringLiteral("title")).toString());
+    ASSERT_FALSE(expected.isEmpty());
+
+    QQuickItem *text = nullptr;
+    for (QQuickItem *item : row->findChildren<QQuickItem *>(QStringLiteral("bubbleText")))
+        if (item->isVisible())
+            text = item;
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(&harness.view(), Qt::RightButton, Qt::NoModifier,
+        text->mapToScene(QPointF(text->width() / 2, text->height() / 2)).toPoint());
+    QObject *menu = row->findChild<QObject *>(QStringLiteral("bubbleMenu"));
+    ASSERT_NE(menu, nullptr) << "the menu is made as it is asked for";
+    ASSERT_TRUE(eventually([&] { return menu->property("opened").toBool(); }));
+    EXPECT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
+    QStringList offered;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+        if (item && item->objectName() == QLatin1String("bubbleMenuItem"))
+            offered.append(item->property("entry").toMap().value(QStringLiteral("title")).toString());
+    }
+    EXPECT_EQ(offered, expected);
+}
+
 TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)
 {
     open(messages(1, 60));

@@ -18,8 +18,10 @@ Item {
     property bool showTimestamp: false
     // {kind: "text", text} or {kind: "whatsappTicks"}; anything else is no receipt line.
     property var receipt
-    // The menu's entries; none, or an empty model, gives no menu at all.
+    // The menu's entries; none, or an empty model, gives no menu at all. An embedder may fill
+    // them only when asked (menuRequested), just before the menu would open.
     property BubbleContextMenuModel contextMenuItems: null
+    signal menuRequested()
     property bool embeddedMediaPreviews: false
 
     readonly property bool outgoing: !!(message && message.from_me)
@@ -126,23 +128,17 @@ Item {
                     width: body.width + leading + trailing
                     height: body.height + 16
 
-                    // The outgoing iMessage gradient, or the solid fill (with the WhatsApp edge).
-                    DSBubbleShape {
-                        objectName: "bubbleGradient"
-                        anchors.fill: parent
-                        visible: root.bubbleStyle === "outgoingIMessage"
-                        tail: "outgoing"
-                        radius: 18
-                        gradientTop: DS.imsgBlueTop
-                        gradientBottom: DS.imsgBlueBottom
-                    }
+                    // The outgoing iMessage gradient, or the solid fill (with the WhatsApp edge). One
+                    // shape for both: a transparent gradient draws the fill instead.
                     DSBubbleShape {
                         objectName: "bubbleSurface"
                         anchors.fill: parent
-                        visible: root.bubbleStyle !== "outgoingIMessage"
+                        readonly property bool gradient: root.bubbleStyle === "outgoingIMessage"
                         tail: root.outgoing ? "outgoing" : "incoming"
                         radius: 18
-                        color: root.fillColor
+                        gradientTop: gradient ? DS.imsgBlueTop : "transparent"
+                        gradientBottom: gradient ? DS.imsgBlueBottom : "transparent"
+                        color: gradient ? "transparent" : root.fillColor
                         strokeColor: root.bubbleStyle === "incomingWhatsApp" ? root.tokens.line2 : "transparent"
                         strokeWidth: root.bubbleStyle === "incomingWhatsApp" ? 1 : 0
                     }
@@ -185,23 +181,31 @@ Item {
                 }
             }
 
-            ReactionBadgeRow {
+            // Made only for a message with reactions: most bubbles have none.
+            Loader {
                 objectName: "bubbleReactions"
-                visible: root.hasReactions
-                reactions: root.reactions
+                active: root.hasReactions
+                visible: active
                 x: root.outgoing ? -8 : stack.width - width + 8
                 y: stack.y - 12
                 z: 2
+                sourceComponent: ReactionBadgeRow { reactions: root.reactions }
             }
 
             HoverHandler {
                 id: hover
+                // The time tag is made the first time the pointer rests on the bubble.
+                onHoveredChanged: if (hovered) timeTag.active = true
             }
-            Controls.ToolTip {
-                objectName: "bubbleTimeTag"
-                visible: hover.hovered && root.timeText.length > 0
-                delay: 700
-                text: root.timeText
+            Loader {
+                id: timeTag
+                active: false
+                sourceComponent: Controls.ToolTip {
+                    objectName: "bubbleTimeTag"
+                    visible: hover.hovered && root.timeText.length > 0
+                    delay: 700
+                    text: root.timeText
+                }
             }
 
             // Right click and Ctrl+click open the menu over the whole rectangle of the stack, its
@@ -211,12 +215,14 @@ Item {
                 objectName: "bubbleMenuArea"
                 anchors.fill: parent
                 z: 3
-                enabled: root.hasMenu
+                enabled: root.contextMenuItems !== null
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onPressed: mouse => {
                     const opens = mouse.button === Qt.RightButton
                         || (mouse.button === Qt.LeftButton && (mouse.modifiers & Qt.ControlModifier))
-                    if (!opens) {
+                    if (opens)
+                        root.menuRequested()
+                    if (!opens || !root.hasMenu) {
                         mouse.accepted = false
                         return
                     }
@@ -225,56 +231,64 @@ Item {
             }
         }
 
-        Row {
+        // The time line and the receipt line are made only where they show: in a transcript the
+        // receipt is under one bubble, and the time line under none.
+        Loader {
             objectName: "bubbleTimeLine"
-            visible: root.showTimestamp && root.timeText.length > 0
+            active: root.showTimestamp && root.timeText.length > 0
+            visible: active
             Layout.alignment: root.outgoing ? Qt.AlignRight : Qt.AlignLeft
-            leftPadding: 8
-            rightPadding: 8
-            spacing: 4
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.timeText
-                textFormat: Text.PlainText
-                font: DS.font.settingsCaption
-                color: root.tokens.ink3
-                Accessible.ignored: true
-            }
-            WhatsAppTicks {
-                objectName: "bubbleTimeTicks"
-                anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: Row {
+                leftPadding: 8
+                rightPadding: 8
+                spacing: 4
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.timeText
+                    textFormat: Text.PlainText
+                    font: DS.font.settingsCaption
+                    color: root.tokens.ink3
+                    Accessible.ignored: true
+                }
                 // Not twice: a receipt line of ticks below already shows them.
-                visible: TranscriptWidgets.timeLineHasTicks(root.outgoing, root.platform)
-                         && root.receiptLine.kind !== "whatsappTicks"
-                color: root.tokens.waTick
-                Accessible.ignored: true
+                WhatsAppTicks {
+                    objectName: "bubbleTimeTicks"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: TranscriptWidgets.timeLineHasTicks(root.outgoing, root.platform)
+                             && root.receiptLine.kind !== "whatsappTicks"
+                    color: root.tokens.waTick
+                    Accessible.ignored: true
+                }
             }
         }
 
-        Item {
+        Loader {
             objectName: "bubbleReceipt"
-            visible: root.receiptLine.kind !== undefined
+            active: root.receiptLine.kind !== undefined
+            visible: active
             Layout.alignment: root.outgoing ? Qt.AlignRight : Qt.AlignLeft
-            implicitWidth: (root.receiptLine.kind === "text" ? receiptText.implicitWidth : receiptTicks.implicitWidth) + 16
-            implicitHeight: (root.receiptLine.kind === "text" ? receiptText.implicitHeight : receiptTicks.implicitHeight) + 1
-            Text {
-                id: receiptText
-                x: 8
-                y: 1
-                visible: root.receiptLine.kind === "text"
-                text: root.receiptLine.text !== undefined ? root.receiptLine.text : ""
-                textFormat: Text.PlainText
-                font: DS.font.settingsCaption
-                color: root.tokens.ink3
-                Accessible.ignored: true
-            }
-            WhatsAppTicks {
-                id: receiptTicks
-                x: 8
-                y: 1
-                visible: root.receiptLine.kind === "whatsappTicks"
-                color: root.tokens.waTick
-                Accessible.ignored: true
+            sourceComponent: Item {
+                implicitWidth: (root.receiptLine.kind === "text" ? receiptText.implicitWidth : receiptTicks.implicitWidth) + 16
+                implicitHeight: (root.receiptLine.kind === "text" ? receiptText.implicitHeight : receiptTicks.implicitHeight) + 1
+                Text {
+                    id: receiptText
+                    x: 8
+                    y: 1
+                    visible: root.receiptLine.kind === "text"
+                    text: root.receiptLine.text !== undefined ? root.receiptLine.text : ""
+                    textFormat: Text.PlainText
+                    font: DS.font.settingsCaption
+                    color: root.tokens.ink3
+                    Accessible.ignored: true
+                }
+                WhatsAppTicks {
+                    id: receiptTicks
+                    x: 8
+                    y: 1
+                    visible: root.receiptLine.kind === "whatsappTicks"
+                    color: root.tokens.waTick
+                    Accessible.ignored: true
+                }
             }
         }
     }

@@ -12,16 +12,20 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: "Read"
 
-    Repeater {
-        model: [-2, 2]
-        DSSymbol {
-            required property int modelData
-            anchors.centerIn: parent
-            anchors.horizontalCenterOffset: modelData
-            symbol: "checkmark"
-            size: 8.5
-            weight: Font.Bold
-            color: root.color
-        }
+    DSSymbol {
+        anchors.centerIn: parent
+        anchors.horizontalCenterOffset: -2
+        symbol: "checkmark"
+        size: 8.5
+        weight: Font.Bold
+        color: root.color
+    }
+    DSSymbol {
+        anchors.centerIn: parent
+        anchors.horizontalCenterOffset: 2
+        symbol: "checkmark"
+        size: 8.5
+        weight: Font.Bold
+        color: root.color
     }
 }

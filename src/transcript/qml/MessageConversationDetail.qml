@@ -142,11 +142,12 @@ Item {
                     y: row.topPadding
                     width: parent.width
                     spacing: 0
-                    TranscriptDateSeparator {
-                        visible: row.kind === "message" && !isNaN(row.separatorDate)
+                    // Most rows have no date line above them.
+                    Loader {
+                        active: row.kind === "message" && !isNaN(row.separatorDate)
+                        visible: active
                         width: parent.width
-                        height: visible ? implicitHeight : 0
-                        date: row.separatorDate
+                        sourceComponent: TranscriptDateSeparator { date: row.separatorDate }
                     }
                     ContextBubbleView {
                         objectName: "messageBubble"
@@ -159,15 +160,14 @@ Item {
                         receipt: row.receipt
                         embeddedMediaPreviews: root.detail ? root.detail.embeddedMediaPreviews : false
                         contextMenuItems: menuItems
+                        // The reactions are asked for as the menu opens, so they are the current
+                        // ones and a row that scrolls by never builds them.
+                        onMenuRequested: menuItems.setEntries(row.kind === "message" && root.detail
+                                                              ? root.detail.reactionMenu(row.rowID) : [])
                         BubbleContextMenuModel {
                             id: menuItems
-                            onTriggered: function(id) {
-                                root.detail.triggerReaction(row.rowID, id)
-                                menuItems.setEntries(root.detail.reactionMenu(row.rowID))
-                            }
+                            onTriggered: function(id) { root.detail.triggerReaction(row.rowID, id) }
                         }
-                        Component.onCompleted: if (row.kind === "message" && root.detail)
-                            menuItems.setEntries(root.detail.reactionMenu(row.rowID))
                     }
                     Loader {
                         objectName: "draftBubble"
