@@ -12,6 +12,11 @@ SendResult SendResult::failure(const QString &error, qint64 durationMs)
     return SendResult { false, std::nullopt, error, durationMs, std::nullopt };
 }
 
+SendResult SendResult::endedWithoutResult()
+{
+    return failure(QStringLiteral("The send ended without a result."), 0);
+}
+
 SendResult SendResult::refusal(const QString &sentence)
 {
     return failure(sentence, 0);

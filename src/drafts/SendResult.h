@@ -26,6 +26,9 @@ struct SendResult {
     [[nodiscard]] static SendResult failure(const QString &error, qint64 durationMs);
     // A check that failed before anything was sent.
     [[nodiscard]] static SendResult refusal(const QString &sentence);
+    // A send whose future ended without a result (cancelled, or its promise dropped): whether
+    // anything went out is unknown.
+    [[nodiscard]] static SendResult endedWithoutResult();
 };
 
 } // namespace zarvo

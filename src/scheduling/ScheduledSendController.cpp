@@ -21,7 +21,7 @@ SendResult resultOf(const QFuture<SendResult> &future)
             return future.result();
     } catch (...) {
     }
-    return SendResult::failure(QStringLiteral("The send ended without a result."), 0);
+    return SendResult::endedWithoutResult();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "transcript/MessageConversationDetail.h"
 
 #include "conversations/DirectSendTranscriptReconciler.h"
+#include "core/FutureResult.h"
 #include "conversations/OptimisticDirectMessageReconciler.h"
 #include "conversations/SenderLabelPolicy.h"
 #include "conversations/TranscriptReceiptPolicy.h"
@@ -601,22 +602,22 @@ void MessageConversationDetail::send()
     }
     m_isSending = true;
     emit composerChanged();
-    QPointer<MessageConversationDetail> guard(this);
-    m_services.sendAttachment(target, *attachment).then(this, [this, target, body](const SendResult &result) {
-        m_isSending = false;
-        if (!result.ok) {
-            setComposeError(result.error.value_or(QStringLiteral("Couldn't send the attachment.")));
-            return;
-        }
-        m_composeAttachment.reset();
-        emit composerChanged();
-        if (!body.isEmpty()) {
-            sendText(target, body);
-            return;
-        }
-        m_scroll.forceScrollOnNextBottomChange = true;
-        loadMessages(0, true);
-    });
+    whenFinished(this, m_services.sendAttachment(target, *attachment), SendResult::endedWithoutResult(),
+        [this, target, body](const SendResult &result) {
+            m_isSending = false;
+            if (!result.ok) {
+                setComposeError(result.error.value_or(QStringLiteral("Couldn't send the attachment.")));
+                return;
+            }
+            m_composeAttachment.reset();
+            emit composerChanged();
+            if (!body.isEmpty()) {
+                sendText(target, body);
+                return;
+            }
+            m_scroll.forceScrollOnNextBottomChange = true;
+            loadMessages(0, true);
+        });
 }
 
 void MessageConversationDetail::sendText(const MessageSendTarget &target, const QString &body)
@@ -642,30 +643,32 @@ void MessageConversationDetail::sendText(const MessageSendTarget &target, const 
     emit composerChanged();
     rebuildRows();
     const QString id = message.id;
-    m_services.sendText(target, body).then(this, [this, target, body, id](const SendResult &result) {
-        if (m_conversation.recent.id != target.conversationID) {
+    whenFinished(this, m_services.sendText(target, body), SendResult::endedWithoutResult(),
+        [this, target, body, id](const SendResult &result) {
+            if (m_conversation.recent.id != target.conversationID) {
+                m_isSending = false;
+                emit composerChanged();
+                return;
+            }
+            if (result.ok) {
+                markOptimistic(id, OptimisticDirectMessageState::Sent, std::nullopt);
+                m_composeError.reset();
+                if (const std::optional<Draft> autosave = composerAutosaveDraft();
+                    autosave && m_services.drafts)
+                    (void)m_services.drafts->discard(autosave->id, false);
+                if (m_services.priorities && m_services.priorities->priority(m_conversation.recent))
+                    m_services.priorities->clearPriority(m_conversation.recent);
+                m_services.scheduler->schedule(
+                    450, this, [this, target, id] { pollReconciliation(target, id, 0); });
+            } else {
+                const QString text = SendErrorCopy::user(result.error, m_conversation.recent.platform);
+                markOptimistic(id, OptimisticDirectMessageState::Failed, text);
+                m_composeBody = body;
+                m_composeError = text;
+            }
             m_isSending = false;
             emit composerChanged();
-            return;
-        }
-        if (result.ok) {
-            markOptimistic(id, OptimisticDirectMessageState::Sent, std::nullopt);
-            m_composeError.reset();
-            if (const std::optional<Draft> autosave = composerAutosaveDraft(); autosave && m_services.drafts)
-                (void)m_services.drafts->discard(autosave->id, false);
-            if (m_services.priorities && m_services.priorities->priority(m_conversation.recent))
-                m_services.priorities->clearPriority(m_conversation.recent);
-            m_services.scheduler->schedule(
-                450, this, [this, target, id] { pollReconciliation(target, id, 0); });
-        } else {
-            const QString text = SendErrorCopy::user(result.error, m_conversation.recent.platform);
-            markOptimistic(id, OptimisticDirectMessageState::Failed, text);
-            m_composeBody = body;
-            m_composeError = text;
-        }
-        m_isSending = false;
-        emit composerChanged();
-    });
+        });
 }
 
 void MessageConversationDetail::markOptimistic(

@@ -363,6 +363,24 @@ TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)
     EXPECT_LT(*rowTop(bubble), list->height());
 }
 
+TEST_F(TranscriptView, ASendThatEndsWithoutAResultFailsItsBubbleAndGivesTheTextBack)
+{
+    open(messages(1, 10));
+    QQuickItem *composer = harness.find(QStringLiteral("composer"));
+    ASSERT_NE(composer, nullptr);
+    composer->forceActiveFocus();
+    typeText(QStringLiteral("Running late"));
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    ASSERT_EQ(sent, QStringList { "Running late" });
+    ASSERT_TRUE(detail->isSending());
+    promises.pop_front(); // the sender drops its promise: cancelled, with no result
+    ASSERT_TRUE(eventually([&] { return !detail->isSending(); }));
+    EXPECT_EQ(detail->composeBody(), QStringLiteral("Running late"));
+    EXPECT_FALSE(detail->composeErrorText().isEmpty());
+    ASSERT_EQ(detail->optimisticMessages().size(), 1);
+    EXPECT_EQ(detail->optimisticMessages().first().state, OptimisticDirectMessageState::Failed);
+}
+
 TEST_F(TranscriptView, ScrollingToTheTopLoadsOneOlderPageAndKeepsTheAnchorRow)
 {
     open(messages(121, 180));

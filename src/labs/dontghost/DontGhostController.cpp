@@ -3,6 +3,7 @@
 #include "aiusage/AIBudgetPrecheck.h"
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
+#include "core/FutureResult.h"
 #include "core/RelativeDatePhrase.h"
 #include "design/TranscriptVariants.h"
 #include "drafts/ComposerAutosavePolicy.h"
@@ -690,30 +691,34 @@ void DontGhostController::sendNowReporting(const DontGhostSuggestion &suggestion
         return;
     }
     mark(suggestion.threadID, QStringLiteral("Sending reply..."));
-    m_deps.sender->sendAsync(*draft).then(this, [this, suggestion, sent = *draft, platform, done](const SendResult &result) {
-        if (result.ok && result.service) {
-            if (sent.effectivePlatform() == Platform::WhatsApp) {
-                if (m_deps.drafts)
-                    m_deps.drafts->refresh();
-            } else if (m_deps.drafts) {
-                const DraftStoreStatus marked = m_deps.drafts->markSent(sent.id, now(), *result.service);
-                if (!marked) {
-                    mark(suggestion.threadID,
-                        QStringLiteral("Sent, but couldn't update the draft file: ") + marked.error->description());
-                    done(sent, false);
-                    return;
+    whenFinished(this, m_deps.sender->sendAsync(*draft), SendResult::endedWithoutResult(),
+        [this, suggestion, sent = *draft, platform, done](const SendResult &result) {
+            if (result.ok && result.service) {
+                if (sent.effectivePlatform() == Platform::WhatsApp) {
+                    if (m_deps.drafts)
+                        m_deps.drafts->refresh();
+                } else if (m_deps.drafts) {
+                    const DraftStoreStatus marked = m_deps.drafts->markSent(sent.id, now(), *result.service);
+                    if (!marked) {
+                        mark(suggestion.threadID,
+                            QStringLiteral("Sent, but couldn't update the draft file: ")
+                                + marked.error->description());
+                        done(sent, false);
+                        return;
+                    }
                 }
+                markReplied(suggestion);
+                log(QStringLiteral("dont_ghost.send_now_completed"),
+                    { { QStringLiteral("platform"), platform } });
+                done(std::nullopt, true);
+                return;
             }
-            markReplied(suggestion);
-            log(QStringLiteral("dont_ghost.send_now_completed"), { { QStringLiteral("platform"), platform } });
-            done(std::nullopt, true);
-            return;
-        }
-        mark(suggestion.threadID, result.error.value_or(QStringLiteral("Send failed.")));
-        log(QStringLiteral("dont_ghost.send_now_failed"),
-            { { QStringLiteral("platform"), platform }, { QStringLiteral("has_error"), boolText(result.error.has_value()) } });
-        done(sent, false);
-    });
+            mark(suggestion.threadID, result.error.value_or(QStringLiteral("Send failed.")));
+            log(QStringLiteral("dont_ghost.send_now_failed"),
+                { { QStringLiteral("platform"), platform },
+                    { QStringLiteral("has_error"), boolText(result.error.has_value()) } });
+            done(sent, false);
+        });
 }
 
 // --- The views' forms, by identity ---
