@@ -244,10 +244,11 @@ void MessagesViewState::preloadBatch(QList<MessageConversation> remaining, quint
                     emit self->inFlightPreloadsChanged();
                 // A read that failed says nothing about the transcript: caching it as an empty,
                 // complete history would show an empty conversation for ten minutes. The cache is
-                // left as it was, so the next preload tries again.
+                // left as it was, so the next preload tries again. A partial read is kept, but
+                // not as the whole history.
                 if (messages)
-                    self->storeMessages(
-                        messages->messages, conversation, !messages->hasMore, messages->nextCursor);
+                    self->storeMessages(messages->messages, conversation,
+                        !messages->hasMore && !messages->partial, messages->nextCursor);
                 self->preloadBatch(std::move(remaining), generation);
             });
         });

@@ -293,6 +293,22 @@ TEST_F(MessagesViewStateTest, FailedLoadIsNotCachedAsAnEmptyCompleteTranscriptAn
     EXPECT_EQ(state->cachedMessages("imessage-broken")->messages, messages(3));
 }
 
+TEST_F(MessagesViewStateTest, APartialPreloadIsCachedButNotAsTheWholeHistory)
+{
+    // A busy database gave two rows and no sign of older ones: that is not the end.
+    transcripts->answers = { { "busy", messages(2) }, { "calm", messages(2) } };
+    transcripts->hasMore = { { "busy", false }, { "calm", false } };
+    transcripts->partial = { "busy" };
+    auto state = makeState();
+    state->preload({ conversation("busy"), conversation("calm") });
+    runner.drain();
+    ASSERT_TRUE(state->cachedMessages("busy"));
+    EXPECT_EQ(state->cachedMessages("busy")->messages, messages(2));
+    EXPECT_FALSE(state->cachedMessages("busy")->hasLoadedAllAvailableHistory);
+    ASSERT_TRUE(state->cachedMessages("calm"));
+    EXPECT_TRUE(state->cachedMessages("calm")->hasLoadedAllAvailableHistory);
+}
+
 TEST_F(MessagesViewStateTest, OverlappingBatchesSkipAConversationTheOtherIsLoading)
 {
     transcripts->answers = { { "a", messages(1) }, { "b", messages(1) } };

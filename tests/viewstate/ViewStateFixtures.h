@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace zarvo::testing {
 
@@ -90,6 +91,8 @@ struct FakeTranscripts {
     std::map<QString, QList<ContextMessage>> answers;
     // Whether the database had older rows; without an entry, a full page says so.
     std::map<QString, bool> hasMore;
+    // Conversations whose read met a busy database and returned only part of its rows.
+    std::set<QString> partial;
     std::vector<Call> calls;
 
     QStringList calledIDs() const
@@ -112,8 +115,10 @@ inline ConversationDataLoaders transcriptLoaders(const std::shared_ptr<FakeTrans
         if (found == fake->answers.end())
             return std::nullopt;
         const auto more = fake->hasMore.find(thread.id);
-        return TranscriptContextPage { found->second,
+        TranscriptContextPage page { found->second,
             more != fake->hasMore.end() ? more->second : found->second.size() >= limit };
+        page.partial = fake->partial.count(thread.id) > 0;
+        return page;
     };
     return loaders;
 }
