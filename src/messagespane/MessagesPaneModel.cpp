@@ -48,6 +48,7 @@ MessagesPaneModel::MessagesPaneModel(Options options, QObject *parent)
 MessagesPaneModel::~MessagesPaneModel()
 {
     m_options.scheduler->cancel(m_searchTimer);
+    m_options.scheduler->cancel(m_dayTimer);
 }
 
 // A worker step returns what to do on the main thread; that step is skipped once the model is
@@ -379,8 +380,10 @@ void MessagesPaneModel::rebuildDisplayed()
     }
     QList<QVariantMap> rows;
     rows.reserve(m_displayed.size());
+    const QDateTime now = m_options.scheduler->now();
+    const QDate today = now.toLocalTime().date();
     for (qsizetype i = 0; i < m_displayed.size(); ++i)
-        rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised));
+        rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised, now, today));
     // Rows that left the installed list are forgotten once the remembered rows outgrow it well.
     // A search only hides rows for a while: theirs are kept, so widening the search again hands
     // the model the maps it had before.
@@ -397,6 +400,13 @@ void MessagesPaneModel::rebuildDisplayed()
         for (const MessageConversation &row : m_displayed)
             keep(row.recent.id);
         m_drawnRows = std::move(kept);
+    }
+    if (!m_dayTimer.isValid() && !m_displayed.isEmpty()) {
+        const qint64 untilTomorrow = now.msecsTo(today.addDays(1).startOfDay());
+        m_dayTimer = m_options.scheduler->schedule(qMax<qint64>(untilTomorrow, 1000), this, [this] {
+            m_dayTimer = {};
+            refreshDerivedList();
+        });
     }
     QStringList ids;
     ids.reserve(m_displayed.size());
@@ -455,7 +465,8 @@ void MessagesPaneModel::keySearchedList(const QList<MessageConversation> &rows)
     }
 }
 
-QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised)
+QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised,
+    const QDateTime &now, const QDate &today)
 {
     const RecentComposeThread &thread = row.recent;
     const MessagesViewState &state = *m_options.viewState;
@@ -474,14 +485,13 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
     const QString section
         = ConversationListPolicy::sectionLabel(prioritised, anyPrioritised, state.sortOrder());
     DrawnRow &drawn = m_drawnRows[thread.id];
-    if (!drawn.row.isEmpty() && drawn.title == title && drawn.preview == thread.lastMessagePreview
+    if (!drawn.row.isEmpty() && drawn.drawnOn == today && drawn.title == title && drawn.preview == thread.lastMessagePreview
         && drawn.date == thread.lastMessageDate && drawn.platform == thread.platform && drawn.unread == unread
         && drawn.drafts == drafts && drawn.scheduled == scheduled && drawn.level == level
         && drawn.label == label && drawn.section == section && drawn.handle == thread.handle
         && drawn.subtitle == thread.subtitle && drawn.serviceName == thread.serviceName
         && drawn.group == thread.isGroupConversation())
         return drawn.row;
-    const QDateTime now = m_options.scheduler->now();
     const QString relative = thread.lastMessageDate ? RelativeDatePhrase::shortPhrase(*thread.lastMessageDate, now) : QString();
     const QString accessible = ConversationRowText::accessibilityLabel(
         { title, unread, level, drafts, scheduled, relative });
@@ -489,7 +499,7 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
     const QString serviceName = thread.isGroupConversation() ? QString() : thread.serviceName.value_or(QString());
     drawn = DrawnRow { title, thread.lastMessagePreview, thread.lastMessageDate, thread.platform, unread,
         drafts, scheduled, level, label, section, thread.handle, thread.subtitle, thread.serviceName,
-        thread.isGroupConversation(),
+        thread.isGroupConversation(), today,
         {
             { QStringLiteral("id"), thread.id },
             { QStringLiteral("title"), title },

@@ -197,7 +197,9 @@ private:
     void scheduleDatabaseSearch();
     void setSelection(const std::optional<QString> &id);
     void syncDetail();
-    [[nodiscard]] QVariantMap rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised);
+    // `now` and `today` (its local day) are the moment the list is drawn at.
+    [[nodiscard]] QVariantMap rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised,
+        const QDateTime &now, const QDate &today);
 
     // The search filter over the keys kept per conversation: a key is made again only when
     // the texts it was made from changed.
@@ -235,6 +237,8 @@ private:
         QString subtitle;
         std::optional<QString> serviceName;
         bool group = false;
+        // The local day the row was drawn on: its dates ("Yesterday", a weekday) hold for that day.
+        QDate drawnOn;
         QVariantMap row;
     };
 
@@ -266,6 +270,8 @@ private:
     QPointer<QObject> m_shortcuts;
     QPointer<QObject> m_toggles;
     QHash<QString, DrawnRow> m_drawnRows;
+    // Draws the rows again when the local day turns, so their dates follow it.
+    TimerId m_dayTimer;
     QHash<QString, KeptSearchKey> m_searchKeys;
     SearchedList m_searched;
 };

@@ -411,6 +411,23 @@ TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
     EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));
 }
 
+TEST_F(PaneFixture, TheRowsDatesFollowTheDayWhenItTurnsWithNothingElseChanged)
+{
+    state->setRecentThreadsCache(RecentThreadsCache { threads(QStringLiteral("a"), 2, 0), "f1", false, {} });
+    pane->reloadConversations();
+    runner.drain();
+    const QString today = pane->listModel().rows()[0].value(QStringLiteral("rowDate")).toString();
+    EXPECT_NE(today, QStringLiteral("Yesterday")) << "a message of a minute ago shows its time";
+    scheduler.advance(11 * 3600 * 1000); // 23:00 the same day: nothing to draw again
+    EXPECT_EQ(pane->listModel().rows()[0].value(QStringLiteral("rowDate")).toString(), today);
+    scheduler.advance(3600 * 1000 + 1000); // just past midnight
+    EXPECT_EQ(
+        pane->listModel().rows()[0].value(QStringLiteral("rowDate")).toString(), QStringLiteral("Yesterday"));
+    scheduler.advance(24 * 3600 * 1000); // and the next midnight: the weekday of that Sunday
+    EXPECT_EQ(
+        pane->listModel().rows()[0].value(QStringLiteral("rowDate")).toString(), QStringLiteral("Sunday"));
+}
+
 // Keystrokes that narrow the search, widen it or clear it, and lists installed between them,
 // always show the rows a fresh search of the installed list shows, in its order.
 TEST_F(PaneFixture, EveryKeystrokeShowsWhatAFreshSearchOfTheListShows)
