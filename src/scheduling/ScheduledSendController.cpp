@@ -1,11 +1,11 @@
 #include "scheduling/ScheduledSendController.h"
 
+#include "core/FutureResult.h"
 #include "drafts/DraftStore.h"
 #include "platform/DesktopNotifier.h"
 #include "preferences/SettingsStore.h"
 #include "scheduling/ScheduledSendPolicy.h"
 
-#include <QFutureWatcher>
 
 namespace zarvo {
 
@@ -13,16 +13,6 @@ namespace {
 
 constexpr const char *kHoldTitle = "Scheduled message held";
 constexpr const char *kSentTitle = "Scheduled message sent";
-
-SendResult resultOf(const QFuture<SendResult> &future)
-{
-    try {
-        if (future.isValid() && !future.isCanceled() && future.resultCount() > 0)
-            return future.result();
-    } catch (...) {
-    }
-    return SendResult::endedWithoutResult();
-}
 
 } // namespace
 
@@ -102,13 +92,8 @@ void ScheduledSendController::fire(const Draft &draft)
             Qt::QueuedConnection);
         return;
     }
-    auto *watcher = new QFutureWatcher<SendResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, draft] {
-        const SendResult result = resultOf(watcher->future());
-        watcher->deleteLater();
-        finishSend(draft, result);
-    });
-    watcher->setFuture(m_send(draft));
+    whenFinished(this, m_send(draft), SendResult::endedWithoutResult(),
+        [this, draft](const SendResult &result) { finishSend(draft, result); });
 }
 
 void ScheduledSendController::finishSend(const Draft &draft, const SendResult &result)

@@ -3,10 +3,10 @@
 #include "support/Eventually.h"
 
 #include <QPromise>
-#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace zarvo {
@@ -47,6 +47,11 @@ TEST(FutureResult, AnEndWithoutAResultGivesTheFallback)
             } },
         { "finished with no result", [](std::unique_ptr<QPromise<int>> &p) { p->finish(); } },
         { "promise dropped unfinished", [](std::unique_ptr<QPromise<int>> &p) { p.reset(); } },
+        { "finished with an exception",
+            [](std::unique_ptr<QPromise<int>> &p) {
+                p->setException(std::make_exception_ptr(std::runtime_error("lost")));
+                p->finish();
+            } },
     };
     for (const Case &c : cases) {
         QObject context;
@@ -76,8 +81,11 @@ TEST(FutureResult, AContextGoneBeforeTheEndIsNeverCalled)
         context.reset();
         worker.join();
     }
-    QCoreApplication::processEvents();
-    QTest::qWait(20);
+    // A live context's answer, posted after all of theirs, comes once theirs are gone.
+    QObject live;
+    bool heard = false;
+    whenFinished(&live, QtFuture::makeReadyFuture(2), -1, [&](int) { heard = true; });
+    ASSERT_TRUE(eventually([&] { return heard; }));
     EXPECT_EQ(calls, 0);
 }
 

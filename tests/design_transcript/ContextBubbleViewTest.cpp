@@ -162,12 +162,11 @@ TEST(ContextBubbleView, AnEmbedderMayFillTheMenuAsItOpens)
     ASSERT_TRUE(host.loaded);
     QObject *root = host.harness.root();
 
+    // A press is handled as it is delivered: the count is set when the click returns.
     click(host.harness, host.textCentre());
-    QTest::qWait(0);
     EXPECT_EQ(root->property("asked").toInt(), 0) << "a plain click asks for no menu";
 
     click(host.harness, host.textCentre(), Qt::RightButton);
-    QTest::qWait(0);
     EXPECT_EQ(root->property("asked").toInt(), 1);
     EXPECT_FALSE(host.menuOpen()) << "asked, and still no entries: no menu";
 
@@ -175,9 +174,8 @@ TEST(ContextBubbleView, AnEmbedderMayFillTheMenuAsItOpens)
         QVariantList { QVariantMap { { QStringLiteral("id"), QStringLiteral("like") },
             { QStringLiteral("title"), QStringLiteral("Like") }, { QStringLiteral("enabled"), true } } });
     click(host.harness, host.textCentre(), Qt::RightButton);
-    QTest::qWait(0);
     EXPECT_EQ(root->property("asked").toInt(), 2);
-    EXPECT_TRUE(host.menuOpen()) << "the entries given as it opens are shown";
+    EXPECT_TRUE(eventually([&] { return host.menuOpen(); })) << "the entries given as it opens are shown";
 }
 
 TEST(ContextBubbleView, TheTimeTagIsMadeOnTheFirstHoverAndShowsAfterItsDelay)

@@ -159,6 +159,16 @@ protected:
             QTest::sendKeyEvent(QTest::Click, &harness.view(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 
+    // Types the text into the composer and presses Return.
+    void sendFromComposer(const QString &text)
+    {
+        QQuickItem *composer = harness.find(QStringLiteral("composer"));
+        ASSERT_NE(composer, nullptr);
+        composer->forceActiveFocus();
+        typeText(text);
+        QTest::keyClick(&harness.view(), Qt::Key_Return);
+    }
+
     void answerSend(const SendResult &result)
     {
         auto promise = promises.front();
@@ -351,11 +361,7 @@ TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)
     open(messages(1, 60));
     scrollToTopBy(900);
     ASSERT_FALSE(atBottom());
-    QQuickItem *composer = harness.find(QStringLiteral("composer"));
-    ASSERT_NE(composer, nullptr);
-    composer->forceActiveFocus();
-    typeText(QStringLiteral("On my way"));
-    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    sendFromComposer(QStringLiteral("On my way"));
     ASSERT_EQ(sent, QStringList { "On my way" });
     ASSERT_TRUE(eventually([&] { return atBottom(); }));
     const QString bubble = QStringLiteral("optimistic-") + detail->optimisticMessages().first().id;
@@ -366,11 +372,7 @@ TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)
 TEST_F(TranscriptView, ASendThatEndsWithoutAResultFailsItsBubbleAndGivesTheTextBack)
 {
     open(messages(1, 10));
-    QQuickItem *composer = harness.find(QStringLiteral("composer"));
-    ASSERT_NE(composer, nullptr);
-    composer->forceActiveFocus();
-    typeText(QStringLiteral("Running late"));
-    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    sendFromComposer(QStringLiteral("Running late"));
     ASSERT_EQ(sent, QStringList { "Running late" });
     ASSERT_TRUE(detail->isSending());
     promises.pop_front(); // the sender drops its promise: cancelled, with no result
