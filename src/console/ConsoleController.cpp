@@ -382,8 +382,13 @@ void ConsoleController::reportFeature()
 
 void ConsoleController::appeared()
 {
-    if (m_options.settings->shouldPresentOnboarding() && m_options.openWindow)
-        m_options.openWindow(QStringLiteral("onboarding"));
+    // The welcome window comes up on a turn of its own, not inside the console's build.
+    if (m_options.settings->shouldPresentOnboarding() && m_options.openWindow) {
+        m_options.scheduler->schedule(0, this, [this] {
+            if (m_options.settings->shouldPresentOnboarding())
+                m_options.openWindow(QStringLiteral("onboarding"));
+        });
+    }
     const auto before = m_options.nav->selection();
     // A change made here is reported by the change handler.
     normalizeSelectionForCurrentMode();

@@ -1,5 +1,7 @@
 #include "shell/WindowRegistry.h"
 
+#include "shell/SlicedIncubationController.h"
+
 #include <QEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -13,12 +15,19 @@ WindowRegistry::WindowRegistry(QQmlEngine &engine, std::vector<WindowScene> scen
     , m_engine(engine)
     , m_scenes(std::move(scenes))
 {
+    // Without a controller the engine builds every asynchronous Loader of the windows at once.
+    if (!m_engine.incubationController()) {
+        m_incubation = std::make_unique<SlicedIncubationController>();
+        m_engine.setIncubationController(m_incubation.get());
+    }
 }
 
 WindowRegistry::~WindowRegistry()
 {
     for (const auto &window : std::as_const(m_windows))
         delete window.data();
+    if (m_incubation && m_engine.incubationController() == m_incubation.get())
+        m_engine.setIncubationController(nullptr);
 }
 
 const WindowScene *WindowRegistry::scene(const QString &id) const

@@ -9,11 +9,14 @@
 #include <QSet>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <vector>
 
 class QQmlEngine;
 
 namespace zarvo {
+
+class SlicedIncubationController;
 
 // Owns the application's windows: at most one per declared scene, created from QML on first
 // open and shown, raised and activated on every later open. A closed window is kept (hidden)
@@ -58,6 +61,7 @@ private:
     QQuickWindow *create(const WindowScene &scene);
 
     QQmlEngine &m_engine;
+    std::unique_ptr<SlicedIncubationController> m_incubation;
     std::vector<WindowScene> m_scenes;
     QHash<QString, QPointer<QQuickWindow>> m_windows;
     QVariantMap m_initialProperties;

@@ -149,6 +149,8 @@ TEST(ConsoleController, SelectionRoutingHidingAndFeatureViews)
 {
     ConsoleFixture f(true);
     f.controller->appeared();
+    EXPECT_TRUE(f.windows.isEmpty()) << "the welcome window opens on a turn of its own";
+    f.scheduler.runDue();
     EXPECT_EQ(f.windows, QStringList({ "onboarding" }));
     EXPECT_EQ(f.controller->selection(), "messages") << "written back on appear";
     EXPECT_EQ(f.features, QStringList({ "messages" })) << "reported once, by the change handler";

@@ -286,6 +286,40 @@ TEST(ConsoleView, ASuppliedPaneLoadsFromItsFileWithItsModel)
     ASSERT_TRUE(eventually([&] { return f.item("suppliedPane") == nullptr; }));
 }
 
+// Built between frames, a pane has its items before their values (a banner's "visible"
+// binding, a text's words): it stays out of sight until it is whole, at every frame drawn.
+TEST(ConsoleView, AnAsynchronousPaneShowsOnlyOnceItIsWhole)
+{
+    TempHome files;
+    const QString paneFile = files.path() + "/SlicedPane.qml";
+    QFile file(paneFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nColumn { objectName: \"slicedPane\"; property QtObject model\n"
+               "    Repeater { model: 2000; Text { text: 'row ' + index } } }\n");
+    file.close();
+    QObject model;
+    ConsoleViewFixture f("asynchronousPanes: true\n", [&](ConsoleController::Options &options) {
+        options.panes.insert("messages", { QUrl::fromLocalFile(paneFile), &model, {} });
+    });
+    QQuickItem *detail = f.item("consoleDetail");
+    ASSERT_NE(detail, nullptr);
+    int framesWhileBuilding = 0;
+    int shownWhileBuilding = 0;
+    QObject::connect(&f.harness.view(), &QQuickWindow::afterAnimating, &f.harness.view(), [&] {
+        QQuickItem *pane = ConsoleViewFixture::findIn(detail, "slicedPane");
+        if (!pane || detail->property("status").toInt() == 1 /* Loader.Ready */)
+            return;
+        ++framesWhileBuilding;
+        if (pane->isVisible())
+            ++shownWhileBuilding;
+    });
+    f.nav.setSelection(ConsoleItem::messages());
+    ASSERT_TRUE(eventually([&] { return detail->property("status").toInt() == 1; }));
+    EXPECT_GT(framesWhileBuilding, 0) << "the pane was built in one go";
+    EXPECT_EQ(shownWhileBuilding, 0);
+    EXPECT_TRUE(f.item("slicedPane")->isVisible());
+}
+
 // All tools share the pane name "tool"; each tool's pane is found under its own id, so two tools
 // with supplied panes each show their own and a tool without one keeps the placeholder.
 TEST(ConsoleView, ToolPanesAreFoundByToolId)

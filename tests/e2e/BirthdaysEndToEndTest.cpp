@@ -99,7 +99,7 @@ TEST(BirthdaysEndToEnd, TheListIsTheEnginesAndABirthdayIsHandedToMessages)
     QQuickItem *approved = app.waitFor(QStringLiteral("approvedSection"), {}, view);
     ASSERT_NE(approved, nullptr) << DemoHomeApp::textsUnder(view).join(" | ").toStdString();
     EXPECT_EQ(app.find(QStringLiteral("birthdayErrorCard"), [](QQuickItem *i) { return i->isVisible(); }, view),
-        nullptr);
+        nullptr) << DemoHomeApp::textsUnder(view).join(" | ").toStdString();
 
     // The people the user approved, each on a card of their own.
     QStringList shown;

@@ -1,13 +1,22 @@
 #include "ShellTestApp.h"
 #include "shell/ConsoleItem.h"
 #include "shell/MenuBarStatusController.h"
+#include "shell/SlicedIncubationController.h"
 #include "shell/UnixSignalWatcher.h"
 #include "shell/WindowFocus.h"
+#include "shell/WindowRegistry.h"
 
+#include <QFile>
 #include <QMenu>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlIncubator>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -89,4 +98,80 @@ TEST(UnixSignalWatcher, DeliversSignalsOnTheEventLoop)
     ASSERT_TRUE(test::waitUntil([&] { return spy.count() == 2; }));
     EXPECT_EQ(spy.at(0).at(0).toInt(), SIGINT);
     EXPECT_EQ(spy.at(1).at(0).toInt(), SIGTERM);
+}
+
+// A window's asynchronous Loader builds its item in slices between frames, not in one go: the
+// registry hands the first window's incubation controller to the engine.
+TEST(WindowRegistry, AsynchronousLoadersInItsWindowsBuildBetweenFrames)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("SlicedWindow.qml"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\n"
+               "Window {\n"
+               "    property alias loader: loader\n"
+               "    Loader {\n"
+               "        id: loader\n"
+               "        asynchronous: true\n"
+               "        sourceComponent: Component {\n"
+               "            Column { Repeater { model: 2000; Text { text: 'row ' + index } } }\n"
+               "        }\n"
+               "    }\n"
+               "}\n");
+    file.close();
+
+    QQmlEngine engine;
+    WindowRegistry registry(engine,
+        { WindowScene { QStringLiteral("sliced"), QStringLiteral("Sliced"), QUrl::fromLocalFile(source).toString(),
+            QSize(200, 200) } });
+    QQuickWindow *window = registry.openWindow(QStringLiteral("sliced"));
+    ASSERT_NE(window, nullptr) << registry.lastError().toStdString();
+    EXPECT_NE(engine.incubationController(), nullptr);
+    auto *loader = window->property("loader").value<QObject *>();
+    ASSERT_NE(loader, nullptr);
+    // Still building when the window is handed back, and whole after some turns of the loop.
+    EXPECT_EQ(loader->property("status").toInt(), 2 /* Loader.Loading */);
+    EXPECT_TRUE(test::waitUntil([&] { return loader->property("status").toInt() == 1 /* Loader.Ready */; }));
+}
+
+// Between two slices of a long build the event loop turns: a timer that is due runs between
+// slices, each time seeing more of the build made, so nothing waits behind the whole build.
+namespace {
+int g_made = 0;
+struct MadeCounter : QObject {
+    MadeCounter() { ++g_made; }
+};
+} // namespace
+
+TEST(SlicedIncubationController, TheEventLoopTurnsBetweenSlices)
+{
+    qmlRegisterType<MadeCounter>("SlicedTest", 1, 0, "MadeCounter");
+    g_made = 0;
+    SlicedIncubationController controller(1);
+    QQmlEngine engine;
+    engine.setIncubationController(&controller);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport SlicedTest\n"
+                      "Column { Repeater { model: 3000; Item { MadeCounter {} } } }\n",
+        QUrl());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    constexpr int rows = 3000;
+    QSet<int> seenWhileBuilding;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (g_made > 0 && g_made < rows)
+            seenWhileBuilding.insert(g_made);
+    });
+    tick.start();
+    QQmlIncubator incubator(QQmlIncubator::Asynchronous);
+    component.create(incubator);
+    EXPECT_TRUE(test::waitUntil([&] { return incubator.isReady(); }));
+    tick.stop();
+    std::unique_ptr<QObject> made(incubator.object());
+    EXPECT_EQ(g_made, rows);
+    // Rows are made a few at a time; a build that held the loop would be seen once or not at all.
+    EXPECT_GT(seenWhileBuilding.size(), 10);
+    engine.setIncubationController(nullptr);
 }

@@ -103,6 +103,8 @@ Rectangle {
                     anchors.fill: parent
                     property string key: ""
                     asynchronous: console_.asynchronousPanes
+                    // A pane being built has its items before their values: it shows once whole.
+                    visible: status === Loader.Ready
                     sourceComponent: null
                     opacity: 1
                     scale: 1

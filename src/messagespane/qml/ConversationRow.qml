@@ -83,6 +83,8 @@ Rectangle {
         id: content
         anchors { left: parent.left; right: parent.right; leftMargin: 10; rightMargin: 10; verticalCenter: parent.verticalCenter }
         asynchronous: row.incubate
+        // Content being made has its items before their values: it shows once whole.
+        visible: status === Loader.Ready
         sourceComponent: row.compact ? compactComponent : normalComponent
     }
 

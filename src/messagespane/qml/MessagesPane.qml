@@ -503,6 +503,8 @@ Rectangle {
             id: detailLoader
             anchors.fill: parent
             asynchronous: true
+            // A transcript being built has its items before their values: it shows once whole.
+            visible: status === Loader.Ready
             property var shownDetail: pane.model ? pane.model.detail : null
             onShownDetailChanged: {
                 if (shownDetail)

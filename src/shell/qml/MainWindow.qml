@@ -31,6 +31,8 @@ ApplicationWindow {
         anchors.fill: parent
         // Built between frames, so the window shows and answers while the console is made.
         asynchronous: true
+        // A view being built has its items before their values: it shows once it is whole.
+        visible: status === Loader.Ready
         active: root.console !== null
         Component.onCompleted: {
             if (root.console !== null)
