@@ -79,7 +79,11 @@ MessagesPaneModel *makeMessagesPane(
     live->setOnChange([pane] { pane->reloadConversations(false); });
     live->start(settings->whatsappEnabled());
 
-    QObject::connect(drafts, &DraftStore::draftsChanged, pane, [pane] { pane->reloadConversations(false); });
+    // On a turn of its own: the store's other listeners (the Drafts page, the counts) take theirs
+    // in the publication's, and two large lists are not redrawn in one go.
+    QObject::connect(
+        drafts, &DraftStore::draftsChanged, pane, [pane] { pane->reloadConversations(false); },
+        Qt::QueuedConnection);
     QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, pane, [pane, live, settings] {
         live->start(settings->whatsappEnabled());
         pane->whatsappSettingChanged();

@@ -50,9 +50,10 @@ QList<DraftThread> DraftsPaneModel::queueThreads(const QList<Draft> &drafts, con
 
 QString DraftsPaneModel::monogram(const QString &displayName)
 {
+    // Compiled once: a row is drawn for every conversation on each change of the page.
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
     QString letters;
-    for (const QString &piece :
-        displayName.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    for (const QString &piece : displayName.split(spaces, Qt::SkipEmptyParts)) {
         if (letters.size() == 2)
             break;
         letters += piece.at(0).toUpper();
