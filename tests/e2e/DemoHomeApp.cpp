@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QQuickItem>
+#include <QRect>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -185,9 +186,34 @@ QPoint DemoHomeApp::centreOf(const QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+QPoint DemoHomeApp::settledCentreOf(QQuickItem *item) const
+{
+    // A view just built or changed lays its rows out on its next frames: the pointer goes to
+    // where the item stays, inside its window, as a user's would.
+    QPointer<QQuickItem> target(item);
+    QPoint last(-1, -1);
+    eventually(
+        [&] {
+            if (!target)
+                return true;
+            const QQuickWindow *shownIn = target->window();
+            const QPoint at = centreOf(target);
+            const bool inside = shownIn && QRect(QPoint(0, 0), shownIn->size()).contains(at);
+            const bool same = inside && at == last;
+            last = at;
+            if (!same)
+                QTest::qWait(20);
+            return same;
+        },
+        30000);
+    return target ? centreOf(target) : last;
+}
+
 void DemoHomeApp::click(QQuickItem *item) const
 {
-    QTest::mouseClick(item->window() ? item->window() : window(), Qt::LeftButton, {}, centreOf(item));
+    QPointer<QQuickItem> target(item);
+    const QPoint at = settledCentreOf(item);
+    QTest::mouseClick(target && target->window() ? target->window() : window(), Qt::LeftButton, {}, at);
 }
 
 bool DemoHomeApp::openPane(const QString &railItem) const
@@ -240,7 +266,7 @@ void DemoHomeApp::typeText(const QString &text) const
 
 void DemoHomeApp::pressAndHold(QQuickItem *item, int holdMs) const
 {
-    const QPoint at = centreOf(item);
+    const QPoint at = settledCentreOf(item);
     QTest::mousePress(window(), Qt::LeftButton, {}, at);
     QTest::qWait(holdMs);
     QTest::mouseRelease(window(), Qt::LeftButton, {}, at);

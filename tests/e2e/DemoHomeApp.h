@@ -64,6 +64,8 @@ public:
 
     // A left click in the middle of an item, and one of the rail's rows ("messages", "drafts", ...).
     void click(QQuickItem *item) const;
+    // The item's centre once its place holds, inside its window.
+    [[nodiscard]] QPoint settledCentreOf(QQuickItem *item) const;
     [[nodiscard]] bool openPane(const QString &railItem) const;
     // Types text into the window's focused item, key by key.
     void typeText(const QString &text) const;
