@@ -3,6 +3,7 @@
 #include "shell/SlicedIncubationController.h"
 
 #include <QEvent>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -52,17 +53,51 @@ QQuickWindow *WindowRegistry::openWindow(const QString &id)
         window = create(*declared);
         if (!window)
             return nullptr;
+        const QMetaObject *meta = window->metaObject();
+        const int ready = meta->indexOfProperty("contentReady");
+        if (ready >= 0 && !window->property("contentReady").toBool() && meta->property(ready).hasNotifySignal()) {
+            // Made on this turn; its first frame waits for its content and a turn of its own.
+            m_awaitingContent.insert(id);
+            connect(window, meta->property(ready).notifySignal(), this,
+                metaObject()->method(metaObject()->indexOfSlot("windowContentReady()")));
+            return window;
+        }
     }
+    if (m_awaitingContent.contains(id))
+        return window;
+    present(window);
+    return window;
+}
+
+void WindowRegistry::windowContentReady()
+{
+    auto *window = qobject_cast<QQuickWindow *>(sender());
+    if (!window || !window->property("contentReady").toBool())
+        return;
+    disconnect(window, nullptr, this, SLOT(windowContentReady()));
+    QPointer<QQuickWindow> shown(window);
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown] {
+            if (shown && m_awaitingContent.remove(shown->objectName()))
+                present(shown);
+        },
+        Qt::QueuedConnection);
+}
+
+void WindowRegistry::present(QQuickWindow *window)
+{
     if (window->windowStates() & Qt::WindowMinimized)
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->requestActivate();
-    return window;
 }
 
 void WindowRegistry::closeWindow(const QString &id)
 {
+    // A window closed before its content was whole is not shown when it is.
+    m_awaitingContent.remove(id);
     if (QQuickWindow *window = m_windows.value(id))
         window->hide();
 }

@@ -38,6 +38,8 @@ public:
 
     // Creates the window on first use; shows, restores, raises and activates it.
     // Returns nullptr for an unknown identifier or a QML file that fails to load (see lastError()).
+    // A window whose root has a "contentReady" property that is false when made builds its
+    // content between frames: it is shown, on a turn of its own, once that property turns true.
     Q_INVOKABLE QQuickWindow *openWindow(const QString &id);
     Q_INVOKABLE void closeWindow(const QString &id);
     QQuickWindow *window(const QString &id) const;
@@ -57,8 +59,12 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void windowContentReady();
+
 private:
     QQuickWindow *create(const WindowScene &scene);
+    void present(QQuickWindow *window);
 
     QQmlEngine &m_engine;
     std::unique_ptr<SlicedIncubationController> m_incubation;
@@ -66,6 +72,7 @@ private:
     QHash<QString, QPointer<QQuickWindow>> m_windows;
     QVariantMap m_initialProperties;
     QSet<QString> m_minimiseOnClose;
+    QSet<QString> m_awaitingContent; // made, and shown once their content is whole
     QString m_lastError;
 };
 

@@ -2,6 +2,8 @@
 
 #include "composition/ZarvoComponents.h"
 #include "demo-home/DemoHomeGenerator.h"
+#include "preferences/SettingsStore.h"
+#include "shell/AppDelegate.h"
 #include "shell/LumaroMenuApp.h"
 #include "shell/WindowRegistry.h"
 
@@ -107,10 +109,20 @@ bool DemoHomeApp::launch()
     if (!eventually([main] { return main->isExposed(); }, 30000))
         return false;
     // The console is built between frames, and a window it opens as it appears (the welcome
-    // window of a first run) comes up over it and takes the keyboard. A user clicks the console
-    // to bring it back; the test activates it once the console is there.
+    // window of a first run, shown once its own content is built) comes up over it and takes
+    // the keyboard. A user clicks the console to bring it back; the test activates it once the
+    // console is there and the welcome window, if it comes, has come.
     if (!waitFor(QStringLiteral("consoleView")))
         return false;
+    const SettingsStore *settings = m_app->delegate().settings();
+    if (settings && settings->shouldPresentOnboarding()) {
+        eventually(
+            [this] {
+                const QQuickWindow *welcome = m_app->windows().window(QStringLiteral("onboarding"));
+                return welcome && welcome->isVisible();
+            },
+            30000);
+    }
     main->requestActivate();
     return eventually([main] { return main->isActive(); }, 30000);
 }

@@ -175,3 +175,54 @@ TEST(SlicedIncubationController, TheEventLoopTurnsBetweenSlices)
     EXPECT_GT(seenWhileBuilding.size(), 10);
     engine.setIncubationController(nullptr);
 }
+
+// A window that builds its content between frames comes up once the content is whole, on a turn
+// of its own; closed before then, it does not come up at all.
+TEST(WindowRegistry, AWindowWaitingForItsContentIsShownOnceItIsWhole)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("WaitingWindow.qml"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\n"
+               "Window {\n"
+               "    readonly property bool contentReady: loader.status !== Loader.Loading\n"
+               "    property alias loader: loader\n"
+               "    Loader {\n"
+               "        id: loader\n"
+               "        asynchronous: true\n"
+               "        sourceComponent: Component {\n"
+               "            Column { Repeater { model: 2000; Text { text: 'row ' + index } } }\n"
+               "        }\n"
+               "    }\n"
+               "}\n");
+    file.close();
+    const QString url = QUrl::fromLocalFile(source).toString();
+
+    QQmlEngine engine;
+    WindowRegistry registry(engine,
+        { WindowScene { QStringLiteral("waiting"), QStringLiteral("Waiting"), url, QSize(200, 200) },
+            WindowScene { QStringLiteral("closed"), QStringLiteral("Closed"), url, QSize(200, 200) } });
+    QQuickWindow *window = registry.openWindow(QStringLiteral("waiting"));
+    ASSERT_NE(window, nullptr) << registry.lastError().toStdString();
+    auto *loader = window->property("loader").value<QObject *>();
+    ASSERT_NE(loader, nullptr);
+    bool shownBeforeWhole = false;
+    QObject::connect(window, &QWindow::visibleChanged, [&](bool visible) {
+        shownBeforeWhole = shownBeforeWhole || (visible && loader->property("status").toInt() != 1);
+    });
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(registry.openWindow(QStringLiteral("waiting")), window) << "asked again, still the one window";
+    EXPECT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
+    EXPECT_FALSE(shownBeforeWhole);
+    EXPECT_EQ(loader->property("status").toInt(), 1 /* Loader.Ready */);
+
+    QQuickWindow *closed = registry.openWindow(QStringLiteral("closed"));
+    ASSERT_NE(closed, nullptr);
+    registry.closeWindow(QStringLiteral("closed"));
+    auto *closedLoader = closed->property("loader").value<QObject *>();
+    ASSERT_TRUE(test::waitUntil([&] { return closedLoader->property("status").toInt() == 1; }));
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(closed->isVisible());
+}

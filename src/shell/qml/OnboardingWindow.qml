@@ -42,10 +42,15 @@ ApplicationWindow {
         }
     }
 
+    // The content is built between frames; the window is shown once it is whole, at its height.
+    readonly property bool contentReady: root.onboarding === null || onboardingLoader.status !== Loader.Loading
+
     Loader {
         id: onboardingLoader
         objectName: "onboardingLoader"
         anchors.fill: parent
+        asynchronous: true
+        visible: status === Loader.Ready
         active: root.onboarding !== null
         focus: true
         Component.onCompleted: {
