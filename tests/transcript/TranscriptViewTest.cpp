@@ -445,6 +445,53 @@ TEST_F(TranscriptView, AnOlderPageArrivingAheadLeavesTheRowsInSightWhereTheyAre)
     EXPECT_EQ(list->property("count").toInt(), 180);
 }
 
+// The list takes in rows that arrive at its next frame, and the view's own scroll for an older
+// page runs on the next turn of the event loop, which on a display is usually the sooner: the
+// scroll must judge where the reader is from the rows as they are then, not from the list's
+// places of the frame before. A second page (the first row no longer the one the view opened on)
+// comes in ahead of the reader, and the view's scroll runs before any frame.
+TEST_F(TranscriptView, AnOlderPageWhoseScrollRunsBeforeTheNextFrameLeavesTheRowsInSightWhereTheyAre)
+{
+    open(messages(241, 300));
+    scheduler.advance(600);
+    settle();
+    answers.push_back(TranscriptContextPage { messages(121, 240), true, 20, false });
+    list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
+    settle();
+    ASSERT_TRUE(eventually([&] { return detail->messages().size() == 180; }));
+    settle();
+
+    holdReads = true;
+    answers.push_back(TranscriptContextPage { messages(1, 120), true, 10, false });
+    const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+    list->setProperty("contentY", top + 400);
+    settle();
+    ASSERT_EQ(heldJobs.size(), 1u) << "the page is asked for a screen ahead";
+    const QString first = transcriptStableID(message(121, false));
+    ASSERT_FALSE(rowTop(first).value_or(-1) >= 0) << "the first row is above the top";
+    QString watched;
+    qreal watchedTop = 0;
+    for (int n = 121; n <= 300 && watched.isEmpty(); ++n)
+        if (const auto y = rowTop(transcriptStableID(message(n, n % 3 == 0))); y && *y > list->height() / 2) {
+            watched = transcriptStableID(message(n, n % 3 == 0));
+            watchedTop = *y;
+        }
+    ASSERT_FALSE(watched.isEmpty());
+
+    holdReads = false;
+    heldJobs.front()();
+    heldJobs.pop_front();
+    // Posted events only, no frame: the page's result, then the view's scroll it asks for.
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(detail->messages().size(), 300);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_FALSE(list->property("scrolling").toBool()) << "the view's scroll has run";
+    settle();
+    ASSERT_TRUE(rowTop(watched).has_value()) << "the view jumped to the row that stood first";
+    EXPECT_NEAR(*rowTop(watched), watchedTop, 1);
+    EXPECT_EQ(list->property("count").toInt(), 300);
+}
+
 TEST_F(TranscriptView, ReturnSendsShiftReturnBreaksAndNothingHappensDuringComposition)
 {
     open(messages(1, 3), false);

@@ -326,6 +326,7 @@ Item {
             // keeps the rows in sight where they are instead, and makes only the new rows that
             // come within its cache.
             function keepRowsInSightAbove() {
+                forceLayout()
                 if (count === 0 || indexAt(1, contentY + 1) > 0) return
                 positionViewAtIndex(0, ListView.Beginning)
                 contentY += 1
@@ -338,8 +339,11 @@ Item {
             }
 
             // Runs one requested scroll: the row's bottom (or top, for an anchor) at the viewport's edge.
+            // The list takes in changed rows at its next frame, which may come after this: it takes
+            // them in first, so that the rows' indexes under the viewport are those of the model.
             function perform(kind, rowID, animated) {
                 if (!root.detail) return
+                forceLayout()
                 var index = kind === "bottom" ? -1 : root.detail.rows.indexOf(rowID)
                 if (kind !== "bottom" && index < 0) return
                 if (kind === "anchor" && !anchorPushedDown(index)) return
