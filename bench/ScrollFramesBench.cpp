@@ -39,6 +39,8 @@
 #include <ctime>
 #include <future>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace zarvo;
@@ -399,9 +401,35 @@ std::unique_ptr<MessageConversationDetail> bigChatDetail(VirtualScheduler &sched
     return detail;
 }
 
+// The row across the middle of the list's viewport: its id and its top there; no id when none.
+std::pair<QString, qreal> rowAcrossMiddle(QQuickItem *list)
+{
+    const qreal middle = list->height() / 2;
+    for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (item->objectName() != QLatin1String("transcriptRow") || !item->isVisible())
+            continue;
+        const qreal top = item->mapToItem(list, QPointF(0, 0)).y();
+        if (top <= middle && top + item->height() > middle)
+            return { item->property("rowID").toString(), top };
+    }
+    return {};
+}
+
+// The top of the row with that id in the list's viewport, if it has a delegate.
+std::optional<qreal> rowTop(QQuickItem *list, const QString &rowID)
+{
+    for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems())
+        if (item->objectName() == QLatin1String("transcriptRow") && item->isVisible()
+            && item->property("rowID").toString() == rowID)
+            return item->mapToItem(list, QPointF(0, 0)).y();
+    return std::nullopt;
+}
+
 // The transcript view opened at the bottom of the big chat and scrolled up a step a frame; the
 // older pages are read as the history loader comes on screen, each keeping the row that stood
-// first. Stops paging once 6,000 messages are loaded, then keeps scrolling over them.
+// first. Stops paging once 6,000 messages are loaded, then keeps scrolling over them. A frame
+// in which the row across the viewport's middle did not move by the step (or lost its
+// delegate) is a jump: the view skipped rows, or made the rows in sight again.
 void BigChatScrollUpFrames(benchmark::State &state)
 {
     VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
@@ -427,11 +455,20 @@ void BigChatScrollUpFrames(benchmark::State &state)
     DelegateCount delegates;
     int stalls = 0;
     int pages = 0;
+    int jumps = 0;
     qsizetype shown = detail->messages().size();
     for (auto _ : state) {
+        state.PauseTiming();
+        const auto [watched, watchedTop] = rowAcrossMiddle(list);
+        state.ResumeTiming();
         const qreal y = list->property("contentY").toReal();
         state.SetIterationTime(frames.frame([&] { list->setProperty("contentY", y - kTranscriptStep); }));
         state.PauseTiming();
+        if (!watched.isEmpty() && !list->property("atYBeginning").toBool()) {
+            const std::optional<qreal> top = rowTop(list, watched);
+            if (!top || std::abs(*top - watchedTop - kTranscriptStep) > 0.5)
+                ++jumps;
+        }
         delegates.sample(list, QStringLiteral("transcriptRow"));
         if (detail->messages().size() != shown) {
             shown = detail->messages().size();
@@ -449,6 +486,7 @@ void BigChatScrollUpFrames(benchmark::State &state)
     delegates.report(state);
     state.counters["pages"] = pages;
     state.counters["stall_frames"] = stalls;
+    state.counters["jump_frames"] = jumps;
     state.counters["messages"] = double(detail->messages().size());
     QThreadPool::globalInstance()->waitForDone();
 }
