@@ -74,12 +74,20 @@ Formatters::Formatters(const Clock &clock, const QLocale &locale, const QTimeZon
     : m_clock(clock)
     , m_locale(locale)
     , m_zone(zone)
-    , m_icu(std::make_unique<Icu>())
 {
-    m_icu->monthDayTime
-        = openFormat(UDAT_PATTERN, UDAT_PATTERN, locale, zone, QStringLiteral("MMM d, h:mm a"));
-    m_icu->mediumDate = openFormat(UDAT_NONE, UDAT_MEDIUM, locale, zone);
-    m_icu->shortTime = openFormat(UDAT_SHORT, UDAT_NONE, locale, zone);
+}
+
+const Formatters::Icu &Formatters::icu() const
+{
+    std::call_once(m_icuOpened, [this] {
+        auto icu = std::make_unique<Icu>();
+        icu->monthDayTime
+            = openFormat(UDAT_PATTERN, UDAT_PATTERN, m_locale, m_zone, QStringLiteral("MMM d, h:mm a"));
+        icu->mediumDate = openFormat(UDAT_NONE, UDAT_MEDIUM, m_locale, m_zone);
+        icu->shortTime = openFormat(UDAT_SHORT, UDAT_NONE, m_locale, m_zone);
+        m_icu = std::move(icu);
+    });
+    return *m_icu;
 }
 
 Formatters::~Formatters() = default;
@@ -93,17 +101,17 @@ Formatters &Formatters::shared()
 
 QString Formatters::monthDayTime(const QDateTime &date) const
 {
-    return format(m_icu->monthDayTime.get(), date);
+    return format(icu().monthDayTime.get(), date);
 }
 
 QString Formatters::mediumDate(const QDateTime &date) const
 {
-    return format(m_icu->mediumDate.get(), date);
+    return format(icu().mediumDate.get(), date);
 }
 
 QString Formatters::shortTime(const QDateTime &date) const
 {
-    return format(m_icu->shortTime.get(), date);
+    return format(icu().shortTime.get(), date);
 }
 
 QString Formatters::relative(const QDateTime &date) const

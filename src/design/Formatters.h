@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <memory>
+#include <mutex>
 
 namespace zarvo {
 
@@ -46,7 +47,10 @@ private:
     const Clock &m_clock;
     QLocale m_locale;
     QTimeZone m_zone;
-    std::unique_ptr<Icu> m_icu;
+    // Opened on first use: loading the locale's calendar data is not a start-up's business.
+    const Icu &icu() const;
+    mutable std::once_flag m_icuOpened;
+    mutable std::unique_ptr<Icu> m_icu;
 };
 
 } // namespace zarvo
