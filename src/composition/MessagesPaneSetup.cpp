@@ -19,6 +19,7 @@
 #include "workpersonal/WorkPersonalStore.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace zarvo {
 
@@ -80,10 +81,11 @@ MessagesPaneModel *makeMessagesPane(
     live->start(settings->whatsappEnabled());
 
     // On a turn of its own: the store's other listeners (the Drafts page, the counts) take theirs
-    // in the publication's, and two large lists are not redrawn in one go.
-    QObject::connect(
-        drafts, &DraftStore::draftsChanged, pane, [pane] { pane->reloadConversations(false); },
-        Qt::QueuedConnection);
+    // in the publication's, and two large lists are not redrawn in one go. A zero timer, not a
+    // posted call: a call posted from the publication was seen to run right after it, with no
+    // timer in between, so the two still made one long stretch.
+    QObject::connect(drafts, &DraftStore::draftsChanged, pane,
+        [pane] { QTimer::singleShot(0, pane, [pane] { pane->reloadConversations(false); }); });
     QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, pane, [pane, live, settings] {
         live->start(settings->whatsappEnabled());
         pane->whatsappSettingChanged();
