@@ -1,9 +1,10 @@
 #include "console/SchedulePaneModel.h"
 
 #include "console/ConsoleDrafts.h"
+#include "core/FutureResult.h"
 #include "drafts/SendErrorCopy.h"
 
-#include <QFutureWatcher>
+#include <QCoreApplication>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -189,24 +190,20 @@ void SchedulePaneModel::sendNow(const QString &id)
     QPointer<SchedulePaneModel> self(this);
     QPointer<ConsoleDrafts> store(&m_drafts);
     const Clock *clock = &m_scheduler;
-    auto *watcher = new QFutureWatcher<SendResult>();
-    connect(watcher, &QFutureWatcher<SendResult>::finished, watcher, [watcher, self, store, clock, draft] {
-        const SendResult result = watcher->future().isValid() && watcher->future().resultCount() > 0
-            ? watcher->future().result()
-            : SendResult::failure(QString(), 0);
-        watcher->deleteLater();
-        // The card is held in place before the store drops it from the list.
-        if (result.ok && self)
-            self->keepSentCard(draft);
-        if (result.ok && store)
-            (void)store->markSent(
-                draft.id, clock->now(), result.service.value_or(QStringLiteral("iMessage")));
-        if (self)
-            self->finishSend(draft, result);
-    });
-    watcher->setFuture(m_send ? m_send(draft)
-                              : QtFuture::makeReadyFuture(SendResult::refusal(
-                                  QStringLiteral("Sending is not available in this build."))));
+    QFuture<SendResult> sent = m_send ? m_send(draft)
+                                      : QtFuture::makeReadyFuture(SendResult::refusal(
+                                          QStringLiteral("Sending is not available in this build.")));
+    whenFinished(QCoreApplication::instance(), std::move(sent), SendResult::failure(QString(), 0),
+        [self, store, clock, draft](const SendResult &result) {
+            // The card is held in place before the store drops it from the list.
+            if (result.ok && self)
+                self->keepSentCard(draft);
+            if (result.ok && store)
+                (void)store->markSent(
+                    draft.id, clock->now(), result.service.value_or(QStringLiteral("iMessage")));
+            if (self)
+                self->finishSend(draft, result);
+        });
 }
 
 void SchedulePaneModel::keepSentCard(const Draft &draft)

@@ -1,5 +1,6 @@
 #include "review/ReviewBubbleModel.h"
 
+#include "core/FutureResult.h"
 #include "design/Formatters.h"
 #include "design/TranscriptVariants.h"
 #include "drafts/DraftStore.h"
@@ -9,7 +10,6 @@
 #include "priorities/ThreadPriorityStore.h"
 #include "review/ReviewBubblePolicy.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QUrl>
 
@@ -321,14 +321,8 @@ void ReviewBubbleModel::send()
     const Draft reviewed = m_draft;
     QFuture<SendResult> future = m_deps.send ? m_deps.send(reviewed)
                                              : QtFuture::makeReadyFuture(SendResult { false, {}, {}, 0, {} });
-    auto *watcher = new QFutureWatcher<SendResult>(this);
-    connect(watcher, &QFutureWatcher<SendResult>::finished, this, [this, watcher, reviewed] {
-        const SendResult result
-            = watcher->future().resultCount() > 0 ? watcher->future().result() : SendResult {};
-        watcher->deleteLater();
-        finishSend(result, reviewed);
-    });
-    watcher->setFuture(future);
+    whenFinished(this, std::move(future), SendResult {},
+        [this, reviewed](const SendResult &result) { finishSend(result, reviewed); });
 }
 
 void ReviewBubbleModel::finishSend(const SendResult &result, const Draft &sentDraft)

@@ -6,7 +6,6 @@
 #include "preferences/SettingsStore.h"
 #include "scheduling/ScheduledSendPolicy.h"
 
-
 namespace zarvo {
 
 namespace {

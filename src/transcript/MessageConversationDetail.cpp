@@ -1,11 +1,11 @@
 #include "transcript/MessageConversationDetail.h"
 
 #include "conversations/DirectSendTranscriptReconciler.h"
-#include "core/FutureResult.h"
 #include "conversations/OptimisticDirectMessageReconciler.h"
 #include "conversations/SenderLabelPolicy.h"
 #include "conversations/TranscriptReceiptPolicy.h"
 #include "conversations/TranscriptStableID.h"
+#include "core/FutureResult.h"
 #include "design/BubbleReceiptLine.h"
 #include "design/ContextBubblePolicy.h"
 #include "design/TranscriptSeparatorPolicy.h"
