@@ -82,6 +82,16 @@ struct ConsoleViewFixture {
     QWindow *window() { return &harness.view(); }
 };
 
+// A pane of the test's own, written as NAME.qml into the folder; an empty URL when it cannot be.
+QUrl writePane(const TempHome &files, const QString &name, const QByteArray &qml)
+{
+    const QString path = files.path() + "/" + name + ".qml";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(qml) != qml.size())
+        return {};
+    return QUrl::fromLocalFile(path);
+}
+
 TEST(ConsoleView, RailExpandsAfterThePointerRestsAndCollapsesOnLeave)
 {
     ConsoleViewFixture f;
@@ -267,16 +277,14 @@ TEST(ConsoleView, APaneCanRepaintTheWholeConsole)
 TEST(ConsoleView, ASuppliedPaneLoadsFromItsFileWithItsModel)
 {
     TempHome files;
-    const QString paneFile = files.path() + "/SuppliedPane.qml";
-    QFile file(paneFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("import QtQuick\nRectangle { objectName: \"suppliedPane\"; property QtObject model\n"
-               "    property string modelName: model ? model.objectName : \"\" }\n");
-    file.close();
+    const QUrl paneFile = writePane(files, "SuppliedPane",
+        "import QtQuick\nRectangle { objectName: \"suppliedPane\"; property QtObject model\n"
+        "    property string modelName: model ? model.objectName : \"\" }\n");
+    ASSERT_FALSE(paneFile.isEmpty());
     QObject model;
     model.setObjectName("messagesModel");
     ConsoleViewFixture f({}, [&](ConsoleController::Options &options) {
-        options.panes.insert("messages", { QUrl::fromLocalFile(paneFile), &model, {} });
+        options.panes.insert("messages", { paneFile, &model, {} });
     });
     f.nav.setSelection(ConsoleItem::messages());
     ASSERT_TRUE(eventually([&] { return f.item("suppliedPane") != nullptr; }));
@@ -291,15 +299,13 @@ TEST(ConsoleView, ASuppliedPaneLoadsFromItsFileWithItsModel)
 TEST(ConsoleView, AnAsynchronousPaneShowsOnlyOnceItIsWhole)
 {
     TempHome files;
-    const QString paneFile = files.path() + "/SlicedPane.qml";
-    QFile file(paneFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("import QtQuick\nColumn { objectName: \"slicedPane\"; property QtObject model\n"
-               "    Repeater { model: 2000; Text { text: 'row ' + index } } }\n");
-    file.close();
+    const QUrl paneFile = writePane(files, "SlicedPane",
+        "import QtQuick\nColumn { objectName: \"slicedPane\"; property QtObject model\n"
+        "    Repeater { model: 2000; Text { text: 'row ' + index } } }\n");
+    ASSERT_FALSE(paneFile.isEmpty());
     QObject model;
     ConsoleViewFixture f("asynchronousPanes: true\n", [&](ConsoleController::Options &options) {
-        options.panes.insert("messages", { QUrl::fromLocalFile(paneFile), &model, {} });
+        options.panes.insert("messages", { paneFile, &model, {} });
     });
     QQuickItem *detail = f.item("consoleDetail");
     ASSERT_NE(detail, nullptr);
@@ -326,12 +332,11 @@ TEST(ConsoleView, ToolPanesAreFoundByToolId)
 {
     TempHome files;
     auto paneFile = [&](const QString &name) {
-        const QString path = files.path() + "/" + name + ".qml";
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("import QtQuick\nRectangle { objectName: \"" + name.toUtf8()
-            + "\"; property QtObject model; property string extra }\n");
-        return QUrl::fromLocalFile(path);
+        const QUrl url = writePane(files, name,
+            "import QtQuick\nRectangle { objectName: \"" + name.toUtf8()
+                + "\"; property QtObject model; property string extra }\n");
+        EXPECT_FALSE(url.isEmpty());
+        return url;
     };
     QObject keepTabsModel;
     ConsoleViewFixture f("paneComponents: ({ \"dontGhost\": ghost })\n"

@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace zarvo {
 
@@ -209,12 +210,13 @@ QPoint DemoHomeApp::settledCentreOf(QQuickItem *item) const
             if (!target)
                 return true;
             const QQuickWindow *shownIn = target->window();
+            // Each look comes after the layouts already asked for have run.
+            if (shownIn)
+                QQuickTest::qWaitForPolish(shownIn, 5000);
             const QPoint at = centreOf(target);
             const bool inside = shownIn && QRect(QPoint(0, 0), shownIn->size()).contains(at);
             const bool same = inside && at == last;
             last = at;
-            if (!same)
-                QTest::qWait(20);
             return same;
         },
         30000);

@@ -100,31 +100,43 @@ TEST(UnixSignalWatcher, DeliversSignalsOnTheEventLoop)
     EXPECT_EQ(spy.at(1).at(0).toInt(), SIGTERM);
 }
 
+namespace {
+
+// A window whose asynchronous Loader builds 2,000 rows, written into the folder; its URL, empty
+// when it cannot be written. `extra` is added to the window's declarations.
+QString writeSlicedWindow(const QTemporaryDir &dir, const QString &name, const QByteArray &extra = {})
+{
+    const QString source = dir.filePath(name + QStringLiteral(".qml"));
+    QFile file(source);
+    const QByteArray qml = "import QtQuick\n"
+                           "Window {\n"
+        + extra
+        + "    property alias loader: loader\n"
+          "    Loader {\n"
+          "        id: loader\n"
+          "        asynchronous: true\n"
+          "        sourceComponent: Component {\n"
+          "            Column { Repeater { model: 2000; Text { text: 'row ' + index } } }\n"
+          "        }\n"
+          "    }\n"
+          "}\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(qml) != qml.size())
+        return {};
+    return QUrl::fromLocalFile(source).toString();
+}
+
+} // namespace
+
 // A window's asynchronous Loader builds its item in slices between frames, not in one go: the
-// registry hands the first window's incubation controller to the engine.
+// registry gives the engine an incubation controller when it has none.
 TEST(WindowRegistry, AsynchronousLoadersInItsWindowsBuildBetweenFrames)
 {
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("SlicedWindow.qml"));
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("import QtQuick\n"
-               "Window {\n"
-               "    property alias loader: loader\n"
-               "    Loader {\n"
-               "        id: loader\n"
-               "        asynchronous: true\n"
-               "        sourceComponent: Component {\n"
-               "            Column { Repeater { model: 2000; Text { text: 'row ' + index } } }\n"
-               "        }\n"
-               "    }\n"
-               "}\n");
-    file.close();
+    const QString url = writeSlicedWindow(dir, QStringLiteral("SlicedWindow"));
+    ASSERT_FALSE(url.isEmpty());
 
     QQmlEngine engine;
-    WindowRegistry registry(engine,
-        { WindowScene { QStringLiteral("sliced"), QStringLiteral("Sliced"), QUrl::fromLocalFile(source).toString(),
-            QSize(200, 200) } });
+    WindowRegistry registry(engine, { WindowScene { QStringLiteral("sliced"), QStringLiteral("Sliced"), url, QSize(200, 200) } });
     QQuickWindow *window = registry.openWindow(QStringLiteral("sliced"));
     ASSERT_NE(window, nullptr) << registry.lastError().toStdString();
     EXPECT_NE(engine.incubationController(), nullptr);
@@ -181,23 +193,9 @@ TEST(SlicedIncubationController, TheEventLoopTurnsBetweenSlices)
 TEST(WindowRegistry, AWindowWaitingForItsContentIsShownOnceItIsWhole)
 {
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("WaitingWindow.qml"));
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("import QtQuick\n"
-               "Window {\n"
-               "    readonly property bool contentReady: loader.status !== Loader.Loading\n"
-               "    property alias loader: loader\n"
-               "    Loader {\n"
-               "        id: loader\n"
-               "        asynchronous: true\n"
-               "        sourceComponent: Component {\n"
-               "            Column { Repeater { model: 2000; Text { text: 'row ' + index } } }\n"
-               "        }\n"
-               "    }\n"
-               "}\n");
-    file.close();
-    const QString url = QUrl::fromLocalFile(source).toString();
+    const QString url = writeSlicedWindow(dir, QStringLiteral("WaitingWindow"),
+        "    readonly property bool contentReady: loader.status !== Loader.Loading\n");
+    ASSERT_FALSE(url.isEmpty());
 
     QQmlEngine engine;
     WindowRegistry registry(engine,
@@ -222,7 +220,7 @@ TEST(WindowRegistry, AWindowWaitingForItsContentIsShownOnceItIsWhole)
     registry.closeWindow(QStringLiteral("closed"));
     auto *closedLoader = closed->property("loader").value<QObject *>();
     ASSERT_TRUE(test::waitUntil([&] { return closedLoader->property("status").toInt() == 1; }));
-    QTest::qWait(0);
+    // The showing it would have had is a queued call, delivered here.
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(closed->isVisible());
 }

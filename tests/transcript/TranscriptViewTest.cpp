@@ -153,6 +153,43 @@ protected:
         return std::nullopt;
     }
 
+    // Scrolls to a screen below the top with reads held, so the older page of messages 1 to 120
+    // is asked for ahead of the reader; the first row shown, `firstShown`, is then above the top.
+    void askForTheFirstPageAhead(int firstShown)
+    {
+        holdReads = true;
+        answers.push_back(TranscriptContextPage { messages(1, 120), true, 10, false });
+        const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
+        list->setProperty("contentY", top + 400);
+        settle();
+        ASSERT_EQ(heldJobs.size(), 1u) << "the page is asked for a screen ahead";
+        ASSERT_FALSE(rowTop(transcriptStableID(message(firstShown, false))).value_or(-1) >= 0)
+            << "the first row is above the top";
+    }
+
+    // The first of messages `from` to `to` below the viewport's middle, and where it stands.
+    struct WatchedRow {
+        QString id;
+        qreal top = 0;
+    };
+    [[nodiscard]] WatchedRow rowBelowTheMiddle(int from, int to) const
+    {
+        for (int n = from; n <= to; ++n) {
+            const QString id = transcriptStableID(message(n, n % 3 == 0));
+            if (const auto y = rowTop(id); y && *y > list->height() / 2)
+                return { id, *y };
+        }
+        return {};
+    }
+
+    // Lets the one held read finish.
+    void releaseHeldRead()
+    {
+        holdReads = false;
+        heldJobs.front()();
+        heldJobs.pop_front();
+    }
+
     void typeText(const QString &text)
     {
         for (const QChar c : text)
@@ -411,30 +448,17 @@ TEST_F(TranscriptView, AnOlderPageArrivingAheadLeavesTheRowsInSightWhereTheyAre)
     scheduler.advance(600);
     settle();
     ASSERT_TRUE(detail->showsHistoryLoader());
-    holdReads = true;
-    answers.push_back(TranscriptContextPage { messages(1, 120), true, 10, false });
-    const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
-    list->setProperty("contentY", top + 400);
-    settle();
-    ASSERT_EQ(heldJobs.size(), 1u) << "the page is asked for a screen ahead";
-    ASSERT_FALSE(rowTop(transcriptStableID(message(121, false))).value_or(-1) >= 0) << "the first row is above the top";
-    // The row nearest the viewport's middle, and where it stands.
-    QString watched;
-    qreal watchedTop = 0;
-    for (int n = 121; n <= 180 && watched.isEmpty(); ++n)
-        if (const auto y = rowTop(transcriptStableID(message(n, n % 3 == 0))); y && *y > list->height() / 2) {
-            watched = transcriptStableID(message(n, n % 3 == 0));
-            watchedTop = *y;
-        }
-    ASSERT_FALSE(watched.isEmpty());
+    askForTheFirstPageAhead(121);
+    if (HasFatalFailure())
+        return;
+    const WatchedRow watched = rowBelowTheMiddle(121, 180);
+    ASSERT_FALSE(watched.id.isEmpty());
 
-    holdReads = false;
-    heldJobs.front()();
-    heldJobs.pop_front();
+    releaseHeldRead();
     ASSERT_TRUE(eventually([&] { return detail->messages().size() == 180; }));
     settle();
-    ASSERT_TRUE(rowTop(watched).has_value());
-    EXPECT_NEAR(*rowTop(watched), watchedTop, 1);
+    ASSERT_TRUE(rowTop(watched.id).has_value());
+    EXPECT_NEAR(*rowTop(watched.id), watched.top, 1);
     QStringList shown;
     QStringList expected;
     for (const TranscriptRow &row : static_cast<TranscriptRowModel *>(detail->rowModel())->rows())
@@ -461,34 +485,21 @@ TEST_F(TranscriptView, AnOlderPageWhoseScrollRunsBeforeTheNextFrameLeavesTheRows
     ASSERT_TRUE(eventually([&] { return detail->messages().size() == 180; }));
     settle();
 
-    holdReads = true;
-    answers.push_back(TranscriptContextPage { messages(1, 120), true, 10, false });
-    const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
-    list->setProperty("contentY", top + 400);
-    settle();
-    ASSERT_EQ(heldJobs.size(), 1u) << "the page is asked for a screen ahead";
-    const QString first = transcriptStableID(message(121, false));
-    ASSERT_FALSE(rowTop(first).value_or(-1) >= 0) << "the first row is above the top";
-    QString watched;
-    qreal watchedTop = 0;
-    for (int n = 121; n <= 300 && watched.isEmpty(); ++n)
-        if (const auto y = rowTop(transcriptStableID(message(n, n % 3 == 0))); y && *y > list->height() / 2) {
-            watched = transcriptStableID(message(n, n % 3 == 0));
-            watchedTop = *y;
-        }
-    ASSERT_FALSE(watched.isEmpty());
+    askForTheFirstPageAhead(121);
+    if (HasFatalFailure())
+        return;
+    const WatchedRow watched = rowBelowTheMiddle(121, 300);
+    ASSERT_FALSE(watched.id.isEmpty());
 
-    holdReads = false;
-    heldJobs.front()();
-    heldJobs.pop_front();
+    releaseHeldRead();
     // Posted events only, no frame: the page's result, then the view's scroll it asks for.
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(detail->messages().size(), 300);
     QCoreApplication::sendPostedEvents();
     ASSERT_FALSE(list->property("scrolling").toBool()) << "the view's scroll has run";
     settle();
-    ASSERT_TRUE(rowTop(watched).has_value()) << "the view jumped to the row that stood first";
-    EXPECT_NEAR(*rowTop(watched), watchedTop, 1);
+    ASSERT_TRUE(rowTop(watched.id).has_value()) << "the view jumped to the row that stood first";
+    EXPECT_NEAR(*rowTop(watched.id), watched.top, 1);
     EXPECT_EQ(list->property("count").toInt(), 300);
 }
 
