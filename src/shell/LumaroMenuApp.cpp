@@ -4,6 +4,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
 #include "shell/StartupProbe.h"
+#include "shell/StartupWarmUp.h"
 #include "shell/UnixSignalWatcher.h"
 #include "shell/WindowRegistry.h"
 
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 namespace zarvo {
 
@@ -82,6 +84,63 @@ LumaroMenuApp::~LumaroMenuApp()
 
 LumaroMenuApp::Launch LumaroMenuApp::launch()
 {
+    if (const std::optional<Launch> early = claimInstance())
+        return *early;
+    makeEngine();
+    makeWindowState();
+    finishLaunching();
+    return showConsole();
+}
+
+void LumaroMenuApp::launchInSteps(std::function<void(Launch)> done)
+{
+    if (const std::optional<Launch> early = claimInstance()) {
+        done(*early);
+        return;
+    }
+    m_launched = std::move(done);
+    m_stepsDone = 0;
+    QMetaObject::invokeMethod(this, &LumaroMenuApp::runNextLaunchStep, Qt::QueuedConnection);
+}
+
+void LumaroMenuApp::runNextLaunchStep()
+{
+    // Each step is queued by the one before, so the loop takes its timers, input and frames
+    // between them. A step that finds the application quitting ends the launch there.
+    if (m_quitRequested)
+        return;
+    switch (m_stepsDone++) {
+    case 0:
+        makeEngine();
+        // The console's scene loads on the engine's loader thread while the next steps run.
+        m_windows->preload(QStringLiteral("main"), [this] {
+            m_consoleLoaded = true;
+            if (std::exchange(m_waitingForConsole, false))
+                QMetaObject::invokeMethod(this, &LumaroMenuApp::runNextLaunchStep, Qt::QueuedConnection);
+        });
+        break;
+    case 1:
+        makeWindowState();
+        break;
+    case 2:
+        finishLaunching();
+        if (!m_consoleLoaded) {
+            m_waitingForConsole = true;
+            return;
+        }
+        break;
+    default: {
+        const Launch outcome = showConsole();
+        if (const auto done = std::exchange(m_launched, nullptr))
+            done(outcome);
+        return;
+    }
+    }
+    QMetaObject::invokeMethod(this, &LumaroMenuApp::runNextLaunchStep, Qt::QueuedConnection);
+}
+
+std::optional<LumaroMenuApp::Launch> LumaroMenuApp::claimInstance()
+{
     // Watched before anything else, so a termination request at any moment quits cleanly.
     if (m_options.watchSignals) {
         m_signals = std::make_unique<UnixSignalWatcher>(std::initializer_list<int> { SIGTERM, SIGINT });
@@ -100,13 +159,27 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
         break;
     }
 
+    StartupWarmUp::startInBackground();
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
+    // A second launch before the windows exist needs nothing: the console is about to show.
+    connect(m_instance.get(), &SingleInstance::reopenRequested, this, [this] {
+        if (m_windows)
+            m_delegate->applicationShouldHandleReopen(m_windows->hasVisibleWindows());
+    });
+    return std::nullopt;
+}
 
+void LumaroMenuApp::makeEngine()
+{
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_windows = std::make_unique<WindowRegistry>(*m_engine, scenes());
     mark("engine");
+}
+
+void LumaroMenuApp::makeWindowState()
+{
     m_console = m_components->makeConsole(*m_delegate, *m_engine);
     m_pairing = m_components->makeWhatsAppPairing(*m_delegate);
     m_onboarding = m_components->makeOnboarding(*m_delegate);
@@ -128,11 +201,16 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
             m_delegate->openWindowAction = [this](const QString &window) { m_windows->openWindow(window); };
     });
     m_delegate->terminateApplication = [this] { quit(); };
-    connect(m_instance.get(), &SingleInstance::reopenRequested, this,
-        [this] { m_delegate->applicationShouldHandleReopen(m_windows->hasVisibleWindows()); });
+}
 
+void LumaroMenuApp::finishLaunching()
+{
     m_delegate->applicationDidFinishLaunching();
     mark("launch tasks");
+}
+
+LumaroMenuApp::Launch LumaroMenuApp::showConsole()
+{
     if (!m_windows->openWindow(QStringLiteral("main")))
         return Launch::failed;
     mark("console window");
@@ -148,14 +226,21 @@ LumaroMenuApp::Launch LumaroMenuApp::launch()
 
 int LumaroMenuApp::run()
 {
-    switch (launch()) {
-    case Launch::handedOff:
+    // Until the loop runs, the outcome is kept here: a launch that hands over or fails at once
+    // never enters it.
+    std::optional<Launch> beforeTheLoop;
+    bool looping = false;
+    launchInSteps([&beforeTheLoop, &looping](Launch outcome) {
+        if (!looping)
+            beforeTheLoop = outcome;
+        else if (outcome == Launch::failed)
+            QCoreApplication::exit(1);
+    });
+    if (beforeTheLoop == Launch::handedOff)
         return 0;
-    case Launch::failed:
+    if (beforeTheLoop == Launch::failed)
         return 1;
-    case Launch::running:
-        break;
-    }
+    looping = true;
     return QApplication::exec();
 }
 
@@ -167,6 +252,7 @@ void LumaroMenuApp::mark(const char *step)
 
 void LumaroMenuApp::quit()
 {
+    m_quitRequested = true;
     m_delegate->applicationWillTerminate();
     if (m_options.exitsEventLoop)
         QCoreApplication::quit();

@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QQmlApplicationEngine;
@@ -49,7 +51,13 @@ public:
 
     // Becomes the running instance and shows the console, or hands over to the running one.
     [[nodiscard]] Launch launch();
-    // launch() and then the event loop; the process exit code.
+    // The same launch in steps, each on its own turn of the event loop once the instance is
+    // claimed, so no one long stretch of start-up keeps the loop from its timers, input and
+    // frames. `done` hears the outcome: at once when the launch hands over or fails before its
+    // first step, else once the console is shown (or could not be). A quit requested meanwhile
+    // ends the launch without a word.
+    void launchInSteps(std::function<void(Launch)> done);
+    // launchInSteps() and the event loop; the process exit code.
     int run();
 
     // Runs the shutdown sequence once and leaves the event loop.
@@ -61,6 +69,14 @@ public:
     SingleInstance &instance() const { return *m_instance; }
 
 private:
+    // The steps of a launch, in order. The first returns the outcome when the launch ends there.
+    std::optional<Launch> claimInstance();
+    void makeEngine();
+    void makeWindowState();
+    void finishLaunching();
+    Launch showConsole();
+    void runNextLaunchStep();
+
     void scheduleScreenshot();
     // Notes the end of a launch step for the start-up probe, when there is one.
     void mark(const char *step);
@@ -76,6 +92,12 @@ private:
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<UnixSignalWatcher> m_signals;
+    bool m_quitRequested = false;
+    // The stepped launch: how many steps have run, and who hears its outcome.
+    int m_stepsDone = 0;
+    bool m_consoleLoaded = false;
+    bool m_waitingForConsole = false;
+    std::function<void(Launch)> m_launched;
 };
 
 } // namespace zarvo

@@ -137,9 +137,35 @@ bool WindowRegistry::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void WindowRegistry::preload(const QString &id, std::function<void()> loaded)
+{
+    const WindowScene *declared = scene(id);
+    if (!declared || m_windows.value(id) || m_preloaded.contains(id)) {
+        loaded();
+        return;
+    }
+    auto *component = new QQmlComponent(&m_engine, QUrl(declared->source), QQmlComponent::Asynchronous, this);
+    m_preloaded.insert(id, component);
+    if (!component->isLoading()) {
+        loaded();
+        return;
+    }
+    connect(component, &QQmlComponent::statusChanged, this, [loaded = std::move(loaded)](QQmlComponent::Status status) {
+        if (status != QQmlComponent::Loading)
+            loaded();
+    });
+}
+
 QQuickWindow *WindowRegistry::create(const WindowScene &scene)
 {
-    QQmlComponent component(&m_engine, QUrl(scene.source));
+    // A scene loaded ahead and still loading is waited for here, as a fresh one would be.
+    std::unique_ptr<QQmlComponent> preloaded(m_preloaded.take(scene.id));
+    if (preloaded && preloaded->isLoading())
+        preloaded.reset();
+    QQmlComponent fresh(&m_engine);
+    if (!preloaded)
+        fresh.loadUrl(QUrl(scene.source));
+    QQmlComponent &component = preloaded ? *preloaded : fresh;
     if (component.isError()) {
         m_lastError = QStringLiteral("The window \"%1\" could not be loaded: %2")
                           .arg(scene.id, component.errorString());

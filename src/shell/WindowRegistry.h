@@ -9,9 +9,11 @@
 #include <QSet>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QQmlComponent;
 class QQmlEngine;
 
 namespace zarvo {
@@ -43,6 +45,11 @@ public:
     Q_INVOKABLE QQuickWindow *openWindow(const QString &id);
     Q_INVOKABLE void closeWindow(const QString &id);
     QQuickWindow *window(const QString &id) const;
+    // Loads a window's scene on the engine's loader thread, so that openWindow() later finds it
+    // ready instead of waiting for it; `loaded` is called once it has loaded or failed (at once
+    // when it needs no loading, or when there is no such window: openWindow() then says why),
+    // unless the window is opened before that.
+    void preload(const QString &id, std::function<void()> loaded);
 
     // True when a window is shown and not minimised.
     bool hasVisibleWindows() const;
@@ -73,6 +80,7 @@ private:
     QVariantMap m_initialProperties;
     QSet<QString> m_minimiseOnClose;
     QSet<QString> m_awaitingContent; // made, and shown once their content is whole
+    QHash<QString, QQmlComponent *> m_preloaded; // loaded ahead, kept until the window is made
     QString m_lastError;
 };
 

@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 using namespace zarvo;
 
 namespace {
@@ -265,4 +268,55 @@ TEST(LumaroMenuApp, QuitShortcutInTheConsole)
     ASSERT_TRUE(test::waitUntil([&] { return main->isActive(); }));
     QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
     ASSERT_TRUE(test::waitUntil([&] { return t.app->delegate().hasTerminated(); }));
+}
+
+namespace {
+
+// Runs the event loop until `turns` queued calls, each posted by the one before, have run.
+void runTurns(int turns)
+{
+    int left = turns;
+    std::function<void()> step;
+    step = [&] {
+        if (--left > 0)
+            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+    ASSERT_TRUE(test::waitUntil([&] { return left <= 0; }));
+}
+
+} // namespace
+
+// The application's own launch builds the console over several turns of the event loop, with
+// other queued work running between its steps, and says when it is shown.
+TEST(LumaroMenuApp, SteppedLaunchLetsTheLoopRunBetweenItsSteps)
+{
+    test::ShellTestApp t;
+    std::optional<LumaroMenuApp::Launch> outcome;
+    t.app->launchInSteps([&](LumaroMenuApp::Launch launch) { outcome = launch; });
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(windowsNamed(QStringLiteral("main")).isEmpty());
+
+    std::optional<bool> consoleAtTheNextTurn;
+    QMetaObject::invokeMethod(
+        qApp, [&] { consoleAtTheNextTurn = !windowsNamed(QStringLiteral("main")).isEmpty(); },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, LumaroMenuApp::Launch::running);
+    EXPECT_EQ(consoleAtTheNextTurn, false);
+    EXPECT_TRUE(consoleShown(*t.app));
+    EXPECT_EQ(windowsNamed(QStringLiteral("main")).size(), 1);
+}
+
+// A quit asked for while the launch is under way ends it: no console, and no outcome heard.
+TEST(LumaroMenuApp, QuitDuringTheSteppedLaunchEndsIt)
+{
+    test::ShellTestApp t;
+    bool heard = false;
+    t.app->launchInSteps([&](LumaroMenuApp::Launch) { heard = true; });
+    t.app->quit();
+    runTurns(8);
+    EXPECT_FALSE(heard);
+    EXPECT_TRUE(t.app->delegate().hasTerminated());
+    EXPECT_TRUE(windowsNamed(QStringLiteral("main")).isEmpty());
 }

@@ -190,6 +190,45 @@ TEST(SlicedIncubationController, TheEventLoopTurnsBetweenSlices)
 
 // A window that builds its content between frames comes up once the content is whole, on a turn
 // of its own; closed before then, it does not come up at all.
+// A scene loaded ahead on the loader thread makes the same window a fresh load would, and a
+// scene that fails to load ahead fails to open with the reason.
+TEST(WindowRegistry, AWindowLoadedAheadOpensAsAFreshOneWould)
+{
+    QTemporaryDir dir;
+    const QString url = writeSlicedWindow(dir, QStringLiteral("AheadWindow"), "    property var store\n");
+    ASSERT_FALSE(url.isEmpty());
+    const QString broken = QUrl::fromLocalFile(dir.filePath(QStringLiteral("Broken.qml"))).toString();
+    {
+        QFile file(dir.filePath(QStringLiteral("Broken.qml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("import QtQuick\nWindow { width: }\n");
+    }
+
+    QQmlEngine engine;
+    WindowRegistry registry(engine,
+        { WindowScene { QStringLiteral("ahead"), QStringLiteral("Ahead"), url, QSize(200, 160) },
+            WindowScene { QStringLiteral("broken"), QStringLiteral("Broken"), broken, QSize(200, 160) } });
+    QObject store;
+    registry.setInitialProperties({ { QStringLiteral("store"), QVariant::fromValue(&store) } });
+    int loaded = 0;
+    registry.preload(QStringLiteral("ahead"), [&] { ++loaded; });
+    registry.preload(QStringLiteral("broken"), [&] { ++loaded; });
+    registry.preload(QStringLiteral("nowhere"), [&] { ++loaded; });
+    EXPECT_EQ(loaded, 1) << "a window nobody declared needs no loading";
+    ASSERT_TRUE(test::waitUntil([&] { return loaded == 3; }));
+
+    QQuickWindow *window = registry.openWindow(QStringLiteral("ahead"));
+    ASSERT_NE(window, nullptr) << registry.lastError().toStdString();
+    EXPECT_EQ(window->title(), QStringLiteral("Ahead"));
+    EXPECT_EQ(window->size(), QSize(200, 160));
+    EXPECT_EQ(window->property("store").value<QObject *>(), &store);
+    EXPECT_EQ(registry.openWindow(QStringLiteral("ahead")), window);
+
+    EXPECT_EQ(registry.openWindow(QStringLiteral("broken")), nullptr);
+    EXPECT_TRUE(registry.lastError().startsWith(QStringLiteral("The window \"broken\" could not be loaded:")))
+        << registry.lastError().toStdString();
+}
+
 TEST(WindowRegistry, AWindowWaitingForItsContentIsShownOnceItIsWhole)
 {
     QTemporaryDir dir;
