@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
+#include <optional>
+
 namespace zarvo {
 
 namespace {
@@ -102,7 +104,10 @@ bool DemoHomeApp::launch()
     options.exitsEventLoop = false;
     options.components = std::make_shared<ZarvoComponents>();
     m_app = std::make_unique<LumaroMenuApp>(options);
-    if (m_app->launch() != LumaroMenuApp::Launch::running)
+    // The launch the application itself makes, in steps between turns of the event loop.
+    std::optional<LumaroMenuApp::Launch> outcome;
+    m_app->launchInSteps([&outcome](LumaroMenuApp::Launch launch) { outcome = launch; });
+    if (!eventually([&outcome] { return outcome.has_value(); }, 30000) || *outcome != LumaroMenuApp::Launch::running)
         return false;
     QQuickWindow *main = window();
     if (!main)
