@@ -1,5 +1,7 @@
 #include "shell/LumaroMenuApp.h"
 
+#include "preferences/SettingsStore.h"
+
 #include "shell/AppComponents.h"
 #include "shell/AppDelegate.h"
 #include "shell/SingleInstance.h"
@@ -131,6 +133,11 @@ void LumaroMenuApp::runNextLaunchStep()
         break;
     default: {
         const Launch outcome = showConsole();
+        // The welcome window of a first run opens once the console has appeared; its scene
+        // loads meanwhile.
+        const SettingsStore *settings = m_delegate->settings();
+        if (outcome == Launch::running && settings && settings->shouldPresentOnboarding())
+            m_windows->preload(QStringLiteral("onboarding"), [] {});
         if (const auto done = std::exchange(m_launched, nullptr))
             done(outcome);
         return;
