@@ -1,9 +1,11 @@
 // The Messages pane's conversation column over the bench database (5,000 chats): its first
 // paint with and without the list cache, a page install of the whole list, search filtering per
-// keystroke and the memory of the loaded list, each beside its floor in the same run.
+// keystroke, the reload that follows a publication of 2,000 staged drafts and the memory of the
+// loaded list, each beside its floor in the same run.
 //
 // The GUI-thread check is on: every database read runs through the pane's loaders on worker
 // threads, as in the application; an open on the GUI thread stops the run.
+#include "BenchDraftsHome.h"
 #include "BenchGuiThreadCheck.h"
 #include "BenchMessagesDatabase.h"
 #include "conversationdata/ConversationDataLoadersFactory.h"
@@ -12,6 +14,7 @@
 #include "conversations/ConversationPagingPolicy.h"
 #include "conversations/ConversationSearchPolicy.h"
 #include "conversations/MessageConversation.h"
+#include "drafts/DraftStore.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "support/VirtualScheduler.h"
 #include "viewstate/MessagesViewState.h"
@@ -64,6 +67,17 @@ QList<RecentComposeThread> firstThreads(qsizetype count)
     return loadedThreads().mid(0, std::min(count, loadedThreads().size()));
 }
 
+// The staged drafts of the drafts home (ZARVO_BENCH_DRAFTS, default 2,000, over 400 people, none
+// of them in the bench database), read on a worker as the store reads them and in its order.
+const QList<Draft> &stagedDrafts()
+{
+    static const QList<Draft> drafts = onWorker([] {
+        const bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(400);
+        return DraftStore::loadDraftDirs(home.imessageDir(), home.whatsappDir(), false).drafts;
+    });
+    return drafts;
+}
+
 // A pane as the application makes it, over a view state holding `cache` (none: no cache).
 // Background jobs go to `runner`; a null runner drops them (the refresh and the transcript
 // preloads are not part of what is measured then).
@@ -83,12 +97,13 @@ struct Pane {
         options.loaders = loaders;
         options.runner = jobs;
         options.whatsappEnabled = [] { return false; };
-        options.drafts = [] { return QList<Draft>(); };
+        options.drafts = [this] { return drafts; };
         options.searchAllTime = [](bool, int) { return QList<RecentComposeThread>(); };
         pane = std::make_unique<MessagesPaneModel>(std::move(options));
     }
 
     QTemporaryDir dir;
+    QList<Draft> drafts; // what the store has published
     VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
     ConversationDataLoaders loaders;
     std::unique_ptr<MessagesViewState> state;
@@ -284,6 +299,46 @@ void BareSearchFilter(benchmark::State &state)
     }
 }
 
+// The reload that follows the store's first publication at start-up, with 2,000 staged drafts:
+// the pane has drawn its cached first page already, from before the drafts were loaded; the
+// unsent drafts are grouped, merged with the cached rows, and the rows drawn and installed (a
+// row of its own for each of the 400 conversations with drafts). A new pane each round, made
+// outside the timing, so no drafts' row is drawn already.
+void ReloadWithStagedDrafts(benchmark::State &state)
+{
+    const QList<Draft> &staged = stagedDrafts();
+    const QList<RecentComposeThread> cache = firstThreads(MessagesPaneModel::kPageSize);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pane = std::make_unique<Pane>(cache);
+        pane->pane->reloadConversations();
+        pane->drafts = staged;
+        state.ResumeTiming();
+        pane->pane->reloadConversations();
+        state.PauseTiming();
+        if (pane->pane->listModel().rowCountValue() <= cache.size())
+            state.SkipWithError("the drafts' rows were not installed");
+        state.counters["rows"] = double(pane->pane->listModel().rowCountValue());
+        pane.reset();
+        state.ResumeTiming();
+    }
+    state.counters["drafts"] = double(staged.size());
+}
+
+// The floor of that reload: the bare copy of the 2,000 drafts into a list of their own, as a
+// grouping of them makes.
+void BareStagedDraftsCopy(benchmark::State &state)
+{
+    const QList<Draft> &staged = stagedDrafts();
+    for (auto _ : state) {
+        QList<Draft> copy;
+        copy.reserve(staged.size());
+        for (const Draft &draft : staged)
+            copy.append(draft);
+        benchmark::DoNotOptimize(copy.constData());
+    }
+}
+
 qint64 heapInUse()
 {
     malloc_trim(0);
@@ -337,6 +392,8 @@ BENCHMARK(BareMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchKeystrokePartlyMatching)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareSearchFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReloadWithStagedDrafts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareStagedDraftsCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadedListMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
