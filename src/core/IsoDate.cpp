@@ -1,7 +1,5 @@
 #include "core/IsoDate.h"
 
-#include <QTimeZone>
-
 namespace zarvo::IsoDate {
 
 namespace {
@@ -76,6 +74,7 @@ private:
 
 constexpr int kFractionDigits = 9;
 constexpr qint64 kNanosPerMilli = 1'000'000;
+constexpr qint64 kJulianDayOf1970 = 2440588; // QDate(1970, 1, 1).toJulianDay()
 
 // Milliseconds since 1970 of `seconds` plus `nanos` (0 <= nanos < 1e9), rounded to the nearest
 // millisecond with halves away from zero.
@@ -145,8 +144,10 @@ template <typename View> std::optional<qint64> parseToMSecs(View text)
     if (!date.isValid())
         return std::nullopt;
 
-    const QDateTime local(date, QTime(*hour, *minute, *second), QTimeZone::utc());
-    return roundedMSecs(local.toSecsSinceEpoch() - offsetSeconds, nanos);
+    // Counted from the day number, as a date-time in UTC counts them, without a time zone to
+    // look up for every text read.
+    const qint64 seconds = (date.toJulianDay() - kJulianDayOf1970) * 86400 + *hour * 3600 + *minute * 60 + *second;
+    return roundedMSecs(seconds - offsetSeconds, nanos);
 }
 
 } // namespace
