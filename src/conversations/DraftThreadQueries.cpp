@@ -2,6 +2,7 @@
 
 #include "conversations/DirectSendTranscriptReconciler.h"
 #include "conversations/WhatsAppHandle.h"
+#include "core/IsoDate.h"
 
 #include <QSet>
 #include <QStringList>
@@ -55,13 +56,12 @@ bool isWaiting(const Draft &draft, DraftThread::QueueScope scope)
 
 qint64 DraftThread::draftSortKey(const Draft &draft)
 {
+    // The milliseconds Draft::parseISO() gives, without making a date-time of them.
     if (draft.sent_at) {
-        if (const std::optional<QDateTime> sent = Draft::parseISO(*draft.sent_at))
-            return sent->toMSecsSinceEpoch();
+        if (const std::optional<qint64> sent = IsoDate::parseMSecsSinceEpoch(*draft.sent_at))
+            return *sent;
     }
-    if (const std::optional<QDateTime> staged = Draft::parseISO(draft.staged_at))
-        return staged->toMSecsSinceEpoch();
-    return kDistantPast;
+    return IsoDate::parseMSecsSinceEpoch(draft.staged_at).value_or(kDistantPast);
 }
 
 QDateTime DraftThread::draftSortDate(const Draft &draft)

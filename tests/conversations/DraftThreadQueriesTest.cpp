@@ -2,6 +2,7 @@
 #include "conversations/DraftThread.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zarvo;
 using namespace zarvo::testing;
@@ -49,6 +50,75 @@ TEST(DraftThreadQueries, SortDateFallsBackFromSentToStagedToTheDistantPast)
     const DraftThread t = threadOf({ sent, undated, badSent, emptySent });
     EXPECT_EQ(draftIds(t.sentDrafts()), (QStringList { "badSent", "emptySent", "sent" }));
     EXPECT_EQ(draftIds(t.pendingDrafts()), (QStringList { "undated" }));
+}
+
+// The key is the milliseconds of the date-time Draft::parseISO() reads from `sent_at`, else from
+// `staged_at`, else the distant past, for every form of either text, read or refused.
+TEST(DraftThreadQueries, SortKeyIsTheParsedSentElseStagedTime)
+{
+    const QStringList texts = {
+        QStringLiteral("2026-03-01T09:15:00Z"),
+        QStringLiteral("2026-03-01T09:15:00.250Z"),
+        QStringLiteral("2026-03-01T10:15:00+01:00"),
+        QStringLiteral("2026-03-01T00:30:00-05:30"),
+        QStringLiteral("2026-03-01T09:15:00-00:00"),
+        QStringLiteral("2026-01-01T00:30:00.5+01:00"),
+        QStringLiteral("2026-03-01T09:15:00.123456789Z"),
+        QStringLiteral("2026-12-31T23:59:59.9995Z"),
+        QStringLiteral("1969-12-31T23:59:59.0005Z"),
+        QStringLiteral("0001-01-01T00:00:00Z"),
+        QStringLiteral("9999-12-31T23:59:59.999Z"),
+        QStringLiteral("2024-02-29T12:00:00Z"),
+        QString(),
+        QStringLiteral("yesterday"),
+        QStringLiteral("2026-03-01"),
+        QStringLiteral("2026-03-01 09:15:00Z"),
+        QStringLiteral("2026-03-01T09:15:00"),
+        QStringLiteral("2026-03-01T09:15:00+0100"),
+        QStringLiteral("2026-03-01T09:15:00.Z"),
+        QStringLiteral("2026-03-01T09:15:00.1234567890Z"),
+        QStringLiteral("2026-02-30T09:15:00Z"),
+        QStringLiteral("2025-02-29T09:15:00Z"),
+        QStringLiteral("2026-03-01T24:00:00Z"),
+        QStringLiteral("2026-03-01T09:15:60Z"),
+        QStringLiteral("2026-03-01T09:15:00+24:00"),
+        QStringLiteral("0000-03-01T09:15:00Z"),
+        QStringLiteral(" 2026-03-01T09:15:00Z"),
+        QStringLiteral("2026-03-01T09:15:00Z "),
+        QStringLiteral("2026-03-01t09:15:00z"),
+        QString::fromUtf8("2026-03-01T09:15:0\xd9\xa1Z"), // an Arabic-Indic digit
+    };
+    const auto reference = [](const Draft &d) {
+        if (d.sent_at) {
+            if (const std::optional<QDateTime> sent = Draft::parseISO(*d.sent_at))
+                return sent->toMSecsSinceEpoch();
+        }
+        if (const std::optional<QDateTime> staged = Draft::parseISO(d.staged_at))
+            return staged->toMSecsSinceEpoch();
+        return std::numeric_limits<qint64>::min();
+    };
+    QList<std::optional<QString>> sentTexts { std::nullopt };
+    for (const QString &text : texts)
+        sentTexts.append(text);
+    for (const QString &staged : texts) {
+        for (const std::optional<QString> &sent : sentTexts) {
+            Draft d = draft("d", "a@x.com", 0);
+            d.staged_at = staged;
+            d.sent_at = sent;
+            EXPECT_EQ(DraftThread::draftSortKey(d), reference(d))
+                << "staged " << qPrintable(staged) << ", sent " << qPrintable(sent.value_or("(none)"));
+        }
+    }
+
+    Draft offset = draft("offset", "a@x.com", 0);
+    offset.staged_at = QStringLiteral("2026-03-01T10:15:00.250+01:00");
+    EXPECT_EQ(DraftThread::draftSortKey(offset),
+        QDateTime(QDate(2026, 3, 1), QTime(9, 15, 0, 250), Qt::UTC).toMSecsSinceEpoch());
+    offset.sent_at = QStringLiteral("not sent yet");
+    EXPECT_EQ(DraftThread::draftSortKey(offset),
+        QDateTime(QDate(2026, 3, 1), QTime(9, 15, 0, 250), Qt::UTC).toMSecsSinceEpoch());
+    offset.staged_at = QStringLiteral("2026-03-01T10:15:00.250+01:00 ");
+    EXPECT_EQ(DraftThread::draftSortKey(offset), std::numeric_limits<qint64>::min());
 }
 
 TEST(DraftThreadQueries, PendingOrderCountsAndNewestDraft)
