@@ -76,6 +76,10 @@ struct DraftThread {
     [[nodiscard]] static QList<DraftThread> group(const QList<Draft> &drafts);
     // group() of the drafts without `sent_at`, without a copy of the list left out of it.
     [[nodiscard]] static QList<DraftThread> groupUnsent(const QList<Draft> &drafts);
+    // The thread `key` of drafts that share that key and are already oldest first (stable), with
+    // its name, subtitle and platform from its last draft, as group() makes each of its threads.
+    // Requires at least one draft.
+    [[nodiscard]] static DraftThread ofSortedDrafts(QString key, QList<Draft> drafts);
 
     bool operator==(const DraftThread &) const = default;
 };

@@ -24,10 +24,12 @@ template <typename Keep> QList<DraftThread> groupWhere(const QList<Draft> &draft
     // Partitions in order of first appearance, so that ties below come out the same way on
     // every run. They hold positions first, so each draft is copied once, into a list of its
     // thread's exact size: the threads live as long as the views that show them, and a list
-    // grown by appending would keep up to half as much again unused.
+    // grown by appending would keep up to half as much again unused. Each kept draft's dates
+    // are read once, here.
     QHash<QString, qsizetype> partitionOf;
     std::vector<std::vector<qsizetype>> positionsOf;
     QStringList keys;
+    std::vector<qint64> sortKeys(size_t(drafts.size()), 0);
     for (qsizetype i = 0; i < drafts.size(); ++i) {
         if (!keep(drafts.at(i)))
             continue;
@@ -39,43 +41,28 @@ template <typename Keep> QList<DraftThread> groupWhere(const QList<Draft> &draft
             keys.append(key);
         }
         positionsOf[size_t(*found)].push_back(i);
+        sortKeys[size_t(i)] = DraftThread::draftSortKey(drafts.at(i));
     }
-    // Each partition oldest first (stable), sorted by position before a draft is copied.
-    std::vector<qint64> sortKeys(size_t(drafts.size()), 0);
-    for (const std::vector<qsizetype> &positions : positionsOf) {
-        for (const qsizetype at : positions)
-            sortKeys[size_t(at)] = DraftThread::draftSortKey(drafts.at(at));
-    }
-    QList<QList<Draft>> partitions;
-    partitions.reserve(qsizetype(positionsOf.size()));
-    for (std::vector<qsizetype> &positions : positionsOf) {
+
+    // Each partition oldest first (stable), sorted by position before a draft is copied. The
+    // newest draft of a sorted thread is its first draft of the latest date, so the thread's
+    // latest date is that of its last draft.
+    QList<DraftThread> threads;
+    threads.reserve(qsizetype(positionsOf.size()));
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(positionsOf.size());
+    for (size_t p = 0; p < positionsOf.size(); ++p) {
+        std::vector<qsizetype> &positions = positionsOf[p];
         std::stable_sort(positions.begin(), positions.end(),
             [&](qsizetype a, qsizetype b) { return sortKeys[size_t(a)] < sortKeys[size_t(b)]; });
-        QList<Draft> &partition = partitions.emplace_back();
-        partition.reserve(qsizetype(positions.size()));
+        QList<Draft> members;
+        members.reserve(qsizetype(positions.size()));
         for (const qsizetype at : positions)
-            partition.append(drafts.at(at));
+            members.append(drafts.at(at));
+        order.emplace_back(sortKeys[size_t(positions.back())], threads.size());
+        threads.append(DraftThread::ofSortedDrafts(keys.at(qsizetype(p)), std::move(members)));
     }
 
-    QList<DraftThread> threads;
-    threads.reserve(partitions.size());
-    for (qsizetype p = 0; p < partitions.size(); ++p) {
-        QList<Draft> &members = partitions[p];
-        const Draft &last = members.constLast();
-        DraftThread thread;
-        thread.id = keys.at(p);
-        thread.platform = last.effectivePlatform();
-        thread.displayName = last.recipientDisplayName();
-        thread.subtitle = subtitleFor(last);
-        thread.drafts = std::move(members);
-        threads.append(std::move(thread));
-    }
-
-    // The newest draft of a sorted thread is its first draft of the latest date.
-    QList<std::pair<qint64, qsizetype>> order;
-    order.reserve(threads.size());
-    for (qsizetype i = 0; i < threads.size(); ++i)
-        order.append({ DraftThread::draftSortKey(threads.at(i).newestDraft()), i });
     QCollator collator; // the current locale; one per call, as a collator is not shared across threads
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(order.begin(), order.end(), [&](const auto &a, const auto &b) {
@@ -100,6 +87,19 @@ QList<DraftThread> DraftThread::group(const QList<Draft> &drafts)
 QList<DraftThread> DraftThread::groupUnsent(const QList<Draft> &drafts)
 {
     return groupWhere(drafts, [](const Draft &draft) { return !draft.sent_at; });
+}
+
+DraftThread DraftThread::ofSortedDrafts(QString key, QList<Draft> drafts)
+{
+    Q_ASSERT(!drafts.isEmpty());
+    const Draft &last = drafts.constLast();
+    DraftThread thread;
+    thread.id = std::move(key);
+    thread.platform = last.effectivePlatform();
+    thread.displayName = last.recipientDisplayName();
+    thread.subtitle = subtitleFor(last);
+    thread.drafts = std::move(drafts);
+    return thread;
 }
 
 } // namespace zarvo

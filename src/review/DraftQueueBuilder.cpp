@@ -115,8 +115,7 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
         members.reserve(qsizetype(partition.members.size()));
         for (qsizetype index : partition.members)
             members.append(entries[size_t(index)].draft);
-        // Grouping one conversation's drafts, already in order, names it as the whole queue would.
-        threads.append(DraftThread::group(members).constFirst());
+        threads.append(DraftThread::ofSortedDrafts(partition.key, std::move(members)));
         changed.insert(partition.key);
     }
 

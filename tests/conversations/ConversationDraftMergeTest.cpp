@@ -63,6 +63,9 @@ TEST(DraftThreadGroup, PartitionsByKeyAndOrdersNewestFirst)
     EXPECT_EQ(threads.at(2).displayName, "Dana");
     EXPECT_EQ(threads.at(2).subtitle, "");
     EXPECT_EQ(threads.at(3).platform, Platform::WhatsApp);
+    // Each thread is the one its sorted drafts make on their own.
+    for (const DraftThread &t : threads)
+        EXPECT_EQ(DraftThread::ofSortedDrafts(t.id, t.drafts), t) << qPrintable(t.id);
 }
 
 TEST(DraftThreadGroup, SubtitleRepeatsOnlyABareHandle)
