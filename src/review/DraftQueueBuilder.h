@@ -33,19 +33,25 @@ public:
     [[nodiscard]] static bool isAutosave(const Draft &draft);
 
 private:
+    // What is kept of one draft. The draft itself is held once: by its thread when it is in the
+    // queue, else in the list of drafts left out of it.
     struct Entry {
-        Draft draft;
         QString key;
         qint64 sortKey = 0;
         std::optional<qint64> sentMs;
+        int at = 0; // its place in the list of the update under way
+        int thread = -1; // once updated: its thread in m_threads, -1 when left out of the queue
+        int member = 0; // and its place in that thread, or in m_unlisted
         bool waiting = false;
         bool fresh = true; // made in this update (new or changed)
         bool rehomed = false; // equal to the kept one, but a value read anew
     };
-    [[nodiscard]] static Entry makeEntry(const Draft &draft);
+    [[nodiscard]] static Entry makeEntry(const Draft &draft, int at);
+    [[nodiscard]] const Draft &heldDraft(const Entry &entry) const;
 
     std::vector<Entry> m_entries;
     QHash<QString, qsizetype> m_entryById;
+    QList<Draft> m_unlisted;
     QList<DraftThread> m_threads;
     QHash<QString, qsizetype> m_threadByKey;
     QSet<QString> m_changed;

@@ -72,26 +72,30 @@ TEST(DraftQueueBuilderTest, EveryUpdateEqualsTheQueueGroupedAfresh)
         QStringList remade;
         bool allKept = false; // every conversation kept, in its place
     };
+    const auto readAgain = [](QList<Draft> &l, QDateTime &) {
+        QList<Draft> copy;
+        for (const Draft &d : l) {
+            Draft fresh = d;
+            fresh.body = QString(d.body.constData(), d.body.size()); // not shared
+            copy.append(fresh);
+        }
+        l = copy;
+    };
     const Step steps[] = {
         { "an edit of one draft", [](QList<Draft> &l, QDateTime &) { find(l, "b1")->body = QStringLiteral("edited"); },
             { QStringLiteral("imessage|+1666") } },
-        { "the same drafts read again from disk",
-            [](QList<Draft> &l, QDateTime &) {
-                QList<Draft> copy;
-                for (const Draft &d : l) {
-                    Draft fresh = d;
-                    fresh.body = QString(d.body.constData(), d.body.size()); // not shared
-                    copy.append(fresh);
-                }
-                l = copy;
-            },
-            {}, true },
+        { "the same drafts read again from disk", readAgain, {}, true },
         { "one of two waiting drafts sent",
             [](QList<Draft> &l, QDateTime &) { find(l, "a1")->sent_at = QStringLiteral("2026-06-10T11:00:00Z"); },
             { QStringLiteral("imessage|+1555") } },
         { "a conversation's only waiting draft scheduled",
             [](QList<Draft> &l, QDateTime &) { find(l, "b1")->scheduled_send_at = QStringLiteral("2026-06-11T10:00:00Z"); },
             {} },
+        { "the scheduled draft edited", [](QList<Draft> &l, QDateTime &) { find(l, "b1")->body = QStringLiteral("later"); },
+            {}, true },
+        { "the same drafts and the scheduled one read again", readAgain, {}, true },
+        { "its schedule cleared", [](QList<Draft> &l, QDateTime &) { find(l, "b1")->scheduled_send_at.reset(); },
+            { QStringLiteral("imessage|+1666") } },
         { "a new conversation",
             [](QList<Draft> &l, QDateTime &) {
                 l.prepend(draft(QStringLiteral("e1"), QStringLiteral("+2000"), QStringLiteral("2026-06-10T11:30:00Z")));
