@@ -382,8 +382,10 @@ void MessagesPaneModel::rebuildDisplayed()
     rows.reserve(m_displayed.size());
     const QDateTime now = m_options.scheduler->now();
     const QDate today = now.toLocalTime().date();
+    // Looked up once for the whole list: finding the system zone costs more than a row's date.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     for (qsizetype i = 0; i < m_displayed.size(); ++i)
-        rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised, now, today));
+        rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised, now, today, zone));
     // Rows that left the installed list are forgotten once the remembered rows outgrow it well.
     // A search only hides rows for a while: theirs are kept, so widening the search again hands
     // the model the maps it had before.
@@ -466,7 +468,7 @@ void MessagesPaneModel::keySearchedList(const QList<MessageConversation> &rows)
 }
 
 QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised,
-    const QDateTime &now, const QDate &today)
+    const QDateTime &now, const QDate &today, const QTimeZone &zone)
 {
     const RecentComposeThread &thread = row.recent;
     const MessagesViewState &state = *m_options.viewState;
@@ -507,7 +509,7 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
                 thread.lastMessagePreview.isEmpty() ? thread.subtitle : thread.lastMessagePreview },
             { QStringLiteral("date"), dateText(thread.lastMessageDate) },
             { QStringLiteral("rowDate"),
-                thread.lastMessageDate ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now)
+                thread.lastMessageDate ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now, zone)
                                        : QString() },
             { QStringLiteral("platform"),
                 thread.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp")

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimeZone>
 #include <functional>
 #include <memory>
 
@@ -197,9 +198,10 @@ private:
     void scheduleDatabaseSearch();
     void setSelection(const std::optional<QString> &id);
     void syncDetail();
-    // `now` and `today` (its local day) are the moment the list is drawn at.
+    // `now` and `today` (its local day) are the moment the list is drawn at, and `zone` the
+    // system time zone it is drawn in.
     [[nodiscard]] QVariantMap rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised,
-        const QDateTime &now, const QDate &today);
+        const QDateTime &now, const QDate &today, const QTimeZone &zone);
 
     // The search filter over the keys kept per conversation: a key is made again only when
     // the texts it was made from changed.
