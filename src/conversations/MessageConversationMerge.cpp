@@ -8,15 +8,16 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace zarvo {
 
 namespace {
 
-// The draft-side counterpart of MessageConversation::handleKey().
-QString threadHandleKey(const DraftThread &thread)
+// The draft-side counterpart of MessageConversation::handleKey(), from the thread's newest draft.
+QString threadHandleKey(const DraftThread &thread, const Draft &newest)
 {
-    return toString(thread.platform) + QLatin1Char('|') + thread.newestDraft().to_handle.toLower();
+    return toString(thread.platform) + QLatin1Char('|') + newest.to_handle.toLower();
 }
 
 // The draft threads by thread key and by handle key, as indexes into the thread list.
@@ -24,16 +25,17 @@ struct ThreadIndex {
     QHash<QString, qsizetype> byThreadKey;
     QHash<QString, qsizetype> byHandleKey;
 
-    explicit ThreadIndex(const QList<DraftThread> &threads)
+    // `newestOf` holds each thread's newest draft.
+    ThreadIndex(const QList<DraftThread> &threads, const std::vector<const Draft *> &newestOf)
     {
         byThreadKey.reserve(threads.size());
         byHandleKey.reserve(threads.size());
         QHash<QString, qint64> handleDates;
         for (qsizetype i = 0; i < threads.size(); ++i) {
-            const Draft &newest = threads.at(i).newestDraft();
+            const Draft &newest = *newestOf[size_t(i)];
             byThreadKey.insert(DraftThread::threadKey(newest), i);
 
-            const QString handleKey = threadHandleKey(threads.at(i));
+            const QString handleKey = threadHandleKey(threads.at(i), newest);
             const qint64 date = DraftThread::draftSortKey(newest);
             const auto known = handleDates.constFind(handleKey);
             if (known == handleDates.constEnd() || date > *known) {
@@ -56,6 +58,20 @@ struct ThreadIndex {
     }
 };
 
+// MessageConversation::draftOnlyRow(), given the thread's newest draft.
+MessageConversation rowOfDrafts(const DraftThread &thread, const Draft &newest)
+{
+    RecentComposeThread recent;
+    recent.id = QStringLiteral("draft-") + thread.id;
+    recent.platform = thread.platform;
+    recent.handle = newest.to_handle;
+    recent.title = thread.displayName;
+    recent.subtitle = thread.subtitle;
+    recent.threadID = newest.in_reply_to_thread_id;
+    recent.lastMessageDate = Draft::parseISO(newest.staged_at);
+    return MessageConversation { std::move(recent), thread };
+}
+
 } // namespace
 
 std::optional<QDateTime> MessageConversation::lookbackCutoff(MessageLookback lookback, const QDateTime &now)
@@ -68,17 +84,9 @@ std::optional<QDateTime> MessageConversation::lookbackCutoff(MessageLookback loo
 
 MessageConversation MessageConversation::draftOnlyRow(const DraftThread &thread)
 {
-    const Draft &newest = thread.newestDraft();
-    RecentComposeThread recent;
-    recent.id = QStringLiteral("draft-") + thread.id;
-    recent.platform = thread.platform;
-    recent.handle = newest.to_handle;
-    recent.title = thread.displayName;
-    recent.subtitle = thread.subtitle;
-    recent.threadID = newest.in_reply_to_thread_id;
-    recent.lastMessageDate = Draft::parseISO(newest.staged_at);
-    return MessageConversation { std::move(recent), thread };
+    return rowOfDrafts(thread, thread.newestDraft());
 }
+
 
 QList<MessageConversation> MessageConversation::merge(MessageLookback lookback,
     const QList<DraftThread> &draftThreads, const QList<RecentComposeThread> &recents,
@@ -86,7 +94,12 @@ QList<MessageConversation> MessageConversation::merge(MessageLookback lookback,
 {
     const std::optional<QDateTime> effectiveCutoff
         = cutoff ? cutoff : lookbackCutoff(lookback, QDateTime::currentDateTimeUtc());
-    const ThreadIndex index(draftThreads);
+    // Each thread's newest draft, found once: finding it reads the dates of all its drafts.
+    std::vector<const Draft *> newestOf;
+    newestOf.reserve(size_t(draftThreads.size()));
+    for (const DraftThread &thread : draftThreads)
+        newestOf.push_back(&thread.newestDraft());
+    const ThreadIndex index(draftThreads, newestOf);
 
     QList<MessageConversation> rows;
     rows.reserve(recents.size() + draftThreads.size());
@@ -114,7 +127,7 @@ QList<MessageConversation> MessageConversation::merge(MessageLookback lookback,
     // and the thread would then be shown nowhere.
     for (qsizetype i = 0; i < draftThreads.size(); ++i) {
         if (!attached.contains(i))
-            rows.append(draftOnlyRow(draftThreads.at(i)));
+            rows.append(rowOfDrafts(draftThreads.at(i), *newestOf[size_t(i)]));
     }
 
     QCollator collator; // the current locale; one per call, as a collator is not shared across threads
