@@ -11,7 +11,9 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -52,18 +54,28 @@ protected:
         ASSERT_NE(item, nullptr);
         QQuickItem *scroller = app.find(QStringLiteral("settingsScroller"));
         ASSERT_NE(scroller, nullptr);
-        // The pane lays out again as groups open: scroll until the item's centre is on screen.
+        // The pane lays out again as groups open: scroll until the item's centre is on screen,
+        // and still is once the layouts the scroll asked for have run.
         const bool onScreen = eventually([&] {
+            if (QQuickWindow *shownIn = item->window())
+                QQuickTest::qWaitForPolish(shownIn, 5000);
             const qreal top = item->mapToItem(scroller, QPointF(0, 0)).y() + scroller->property("contentY").toReal();
             const qreal limit = scroller->property("contentHeight").toReal() - scroller->height();
             scroller->setProperty("contentY", std::max<qreal>(0, std::min(top - 40, limit)));
+            if (QQuickWindow *shownIn = item->window())
+                QQuickTest::qWaitForPolish(shownIn, 5000);
             const QPointF centre = item->mapToItem(scroller, QPointF(item->width() / 2, item->height() / 2));
             return item->isVisible() && centre.y() > 0 && centre.y() < scroller->height();
         });
         ASSERT_TRUE(onScreen) << item->objectName().toStdString();
         app.click(item);
     }
-    bool isOn(const char *name) { return app.waitFor(QString::fromLatin1(name))->property("isOn").toBool(); }
+    bool isOn(const char *name)
+    {
+        QQuickItem *control = app.waitFor(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control && control->property("isOn").toBool();
+    }
 
     DemoHomeApp app;
 };
