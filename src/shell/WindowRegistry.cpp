@@ -89,6 +89,8 @@ void WindowRegistry::present(QQuickWindow *window)
 {
     if (window->windowStates() & Qt::WindowMinimized)
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    if (m_incubation && !window->isVisible())
+        m_incubation->holdUntilFrame(window);
     window->show();
     window->raise();
     window->requestActivate();

@@ -11,12 +11,14 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlIncubator>
+#include <QQuickWindow>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTimerEvent>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -148,44 +150,108 @@ TEST(WindowRegistry, AsynchronousLoadersInItsWindowsBuildBetweenFrames)
 }
 
 // Between two slices of a long build the event loop turns: a timer that is due runs between
-// slices, each time seeing more of the build made, so nothing waits behind the whole build.
+// every two slices, each time seeing more of the build made, so nothing waits behind the whole
+// build, nor behind two slices run back to back.
 namespace {
 int g_made = 0;
 struct MadeCounter : QObject {
     MadeCounter() { ++g_made; }
 };
+struct RecordingSlices : SlicedIncubationController {
+    using SlicedIncubationController::SlicedIncubationController;
+    QString *turns = nullptr;
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (incubatingObjectCount() > 0)
+            turns->append(QLatin1Char('S'));
+        SlicedIncubationController::timerEvent(event);
+    }
+};
+
+// An engine whose slices are written down in turns, and a build of many rows for it.
+struct SlicedBuild {
+    static constexpr int kRows = 3000;
+    QString turns;
+    RecordingSlices controller;
+    QQmlEngine engine;
+    QQmlComponent component { &engine };
+
+    explicit SlicedBuild(int sliceMs)
+        : controller(sliceMs)
+    {
+        qmlRegisterType<MadeCounter>("SlicedTest", 1, 0, "MadeCounter");
+        controller.turns = &turns;
+        engine.setIncubationController(&controller);
+        component.setData("import QtQuick\nimport SlicedTest\n"
+                          "Column { Repeater { model: 3000; Item { MadeCounter {} } } }\n",
+            QUrl());
+    }
+    ~SlicedBuild() { engine.setIncubationController(nullptr); }
+
+    // Starts a build and waits for its first rows.
+    [[nodiscard]] bool start(QQmlIncubator &incubator)
+    {
+        g_made = 0;
+        component.create(incubator);
+        return test::waitUntil([] { return g_made > 0; });
+    }
+};
 } // namespace
 
 TEST(SlicedIncubationController, TheEventLoopTurnsBetweenSlices)
 {
-    qmlRegisterType<MadeCounter>("SlicedTest", 1, 0, "MadeCounter");
-    g_made = 0;
-    SlicedIncubationController controller(1);
-    QQmlEngine engine;
-    engine.setIncubationController(&controller);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport SlicedTest\n"
-                      "Column { Repeater { model: 3000; Item { MadeCounter {} } } }\n",
-        QUrl());
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    constexpr int rows = 3000;
+    // Slices longer than the timer's interval, so that it is due after every slice.
+    SlicedBuild build(2);
+    ASSERT_TRUE(build.component.isReady()) << build.component.errorString().toStdString();
     QSet<int> seenWhileBuilding;
     QTimer tick;
-    tick.setInterval(0);
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (g_made > 0 && g_made < rows)
+        if (g_made > 0 && g_made < SlicedBuild::kRows) {
             seenWhileBuilding.insert(g_made);
+            build.turns.append(QLatin1Char('T'));
+        }
     });
     tick.start();
     QQmlIncubator incubator(QQmlIncubator::Asynchronous);
-    component.create(incubator);
+    ASSERT_TRUE(build.start(incubator));
     EXPECT_TRUE(test::waitUntil([&] { return incubator.isReady(); }));
     tick.stop();
     std::unique_ptr<QObject> made(incubator.object());
-    EXPECT_EQ(g_made, rows);
+    EXPECT_EQ(g_made, SlicedBuild::kRows);
     // Rows are made a few at a time; a build that held the loop would be seen once or not at all.
     EXPECT_GT(seenWhileBuilding.size(), 10);
-    engine.setIncubationController(nullptr);
+    // The first slice may follow the call that started the build; after it, the due timer runs
+    // between every two.
+    EXPECT_FALSE(build.turns.mid(1).contains(QStringLiteral("SS"))) << build.turns.toStdString();
+}
+
+// A window coming up draws its first frame before the build goes on, so the two do not hold the
+// loop as one; a window that draws nothing holds the build back only for a while.
+TEST(SlicedIncubationController, AWindowComingUpDrawsItsFirstFrameBeforeTheNextSlice)
+{
+    SlicedBuild build(1);
+    ASSERT_TRUE(build.component.isReady()) << build.component.errorString().toStdString();
+    QQmlIncubator first(QQmlIncubator::Asynchronous);
+    ASSERT_TRUE(build.start(first));
+    QQuickWindow window;
+    window.resize(120, 80);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { build.turns.append(QLatin1Char('F')); });
+    build.turns.clear();
+    build.controller.holdUntilFrame(&window);
+    window.show();
+    EXPECT_TRUE(test::waitUntil([&] { return first.isReady(); }));
+    std::unique_ptr<QObject> firstMade(first.object());
+    EXPECT_TRUE(build.turns.startsWith(QLatin1Char('F'))) << build.turns.toStdString();
+    EXPECT_TRUE(build.turns.contains(QLatin1Char('S'))) << build.turns.toStdString();
+
+    QQmlIncubator second(QQmlIncubator::Asynchronous);
+    ASSERT_TRUE(build.start(second));
+    QQuickWindow neverShown;
+    build.controller.holdUntilFrame(&neverShown);
+    EXPECT_TRUE(test::waitUntil([&] { return second.isReady(); }));
+    std::unique_ptr<QObject> secondMade(second.object());
 }
 
 // A window that builds its content between frames comes up once the content is whole, on a turn
