@@ -81,11 +81,16 @@ MessagesPaneModel *makeMessagesPane(
     live->start(settings->whatsappEnabled());
 
     // On a turn of its own: the store's other listeners (the Drafts page, the counts) take theirs
-    // in the publication's, and two large lists are not redrawn in one go. A zero timer, not a
-    // posted call: a call posted from the publication was seen to run right after it, with no
-    // timer in between, so the two still made one long stretch.
-    QObject::connect(drafts, &DraftStore::draftsChanged, pane,
-        [pane] { QTimer::singleShot(0, pane, [pane] { pane->reloadConversations(false); }); });
+    // in the publication's, and two large lists are not redrawn in one go. A timer of its own,
+    // not a posted call: posted calls (QTimer::singleShot with no delay is one) run before the
+    // timers of the same turn, so the reload came straight after the publication and the two
+    // held the loop as one. A timer waits for the timers and input already due; publications
+    // that come before it fires share one reload.
+    auto *followDrafts = new QTimer(pane);
+    followDrafts->setSingleShot(true);
+    followDrafts->setInterval(0);
+    QObject::connect(followDrafts, &QTimer::timeout, pane, [pane] { pane->reloadConversations(false); });
+    QObject::connect(drafts, &DraftStore::draftsChanged, followDrafts, qOverload<>(&QTimer::start));
     QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, pane, [pane, live, settings] {
         live->start(settings->whatsappEnabled());
         pane->whatsappSettingChanged();
