@@ -1,40 +1,15 @@
 #include "core/PathWatcher.h"
 
 #include "core/Debouncer.h"
+#include "core/FileIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <sys/stat.h>
 
 namespace zarvo {
 
 namespace {
-
-// What identifies the thing at a path right now.
-struct Identity {
-    bool exists = false;
-    bool isDir = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    qint64 mtimeNs = 0;
-
-    bool operator==(const Identity &) const = default;
-    [[nodiscard]] bool sameObject(const Identity &o) const
-    {
-        return exists == o.exists && isDir == o.isDir && device == o.device && inode == o.inode;
-    }
-};
-
-Identity identityOf(const QString &path)
-{
-    struct stat st { };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return { true, S_ISDIR(st.st_mode), st.st_dev, st.st_ino, st.st_size,
-        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };
-}
 
 QString normalised(const QString &path)
 {
@@ -61,8 +36,8 @@ QString nearestExistingAncestor(const QString &path)
 
 struct PathWatcher::Target {
     QString path;
-    Identity seen; // as last reported
-    Identity armedAs; // what the watch on path itself was added for
+    FileIdentity seen; // as last reported
+    FileIdentity armedAs; // what the watch on path itself was added for
     std::unique_ptr<Debouncer> debouncer;
 };
 
@@ -99,7 +74,7 @@ void PathWatcher::addPath(const QString &rawPath)
     m_targets.insert(path, target);
     m_order.append(path);
     rearm();
-    target->seen = identityOf(path);
+    target->seen = FileIdentity::of(path);
 }
 
 void PathWatcher::removePath(const QString &rawPath)
@@ -145,7 +120,7 @@ void PathWatcher::onEvent(const QString &eventPath)
     QList<std::shared_ptr<Target>> due;
     for (const QString &path : std::as_const(m_order)) {
         const std::shared_ptr<Target> &target = m_targets.value(path);
-        const Identity now = identityOf(path);
+        const FileIdentity now = FileIdentity::of(path);
         const bool direct = eventPath == path;
         if (direct || !(now == target->seen)) {
             target->seen = now;
@@ -163,7 +138,7 @@ void PathWatcher::rearm()
 {
     QSet<QString> wanted;
     for (const auto &target : std::as_const(m_targets)) {
-        const Identity now = identityOf(target->path);
+        const FileIdentity now = FileIdentity::of(target->path);
         if (now.exists) {
             // A watch added for an object the path no longer names is replaced.
             if (!now.sameObject(target->armedAs))

@@ -1,6 +1,7 @@
 #include "messages/MessagesLiveRefresh.h"
 
 #include "core/AppStoragePaths.h"
+#include "core/FileIdentity.h"
 
 #include <QDir>
 
@@ -31,17 +32,37 @@ void MessagesLiveRefresh::start(bool includeWhatsApp)
 {
     m_desiredPaths = pathsFor(includeWhatsApp);
     m_watcher.setPaths(m_desiredPaths);
+    // A log dropped here keeps its last identity until the next callback, so a change of it
+    // already counting down still counts.
+    for (const QString &path : std::as_const(m_desiredPaths)) {
+        if (!m_lastSeen.contains(path))
+            m_lastSeen.insert(path, FileIdentity::of(path));
+    }
 }
 
 void MessagesLiveRefresh::stop()
 {
     m_desiredPaths.clear();
+    m_lastSeen.clear();
     m_debouncer.cancel();
     m_watcher.setPaths({});
 }
 
 void MessagesLiveRefresh::fire()
 {
+    // Events that left every log as it was are not changes: opening a database touches its log's
+    // attributes (SQLite gives a log it opens as root to the database's owner again), so a
+    // refresh that reads the database would otherwise set off the next one, twice a second for
+    // as long as the application runs. The countdown ends well after the burst that started it,
+    // so a write it could miss would have to share a clock tick with one it saw.
+    bool changed = false;
+    for (auto it = m_lastSeen.cbegin(); it != m_lastSeen.cend() && !changed; ++it)
+        changed = FileIdentity::of(it.key()) != it.value();
+    m_lastSeen.clear();
+    for (const QString &path : std::as_const(m_desiredPaths))
+        m_lastSeen.insert(path, FileIdentity::of(path));
+    if (!changed)
+        return;
     // The watches follow deleted, replaced and newly created logs by themselves, so nothing needs
     // re-arming here; a copy, so the callback may replace onChange or destroy this object.
     if (auto onChange = m_onChange)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Debouncer.h"
+#include "core/FileIdentity.h"
 #include "core/PathWatcher.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -14,7 +16,8 @@ class Scheduler;
 // Tells its owner, shortly after the fact, that the Messages database or the WhatsApp cache has
 // changed, so the conversation list can be read again without polling. It watches the
 // write-ahead log next to each database and calls onChange once per burst of changes, 500 ms
-// after the last of them.
+// after the last of them, when a log's size, time or file is then not what it was at the last
+// start() or callback.
 //
 // Watched files, below the storage home: "Library/Messages/chat.db-wal" always, and
 // ".pelta-mcp/messages.db-wal" when started with includeWhatsApp. A log file (or its folder)
@@ -50,6 +53,8 @@ private:
     void fire();
 
     QStringList m_desiredPaths;
+    // Each log as of the last callback, or as of the start() that added it.
+    QHash<QString, FileIdentity> m_lastSeen;
     std::function<void()> m_onChange;
     PathWatcher m_watcher;
     Debouncer m_debouncer;

@@ -79,6 +79,36 @@ TEST(MessagesLiveRefresh, OneCallbackPerBurstFiveHundredMillisecondsAfterTheLast
     EXPECT_EQ(f.calls, 2);
 }
 
+// Opening a database as root gives its log to the database's owner again: an event on the log
+// that changes nothing in it. The refresh such an event would start reads the database, which
+// would set off the next one for as long as the application runs.
+TEST(MessagesLiveRefresh, AnEventThatLeavesTheLogAsItWasCallsNothing)
+{
+    Fixture f;
+    appendTo(f.chatLog);
+    f.refresh->start(false);
+    const auto permissions = QFile::permissions(f.chatLog);
+    ASSERT_TRUE(QFile::setPermissions(f.chatLog, permissions));
+    ASSERT_TRUE(f.countdownRestarted());
+    f.scheduler.advance(500);
+    EXPECT_EQ(f.calls, 0);
+
+    // A write after it is a change again, and so is one after a callback.
+    appendTo(f.chatLog);
+    ASSERT_TRUE(f.countdownRestarted());
+    ASSERT_TRUE(QFile::setPermissions(f.chatLog, permissions));
+    f.scheduler.advance(500);
+    EXPECT_EQ(f.calls, 1);
+    ASSERT_TRUE(QFile::setPermissions(f.chatLog, permissions));
+    ASSERT_TRUE(f.countdownRestarted());
+    f.scheduler.advance(500);
+    EXPECT_EQ(f.calls, 1);
+    appendTo(f.chatLog);
+    ASSERT_TRUE(f.countdownRestarted());
+    f.scheduler.advance(500);
+    EXPECT_EQ(f.calls, 2);
+}
+
 TEST(MessagesLiveRefresh, StopDropsAPendingCallbackAndStopsWatching)
 {
     Fixture f;
