@@ -78,6 +78,8 @@ Home &draftsHome()
 // process was started.
 struct Launch {
     double firstFrameMs = -1;
+    // From the process's start to main(): the loading and linking of the libraries.
+    double beforeMainMs = -1;
     double longestStretchMs = -1;
     double stretchesOver50 = -1;
     double longestStretchCpuMs = -1;
@@ -121,6 +123,7 @@ Launch launch(const QString &program, const Home &home, int round)
         return {};
     Launch out;
     out.firstFrameMs = double(json["first_frame_at_ms"].get<qint64>() - spawnedAt);
+    out.beforeMainMs = double(json["probe_started_at_ms"].get<qint64>() - spawnedAt);
     out.longestStretchMs = double(json["longest_gui_stretch_ms"].get<qint64>());
     out.stretchesOver50 = double(json["gui_stretches_over_50_ms"].get<int>());
     out.longestStretchCpuMs = double(json.value("longest_gui_stretch_cpu_ms", qint64(-1)));
@@ -141,6 +144,8 @@ void measure(benchmark::State &state, const QString &program, Home &home)
     double stretch = 0;
     double stretchCpu = 0;
     double resident = 0;
+    double beforeMain = 0;
+    std::string frames;
     for (auto _ : state) {
         last = launch(program, home, ++round);
         if (last.firstFrameMs < 0) {
@@ -151,13 +156,20 @@ void measure(benchmark::State &state, const QString &program, Home &home)
         stretch = std::max(stretch, last.longestStretchMs);
         stretchCpu = std::max(stretchCpu, last.longestStretchCpuMs);
         resident = std::max(resident, last.residentMb);
+        beforeMain += last.beforeMainMs;
+        frames += (frames.empty() ? "" : ", ") + std::to_string(int(last.firstFrameMs)) + " ("
+            + std::to_string(int(last.beforeMainMs)) + ")";
     }
+    state.counters["before_main_ms"]
+        = beforeMain / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["longest_gui_stretch_ms"] = stretch;
     // The same stretch measured in the GUI thread's processor time: what the stretch costs
     // without the time it waited for a processor on a loaded machine.
     state.counters["longest_gui_cpu_ms"] = stretchCpu;
     state.counters["resident_MB"] = resident;
-    // The last launch's steps and long stretches, so a figure can be traced to its cause.
+    // Each launch's first frame (of it, before main()), and the last launch's steps and long
+    // stretches, so a figure can be traced to its cause.
+    std::fprintf(stderr, "%s: first frames %s ms\n", qPrintable(program), frames.c_str());
     std::fprintf(stderr, "%s: %s\n", qPrintable(program), last.where.c_str());
 }
 
