@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace zarvo;
 
@@ -88,25 +91,22 @@ TEST(MessagesLiveRefresh, AnEventThatLeavesTheLogAsItWasCallsNothing)
     appendTo(f.chatLog);
     f.refresh->start(false);
     const auto permissions = QFile::permissions(f.chatLog);
-    ASSERT_TRUE(QFile::setPermissions(f.chatLog, permissions));
-    ASSERT_TRUE(f.countdownRestarted());
-    f.scheduler.advance(500);
-    EXPECT_EQ(f.calls, 0);
-
-    // A write after it is a change again, and so is one after a callback.
-    appendTo(f.chatLog);
-    ASSERT_TRUE(f.countdownRestarted());
-    ASSERT_TRUE(QFile::setPermissions(f.chatLog, permissions));
-    f.scheduler.advance(500);
-    EXPECT_EQ(f.calls, 1);
-    ASSERT_TRUE(QFile::setPermissions(f.chatLog, permissions));
-    ASSERT_TRUE(f.countdownRestarted());
-    f.scheduler.advance(500);
-    EXPECT_EQ(f.calls, 1);
-    appendTo(f.chatLog);
-    ASSERT_TRUE(f.countdownRestarted());
-    f.scheduler.advance(500);
-    EXPECT_EQ(f.calls, 2);
+    const auto touch = [&] { ASSERT_TRUE(QFile::setPermissions(f.chatLog, permissions)); };
+    const auto write = [&] { appendTo(f.chatLog); };
+    const auto writeThenTouch = [&] {
+        write();
+        touch();
+    };
+    // Each burst, and the callbacks counted once its countdown has run out. A write is a change
+    // again, also after a callback and also with a touch after it.
+    const std::vector<std::pair<std::function<void()>, int>> bursts { { touch, 0 }, { writeThenTouch, 1 },
+        { touch, 1 }, { write, 2 } };
+    for (std::size_t i = 0; i < bursts.size(); ++i) {
+        bursts[i].first();
+        ASSERT_TRUE(f.countdownRestarted()) << i;
+        f.scheduler.advance(MessagesLiveRefresh::kDebounceMs);
+        EXPECT_EQ(f.calls, bursts[i].second) << i;
+    }
 }
 
 TEST(MessagesLiveRefresh, StopDropsAPendingCallbackAndStopsWatching)
