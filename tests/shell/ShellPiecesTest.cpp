@@ -204,17 +204,18 @@ TEST(SlicedIncubationController, TheEventLoopTurnsBetweenSlices)
     SlicedBuild build(2);
     ASSERT_TRUE(build.component.isReady()) << build.component.errorString().toStdString();
     QSet<int> seenWhileBuilding;
+    QQmlIncubator incubator(QQmlIncubator::Asynchronous);
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (g_made > 0 && g_made < SlicedBuild::kRows) {
-            seenWhileBuilding.insert(g_made);
+        // The first slices may make the column and the repeater before any row.
+        if (incubator.isLoading())
             build.turns.append(QLatin1Char('T'));
-        }
+        if (g_made > 0 && g_made < SlicedBuild::kRows)
+            seenWhileBuilding.insert(g_made);
     });
     tick.start();
-    QQmlIncubator incubator(QQmlIncubator::Asynchronous);
     ASSERT_TRUE(build.start(incubator));
     EXPECT_TRUE(test::waitUntil([&] { return incubator.isReady(); }));
     tick.stop();
