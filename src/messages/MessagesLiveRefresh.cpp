@@ -55,12 +55,15 @@ void MessagesLiveRefresh::fire()
     // refresh that reads the database would otherwise set off the next one, twice a second for
     // as long as the application runs. The countdown ends well after the burst that started it,
     // so a write it could miss would have to share a clock tick with one it saw.
-    bool changed = false;
-    for (auto it = m_lastSeen.cbegin(); it != m_lastSeen.cend() && !changed; ++it)
-        changed = FileIdentity::of(it.key()) != it.value();
-    m_lastSeen.clear();
+    QHash<QString, FileIdentity> seen;
     for (const QString &path : std::as_const(m_desiredPaths))
-        m_lastSeen.insert(path, FileIdentity::of(path));
+        seen.insert(path, FileIdentity::of(path));
+    bool changed = false;
+    for (auto it = m_lastSeen.cbegin(); it != m_lastSeen.cend() && !changed; ++it) {
+        const auto now = seen.constFind(it.key());
+        changed = (now != seen.cend() ? *now : FileIdentity::of(it.key())) != it.value();
+    }
+    m_lastSeen = std::move(seen);
     if (!changed)
         return;
     // The watches follow deleted, replaced and newly created logs by themselves, so nothing needs
