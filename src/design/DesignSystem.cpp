@@ -1,6 +1,7 @@
 #include "design/DesignSystem.h"
 
 #include "design/ButtonStyle.h"
+#include "design/DateSegmentEntry.h"
 #include "design/FontRegistry.h"
 #include "design/Formatters.h"
 #include "design/SpringMotion.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QJSEngine>
+#include <QLocale>
 
 namespace zarvo {
 
@@ -114,6 +116,16 @@ double DesignSystem::stepperIncremented(double value, double upper) const
 QString DesignSystem::dateTimeFieldText(const QDateTime &date, bool showsDate, bool showsTime) const
 {
     return Formatters::shared().dateTimeField(date, showsDate, showsTime);
+}
+
+QVariantMap DesignSystem::dateSegmentTyped(
+    const QString &part, const QDateTime &date, const QString &pending, const QString &key) const
+{
+    const QLocale locale;
+    const DateSegmentEntry::Typed t
+        = DateSegmentEntry::type(part, date, pending, key, locale.amText(), locale.pmText());
+    return { { QStringLiteral("accepted"), t.accepted }, { QStringLiteral("value"), t.value },
+        { QStringLiteral("pending"), t.pending }, { QStringLiteral("advance"), t.advance } };
 }
 
 QString DesignSystem::byteCount(double bytes) const

@@ -71,6 +71,9 @@ public:
 
     // Texts of the shared formatters.
     Q_INVOKABLE QString dateTimeFieldText(const QDateTime &date, bool showsDate, bool showsTime) const;
+    // A key typed into one segment of the compact date picker: { accepted, value, pending, advance }.
+    Q_INVOKABLE QVariantMap dateSegmentTyped(
+        const QString &part, const QDateTime &date, const QString &pending, const QString &key) const;
     Q_INVOKABLE QString byteCount(double bytes) const;
     Q_INVOKABLE QString relativeTime(const QDateTime &date) const;
 

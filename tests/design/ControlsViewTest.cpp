@@ -241,6 +241,82 @@ Item {
     EXPECT_EQ(item("dateTimeValue")->property("text").toString(), QStringLiteral("Feb 27, 2026"));
 }
 
+// In a row that gives them no width of their own (as the settings and tool screens place them), the
+// captioned fields are as wide as their texts: the value shows whole, not elided away.
+TEST_F(ControlsView, CaptionedFieldsInARowShowTheirWholeValue)
+{
+    load(R"(
+import QtQuick
+import QtQuick.Layouts
+import Zarvo.Design
+Item {
+    id: page
+    width: 600; height: 160
+    // The card is shown, and its values arrive, after the first layout (as a settings section's
+    // rows are when the section opens).
+    property string caption: ""
+    Rectangle {
+        width: parent.width
+        implicitHeight: column.implicitHeight + 28
+        visible: page.caption.length > 0
+        ColumnLayout {
+            id: column
+            anchors.fill: parent
+            anchors.margins: 14
+            RowLayout {
+                DSDateTimeField { title: page.caption; showsDate: false; selection: new Date(2026, 0, 31, 22, 0) }
+                DSMenuPicker {
+                    title: page.caption; options: ["full"]; selection: "full"
+                    label: o => page.caption.length > 0 ? "Name and message" : ""
+                }
+            }
+        }
+    }
+}
+)");
+    harness.root()->setProperty("caption", QStringLiteral("From"));
+    for (const char *name : { "dateTimeValue", "menuPickerValue" }) {
+        QQuickItem *value = item(name);
+        ASSERT_NE(value, nullptr);
+        EXPECT_FALSE(value->property("text").toString().isEmpty()) << name;
+        EXPECT_GE(value->width(), value->implicitWidth()) << name;
+        EXPECT_FALSE(value->property("truncated").toBool()) << name;
+    }
+}
+
+// Digits typed into the picker set the segment in focus and move on once it is complete.
+TEST_F(ControlsView, DateTimePickerTakesTypedDigits)
+{
+    load(R"(
+import QtQuick
+import Zarvo.Design
+Item {
+    width: 320; height: 120
+    property date when: new Date(2026, 0, 31, 15, 7)
+    DSCompactDatePicker {
+        objectName: "picker"; date: parent.when
+        onEdited: value => parent.when = value
+    }
+}
+)");
+    const auto type = [&](const char *keys) {
+        for (const char *k = keys; *k; ++k)
+            QTest::keyClick(&harness.view(), *k);
+    };
+    QQuickItem *picker = item("picker");
+    picker->forceActiveFocus();
+    ASSERT_TRUE(picker->hasActiveFocus());
+    type("3"); // month: March, on to the day
+    type("1"); // day: 1, waiting for a second digit
+    EXPECT_EQ(item("dateSegment_day")->findChild<QQuickItem *>()->property("text").toString(), QStringLiteral("1"));
+    type("4"); // day: 14, on to the year
+    type("2027"); // year, on to the hour
+    type("9"); // hour: 9 in the afternoon, on to the minutes
+    type("30a"); // minutes, then the morning
+    const QDateTime when = harness.root()->property("when").toDateTime();
+    EXPECT_EQ(when, QDateTime(QDate(2027, 3, 14), QTime(9, 30)));
+}
+
 TEST_F(ControlsView, MenuPickerOpensAMenuAndReportsTheChosenOption)
 {
     load(R"(

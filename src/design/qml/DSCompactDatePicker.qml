@@ -3,7 +3,8 @@ import Zarvo.Design
 
 // A compact date and time picker: the parts of the date (month, day, year) and of the time (hour,
 // minute, AM/PM) as segments on an input surface. Click a segment, or Tab to it, and step it with
-// the Up and Down keys or the wheel; every step is reported at once through `edited`.
+// the Up and Down keys or the wheel, or type its number (A or P for the half of the day); every
+// change is reported at once through `edited`.
 FocusScope {
     id: root
 
@@ -22,6 +23,10 @@ FocusScope {
         return s
     }
     property int current: 0
+    // The digits typed into the current segment so far, shown in its place until it is complete.
+    property string pending: ""
+    onCurrentChanged: pending = ""
+    onActiveFocusChanged: pending = ""
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 12
@@ -69,7 +74,23 @@ FocusScope {
     function step(delta) {
         if (segments.length === 0)
             return
+        pending = ""
         edited(stepped(segments[current], delta))
+    }
+
+    Keys.onPressed: event => {
+        if (segments.length === 0 || event.text.length !== 1)
+            return
+        var typed = DS.dateSegmentTyped(segments[current], root.date, pending, event.text)
+        if (!typed.accepted)
+            return
+        event.accepted = true
+        var advance = typed.advance && current < segments.length - 1
+        pending = typed.pending
+        if (typed.value.getTime() !== root.date.getTime())
+            edited(typed.value)
+        if (advance)
+            current = current + 1
     }
 
     Keys.onUpPressed: step(1)
@@ -108,7 +129,7 @@ FocusScope {
                     Text {
                         id: label
                         anchors.centerIn: parent
-                        text: root.textOf(seg.modelData)
+                        text: seg.active && root.pending.length > 0 ? root.pending : root.textOf(seg.modelData)
                         textFormat: Text.PlainText
                         font: DS.font.settingsLabel
                         color: root.pal.ink

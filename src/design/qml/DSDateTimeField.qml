@@ -28,7 +28,7 @@ Item {
         anchors.fill: parent
         focusPolicy: Qt.StrongFocus
         padding: 0
-        implicitWidth: 11 + icon.width + 8 + textColumn.implicitWidth + 8 + chevron.width + 11
+        implicitWidth: 11 + icon.width + 8 + Math.max(captionText.implicitWidth, valueText.implicitWidth) + 8 + chevron.width + 11
         implicitHeight: Math.ceil(textColumn.implicitHeight + 18)
 
         Accessible.role: Accessible.Button
@@ -65,6 +65,7 @@ Item {
                 width: Math.max(0, chevron.x - 8 - x)
                 spacing: 2
                 Text {
+                    id: captionText
                     width: parent.width
                     text: root.title.toUpperCase()
                     textFormat: Text.PlainText
@@ -73,6 +74,7 @@ Item {
                     elide: Text.ElideRight
                 }
                 Text {
+                    id: valueText
                     objectName: "dateTimeValue"
                     width: parent.width
                     text: root.formatted

@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         focusPolicy: Qt.StrongFocus
         padding: 0
-        implicitWidth: 11 + textColumn.implicitWidth + 8 + chevron.width + 11
+        implicitWidth: 11 + Math.max(captionText.implicitWidth, valueText.implicitWidth) + 8 + chevron.width + 11
         implicitHeight: Math.ceil(textColumn.implicitHeight + 16)
 
         Accessible.role: Accessible.Button
@@ -53,6 +53,7 @@ Item {
                 width: Math.max(0, trigger.width - 11 - 8 - chevron.width - 11)
                 spacing: 2
                 Text {
+                    id: captionText
                     width: parent.width
                     text: root.title.toUpperCase()
                     textFormat: Text.PlainText
@@ -61,6 +62,7 @@ Item {
                     elide: Text.ElideRight
                 }
                 Text {
+                    id: valueText
                     objectName: "menuPickerValue"
                     width: parent.width
                     text: root.label(root.selection)
