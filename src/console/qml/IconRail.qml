@@ -211,12 +211,12 @@ Item {
                 objectName: "railRow:settings"
                 y: 2
                 width: rail.expanded ? parent.width - 2 * (24 + 6) : parent.width
-                readonly property var data: rail.controller ? rail.controller.settingsRow : ({})
+                readonly property var rowData: rail.controller ? rail.controller.settingsRow : ({})
                 item: "settings"
                 title: "Settings"
                 help: "Settings"
                 symbol: "gearshape"
-                attention: data.attention === true
+                attention: rowData.attention === true
                 expanded: rail.expanded
                 selected: rail.selection === "settings"
                 hovering: rail.machine && rail.machine.hoveredItem === "settings"

@@ -3,6 +3,7 @@
 #include "labs/textinganalytics/TextingAnalyticsPaneModel.h"
 
 #include "FakeAnalyticsEngine.h"
+#include "GeneratedAnalyticsReport.h"
 
 #include "analytics/AnalyticsClient.h"
 #include "design/Theme.h"
@@ -135,6 +136,51 @@ TEST(TextingAnalyticsView, OpeningThePaneShowsTheCachedReportAtOnceWithoutRunnin
     f.pane->appeared();
     f.scheduler.advance(1000);
     EXPECT_TRUE(f.engine.runs().isEmpty());
+}
+
+// The visible, non-empty texts under an item.
+void visibleTexts(QQuickItem *item, QStringList &out)
+{
+    if (!item || !item->isVisible())
+        return;
+    const QString text = item->property("text").toString();
+    if (!text.isEmpty() && item->width() > 0)
+        out << text;
+    for (QQuickItem *child : item->childItems())
+        visibleTexts(child, out);
+}
+
+void detailCells(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    if (!item)
+        return;
+    if (item->objectName().startsWith("detail-"))
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        detailCells(child, out);
+}
+
+// Every detail panel of a report that has data for all of them draws that data under its title.
+TEST(TextingAnalyticsView, EveryDetailPanelShowsItsDataUnderItsTitle)
+{
+    DashboardFixture f;
+    const QJsonObject report
+        = QJsonDocument::fromJson(QByteArray::fromStdString(test::generatedAnalyticsReport(1).dump())).object();
+    f.writeCached("20250301-080000", report);
+    ASSERT_TRUE(f.load());
+    ASSERT_TRUE(eventually([&] { return f.pane->state() == "done"; }));
+    QTRY_VERIFY(f.item("reportView") && f.item("reportView")->isVisible());
+    QList<QQuickItem *> cells;
+    QTRY_VERIFY((cells.clear(), detailCells(f.item("detailCharts"), cells), cells.size() >= 10));
+    for (QQuickItem *cell : cells) {
+        const QString id = cell->objectName().mid(QStringLiteral("detail-").size());
+        if (id == "activityTrend" || id == "rhythm" || id == "hours")
+            continue; // charts drawn by the kit's own panels, tested with their models
+        QStringList texts;
+        visibleTexts(cell, texts);
+        // The title, and something of the report's beside it.
+        EXPECT_GE(texts.size(), 2) << id.toStdString() << ": " << texts.join(" | ").toStdString();
+    }
 }
 
 TEST(TextingAnalyticsView, TheTrendSelectionSurvivesAnEqualReportAndClearsOnNewRows)

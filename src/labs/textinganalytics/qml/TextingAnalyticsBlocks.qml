@@ -3,11 +3,11 @@ import QtQuick.Layouts
 import Zarvo.Precog
 
 // The content of one detail panel of the dashboard, by its id, from the report's view data
-// (`data` is the panel's own entry of it).
+// (`panelData` is the panel's own entry of it; not `data`, which would hide the item's children).
 ColumnLayout {
     id: block
     property string panelId: ""
-    property var data: ({})
+    property var panelData: ({})
     spacing: 12
 
     component Note: PrecogText {
@@ -95,82 +95,82 @@ ColumnLayout {
         visible: block.panelId === "replySpeed"
         Layout.fillWidth: true
         Layout.preferredHeight: 150
-        rows: block.data.rows || []
+        rows: block.panelData.rows || []
     }
     // Ball in court.
     PrecogGauge {
         visible: block.panelId === "ballInCourt"
         Layout.fillWidth: true
-        value: block.data.gauge || 0
+        value: block.panelData.gauge || 0
         tint: Precog.violet
     }
     Figures {
         visible: ["replySpeed", "ballInCourt", "conversationMix", "doubleTexts", "topShare"].indexOf(block.panelId) >= 0
-                 && block.data.figures !== undefined
-        figures: block.data.figures || []
+                 && block.panelData.figures !== undefined
+        figures: block.panelData.figures || []
     }
     FigureWithLines {
-        visible: ["talkListen", "groupPresence", "initiators"].indexOf(block.panelId) >= 0 && block.data.figure !== undefined
-        figure: block.data.figure || ({ value: "", label: "" })
-        lines: block.data.lines || []
+        visible: ["talkListen", "groupPresence", "initiators"].indexOf(block.panelId) >= 0 && block.panelData.figure !== undefined
+        figure: block.panelData.figure || ({ value: "", label: "" })
+        lines: block.panelData.lines || []
     }
     PrecogRatioBar {
-        visible: (block.panelId === "talkListen" || block.panelId === "initiators") && block.data.ratio !== undefined
+        visible: (block.panelId === "talkListen" || block.panelId === "initiators") && block.panelData.ratio !== undefined
         Layout.fillWidth: true
-        value: block.data.ratio || 0
+        value: block.panelData.ratio || 0
         leadingLabel: block.panelId === "initiators" ? "You first" : "You"
         trailingLabel: block.panelId === "initiators" ? "They first" : "Them"
     }
     Unavailable {
         visible: text.length > 0
-        text: block.data.unavailable !== undefined ? block.data.unavailable
-              : (block.panelId === "talkListen" && block.data.available === false ? block.data.note : "")
+        text: block.panelData.unavailable !== undefined ? block.panelData.unavailable
+              : (block.panelId === "talkListen" && block.panelData.available === false ? block.panelData.note : "")
     }
     // Records: the busiest day and the longest streak.
     Figures {
-        visible: block.panelId === "records" && block.data.busiest !== undefined
-        figures: block.data.busiest ? [block.data.busiest.figure] : []
+        visible: block.panelId === "records" && block.panelData.busiest !== undefined
+        figures: block.panelData.busiest ? [block.panelData.busiest.figure] : []
     }
     Note {
-        visible: block.panelId === "records" && block.data.busiest !== undefined
-        text: block.data.busiest ? block.data.busiest.note : ""
+        visible: block.panelId === "records" && block.panelData.busiest !== undefined
+        text: block.panelData.busiest ? block.panelData.busiest.note : ""
     }
     Figures {
-        visible: block.panelId === "records" && block.data.streak !== undefined
-        figures: block.data.streak ? [block.data.streak] : []
+        visible: block.panelId === "records" && block.panelData.streak !== undefined
+        figures: block.panelData.streak ? [block.panelData.streak] : []
     }
     Rows {
         objectName: "blockRows"
-        visible: (block.data.rows || []).length > 0 && block.panelId !== "replySpeed"
-        rows: block.panelId !== "replySpeed" ? (block.data.rows || []) : []
+        visible: (block.panelData.rows || []).length > 0 && block.panelId !== "replySpeed"
+        rows: block.panelId !== "replySpeed" ? (block.panelData.rows || []) : []
     }
     Rectangle {
-        visible: block.panelId === "conversationMix" && block.data.hasKinds === true
+        visible: block.panelId === "conversationMix" && block.panelData.hasKinds === true
         Layout.fillWidth: true
         Layout.preferredHeight: 1
         color: Qt.rgba(1, 1, 1, 0.08)
     }
     Rows {
         visible: block.panelId === "conversationMix"
-        rows: block.data.kindRows || []
+        rows: block.panelData.kindRows || []
     }
     // Style signals: the top emoji, or its note.
     PrecogText {
-        visible: block.panelId === "styleSignals" && (block.data.emoji || "").length > 0
-        text: block.data.emoji || ""
+        visible: block.panelId === "styleSignals" && (block.panelData.emoji || "").length > 0
+        text: block.panelData.emoji || ""
         font: Precog.system(24)
     }
     Note {
         objectName: "blockNote"
         visible: text.length > 0 && block.panelId !== "talkListen"
-        text: block.panelId === "styleSignals" ? ((block.data.emoji || "").length > 0 ? "" : block.data.note)
-              : block.data.namesHidden === true ? "Contact names are hidden for this report."
+        text: block.panelId === "styleSignals" ? ((block.panelData.emoji || "").length > 0 ? "" : block.panelData.note)
+              : block.panelData.namesHidden === true ? "Contact names are hidden for this report."
               : block.panelId === "replySpeed" || block.panelId === "records" || block.panelId === "topShare"
                 || block.panelId === "mostMessages" || block.panelId === "mostWords" || block.panelId === "recentMomentum"
-                ? (block.data.note || "") : ""
+                ? (block.panelData.note || "") : ""
     }
     Footnote {
         visible: text.length > 0
-        text: block.data.footnote || ""
+        text: block.panelData.footnote || ""
     }
 }

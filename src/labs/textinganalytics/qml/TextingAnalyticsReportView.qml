@@ -224,7 +224,7 @@ ColumnLayout {
             TextingAnalyticsBlocks {
                 width: parent.width
                 panelId: blockPanel.panelId
-                data: view.report[blockPanel.panelId] || ({})
+                panelData: view.report[blockPanel.panelId] || ({})
             }
         }
     }
