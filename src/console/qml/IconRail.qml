@@ -20,6 +20,12 @@ Item {
     readonly property bool editing: machine ? machine.editing : false
     readonly property string selection: controller ? controller.normalizedSelection : ""
     readonly property var palette: Appearance.palette
+    // On a short window the brand mark stays small and its margins shrink, so that the rows keep
+    // the room; what still does not fit scrolls, with its scroll bar shown.
+    readonly property real fullHeaderHeight: 30 + 112 + 12
+    readonly property real compactHeaderHeight: 12 + 56 + 8
+    readonly property bool compactHeader:
+        height < fullHeaderHeight + rows.implicitHeight + 10 + bottomSeparator.height + bottomGroup.height + 9
 
     // The shadow the rail casts on the pane beside it.
     Rectangle {
@@ -58,12 +64,12 @@ Item {
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right
-            height: 30 + 112 + 12
+            height: rail.compactHeader ? rail.compactHeaderHeight : rail.fullHeaderHeight
             BrandMark {
                 objectName: "railBrandMark"
                 x: Math.round((parent.width - side) / 2)
-                y: 30 + Math.round((112 - side) / 2)
-                side: rail.expanded ? 112 : 56
+                y: rail.compactHeader ? 12 : 30 + Math.round((112 - side) / 2)
+                side: rail.expanded && !rail.compactHeader ? 112 : 56
                 imageName: rail.controller ? rail.controller.brandImageName : "zarvo-plain"
             }
         }
@@ -77,7 +83,10 @@ Item {
             contentHeight: rows.implicitHeight + 10
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                objectName: "railScrollBar"
+                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
 
             Column {
                 id: rows
