@@ -1,5 +1,7 @@
 #include "conversations/MessageFormatters.h"
 
+#include "core/LocaleTime.h"
+
 namespace zarvo::MessageFormatters {
 
 QString conversationRowDate(
@@ -8,7 +10,7 @@ QString conversationRowDate(
     const QDateTime local = date.toTimeZone(zone);
     const QDate today = now.toTimeZone(zone).date();
     if (local.date() == today)
-        return locale.toString(local.time(), QLocale::ShortFormat);
+        return LocaleTime::shortTime(locale, local.time());
     if (local.date() == today.addDays(-1))
         return QStringLiteral("Yesterday");
     const QDateTime windowStart = today.addDays(-6).startOfDay(zone);

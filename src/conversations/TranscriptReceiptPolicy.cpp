@@ -1,6 +1,7 @@
 #include "conversations/TranscriptReceiptPolicy.h"
 
 #include "conversations/TranscriptStableID.h"
+#include "core/LocaleTime.h"
 
 namespace zarvo::TranscriptReceiptPolicy {
 
@@ -16,7 +17,7 @@ std::optional<Receipt> receipt(
         return Receipt { id, BubbleReceipt::whatsappTicks() };
     if (last->readAt) {
         const QDateTime read = last->readAt->toLocalTime();
-        const QString time = locale.toString(read.time(), QLocale::ShortFormat);
+        const QString time = LocaleTime::shortTime(locale, read.time());
         const bool today = read.date() == now.toLocalTime().date();
         const QString when
             = today ? time : locale.toString(read.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time;

@@ -1,5 +1,6 @@
 #include "design/ContextBubblePolicy.h"
 
+#include "core/LocaleTime.h"
 #include "design/ReactionBadgePolicy.h"
 #include "design/TranscriptSeparatorPolicy.h"
 #include "messages/VideoLinkDetector.h"
@@ -75,7 +76,7 @@ QString ContextBubblePolicy::timestamp(
     const QDateTime local = date.toTimeZone(zone);
     const QDateTime localNow = now.toTimeZone(zone);
     if (local.date() == localNow.date())
-        return locale.toString(local.time(), QLocale::ShortFormat);
+        return LocaleTime::shortTime(locale, local.time());
     if (local.date().year() == localNow.date().year())
         return locale.toString(local, QStringLiteral("MMM d, h:mm AP"));
     return locale.toString(local, QStringLiteral("MMM d, yyyy, h:mm AP"));

@@ -1,5 +1,6 @@
 #include "design/TranscriptSeparatorPolicy.h"
 
+#include "core/LocaleTime.h"
 #include "models/Draft.h"
 
 namespace zarvo {
@@ -46,7 +47,7 @@ TranscriptSeparatorPolicy::Label TranscriptSeparatorPolicy::label(
     const QDate today = localNow.date();
 
     Label out;
-    out.time = locale.toString(local.time(), QLocale::ShortFormat);
+    out.time = LocaleTime::shortTime(locale, local.time());
     if (day == today) {
         out.day = QStringLiteral("Today");
     } else if (day == today.addDays(-1)) {

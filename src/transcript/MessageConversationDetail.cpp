@@ -6,6 +6,7 @@
 #include "conversations/TranscriptReceiptPolicy.h"
 #include "conversations/TranscriptStableID.h"
 #include "core/FutureResult.h"
+#include "core/LocaleTime.h"
 #include "design/BubbleReceiptLine.h"
 #include "design/ContextBubblePolicy.h"
 #include "design/TranscriptSeparatorPolicy.h"
@@ -431,7 +432,7 @@ void MessageConversationDetail::rebuildRows()
         shown.body = message.body;
         shown.sent_at = message.createdAt.toUTC().toString(Qt::ISODateWithMs);
         row.message = TranscriptVariants::toVariant(shown);
-        row.time = QLocale().toString(message.createdAt.toLocalTime().time(), QLocale::ShortFormat);
+        row.time = LocaleTime::shortTime(QLocale(), message.createdAt.toLocalTime().time());
         row.topPadding = 10;
         switch (message.state) {
         case OptimisticDirectMessageState::Sending:

@@ -2,6 +2,7 @@
 
 #include "conversations/SenderLabelPolicy.h"
 #include "conversations/TranscriptStableID.h"
+#include "core/LocaleTime.h"
 #include "design/ContextBubblePolicy.h"
 #include "design/TranscriptSeparatorPolicy.h"
 #include "design/TranscriptVariants.h"
@@ -32,7 +33,7 @@ TranscriptRow TranscriptMessageRows::build(const ContextMessage &message, const 
         row.separatorDate = *date;
     }
     if (date)
-        row.time = locale.toString(date->toLocalTime().time(), QLocale::ShortFormat);
+        row.time = LocaleTime::shortTime(locale, date->toLocalTime().time());
     if (!previous || separator)
         row.topPadding = 0;
     else
