@@ -63,7 +63,7 @@ SettingsCard {
         spacing: 12
         Text {
             text: "<a href=\"https://support.anthropic.com/en/articles/8114521-how-can-i-access-the-anthropic-api/\">Create a Claude API key</a>"
-            textFormat: Text.RichText
+            textFormat: Text.StyledText
             font: DS.font.settingsCaption
             color: root.pal.ink3
             linkColor: root.pal.accentTeal
@@ -71,7 +71,7 @@ SettingsCard {
         }
         Text {
             text: "<a href=\"https://help.openai.com/en/articles/4936850-how-to-create-and-use-an-api-key\">Create an OpenAI/Codex API key</a>"
-            textFormat: Text.RichText
+            textFormat: Text.StyledText
             font: DS.font.settingsCaption
             color: root.pal.ink3
             linkColor: root.pal.accentTeal
