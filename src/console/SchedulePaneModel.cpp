@@ -143,9 +143,10 @@ QVariantList SchedulePaneModel::rows() const
         row.insert(QStringLiteral("holdMs"), holdDurationMs(d));
         row.insert(QStringLiteral("holding"), m_held && m_held->id == d.id);
         row.insert(QStringLiteral("discardPending"), m_discards.contains(d.id));
-        row.insert(QStringLiteral("discardText"), QStringLiteral("Discarded draft to ") + d.recipientDisplayName());
         row.insert(
-            QStringLiteral("undoName"), QStringLiteral("Undo discarding the draft to ") + d.recipientDisplayName());
+            QStringLiteral("discardText"), QStringLiteral("Discarded draft to ") + d.recipientDisplayName());
+        row.insert(QStringLiteral("undoName"),
+            QStringLiteral("Undo discarding the draft to ") + d.recipientDisplayName());
         rows << row;
     }
     return rows;
@@ -178,7 +179,8 @@ void SchedulePaneModel::refresh()
             endHold();
             if (current)
                 setError(current->id,
-                    current->recipientDisplayName() + QStringLiteral(": ") + QString::fromLatin1(kDraftChanged));
+                    current->recipientDisplayName() + QStringLiteral(": ")
+                        + QString::fromLatin1(kDraftChanged));
         }
     }
     for (auto it = m_discards.begin(); it != m_discards.end();) {

@@ -54,9 +54,8 @@ void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)
 
 bool ReviewBubbleModel::outdatesReview(const Draft &fresh) const
 {
-    const auto outdates = [&](const std::optional<Draft> &seen) {
-        return seen && P::needsReviewAgain(*seen, fresh);
-    };
+    const auto outdates
+        = [&](const std::optional<Draft> &seen) { return seen && P::needsReviewAgain(*seen, fresh); };
     return (m_holding && outdates(m_heldVersion)) || (m_armed && outdates(m_armedVersion));
 }
 

@@ -403,7 +403,8 @@ TEST(ConsoleView, ADoubleClickOnSendNowSendsOneCardOnly)
 TEST(ConsoleView, ADraftNotYetApprovedIsSentByHoldingItsButton)
 {
     ConsoleViewFixture f;
-    f.drafts.list = { draft("ask", std::nullopt, QString("2026-03-05T15:07:00Z"), QString("needs_approval")) };
+    f.drafts.list
+        = { draft("ask", std::nullopt, QString("2026-03-05T15:07:00Z"), QString("needs_approval")) };
     emit f.drafts.draftsChanged();
     f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
     ASSERT_TRUE(eventually([&] { return f.item("scheduleSendNow") != nullptr; }));
@@ -441,7 +442,8 @@ TEST(ConsoleView, UndoOnTheScheduleKeepsTheDraft)
     f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
     ASSERT_TRUE(eventually([&] { return f.item("scheduleDiscard") != nullptr; }));
     QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(f.item("scheduleDiscard")));
-    ASSERT_TRUE(eventually([&] { return f.item("scheduleUndoStrip") && f.item("scheduleUndoStrip")->isVisible(); }));
+    ASSERT_TRUE(
+        eventually([&] { return f.item("scheduleUndoStrip") && f.item("scheduleUndoStrip")->isVisible(); }));
     QQuickItem *undo = f.item("scheduleUndoDiscard");
     ASSERT_TRUE(undo);
     f.scheduler.advance(2900);
@@ -450,7 +452,8 @@ TEST(ConsoleView, UndoOnTheScheduleKeepsTheDraft)
     f.scheduler.advance(1000);
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.drafts.calls.isEmpty());
-    EXPECT_TRUE(eventually([&] { return f.item("scheduleSendNow") && f.item("scheduleSendNow")->isVisible(); }));
+    EXPECT_TRUE(
+        eventually([&] { return f.item("scheduleSendNow") && f.item("scheduleSendNow")->isVisible(); }));
 }
 
 TEST(ConsoleView, TheScheduleSaysItIsLoadingUntilTheDraftsHaveBeenRead)

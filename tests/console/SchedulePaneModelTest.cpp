@@ -269,7 +269,8 @@ TEST(SchedulePaneModel, ARowWhoseTimeHasPassedReadsOverdue)
 TEST(SchedulePaneModel, ADraftNotYetApprovedNeedsTheHold)
 {
     test::FakeConsoleDrafts drafts;
-    Draft induced = draft("induced", std::nullopt, QString("2026-03-06T15:07:00Z"), QString("needs_approval"));
+    Draft induced
+        = draft("induced", std::nullopt, QString("2026-03-06T15:07:00Z"), QString("needs_approval"));
     induced.induced_by_unknown_contact = true;
     Draft claimed = draft("claimed", std::nullopt, QString("2026-03-07T15:07:00Z"));
     claimed.schedule_approved = true; // written by the AI client, with no approval behind it
@@ -341,8 +342,8 @@ TEST(SchedulePaneModel, ANewVersionDuringTheHoldEndsItAndTheNextHoldSendsThatVer
         c.change(next[0]);
         drafts.publish(next);
         EXPECT_FALSE(rowOf(model, "a").value("holding").toBool());
-        EXPECT_EQ(rowOf(model, "a").value("errorText").toString(),
-            "Robin a: The draft changed. Review it again.");
+        EXPECT_EQ(
+            rowOf(model, "a").value("errorText").toString(), "Robin a: The draft changed. Review it again.");
         clock.advance(2000);
         EXPECT_TRUE(sends.sent.isEmpty());
     }
@@ -407,10 +408,12 @@ TEST(SchedulePaneModel, OnlyAnApprovalTheUserGaveCountsAsApproved)
     held.scheduleApprovalTag.reset();
     files.write(held);
     store.reload();
-    ASSERT_TRUE(store.updateScheduling(QStringLiteral("held"), std::nullopt, FieldChange<QString>(std::optional<QString>()),
-        FieldChange<bool>(std::optional<bool>()), FieldChange<bool>(true)));
+    ASSERT_TRUE(store.updateScheduling(QStringLiteral("held"), std::nullopt,
+        FieldChange<QString>(std::optional<QString>()), FieldChange<bool>(std::optional<bool>()),
+        FieldChange<bool>(true)));
 
-    const auto approved = [&](const QString &id) { return consoleDrafts.scheduleApproved(*store.readDraft(id)); };
+    const auto approved
+        = [&](const QString &id) { return consoleDrafts.scheduleApproved(*store.readDraft(id)); };
     EXPECT_FALSE(approved(QStringLiteral("claimed")));
     EXPECT_TRUE(approved(QStringLiteral("held")));
     // The approved draft rewritten behind the user's back: its approval no longer covers it.

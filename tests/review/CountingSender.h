@@ -10,8 +10,8 @@
 
 namespace zarvo {
 
-// Answers every send with `result`; counts the calls and keeps the drafts handed to it. While `hold` is set results answer only
-// on release(), so a test can look at the bubble while a send is in flight.
+// Answers every send with `result`; counts the calls and keeps the drafts handed to it. While `hold` is set
+// results answer only on release(), so a test can look at the bubble while a send is in flight.
 struct CountingSender {
     int calls = 0;
     std::vector<Draft> drafts;

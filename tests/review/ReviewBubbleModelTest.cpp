@@ -179,11 +179,11 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
     using Fields = DraftFileFields;
     const auto attachment = [](const QString &id, bool whatsApp, const QString &asset, const QString &name) {
         const QString folder = QString::fromLatin1(whatsApp ? "/.pelta-mcp" : "/.orrin-mcp");
-        return nlohmann::ordered_json::array({ DraftFileBuilder::attachment(
-            qEnvironmentVariable("LUMARO_HOME") + folder + QStringLiteral("/draft-attachments/") + id + u'/'
-                + asset + QStringLiteral(".png"),
-            name, QStringLiteral("image/png"), 3, asset,
-            QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")) });
+        return nlohmann::ordered_json::array(
+            { DraftFileBuilder::attachment(qEnvironmentVariable("LUMARO_HOME") + folder
+                    + QStringLiteral("/draft-attachments/") + id + u'/' + asset + QStringLiteral(".png"),
+                name, QStringLiteral("image/png"), 3, asset,
+                QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")) });
     };
     const struct {
         const char *name;
@@ -248,15 +248,15 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
     for (const bool whatsApp : { false, true }) {
         for (const auto &moment : moments) {
             for (const auto &change : changes) {
-                SCOPED_TRACE(std::string(whatsApp ? "WhatsApp, " : "iMessage, ") + change.name + ", "
-                    + moment.name);
+                SCOPED_TRACE(
+                    std::string(whatsApp ? "WhatsApp, " : "iMessage, ") + change.name + ", " + moment.name);
                 sender = CountingSender();
                 sender.result.service = QString::fromLatin1(whatsApp ? "WhatsApp" : "iMessage");
                 Fields f = pending(QStringLiteral("r%1").arg(n++));
                 if (whatsApp)
                     f.platform = QStringLiteral("whatsapp");
-                f.attachments = attachment(
-                    f.id, whatsApp, QStringLiteral("6f1c2e0a-3b4d-4e5f-8a9b-0c1d2e3f4a5b"), QStringLiteral("map.png"));
+                f.attachments = attachment(f.id, whatsApp,
+                    QStringLiteral("6f1c2e0a-3b4d-4e5f-8a9b-0c1d2e3f4a5b"), QStringLiteral("map.png"));
                 ReviewBubbleModel *m = stage(f);
                 ASSERT_TRUE(m);
                 ASSERT_EQ(m->reviewIssue(), QString());
