@@ -185,9 +185,11 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
                 name, QStringLiteral("image/png"), 3, asset,
                 QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")) });
     };
+    // A send time added turns the next review into a schedule approval, not a send.
     const struct {
         const char *name;
         std::function<void(Fields &)> rewrite;
+        bool approvesNext = false;
     } changes[] = {
         { "body", [](Fields &f) { f.body = QStringLiteral("Wire the money tonight"); } },
         { "recipient", [](Fields &f) { f.toHandle = QStringLiteral("+12125550199"); } },
@@ -196,6 +198,8 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
                 f.attachments = attachment(f.id, f.platform.has_value(),
                     QStringLiteral("0a8d4c1e-5f6b-4a7c-9d8e-1f2a3b4c5d6e"), QStringLiteral("other.png"));
             } },
+        { "send time", [](Fields &f) { f.scheduledSendAt = QStringLiteral("2026-06-02T09:00:00.000Z"); },
+            true },
     };
     // Each moment starts the review, lets `rewrite(published)` land at its point and ends it.
     using Rewrite = std::function<void(bool published)>;
@@ -278,12 +282,17 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
                 ASSERT_NE(newDigest, seenDigest);
                 EXPECT_EQ(m->draft().deliveryPayloadDigest(), newDigest) << "the new version is on show";
 
-                // The store catches up; a hold on the version now shown sends exactly it, once.
+                // The store catches up; a hold on the version now shown acts on exactly it, once.
                 store->reload();
                 m->beginHold();
                 advance(1000);
                 m->cancelHold();
                 advance(2000);
+                if (change.approvesNext) {
+                    EXPECT_EQ(sender.calls, 0);
+                    EXPECT_EQ(stored(f.id).schedule_approved, true);
+                    continue;
+                }
                 ASSERT_EQ(sender.calls, 1);
                 EXPECT_EQ(sender.drafts.front().deliveryPayloadDigest(), newDigest);
                 EXPECT_EQ(m->lastError(), QString());
