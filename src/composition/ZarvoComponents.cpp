@@ -401,7 +401,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         installContactPhotos(*avatars);
 
     auto holder = std::make_unique<QObject>();
-    auto *consoleDrafts = new DraftStoreConsoleDrafts(drafts->store(), holder.get());
+    auto *consoleDrafts = new DraftStoreConsoleDrafts(drafts->store(), shared().approvals, holder.get());
     auto *defaults = new Kept<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
     auto *opener = new Kept<UrlOpener>(holder.get(), std::make_unique<DesktopUrlOpener>());
 

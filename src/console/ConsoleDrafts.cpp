@@ -6,9 +6,11 @@ namespace zarvo {
 
 ConsoleDrafts::~ConsoleDrafts() = default;
 
-DraftStoreConsoleDrafts::DraftStoreConsoleDrafts(DraftStore &store, QObject *parent)
+DraftStoreConsoleDrafts::DraftStoreConsoleDrafts(
+    DraftStore &store, const ApprovalVerifier &approvals, QObject *parent)
     : ConsoleDrafts(parent)
     , m_store(store)
+    , m_approvals(approvals)
 {
     connect(&m_store, &DraftStore::draftsChanged, this, &ConsoleDrafts::draftsChanged);
     connect(&m_store, &DraftStore::loadedChanged, this, &ConsoleDrafts::draftsChanged);
@@ -22,6 +24,11 @@ bool DraftStoreConsoleDrafts::loaded() const
 QList<Draft> DraftStoreConsoleDrafts::drafts() const
 {
     return m_store.drafts();
+}
+
+bool DraftStoreConsoleDrafts::scheduleApproved(const Draft &draft) const
+{
+    return draft.isScheduleAuthenticallyApproved(m_approvals);
 }
 
 bool DraftStoreConsoleDrafts::markSent(const QString &id, const QDateTime &sentAt, const QString &service)

@@ -8,6 +8,7 @@
 
 namespace zarvo {
 
+class ApprovalVerifier;
 class DraftStore;
 
 // What the console's panes read and change of the draft store: the published drafts and the
@@ -23,6 +24,10 @@ public:
     // False until the drafts have been read for the first time; nothing is counted or sent from
     // the list before. A change is announced by draftsChanged.
     [[nodiscard]] virtual bool loaded() const { return true; }
+    // Whether the user approved this scheduled draft with a hold: its approval flag is set and its
+    // approval tag proves that approval for the draft as it stands. A flag alone, as any process
+    // may write it into the file, proves nothing.
+    [[nodiscard]] virtual bool scheduleApproved(const Draft &draft) const = 0;
     // Marks an iMessage draft sent; refused for a WhatsApp draft.
     virtual bool markSent(const QString &id, const QDateTime &sentAt, const QString &service) = 0;
     // Clears the scheduled time and the hold reason and sets override_send to false; the
@@ -39,16 +44,19 @@ signals:
 class DraftStoreConsoleDrafts final : public ConsoleDrafts {
     Q_OBJECT
 public:
-    explicit DraftStoreConsoleDrafts(DraftStore &store, QObject *parent = nullptr);
+    // The verifier checks schedule approval tags; both must outlive this.
+    DraftStoreConsoleDrafts(DraftStore &store, const ApprovalVerifier &approvals, QObject *parent = nullptr);
 
     [[nodiscard]] QList<Draft> drafts() const override;
     [[nodiscard]] bool loaded() const override;
+    [[nodiscard]] bool scheduleApproved(const Draft &draft) const override;
     bool markSent(const QString &id, const QDateTime &sentAt, const QString &service) override;
     bool returnToDraft(const QString &id) override;
     bool discard(const QString &id) override;
 
 private:
     DraftStore &m_store;
+    const ApprovalVerifier &m_approvals;
 };
 
 } // namespace zarvo

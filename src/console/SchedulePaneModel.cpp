@@ -18,12 +18,33 @@ SchedulePaneModel::SchedulePaneModel(
     , m_send(std::move(send))
     , m_scheduler(scheduler)
     , m_formatting(std::move(formatting))
+    , m_store(&drafts)
 {
     connect(&m_drafts, &ConsoleDrafts::draftsChanged, this, &SchedulePaneModel::refresh);
     refresh();
 }
 
-SchedulePaneModel::~SchedulePaneModel() = default;
+SchedulePaneModel::~SchedulePaneModel()
+{
+    // The user asked for these discards and did not take them back.
+    const QStringList pending = m_discards.keys();
+    m_discards.clear();
+    if (m_store) {
+        for (const QString &id : pending)
+            (void)m_store->discard(id);
+    }
+}
+
+qint64 SchedulePaneModel::holdDurationMs(const Draft &draft)
+{
+    return draft.induced_by_unknown_contact == true ? inducedHoldMs : holdMs;
+}
+
+bool SchedulePaneModel::changedSinceShown(const Draft &shown, const Draft &fresh)
+{
+    return shown.deliveryPayloadDigest() != fresh.deliveryPayloadDigest()
+        || shown.recipientDisplayName() != fresh.recipientDisplayName() || shown.sent_at != fresh.sent_at;
+}
 
 QList<Draft> SchedulePaneModel::scheduledDrafts(const QList<Draft> &drafts)
 {
@@ -118,6 +139,14 @@ QVariantList SchedulePaneModel::rows() const
         row.insert(QStringLiteral("sending"), m_sending.contains(d.id));
         row.insert(QStringLiteral("sent"), sent);
         row.insert(QStringLiteral("errorText"), d.id == m_errorId ? m_errorText : QString());
+        row.insert(QStringLiteral("needsHold"), !sent && needsHold(d));
+        row.insert(QStringLiteral("holdMs"), holdDurationMs(d));
+        row.insert(QStringLiteral("holding"), m_held && m_held->id == d.id);
+        row.insert(QStringLiteral("discardPending"), m_discards.contains(d.id));
+        row.insert(
+            QStringLiteral("discardText"), QStringLiteral("Discarded draft to ") + d.recipientDisplayName());
+        row.insert(QStringLiteral("undoName"),
+            QStringLiteral("Undo discarding the draft to ") + d.recipientDisplayName());
         rows << row;
     }
     return rows;
@@ -144,6 +173,25 @@ void SchedulePaneModel::refresh()
     m_shownIds = ids;
     if (!m_errorId.isEmpty() && !ids.contains(m_errorId))
         setError({}, {});
+    if (m_held) {
+        const std::optional<Draft> current = draftById(m_held->id);
+        if (!current || changedSinceShown(*m_held, *current)) {
+            endHold();
+            if (current)
+                setError(current->id,
+                    current->recipientDisplayName() + QStringLiteral(": ")
+                        + QString::fromLatin1(kDraftChanged));
+        }
+    }
+    for (auto it = m_discards.begin(); it != m_discards.end();) {
+        // Gone by another road (sent when due, discarded elsewhere): nothing is left to discard.
+        if (!ids.contains(it.key())) {
+            m_scheduler.cancel(*it);
+            it = m_discards.erase(it);
+        } else {
+            ++it;
+        }
+    }
 
     // A card turns overdue without any change in the store: look again once the next time passes.
     m_scheduler.cancel(m_dueTimer);
@@ -169,18 +217,74 @@ void SchedulePaneModel::setError(const QString &id, const QString &text)
     emit errorTextChanged();
 }
 
+std::optional<Draft> SchedulePaneModel::draftById(const QString &id) const
+{
+    for (const Draft &d : m_drafts.drafts()) {
+        if (d.id == id)
+            return d;
+    }
+    return std::nullopt;
+}
+
+bool SchedulePaneModel::needsHold(const Draft &draft) const
+{
+    return !m_drafts.scheduleApproved(draft);
+}
+
+bool SchedulePaneModel::takesAction(const QString &id) const
+{
+    if (m_sending.contains(id) || m_sentCards.contains(id) || m_discards.contains(id))
+        return false;
+    const auto moved = m_movedAtMs.constFind(id);
+    // A card that slid under the pointer: this click was meant for another one.
+    return moved == m_movedAtMs.cend() || m_scheduler.elapsedMs() - *moved >= settleMs;
+}
+
 void SchedulePaneModel::sendNow(const QString &id)
 {
-    if (m_sending.contains(id) || m_sentCards.contains(id))
+    if (!takesAction(id))
         return;
-    const auto moved = m_movedAtMs.constFind(id);
-    if (moved != m_movedAtMs.cend() && m_scheduler.elapsedMs() - *moved < settleMs)
-        return; // the card slid under the pointer: this click was meant for another one
-    const QList<Draft> drafts = m_drafts.drafts();
-    const auto it = std::find_if(drafts.begin(), drafts.end(), [&](const Draft &d) { return d.id == id; });
-    if (it == drafts.end() || it->sent_at)
+    const std::optional<Draft> draft = draftById(id);
+    if (!draft || draft->sent_at || needsHold(*draft))
         return;
-    const Draft draft = *it;
+    startSend(*draft);
+}
+
+void SchedulePaneModel::beginHold(const QString &id)
+{
+    if (m_held || !takesAction(id))
+        return;
+    const std::optional<Draft> draft = draftById(id);
+    if (!draft || draft->sent_at || !needsHold(*draft))
+        return;
+    m_held = *draft;
+    m_holdTimer = m_scheduler.schedule(holdDurationMs(*draft), this, [this] {
+        const Draft shown = *m_held;
+        m_holdTimer = {};
+        m_held.reset();
+        startSend(shown);
+    });
+    emit rowsChanged();
+}
+
+void SchedulePaneModel::cancelHold()
+{
+    if (!m_held)
+        return;
+    endHold();
+    emit rowsChanged();
+}
+
+void SchedulePaneModel::endHold()
+{
+    m_scheduler.cancel(m_holdTimer);
+    m_holdTimer = {};
+    m_held.reset();
+}
+
+void SchedulePaneModel::startSend(const Draft &draft)
+{
+    const QString id = draft.id;
     m_sending.insert(id);
     setError({}, {});
     emit rowsChanged();
@@ -247,9 +351,31 @@ void SchedulePaneModel::backToDraft(const QString &id)
 
 void SchedulePaneModel::discard(const QString &id)
 {
-    if (m_sending.contains(id))
+    if (m_sending.contains(id) || m_discards.contains(id) || !draftById(id))
         return;
-    (void)m_drafts.discard(id);
+    if (m_held && m_held->id == id)
+        endHold();
+    m_discards.insert(id, m_scheduler.schedule(discardUndoMs, this, [this, id] { finishDiscard(id); }));
+    emit rowsChanged();
+}
+
+void SchedulePaneModel::undoDiscard(const QString &id)
+{
+    const auto it = m_discards.find(id);
+    if (it == m_discards.end())
+        return;
+    m_scheduler.cancel(*it);
+    m_discards.erase(it);
+    emit rowsChanged();
+}
+
+void SchedulePaneModel::finishDiscard(const QString &id)
+{
+    if (!m_discards.remove(id))
+        return;
+    // The store's publication redraws the list; a refusal leaves the card where it was.
+    if (!m_drafts.discard(id))
+        emit rowsChanged();
 }
 
 bool SchedulePaneModel::loaded() const

@@ -38,12 +38,32 @@ void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)
     if (draft) {
         if (*draft == m_draft && m_present)
             return;
+        const bool outdated = outdatesReview(*draft);
         m_draft = *draft;
         m_present = true;
+        if (outdated)
+            askForReviewAgain();
     } else {
+        // Nothing is left to act on.
         m_present = false;
+        cancelHold();
+        disarm();
     }
     emit changed();
+}
+
+bool ReviewBubbleModel::outdatesReview(const Draft &fresh) const
+{
+    const auto outdates
+        = [&](const std::optional<Draft> &seen) { return seen && P::needsReviewAgain(*seen, fresh); };
+    return (m_holding && outdates(m_heldVersion)) || (m_armed && outdates(m_armedVersion));
+}
+
+void ReviewBubbleModel::askForReviewAgain()
+{
+    cancelHold();
+    disarm();
+    setLastError(QString::fromLatin1(P::kDraftChanged));
 }
 
 bool ReviewBubbleModel::flagOn(LMRFeatureFlag flag) const
@@ -215,6 +235,7 @@ void ReviewBubbleModel::beginHold()
     disarm();
     m_holding = true;
     m_holdStartedAtMs = m_deps.scheduler->elapsedMs();
+    m_heldVersion = m_draft;
     showToast(P::needsScheduleApproval(m_draft) ? QStringLiteral("Approving...")
                                                 : QStringLiteral("Keep holding to send..."),
         kTeal, false);
@@ -222,11 +243,13 @@ void ReviewBubbleModel::beginHold()
     cancelTimer(m_fireTask);
     m_fireTask = m_deps.scheduler->schedule(P::holdDurationMs(m_draft), this, [this] {
         m_fireTask = {};
+        const Draft seen = m_heldVersion.value_or(m_draft);
+        m_heldVersion.reset();
         m_holding = false;
         m_holdStartedAtMs.reset();
         m_progress = 0;
         emit changed();
-        performReviewAction(true);
+        act(seen, true);
     });
     emit changed();
 }
@@ -236,6 +259,7 @@ void ReviewBubbleModel::cancelHold()
     if (!m_holding && !m_fireTask.isValid())
         return;
     cancelTimer(m_fireTask);
+    m_heldVersion.reset();
     m_holding = false;
     m_holdStartedAtMs.reset();
     // The fill drains before anything is told of the change, so no view reads a stale fill.
@@ -251,6 +275,7 @@ bool ReviewBubbleModel::handleConfirmKey()
     if (!m_armed) {
         m_armed = true;
         m_armedAtMs = m_deps.scheduler->elapsedMs();
+        m_armedVersion = m_draft;
         showToast(P::needsScheduleApproval(m_draft) ? QStringLiteral("Press Return again to approve")
                                                     : QStringLiteral("Press Return again to send"),
             kTeal, false);
@@ -263,9 +288,10 @@ bool ReviewBubbleModel::handleConfirmKey()
         return true;
     }
     if (m_armedAtMs && m_deps.scheduler->elapsedMs() - *m_armedAtMs >= P::holdDurationMs(m_draft)) {
+        const Draft seen = m_armedVersion.value_or(m_draft);
         disarm();
         // As its own step, after the key has been handled.
-        m_deps.scheduler->schedule(0, this, [this] { performReviewAction(false); });
+        m_deps.scheduler->schedule(0, this, [this, seen] { act(seen, false); });
     }
     return true;
 }
@@ -283,7 +309,7 @@ void ReviewBubbleModel::activate()
         (void)handleConfirmKey();
         return;
     }
-    m_deps.scheduler->schedule(0, this, [this] { performReviewAction(false); });
+    m_deps.scheduler->schedule(0, this, [this, seen = m_draft] { act(seen, false); });
 }
 
 void ReviewBubbleModel::disarm()
@@ -292,6 +318,7 @@ void ReviewBubbleModel::disarm()
     const bool wasArmed = m_armed;
     m_armed = false;
     m_armedAtMs.reset();
+    m_armedVersion.reset();
     if (wasArmed) {
         clearToast();
         emit changed();
@@ -300,25 +327,38 @@ void ReviewBubbleModel::disarm()
 
 void ReviewBubbleModel::performReviewAction(bool allowWhileHolding)
 {
+    act(m_draft, allowWhileHolding);
+}
+
+void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
+{
     if (m_sending || m_editing || m_discardPending || (m_holding && !allowWhileHolding))
         return;
-    if (const auto issue = m_draft.attachmentReviewIssue()) {
+    if (const auto issue = seen.attachmentReviewIssue()) {
         setLastError(*issue);
         return;
     }
-    if (!P::isScheduled(m_draft) || P::isSent(m_draft) || m_draft.schedule_approved == true)
-        send();
+    // The store publishes a rewritten file only after its debounce, so the file itself decides
+    // whether the version the user reviewed is still the one to act on.
+    const std::optional<Draft> onDisk = m_deps.store ? m_deps.store->readDraft(seen.id) : std::nullopt;
+    if (P::needsReviewAgain(seen, m_draft) || (onDisk && P::needsReviewAgain(seen, *onDisk))) {
+        if (onDisk)
+            m_draft = *onDisk;
+        setLastError(QString::fromLatin1(P::kDraftChanged));
+        return;
+    }
+    if (!P::isScheduled(seen) || P::isSent(seen) || seen.schedule_approved == true)
+        send(seen);
     else
-        approveSchedule();
+        approveSchedule(seen);
 }
 
-void ReviewBubbleModel::send()
+void ReviewBubbleModel::send(const Draft &reviewed)
 {
     m_sending = true;
     disarm();
     m_lastError.reset();
     emit changed();
-    const Draft reviewed = m_draft;
     QFuture<SendResult> future = m_deps.send ? m_deps.send(reviewed)
                                              : QtFuture::makeReadyFuture(SendResult { false, {}, {}, 0, {} });
     whenFinished(this, std::move(future), SendResult {},
@@ -362,13 +402,13 @@ void ReviewBubbleModel::finishSend(const SendResult &result, const Draft &sentDr
         emit sent();
 }
 
-void ReviewBubbleModel::approveSchedule()
+void ReviewBubbleModel::approveSchedule(const Draft &reviewed)
 {
     showToast(QStringLiteral("Approving..."), kTeal, false);
-    const auto result = m_deps.store ? m_deps.store->updateScheduling(m_draft.id, std::nullopt,
+    const auto result = m_deps.store ? m_deps.store->updateScheduling(reviewed.id, std::nullopt,
                             FieldChange<QString>(std::optional<QString>()),
                             FieldChange<bool>(std::optional<bool>()), FieldChange<bool>(true))
-                                     : DraftStoreResult<Draft>(DraftStoreError::draftNotFound(m_draft.id));
+                                     : DraftStoreResult<Draft>(DraftStoreError::draftNotFound(reviewed.id));
     if (result) {
         m_lastError.reset();
         m_draft = *result.value;

@@ -88,6 +88,8 @@ public:
     [[nodiscard]] QString draftId() const { return m_draft.id; }
     [[nodiscard]] const Draft &draft() const { return m_draft; }
     // The store's newer version of the draft; `present` false once the store no longer has it.
+    // A version that must be reviewed again ends a running hold or an armed confirmation and
+    // says so: they act only on the version shown when they began.
     void updateDraft(const std::optional<Draft> &draft);
     [[nodiscard]] bool present() const { return m_present; }
     // Whether a step is still under way (a send or a pending discard), so the host keeps it.
@@ -150,6 +152,7 @@ public:
     // The accessibility action "Send" / "Approve".
     Q_INVOKABLE void activate();
     Q_INVOKABLE void disarm();
+    // Sends or approves the draft as shown now.
     Q_INVOKABLE void performReviewAction(bool allowWhileHolding);
     // The Delete chip: the undo window while "draft-safety-states" is on, else at once.
     Q_INVOKABLE void deleteDraft();
@@ -176,9 +179,14 @@ private:
     };
     [[nodiscard]] bool flagOn(LMRFeatureFlag flag) const;
     [[nodiscard]] const Formatters &formatters() const;
-    void send();
+    // Sends or approves `seen`, the version the user reviewed, unless the draft changed since.
+    void act(const Draft &seen, bool allowWhileHolding);
+    // Whether `fresh` outdates the version a running hold or an armed confirmation began on.
+    [[nodiscard]] bool outdatesReview(const Draft &fresh) const;
+    void askForReviewAgain();
+    void send(const Draft &reviewed);
     void finishSend(const SendResult &result, const Draft &sentDraft);
-    void approveSchedule();
+    void approveSchedule(const Draft &reviewed);
     void showToast(const QString &text, const QString &tint, bool autoDismiss);
     void clearToast();
     void announce(const QString &text);
@@ -194,6 +202,9 @@ private:
     double m_progress = 0;
     std::optional<qint64> m_holdStartedAtMs;
     TimerId m_fireTask;
+    // The version on screen when the running hold began, and when the bubble was armed.
+    std::optional<Draft> m_heldVersion;
+    std::optional<Draft> m_armedVersion;
     bool m_editing = false;
     QString m_editedBody;
     bool m_editedHasSchedule = false;

@@ -59,6 +59,12 @@ bool isQueued(const Draft &draft)
 {
     return hasPendingSchedule(draft) && draft.schedule_approved == true;
 }
+bool needsReviewAgain(const Draft &seen, const Draft &fresh)
+{
+    return seen.deliveryPayloadDigest() != fresh.deliveryPayloadDigest()
+        || seen.recipientDisplayName() != fresh.recipientDisplayName()
+        || needsScheduleApproval(seen) != needsScheduleApproval(fresh) || isSent(seen) != isSent(fresh);
+}
 bool hasText(const Draft &draft)
 {
     return !draft.body.trimmed().isEmpty();

@@ -20,6 +20,7 @@ inline constexpr qint64 kDisarmMs = 4000;
 inline constexpr qint64 kToastMs = 1350;
 inline constexpr qint64 kDiscardUndoMs = 3000;
 inline constexpr int kConstrainChars = 48;
+inline constexpr const char *kDraftChanged = "The draft changed. Review it again.";
 
 [[nodiscard]] bool isScheduled(const Draft &draft);
 [[nodiscard]] bool isSent(const Draft &draft);
@@ -32,6 +33,13 @@ inline constexpr int kConstrainChars = 48;
 [[nodiscard]] bool hasText(const Draft &draft);
 // 2 s for a draft induced by an unknown contact, else 1 s.
 [[nodiscard]] qint64 holdDurationMs(const Draft &draft);
+
+// Whether a newer version of a draft must be reviewed again before a hold or a confirmation
+// begun on `seen` may act: anything that reaches the recipient differs (the delivery payload:
+// recipient, body, attachments, quoted message and send time), the recipient reads otherwise, or
+// the review would end otherwise (a schedule approval instead of a send, or the draft already
+// sent). Bookkeeping the send itself writes (delivery progress, staging details) does not count.
+[[nodiscard]] bool needsReviewAgain(const Draft &seen, const Draft &fresh);
 
 // More than 48 characters, or a line break anywhere.
 [[nodiscard]] bool shouldConstrainBubbleWidth(const QString &body);

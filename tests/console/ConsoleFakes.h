@@ -2,6 +2,7 @@
 
 #include "console/ConsoleDrafts.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace zarvo::test {
@@ -29,6 +30,8 @@ public:
     QStringList calls;
     bool refuseMarkSent = false;
     bool isLoaded = true;
+    // The drafts the user approved with a hold.
+    QSet<QString> approved;
 
     QList<Draft> drafts() const override { return list; }
     bool loaded() const override { return isLoaded; }
@@ -37,6 +40,7 @@ public:
         list = std::move(drafts);
         emit draftsChanged();
     }
+    bool scheduleApproved(const Draft &d) const override { return approved.contains(d.id); }
     bool markSent(const QString &id, const QDateTime &sentAt, const QString &service) override
     {
         calls << QStringLiteral("markSent:%1:%2").arg(id, service);

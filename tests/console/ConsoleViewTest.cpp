@@ -15,8 +15,10 @@
 #include "ConsoleFakes.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -365,6 +367,7 @@ TEST(ConsoleView, ADoubleClickOnSendNowSendsOneCardOnly)
     ConsoleViewFixture f;
     f.drafts.list = { draft("first", std::nullopt, QString("2026-03-05T15:07:00Z")),
         draft("next", std::nullopt, QString("2026-03-05T17:37:00Z")) };
+    f.drafts.approved = { "first", "next" };
     emit f.drafts.draftsChanged();
     f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
     ASSERT_TRUE(eventually([&] { return f.item("scheduleSendNow") != nullptr; }));
@@ -388,9 +391,69 @@ TEST(ConsoleView, ADoubleClickOnSendNowSendsOneCardOnly)
     QCoreApplication::processEvents();
     EXPECT_EQ(f.sent, QStringList({ "first" }));
     f.scheduler.advance(1000);
+    // A click of its own, not the second half of a double click on the card that stays in place.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
     ASSERT_TRUE(eventually([&] { return f.sent.size() == 2; }));
     EXPECT_EQ(f.sent, QStringList({ "first", "next" }));
+}
+
+// A scheduled draft waiting for approval: a click on its button sends nothing, a press held for
+// the whole second sends it; its discard shows the undo strip, whose Undo keeps the draft.
+TEST(ConsoleView, ADraftNotYetApprovedIsSentByHoldingItsButton)
+{
+    ConsoleViewFixture f;
+    f.drafts.list
+        = { draft("ask", std::nullopt, QString("2026-03-05T15:07:00Z"), QString("needs_approval")) };
+    emit f.drafts.draftsChanged();
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
+    ASSERT_TRUE(eventually([&] { return f.item("scheduleSendNow") != nullptr; }));
+    QQuickItem *sendNow = f.item("scheduleSendNow");
+    EXPECT_EQ(sendNow->property("text").toString(), "Hold to send");
+    const QPoint button = ViewHarness::centreOf(sendNow);
+
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
+    f.scheduler.advance(2000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.sent.isEmpty()) << "a click is no hold";
+
+    QTest::mousePress(f.window(), Qt::LeftButton, {}, button);
+    f.scheduler.advance(600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.item("scheduleHoldFill")->isVisible()) << "the button fills while held";
+    QTest::mouseRelease(f.window(), Qt::LeftButton, {}, button);
+    f.scheduler.advance(2000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.sent.isEmpty()) << "released before the second was up";
+    EXPECT_FALSE(f.item("scheduleHoldFill")->isVisible());
+
+    QTest::mousePress(f.window(), Qt::LeftButton, {}, button);
+    f.scheduler.advance(1000);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(f.window(), Qt::LeftButton, {}, button);
+    ASSERT_TRUE(eventually([&] { return f.sent == QStringList({ "ask" }); }));
+}
+
+TEST(ConsoleView, UndoOnTheScheduleKeepsTheDraft)
+{
+    ConsoleViewFixture f;
+    f.drafts.list = { draft("keep", std::nullopt, QString("2026-03-05T15:07:00Z")) };
+    emit f.drafts.draftsChanged();
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
+    ASSERT_TRUE(eventually([&] { return f.item("scheduleDiscard") != nullptr; }));
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(f.item("scheduleDiscard")));
+    ASSERT_TRUE(
+        eventually([&] { return f.item("scheduleUndoStrip") && f.item("scheduleUndoStrip")->isVisible(); }));
+    QQuickItem *undo = f.item("scheduleUndoDiscard");
+    ASSERT_TRUE(undo);
+    f.scheduler.advance(2900);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(undo));
+    f.scheduler.advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.drafts.calls.isEmpty());
+    EXPECT_TRUE(
+        eventually([&] { return f.item("scheduleSendNow") && f.item("scheduleSendNow")->isVisible(); }));
 }
 
 TEST(ConsoleView, TheScheduleSaysItIsLoadingUntilTheDraftsHaveBeenRead)

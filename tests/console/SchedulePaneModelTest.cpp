@@ -1,5 +1,11 @@
 #include "console/SchedulePaneModel.h"
 
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DraftStore.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
+#include "support/DraftFileBuilder.h"
+#include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
 #include "ConsoleFakes.h"
@@ -8,6 +14,7 @@
 #include <QPromise>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -21,11 +28,13 @@ using test::draft;
 struct PendingSends {
     std::map<QString, std::shared_ptr<QPromise<SendResult>>> promises;
     QStringList sent;
+    QList<Draft> drafts;
 
     SchedulePaneModel::SendFunction function()
     {
         return [this](const Draft &d) {
             sent << d.id;
+            drafts << d;
             auto promise = std::make_shared<QPromise<SendResult>>();
             promise->start();
             promises[d.id] = promise;
@@ -122,6 +131,7 @@ TEST(SchedulePaneModel, SendNowMarksSentOnSuccessAndShowsTheLatestFailure)
     whatsapp.platform = Platform::WhatsApp;
     drafts.list = { draft("one", std::nullopt, QString("2026-03-05T15:07:00Z")),
         draft("two", std::nullopt, QString("2026-03-06T15:07:00Z")), whatsapp };
+    drafts.approved = { "one", "two", "wa" };
     VirtualScheduler clock;
     clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(9, 0), QTimeZone::utc()));
     PendingSends sends;
@@ -135,6 +145,7 @@ TEST(SchedulePaneModel, SendNowMarksSentOnSuccessAndShowsTheLatestFailure)
     EXPECT_TRUE(rowOf(model, "two").value("sending").toBool());
     model.backToDraft("one"); // its buttons are disabled while it sends
     model.discard("one");
+    clock.advance(SchedulePaneModel::discardUndoMs);
     EXPECT_TRUE(drafts.calls.isEmpty());
 
     sends.finish("two", SendResult::failure(QString(), 5));
@@ -163,7 +174,7 @@ TEST(SchedulePaneModel, SendNowMarksSentOnSuccessAndShowsTheLatestFailure)
     EXPECT_TRUE(model.sendingIds().isEmpty());
 }
 
-TEST(SchedulePaneModel, BackToDraftAndDiscardGoStraightToTheStore)
+TEST(SchedulePaneModel, BackToDraftGoesStraightToTheStoreAndDiscardAfterItsUndoWindow)
 {
     test::FakeConsoleDrafts drafts;
     drafts.list = { draft("a", std::nullopt, QString("2026-03-05T15:07:00Z"), QString("needs_approval")),
@@ -174,6 +185,13 @@ TEST(SchedulePaneModel, BackToDraftAndDiscardGoStraightToTheStore)
 
     model.backToDraft("a");
     model.discard("b");
+    EXPECT_EQ(drafts.calls, QStringList({ "returnToDraft:a" }));
+    EXPECT_TRUE(rowOf(model, "b").value("discardPending").toBool());
+    EXPECT_EQ(rowOf(model, "b").value("discardText").toString(), "Discarded draft to Robin b");
+    EXPECT_EQ(rowOf(model, "b").value("undoName").toString(), "Undo discarding the draft to Robin b");
+    clock.advance(SchedulePaneModel::discardUndoMs - 1);
+    EXPECT_EQ(drafts.calls, QStringList({ "returnToDraft:a" }));
+    clock.advance(1);
     EXPECT_EQ(drafts.calls, QStringList({ "returnToDraft:a", "discard:b" }));
     EXPECT_TRUE(rowIds(model).isEmpty());
     EXPECT_GE(rows.count(), 2);
@@ -189,6 +207,7 @@ TEST(SchedulePaneModel, ASentCardHoldsItsPlaceAndARowThatMovedUnderThePointerIgn
     drafts.list = { draft("a", std::nullopt, QString("2026-03-05T15:07:00Z")),
         draft("b", std::nullopt, QString("2026-03-06T15:07:00Z")),
         draft("c", std::nullopt, QString("2026-03-07T15:07:00Z")) };
+    drafts.approved = { "a", "b", "c" };
     VirtualScheduler clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()));
     PendingSends sends;
     SchedulePaneModel model(drafts, sends.function(), clock, usEnglishUtc());
@@ -218,6 +237,7 @@ TEST(SchedulePaneModel, ASentCardHoldsItsPlaceAndARowThatMovedUnderThePointerIgn
     EXPECT_EQ(rowOf(model, "c").value("errorText").toString(), "Robin c: Couldn't send. Please try again.");
     EXPECT_EQ(rowOf(model, "b").value("errorText").toString(), "");
     model.discard("c");
+    clock.advance(SchedulePaneModel::discardUndoMs);
     EXPECT_EQ(model.errorText(), "");
     EXPECT_EQ(rowIds(model), QStringList({ "b" }));
 }
@@ -241,6 +261,166 @@ TEST(SchedulePaneModel, ARowWhoseTimeHasPassedReadsOverdue)
         rowOf(model, "held").value("badgeText").toString(), QString::fromUtf8("Held \u00B7 quiet hours"))
         << "a hold says more than the time";
     EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+// A scheduled draft the user has not approved with a hold, whatever its file says, goes out only
+// through the review bubble's hold on "Send now": a click does nothing, a release before the end
+// sends nothing, and the end sends the version shown when the hold began.
+TEST(SchedulePaneModel, ADraftNotYetApprovedNeedsTheHold)
+{
+    test::FakeConsoleDrafts drafts;
+    Draft induced
+        = draft("induced", std::nullopt, QString("2026-03-06T15:07:00Z"), QString("needs_approval"));
+    induced.induced_by_unknown_contact = true;
+    Draft claimed = draft("claimed", std::nullopt, QString("2026-03-07T15:07:00Z"));
+    claimed.schedule_approved = true; // written by the AI client, with no approval behind it
+    drafts.list = { draft("plain", std::nullopt, QString("2026-03-05T15:07:00Z"), QString("needs_approval")),
+        induced, claimed, draft("approved", std::nullopt, QString("2026-03-08T15:07:00Z")) };
+    drafts.approved = { "approved" };
+    VirtualScheduler clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()));
+    PendingSends sends;
+    SchedulePaneModel model(drafts, sends.function(), clock, usEnglishUtc());
+
+    const struct {
+        const char *id;
+        qint64 holdMs;
+    } cases[] = { { "plain", 1000 }, { "induced", 2000 }, { "claimed", 1000 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(rowOf(model, c.id).value("needsHold").toBool());
+        EXPECT_EQ(rowOf(model, c.id).value("holdMs").toLongLong(), c.holdMs);
+        model.sendNow(c.id);
+        EXPECT_FALSE(sends.sent.contains(c.id)) << "one click sends nothing";
+        model.beginHold(c.id);
+        EXPECT_TRUE(rowOf(model, c.id).value("holding").toBool());
+        clock.advance(c.holdMs - 1);
+        model.cancelHold();
+        clock.advance(5000);
+        EXPECT_FALSE(sends.sent.contains(c.id)) << "released before the end";
+        model.beginHold(c.id);
+        clock.advance(c.holdMs);
+        EXPECT_EQ(sends.sent.count(c.id), 1);
+        EXPECT_TRUE(rowOf(model, c.id).value("sending").toBool());
+        model.cancelHold(); // the release after the end undoes nothing
+        sends.finish(c.id, SendResult::success("iMessage", 5));
+    }
+    // A draft approved with a hold keeps its one click.
+    EXPECT_FALSE(rowOf(model, "approved").value("needsHold").toBool());
+    model.beginHold("approved");
+    EXPECT_FALSE(rowOf(model, "approved").value("holding").toBool());
+    model.sendNow("approved");
+    EXPECT_EQ(sends.sent.count("approved"), 1);
+}
+
+TEST(SchedulePaneModel, ANewVersionDuringTheHoldEndsItAndTheNextHoldSendsThatVersion)
+{
+    test::FakeConsoleDrafts drafts;
+    drafts.list = { draft("a", std::nullopt, QString("2026-03-05T15:07:00Z"), QString("needs_approval")) };
+    VirtualScheduler clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()));
+    PendingSends sends;
+    SchedulePaneModel model(drafts, sends.function(), clock, usEnglishUtc());
+
+    const struct {
+        const char *name;
+        std::function<void(Draft &)> change;
+    } changes[] = {
+        { "body", [](Draft &d) { d.body = QStringLiteral("Wire the money tonight"); } },
+        { "recipient", [](Draft &d) { d.to_handle = QStringLiteral("+15559990000"); } },
+        { "attachment",
+            [](Draft &d) {
+                DraftAttachment a;
+                a.path = QStringLiteral("/tmp/other.png");
+                d.attachments = QList<DraftAttachment> { a };
+            } },
+        { "send time", [](Draft &d) { d.scheduled_send_at = QStringLiteral("2026-03-05T15:08:00Z"); } },
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        model.beginHold("a");
+        clock.advance(500);
+        QList<Draft> next = drafts.list;
+        c.change(next[0]);
+        drafts.publish(next);
+        EXPECT_FALSE(rowOf(model, "a").value("holding").toBool());
+        EXPECT_EQ(
+            rowOf(model, "a").value("errorText").toString(), "Robin a: The draft changed. Review it again.");
+        clock.advance(2000);
+        EXPECT_TRUE(sends.sent.isEmpty());
+    }
+    // Bookkeeping that reaches nobody does not end a hold; the version shown is what goes out.
+    model.beginHold("a");
+    QList<Draft> touched = drafts.list;
+    touched[0].staged_at = QStringLiteral("2026-03-01T11:00:00Z");
+    drafts.publish(touched);
+    clock.advance(1000);
+    ASSERT_EQ(sends.drafts.size(), 1);
+    EXPECT_EQ(sends.drafts[0].deliveryPayloadDigest(), drafts.list[0].deliveryPayloadDigest());
+    EXPECT_EQ(sends.drafts[0].body, QStringLiteral("Wire the money tonight"));
+    EXPECT_EQ(model.errorText(), "") << "a send clears the word about the change";
+}
+
+TEST(SchedulePaneModel, UndoKeepsADiscardedDraftAndAPaneThatGoesDiscardsWhatIsPending)
+{
+    test::FakeConsoleDrafts drafts;
+    drafts.list = { draft("a", std::nullopt, QString("2026-03-05T15:07:00Z")),
+        draft("b", std::nullopt, QString("2026-03-06T15:07:00Z")) };
+    drafts.approved = { "a", "b" };
+    VirtualScheduler clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()));
+    PendingSends sends;
+    {
+        SchedulePaneModel model(drafts, sends.function(), clock, usEnglishUtc());
+        model.discard("a");
+        model.sendNow("a");
+        EXPECT_TRUE(sends.sent.isEmpty()) << "a card waiting to be discarded sends nothing";
+        clock.advance(SchedulePaneModel::discardUndoMs - 1);
+        model.undoDiscard("a");
+        clock.advance(SchedulePaneModel::discardUndoMs);
+        EXPECT_TRUE(drafts.calls.isEmpty());
+        EXPECT_FALSE(rowOf(model, "a").value("discardPending").toBool());
+        model.discard("b");
+    }
+    EXPECT_EQ(drafts.calls, QStringList({ "discard:b" }));
+    EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+// The pane believes a schedule approval only when its tag proves it for the draft as it stands.
+TEST(SchedulePaneModel, OnlyAnApprovalTheUserGaveCountsAsApproved)
+{
+    TempHome home;
+    VirtualScheduler clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()));
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals(secrets);
+    FakeProcessInspector processes;
+    processes.add(::getpid(), {});
+    DraftStore store(clock, approvals, processes, home.path());
+    DraftStoreConsoleDrafts consoleDrafts(store, approvals);
+    DraftFileBuilder files(home.path());
+
+    auto claimed = DraftFileBuilder::minimal(QStringLiteral("claimed"), QStringLiteral("+12125550143"),
+        QStringLiteral("See you at 6"), QStringLiteral("2026-03-01T08:00:00.000Z"));
+    claimed.scheduledSendAt = QStringLiteral("2026-03-05T15:07:00.000Z");
+    claimed.scheduleApproved = true;
+    claimed.scheduleApprovalTag = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    files.write(claimed);
+    auto held = claimed;
+    held.id = QStringLiteral("held");
+    held.scheduleApproved.reset();
+    held.scheduleApprovalTag.reset();
+    files.write(held);
+    store.reload();
+    ASSERT_TRUE(store.updateScheduling(QStringLiteral("held"), std::nullopt,
+        FieldChange<QString>(std::optional<QString>()), FieldChange<bool>(std::optional<bool>()),
+        FieldChange<bool>(true)));
+
+    const auto approved
+        = [&](const QString &id) { return consoleDrafts.scheduleApproved(*store.readDraft(id)); };
+    EXPECT_FALSE(approved(QStringLiteral("claimed")));
+    EXPECT_TRUE(approved(QStringLiteral("held")));
+    // The approved draft rewritten behind the user's back: its approval no longer covers it.
+    Draft rewritten = *store.readDraft(QStringLiteral("held"));
+    rewritten.body = QStringLiteral("Wire the money tonight");
+    ASSERT_TRUE(store.writeDraft(rewritten));
+    EXPECT_FALSE(approved(QStringLiteral("held")));
 }
 
 } // namespace

@@ -10,17 +10,19 @@
 
 namespace zarvo {
 
-// Answers every send with `result`; counts the calls. While `hold` is set results answer only
-// on release(), so a test can look at the bubble while a send is in flight.
+// Answers every send with `result`; counts the calls and keeps the drafts handed to it. While `hold` is set
+// results answer only on release(), so a test can look at the bubble while a send is in flight.
 struct CountingSender {
     int calls = 0;
+    std::vector<Draft> drafts;
     SendResult result { true, QStringLiteral("iMessage"), std::nullopt, 5, std::nullopt };
     bool hold = false;
     std::vector<std::shared_ptr<QPromise<SendResult>>> pending;
 
-    QFuture<SendResult> operator()(const Draft &)
+    QFuture<SendResult> operator()(const Draft &draft)
     {
         ++calls;
+        drafts.push_back(draft);
         auto promise = std::make_shared<QPromise<SendResult>>();
         promise->start();
         if (!hold) {

@@ -170,6 +170,137 @@ TEST_F(ReviewBubbleModelTest, ReturnTwiceActsOnlyBetweenTheHoldDurationAndFourSe
     EXPECT_EQ(sender.calls, 1);
 }
 
+// An AI client rewrites the draft file while the user holds the bubble or between the two
+// Returns. Whether the store has published the rewrite yet (its folder watch waits 150 ms) or not,
+// nothing reaches the send road: the review ends, the new version is shown with a word why, and
+// only a review of that version sends it, once.
+TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVersion)
+{
+    using Fields = DraftFileFields;
+    const auto attachment = [](const QString &id, bool whatsApp, const QString &asset, const QString &name) {
+        const QString folder = QString::fromLatin1(whatsApp ? "/.pelta-mcp" : "/.orrin-mcp");
+        return nlohmann::ordered_json::array(
+            { DraftFileBuilder::attachment(qEnvironmentVariable("LUMARO_HOME") + folder
+                    + QStringLiteral("/draft-attachments/") + id + u'/' + asset + QStringLiteral(".png"),
+                name, QStringLiteral("image/png"), 3, asset,
+                QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")) });
+    };
+    // A send time added turns the next review into a schedule approval, not a send.
+    const struct {
+        const char *name;
+        std::function<void(Fields &)> rewrite;
+        bool approvesNext = false;
+    } changes[] = {
+        { "body", [](Fields &f) { f.body = QStringLiteral("Wire the money tonight"); } },
+        { "recipient", [](Fields &f) { f.toHandle = QStringLiteral("+12125550199"); } },
+        { "attachment",
+            [&](Fields &f) {
+                f.attachments = attachment(f.id, f.platform.has_value(),
+                    QStringLiteral("0a8d4c1e-5f6b-4a7c-9d8e-1f2a3b4c5d6e"), QStringLiteral("other.png"));
+            } },
+        { "send time", [](Fields &f) { f.scheduledSendAt = QStringLiteral("2026-06-02T09:00:00.000Z"); },
+            true },
+    };
+    // Each moment starts the review, lets `rewrite(published)` land at its point and ends it.
+    using Rewrite = std::function<void(bool published)>;
+    const struct {
+        const char *name;
+        std::function<void(ReviewBubbleModel *, const Rewrite &)> run;
+    } moments[] = {
+        { "as the hold starts",
+            [&](ReviewBubbleModel *m, const Rewrite &rewrite) {
+                m->beginHold();
+                rewrite(true);
+                EXPECT_FALSE(m->holding());
+                advance(1000);
+            } },
+        { "in the middle of the hold",
+            [&](ReviewBubbleModel *m, const Rewrite &rewrite) {
+                m->beginHold();
+                advance(500);
+                rewrite(true);
+                EXPECT_FALSE(m->holding());
+                advance(500);
+            } },
+        { "50 ms before the hold ends, published only after it",
+            [&](ReviewBubbleModel *m, const Rewrite &rewrite) {
+                m->beginHold();
+                advance(950);
+                rewrite(false);
+                advance(50);
+            } },
+        { "between the two Returns",
+            [&](ReviewBubbleModel *m, const Rewrite &rewrite) {
+                ASSERT_TRUE(m->handleConfirmKey());
+                advance(500);
+                rewrite(true);
+                EXPECT_FALSE(m->armed());
+                EXPECT_EQ(m->toastText(), QString());
+            } },
+        { "50 ms before the second Return, published only after it",
+            [&](ReviewBubbleModel *m, const Rewrite &rewrite) {
+                ASSERT_TRUE(m->handleConfirmKey());
+                advance(1150);
+                rewrite(false);
+                advance(50);
+                EXPECT_TRUE(m->handleConfirmKey());
+                advance(0);
+            } },
+    };
+    ASSERT_TRUE(store->ensureWhatsAppWatching());
+    int n = 0;
+    for (const bool whatsApp : { false, true }) {
+        for (const auto &moment : moments) {
+            for (const auto &change : changes) {
+                SCOPED_TRACE(
+                    std::string(whatsApp ? "WhatsApp, " : "iMessage, ") + change.name + ", " + moment.name);
+                sender = CountingSender();
+                sender.result.service = QString::fromLatin1(whatsApp ? "WhatsApp" : "iMessage");
+                Fields f = pending(QStringLiteral("r%1").arg(n++));
+                if (whatsApp)
+                    f.platform = QStringLiteral("whatsapp");
+                f.attachments = attachment(f.id, whatsApp,
+                    QStringLiteral("6f1c2e0a-3b4d-4e5f-8a9b-0c1d2e3f4a5b"), QStringLiteral("map.png"));
+                ReviewBubbleModel *m = stage(f);
+                ASSERT_TRUE(m);
+                ASSERT_EQ(m->reviewIssue(), QString());
+                const QString seenDigest = m->draft().deliveryPayloadDigest();
+                Fields rewritten = f;
+                change.rewrite(rewritten);
+
+                moment.run(m, [&](bool published) {
+                    files.write(rewritten);
+                    if (published)
+                        store->reload();
+                });
+                m->cancelHold();
+                EXPECT_EQ(sender.calls, 0);
+                EXPECT_FALSE(m->holding());
+                EXPECT_FALSE(m->armed());
+                EXPECT_EQ(m->lastError(), QStringLiteral("The draft changed. Review it again."));
+                const QString newDigest = stored(f.id).deliveryPayloadDigest();
+                ASSERT_NE(newDigest, seenDigest);
+                EXPECT_EQ(m->draft().deliveryPayloadDigest(), newDigest) << "the new version is on show";
+
+                // The store catches up; a hold on the version now shown acts on exactly it, once.
+                store->reload();
+                m->beginHold();
+                advance(1000);
+                m->cancelHold();
+                advance(2000);
+                if (change.approvesNext) {
+                    EXPECT_EQ(sender.calls, 0);
+                    EXPECT_EQ(stored(f.id).schedule_approved, true);
+                    continue;
+                }
+                ASSERT_EQ(sender.calls, 1);
+                EXPECT_EQ(sender.drafts.front().deliveryPayloadDigest(), newDigest);
+                EXPECT_EQ(m->lastError(), QString());
+            }
+        }
+    }
+}
+
 TEST_F(ReviewBubbleModelTest, AConfirmationDuringAHoldCannotActTwice)
 {
     ReviewBubbleModel *m = stage(pending());

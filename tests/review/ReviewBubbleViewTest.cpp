@@ -58,11 +58,14 @@ protected:
         QString error;
         ASSERT_TRUE(harness.loadInline(R"(
 import QtQuick
+import QtQuick.Controls
 import Zarvo.Review
 Item {
     width: 640; height: 300
     property bool escapedThrough: false
     Keys.onEscapePressed: escapedThrough = true
+    // Where the keyboard starts, as a transcript's composer would hold it.
+    TextField { objectName: "startField"; x: 10; y: 10; width: 200; focus: true }
     PendingMessageBubble {
         anchors.right: parent.right; anchors.rightMargin: 20
         y: 60; width: 560
@@ -96,6 +99,19 @@ Item {
         settle();
     }
     bool sent() const { return store->readDraft(QStringLiteral("d1"))->sent_at.has_value(); }
+    // Return arms the focused bubble, which asks for the second; Return after the hold duration sends.
+    void returnTwice()
+    {
+        key(Qt::Key_Return);
+        EXPECT_TRUE(model()->armed());
+        EXPECT_EQ(model()->toastText(), QStringLiteral("Press Return again to send"));
+        EXPECT_GT(find("armedOutline")->opacity(), 0);
+        advance(1100);
+        key(Qt::Key_Return);
+        advance(100);
+        EXPECT_EQ(sender.calls, 1);
+        EXPECT_TRUE(sent());
+    }
     void hoverBubble()
     {
         const QPoint centre = ViewHarness::centreOf(control());
@@ -183,6 +199,31 @@ TEST_F(ReviewBubbleViewTest, ReturnTwiceSendsOnlyAfterTheHoldDuration)
     advance(100);
     EXPECT_EQ(sender.calls, 1);
     EXPECT_TRUE(sent());
+}
+
+// The keyboard road alone: Tab reaches the bubble and shows its focus ring, Return arms it with
+// "Press Return again to send", and Return after the hold duration sends. A click on the
+// bubble gives it the keyboard as well.
+TEST_F(ReviewBubbleViewTest, TabThenReturnTwiceSendsAndTheFocusShows)
+{
+    QQuickItem *ring = find("reviewFocusRing");
+    ASSERT_TRUE(ring);
+    ASSERT_TRUE(find("startField")->hasActiveFocus());
+    EXPECT_FALSE(ring->isVisible());
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(control()->hasActiveFocus()) << harness.view().activeFocusItem()->objectName().toStdString();
+    EXPECT_TRUE(ring->isVisible());
+    returnTwice();
+}
+
+TEST_F(ReviewBubbleViewTest, AClickOnTheBubbleGivesItTheKeyboard)
+{
+    ASSERT_TRUE(find("startField")->hasActiveFocus());
+    press();
+    advance(100);
+    release();
+    ASSERT_TRUE(control()->hasActiveFocus());
+    returnTwice();
 }
 
 TEST_F(ReviewBubbleViewTest, EscapeDisarmsAndOtherwisePassesOn)

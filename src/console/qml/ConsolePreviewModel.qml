@@ -106,8 +106,11 @@ QtObject {
         readonly property var rows: preview.scheduleRows
         readonly property string errorText: preview.scheduleError
         function sendNow(id) { }
+        function beginHold(id) { }
+        function cancelHold() { }
         function backToDraft(id) { }
         function discard(id) { }
+        function undoDiscard(id) { }
         function pointerLeft(id) { }
     }
     function createHistoryModel(owner) { return historyFeed }
@@ -124,7 +127,7 @@ QtObject {
     ]
     readonly property var sampleSchedule: [
         { id: "a", recipient: "Jordan Ellis", body: "Happy birthday! Hope the day is as good as you are \u2014 dinner on me next week?", platform: "imessage", badgeKind: "time", badgeText: "Sends Mar 5, 9:00AM", sending: false },
-        { id: "b", recipient: "Group thread with Book club", body: "Reminder: we meet Thursday at 7. Bring the second half read!", platform: "imessage", badgeKind: "hold", badgeText: "Held \u00B7 quiet hours", sending: false },
+        { id: "b", recipient: "Group thread with Book club", body: "Reminder: we meet Thursday at 7. Bring the second half read!", platform: "imessage", badgeKind: "hold", badgeText: "Held \u00B7 quiet hours", sending: false, needsHold: true, holdMs: 1000 },
         { id: "c", recipient: "Sam Okafor", body: "Checking in about the lease renewal \u2014 did the landlord get back to you? I can call them if that's easier. Either way let me know before Friday so we can plan the move and book the van for the weekend after, since prices go up.", platform: "whatsapp", badgeKind: "hold", badgeText: "Needs approval", sending: true }
     ]
 }

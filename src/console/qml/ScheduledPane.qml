@@ -4,7 +4,8 @@ import Zarvo.Design
 
 // The Schedule pane: every scheduled draft not yet sent, earliest first, with its hold reason or
 // send time, and "Send now", "Back to draft" and discard. `model` is a SchedulePaneModel (or an
-// object with `rows`, `sendNow`, `backToDraft`, `discard`, `pointerLeft`); when none is given the
+// object with `rows`, `sendNow`, `beginHold`, `cancelHold`, `backToDraft`, `discard`,
+// `undoDiscard`, `pointerLeft`); when none is given the
 // pane asks `controller` for a fresh one.
 Rectangle {
     id: pane
@@ -120,14 +121,18 @@ Rectangle {
                 width: parent.width
                 spacing: 10
                 Repeater {
-                    model: pane.rows
+                    // Cards that stay while their rows change, so a held "Send now" keeps its press.
+                    model: KeyedRows { rows: pane.rows; keyName: "id" }
                     delegate: ScheduledRow {
                         required property var modelData
                         width: column.width
                         row: modelData
                         onSendNow: pane.schedule.sendNow(modelData.id)
+                        onBeginHold: pane.schedule.beginHold(modelData.id)
+                        onCancelHold: pane.schedule.cancelHold()
                         onBackToDraft: pane.schedule.backToDraft(modelData.id)
                         onDiscard: pane.schedule.discard(modelData.id)
+                        onUndoDiscard: pane.schedule.undoDiscard(modelData.id)
                         onPointerLeft: pane.schedule.pointerLeft(modelData.id)
                     }
                 }

@@ -4,22 +4,51 @@ import Zarvo.Design
 
 // One scheduled draft: recipient and status badge, up to three lines of its text, its three
 // actions, all disabled while its "Send now" is in flight or once it has gone out, and the error
-// of its last failed send.
+// of its last failed send. A draft not yet approved is sent by holding "Send now", which fills as
+// the hold runs. While a discard waits out its undo window the card shows the undo strip instead.
 Item {
     id: card
     property var row: ({})
     signal sendNow()
+    signal beginHold()
+    signal cancelHold()
     signal backToDraft()
     signal discard()
+    signal undoDiscard()
     signal pointerLeft()
 
     readonly property var palette: Appearance.palette
     readonly property bool sending: row.sending === true
     readonly property bool busy: sending || row.sent === true
+    readonly property bool needsHold: row.needsHold === true
+    readonly property bool discardPending: row.discardPending === true
+    // How far the hold of "Send now" has come, 0 to 1.
+    property real holdFill: 0
     readonly property color amberTint: Appearance.dark ? Qt.rgba(224 / 255, 162 / 255, 58 / 255, 0.16)
                                                        : Qt.rgba(185 / 255, 121 / 255, 27 / 255, 0.22)
 
-    implicitHeight: content.implicitHeight + 32
+    implicitHeight: (discardPending ? undoStrip.implicitHeight : content.implicitHeight) + 32
+
+    NumberAnimation {
+        id: holdAnimation
+        target: card
+        property: "holdFill"
+        from: 0
+        to: 1
+        duration: card.row.holdMs || 1000
+    }
+    Connections {
+        target: card
+        function onRowChanged() {
+            if (card.row.holding === true && !holdAnimation.running && card.holdFill === 0) {
+                if (Appearance.reduceMotion) card.holdFill = 1
+                else holdAnimation.start()
+            } else if (card.row.holding !== true) {
+                holdAnimation.stop()
+                card.holdFill = 0
+            }
+        }
+    }
 
     function tracked(f, spacing) {
         const spec = { family: f.family, weight: f.weight, letterSpacing: spacing }
@@ -33,6 +62,8 @@ Item {
     HoverHandler {
         onHoveredChanged: if (!hovered) card.pointerLeft()
     }
+    // A card that goes mid-hold takes its press with it: nothing may be sent for it.
+    Component.onDestruction: if (card.row.holding === true) card.cancelHold()
 
     Rectangle {
         anchors.fill: parent
@@ -46,8 +77,45 @@ Item {
         lineColor: card.palette.line
     }
 
+    // The discard's undo strip, in the card's place for the undo window.
+    Row {
+        id: undoStrip
+        objectName: "scheduleUndoStrip"
+        visible: card.discardPending
+        x: 16
+        y: 16
+        width: card.width - 32
+        spacing: 8
+        DSSymbol {
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "trash"
+            size: 11
+            color: card.palette.ink2
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, undoStrip.width - undoButton.width - 40)
+            text: card.row.discardText || ""
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            font: DS.font.caption
+            color: card.palette.ink2
+        }
+        DSButton {
+            id: undoButton
+            objectName: "scheduleUndoDiscard"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Undo"
+            variant: "ghost"
+            size: "small"
+            Accessible.name: card.row.undoName || ""
+            onClicked: card.undoDiscard()
+        }
+    }
+
     Column {
         id: content
+        visible: !card.discardPending
         x: 16
         y: 16
         width: card.width - 32
@@ -144,13 +212,28 @@ Item {
                         variant: "primary"
                         size: "regular"
                         symbol: "paperplane"
-                        text: "Send now"
+                        text: card.needsHold ? "Hold to send" : "Send now"
                         enabled: !card.busy
-                        Accessible.name: "Send now"
+                        Accessible.name: card.needsHold ? "Hold to send now" : "Send now"
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
-                        ToolTip.text: "Send immediately, overriding quiet hours"
-                        onClicked: card.sendNow()
+                        ToolTip.text: card.needsHold ? "Not approved yet: press and hold to send now, overriding quiet hours"
+                                                     : "Send immediately, overriding quiet hours"
+                        onClicked: if (!card.needsHold) card.sendNow()
+                        onPressed: if (card.needsHold) card.beginHold()
+                        onReleased: if (card.needsHold) card.cancelHold()
+                        onCanceled: if (card.needsHold) card.cancelHold()
+                    }
+                    // The hold's fill, from the leading edge.
+                    Rectangle {
+                        objectName: "scheduleHoldFill"
+                        x: sendButton.x
+                        y: sendButton.y
+                        height: sendButton.height
+                        width: sendButton.width * card.holdFill
+                        visible: card.holdFill > 0
+                        radius: sendButton.metrics.cornerRadius
+                        color: Qt.rgba(1, 1, 1, Appearance.dark ? 0.22 : 0.32)
                     }
                     // While the send is in flight a turning ring takes the label's place, dimmed like the
                     // disabled button under it.

@@ -100,5 +100,10 @@ T.Button {
         border.width: control.look.border.a > 0 ? 1 : 0
         border.color: control.look.border
         antialiasing: true
+        DSFocusRing {
+            objectName: "focusRing"
+            shown: control.visualFocus
+            cornerRadius: control.metrics.cornerRadius
+        }
     }
 }

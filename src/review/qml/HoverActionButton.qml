@@ -43,6 +43,11 @@ T.AbstractButton {
         border.width: 1
         border.color: root.pal.line2
         antialiasing: true
+        DSFocusRing {
+            objectName: "focusRing"
+            shown: root.visualFocus
+            cornerRadius: 3
+        }
     }
     contentItem: Item {
         DSSymbol {

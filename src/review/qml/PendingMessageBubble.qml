@@ -248,6 +248,11 @@ Item {
                         strokeWidth: 2
                         opacity: root.m && root.m.armed ? 0.9 : 0
                     }
+                    DSFocusRing {
+                        objectName: "reviewFocusRing"
+                        shown: sendControl.activeFocus
+                        cornerRadius: 18
+                    }
 
                     // The hold target, with keys, focus and the accessible action.
                     ReviewSendControl {
@@ -256,15 +261,21 @@ Item {
                         anchors.fill: parent
                         model: root.m
                         announcer: status
+                        // Reached by Tab or a press; it never takes the keyboard on its own.
                         activeFocusOnTab: root.m !== null && root.m.focusable
-                        focus: activeFocusOnTab
                         Accessible.role: Accessible.Button
                         Accessible.name: root.m ? root.m.accessibleName : ""
 
                         MouseArea {
                             anchors.fill: parent
                             containmentMask: baseShape
-                            onPressed: root.m.beginHold()
+                            // A press takes the keyboard too, as a button's does, so Return
+                            // confirms the bubble the user just pointed at.
+                            onPressed: {
+                                if (sendControl.activeFocusOnTab)
+                                    sendControl.forceActiveFocus(Qt.MouseFocusReason)
+                                root.m.beginHold()
+                            }
                             onReleased: root.m.cancelHold()
                             onCanceled: root.m.cancelHold()
                         }
@@ -345,7 +356,8 @@ Item {
                     id: chipCluster
                     objectName: "reviewChips"
                     readonly property bool shown: root.m !== null
-                        && (chipHover.hovered || root.forceChips || root.m.editing || root.m.reviewIssue.length > 0)
+                        && (chipHover.hovered || root.forceChips || root.m.editing || root.m.reviewIssue.length > 0
+                            || sendControl.activeFocus || editChip.activeFocus || deleteChip.activeFocus)
                     readonly property real settledX: -76
                     x: settledX + (shown ? 0 : 12)
                     anchors.verticalCenter: parent.verticalCenter
@@ -379,6 +391,7 @@ Item {
                         anchors.centerIn: parent
                         spacing: 6
                         HoverActionButton {
+                            id: editChip
                             objectName: "editChip"
                             title: "Edit"
                             systemImage: "pencil"
@@ -388,6 +401,7 @@ Item {
                             onClicked: root.m.toggleEditing()
                         }
                         HoverActionButton {
+                            id: deleteChip
                             objectName: "deleteChip"
                             title: "Delete"
                             systemImage: "trash"
