@@ -21,6 +21,9 @@ ReviewBubbleModel *ReviewBubbleHost::modelFor(const QString &draftId)
     for (const Draft &draft : m_deps.store->drafts()) {
         if (draft.id == draftId) {
             auto *model = new ReviewBubbleModel(m_deps, draft, this);
+            // A model kept for a discard's undo window or a send goes once that has ended and
+            // its draft is gone.
+            connect(model, &ReviewBubbleModel::settled, this, &ReviewBubbleHost::refresh, Qt::QueuedConnection);
             m_models.insert(draftId, model);
             return model;
         }

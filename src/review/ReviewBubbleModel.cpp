@@ -386,20 +386,20 @@ void ReviewBubbleModel::finishSend(const SendResult &result, const Draft &sentDr
             if (marked)
                 notify = true;
             else
-                m_lastError = QStringLiteral("sent ok but failed to update draft file: ")
-                    + marked.error->description();
+                setLastError(QStringLiteral("sent ok but failed to update draft file: ")
+                    + marked.error->description());
         }
     } else {
-        m_lastError = flagOn(LMRFeatureFlag::draftSafetyStates)
-            ? SendErrorCopy::user(result.error, platform)
-            : result.error.value_or(QStringLiteral("unknown error"));
-        announce(*m_lastError);
+        setLastError(flagOn(LMRFeatureFlag::draftSafetyStates)
+                ? SendErrorCopy::user(result.error, platform)
+                : result.error.value_or(QStringLiteral("unknown error")));
         showToast(QStringLiteral("Send failed"), kRed, true);
     }
     m_sending = false;
     emit changed();
     if (notify)
         emit sent();
+    emit settled();
 }
 
 void ReviewBubbleModel::approveSchedule(const Draft &reviewed)
@@ -452,6 +452,7 @@ void ReviewBubbleModel::beginDiscard()
             setLastError(QStringLiteral("Couldn't discard: ") + status.error->description());
         }
         emit changed();
+        emit settled();
     });
     emit changed();
 }
@@ -576,6 +577,12 @@ void ReviewBubbleModel::announce(const QString &text)
 {
     m_announcement = text;
     emit announced();
+}
+
+void ReviewBubbleModel::announceReviewIssue()
+{
+    if (const auto issue = m_draft.attachmentReviewIssue())
+        announce(QStringLiteral("Attachment cannot be approved. ") + *issue);
 }
 
 void ReviewBubbleModel::setLastError(std::optional<QString> error)

@@ -93,7 +93,9 @@ public:
     void updateDraft(const std::optional<Draft> &draft);
     [[nodiscard]] bool present() const { return m_present; }
     // Whether a step is still under way (a send or a pending discard), so the host keeps it.
-    [[nodiscard]] bool busy() const { return m_sending || m_discardPending; }
+    // A send in flight or a discard still waiting out its undo window: the model must outlive its
+    // draft's absence until then. A discard that has run leaves nothing to keep it for.
+    [[nodiscard]] bool busy() const { return m_sending || (m_discardPending && m_discardTask.isValid()); }
 
     [[nodiscard]] bool sending() const { return m_sending; }
     [[nodiscard]] bool holding() const { return m_holding; }
@@ -144,6 +146,8 @@ public:
     // The fill to draw now, in [0, 1].
     Q_INVOKABLE double displayedProgress() const;
     Q_INVOKABLE void beginHold();
+    // Says the draft's attachment issue aloud, as its issue line comes into view.
+    Q_INVOKABLE void announceReviewIssue();
     Q_INVOKABLE void cancelHold();
     // Return or Space; true when handled.
     Q_INVOKABLE bool handleConfirmKey();
@@ -171,6 +175,8 @@ signals:
     void announced();
     // After a successful send, once the store recorded it.
     void sent();
+    // A send or a discard has ended: the host may let go of a model whose draft is gone.
+    void settled();
 
 private:
     struct Toast {

@@ -1,5 +1,6 @@
 #include "CountingSender.h"
 #include "design/Formatters.h"
+#include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -181,6 +183,77 @@ TEST_F(ReviewBubbleViewTest, AGrabAtHalfTheHoldShowsHalfTheFill)
     EXPECT_EQ(harness.grab().pixel(early), before.pixel(early));
     advance(2000);
     EXPECT_EQ(sender.calls, 0);
+}
+
+// Under reduce motion the fill does not run along with the hold: it stays empty, and the hold
+// still sends when it is complete.
+TEST_F(ReviewBubbleViewTest, UnderReduceMotionTheFillDoesNotAnimate)
+{
+    Theme::instance()->setReduceMotion(true);
+    QQuickItem *fill = find("holdFill");
+    ASSERT_TRUE(fill);
+    press();
+    advance(500);
+    QTest::qWait(100); // frames pass
+    EXPECT_LT(fill->width(), 1);
+    advance(600);
+    release();
+    advance(100);
+    EXPECT_EQ(sender.calls, 1);
+    Theme::instance()->setReduceMotion(false);
+}
+
+// The metadata line's tooltip says when the draft was staged, on hover.
+TEST_F(ReviewBubbleViewTest, TheMetadataLineShowsWhenTheDraftWasStaged)
+{
+    QQuickItem *status = find("bubbleStatusText");
+    ASSERT_TRUE(status);
+    ASSERT_FALSE(model()->stagedAtTooltip().isEmpty());
+    EXPECT_FALSE(status->property("tooltipShown").toBool());
+    QTest::mouseMove(window(), ViewHarness::centreOf(status) - QPoint(1, 0));
+    QTest::mouseMove(window(), ViewHarness::centreOf(status));
+    EXPECT_TRUE(eventually([&] { return status->property("tooltipShown").toBool(); }));
+}
+
+// A press on a bubble whose attachment cannot be approved does nothing: the issue shows once, on
+// its own line (and is said aloud as it comes into view), not copied into the error line.
+TEST_F(ReviewBubbleViewTest, APressOnADraftWithAnAttachmentIssueDoesNothing)
+{
+    DraftFileFields fields = DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+12125550143"),
+        QStringLiteral("See you at 6"), QStringLiteral("2026-05-31T08:00:00.000Z"));
+    fields.attachments = nlohmann::ordered_json::array(
+        { DraftFileBuilder::attachment(home.path() + QStringLiteral("/Downloads/map.png"), QStringLiteral("map.png"),
+            QStringLiteral("image/png"), 3) });
+    files.write(fields);
+    store->reload();
+    ASSERT_TRUE(eventually([&] { return !model()->reviewIssue().isEmpty(); }));
+    EXPECT_TRUE(eventually([&] {
+        return model()->property("announcement").toString()
+            == QStringLiteral("Attachment cannot be approved. ") + model()->reviewIssue();
+    })) << model()->property("announcement").toString().toStdString();
+    ASSERT_TRUE(control());
+    press();
+    advance(1300);
+    release();
+    advance(100);
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_TRUE(model()->lastError().isEmpty()) << model()->lastError().toStdString();
+}
+
+// Once a discard has run out its undo window and removed the draft, the bubble's model is let go.
+TEST_F(ReviewBubbleViewTest, ADiscardedDraftsModelIsFreedOnceTheDiscardEnds)
+{
+    QPointer<ReviewBubbleModel> kept = model();
+    ASSERT_TRUE(kept);
+    kept->beginDiscard();
+    advance(1000);
+    EXPECT_TRUE(kept) << "kept through the undo window";
+    advance(2500);
+    ASSERT_FALSE(store->readDraft(QStringLiteral("d1")).has_value());
+    EXPECT_TRUE(eventually([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return kept.isNull();
+    }));
 }
 
 TEST_F(ReviewBubbleViewTest, ReturnTwiceSendsOnlyAfterTheHoldDuration)

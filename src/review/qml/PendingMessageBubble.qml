@@ -30,18 +30,25 @@ Item {
     }
     Component.onCompleted: if (m) m.loadEditor()
 
-    // The fill follows the clock at most 30 times a second while a hold runs.
+    // The fill follows the clock at most 30 times a second while a hold runs. Under reduce motion
+    // it does not animate: it stays empty until the hold is complete.
+    function shownProgress() {
+        if (!root.m)
+            return 0
+        const p = root.m.displayedProgress()
+        return Appearance.reduceMotion ? (p >= 1 ? 1 : 0) : p
+    }
     FrameAnimation {
         running: root.m !== null && root.m.holding
         property real last: 0
         onTriggered: {
             if (elapsedTime - last < 1 / 30 && root.fill > 0) return
             last = elapsedTime
-            root.fill = root.m.displayedProgress()
+            root.fill = root.shownProgress()
         }
         onRunningChanged: {
             last = 0
-            root.fill = root.m ? root.m.displayedProgress() : 0
+            root.fill = root.shownProgress()
         }
     }
 
@@ -56,13 +63,18 @@ Item {
         spacing: 7
         visible: root.m !== null && !root.m.discardPending
 
-        Text {
+        Row {
+            objectName: "remoteNote"
             Layout.alignment: Qt.AlignRight
             visible: root.m !== null && root.m.remoteNote.length > 0
-            text: root.m ? root.m.remoteNote : ""
-            textFormat: Text.PlainText
-            color: root.pal.ink2
-            font: DS.font.caption
+            spacing: 4
+            DSSymbol { symbol: "network"; size: 11; color: root.pal.ink2; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                text: root.m ? root.m.remoteNote : ""
+                textFormat: Text.PlainText
+                color: root.pal.ink2
+                font: DS.font.caption
+            }
         }
         InducedDraftBadge {
             objectName: "inducedBadge"
@@ -274,7 +286,10 @@ Item {
                             onPressed: {
                                 if (sendControl.activeFocusOnTab)
                                     sendControl.forceActiveFocus(Qt.MouseFocusReason)
-                                root.m.beginHold()
+                                // A draft whose attachment cannot be approved takes no hold: its
+                                // issue line already says why.
+                                if (root.m.reviewIssue.length === 0)
+                                    root.m.beginHold()
                             }
                             onReleased: root.m.cancelHold()
                             onCanceled: root.m.cancelHold()
@@ -436,13 +451,19 @@ Item {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 6
+            // The whole metadata line shows when the draft was staged.
+            HoverHandler { id: metadataHover }
             BusyIndicator { visible: root.m !== null && root.m.sending; running: visible; implicitWidth: 14; implicitHeight: 14 }
             Text {
+                objectName: "bubbleStatusText"
                 text: root.m ? root.m.statusText : ""
                 textFormat: Text.PlainText
                 color: root.pal.ink3
                 font: DS.font.monoMicro
                 ToolTip.text: root.m ? root.m.stagedAtTooltip : ""
+                ToolTip.visible: metadataHover.hovered && ToolTip.text.length > 0
+                ToolTip.delay: 500
+                readonly property bool tooltipShown: ToolTip.visible
             }
             // Why a schedule waits, on an amber chip.
             Rectangle {
@@ -478,16 +499,29 @@ Item {
             color: root.pal.red
             font: DS.font.caption
         }
-        Text {
+        RowLayout {
+            objectName: "reviewIssueLine"
             Layout.alignment: Qt.AlignRight
             Layout.maximumWidth: 420
             visible: root.m !== null && root.m.reviewIssue.length > 0
-            text: root.m ? root.m.reviewIssue : ""
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: root.pal.red
-            font: DS.font.caption
-            Accessible.name: "Attachment cannot be approved: " + text
+            spacing: 5
+            onVisibleChanged: if (visible && root.m) root.m.announceReviewIssue()
+            Component.onCompleted: if (visible && root.m) root.m.announceReviewIssue()
+            DSSymbol {
+                Layout.alignment: Qt.AlignTop
+                symbol: "exclamationmark.triangle.fill"
+                size: 11
+                color: root.pal.red
+            }
+            Text {
+                Layout.fillWidth: true
+                text: root.m ? root.m.reviewIssue : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: root.pal.red
+                font: DS.font.caption
+                Accessible.name: "Attachment cannot be approved: " + text
+            }
         }
     }
 
