@@ -477,7 +477,7 @@ QVariantList BirthdayToolModel::contactMatches() const
     QVariantList out;
     for (const ContactMatch &match : m_contactMatches) {
         const QString id = matchID(match);
-        const QString saved = match.savedBirthday ? match.savedBirthday->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        const QString saved = match.savedBirthday.value_or(QString());
         out.append(QVariantMap {
             { QStringLiteral("id"), id },
             { QStringLiteral("name"), match.name },
@@ -504,7 +504,7 @@ void BirthdayToolModel::addMatch(const QString &id)
             continue;
         const QString text = m_matchBirthday.contains(id)
             ? m_matchBirthday.value(id)
-            : (match.savedBirthday ? match.savedBirthday->toString(QStringLiteral("yyyy-MM-dd")) : QString());
+            : match.savedBirthday.value_or(QString());
         const auto parsed = BirthdayDateParser::parse(text.trimmed(), today().year());
         if (!parsed)
             return;

@@ -68,8 +68,8 @@ struct Fixture {
         d.searchContacts = [this](const QString &query, int limit) {
             searches << query;
             EXPECT_EQ(limit, 20);
-            return QList<ContactMatch> { ContactMatch { "Ann Lee", QString("+1555"), {}, QDate(1990, 6, 14) },
-                ContactMatch { "Bo", std::nullopt, {}, std::nullopt } };
+            return QList<ContactMatch> { ContactMatch { "Ann Lee", QString("+1555"), {}, QString("1990-06-14") },
+                ContactMatch { "Bo", std::nullopt, {}, QString("12-25") } };
         };
         d.runInBackground = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
         d.dismissalsPath = home.file(".orrin-mcp/birthday-gap-dismissals.json");
@@ -229,6 +229,10 @@ TEST(BirthdayToolModel, TheSearchWaitsForAPauseAndOnlyTheNewestQueryIsShown)
     const QVariantMap ann = f.model->contactMatches()[0].toMap();
     EXPECT_EQ(ann.value("birthdayText"), "1990-06-14");
     EXPECT_TRUE(f.model->dateParses(ann.value("birthdayText").toString()));
+    // A birthday saved without its year is offered as it is.
+    const QVariantMap bo = f.model->contactMatches()[1].toMap();
+    EXPECT_EQ(bo.value("birthdayText"), "12-25");
+    EXPECT_TRUE(f.model->dateParses(bo.value("birthdayText").toString()));
 
     // Clearing the saved date keeps it cleared; the typed text wins.
     f.model->setMatchBirthday(ann.value("id").toString(), "");
