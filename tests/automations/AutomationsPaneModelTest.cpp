@@ -156,6 +156,22 @@ TEST_F(AutomationsPaneModelTest, WhatsAppNumbersFollowTheControllersRule)
     }
 }
 
+// A contact's number is kept as the Messages database writes it, and so is each run's draft.
+TEST_F(AutomationsPaneModelTest, AFormattedContactNumberIsStoredPlain)
+{
+    AutomationsPaneModel &m = pane();
+    contacts = { { QStringLiteral("Grace Kim"), QStringLiteral("+1 (617) 555-0103"), { QStringLiteral("6175550103") },
+        std::nullopt } };
+    m.setRecipientQuery(QStringLiteral("Grace"));
+    settle();
+    m.chooseContact(0);
+    m.setBodyText(QStringLiteral("Hi"));
+    m.save();
+    ASSERT_EQ(store->automations().size(), 1);
+    EXPECT_EQ(store->automations().first().toHandle, "+16175550103");
+    EXPECT_EQ(store->automations().first().toHandleName, "Grace Kim");
+}
+
 TEST_F(AutomationsPaneModelTest, WeekdayChipsKeepTheLastDayAndSummariseFromSunday)
 {
     AutomationsPaneModel &m = pane();

@@ -5,6 +5,7 @@
 #include "imessage/IMessageGroupResolver.h"
 #include "imessage/IMessageGroupTargetPolicy.h"
 #include "labs/babysitter/BabysitterMessageTemplate.h"
+#include "services/MessagingHandle.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -75,7 +76,8 @@ Draft BabysitterController::oneToOneDraft(const QString &handle, const QString &
 {
     Draft draft;
     draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    draft.to_handle = handle.trimmed();
+    // As the Messages database writes the handle, so the ask joins the sitter's conversation.
+    draft.to_handle = MessagingHandle::normalized(handle);
     draft.to_handle_name = name;
     draft.body = body.trimmed();
     draft.staged_at = BabysitterStore::timestamp(now);
@@ -159,7 +161,7 @@ void BabysitterController::record(
 {
     BabysitterMessageTarget target;
     target.sitterID = p.profile.id();
-    target.sitterHandle = p.profile.sitterHandle();
+    target.sitterHandle = MessagingHandle::normalized(p.profile.sitterHandle());
     target.partner = p.request.partner;
     target.imessageGroup = group;
     if (const auto e = m_store.recordDraft(p.request.id, p.outreach.id, draft.id, target, now()))
