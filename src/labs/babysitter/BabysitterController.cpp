@@ -5,6 +5,7 @@
 #include "imessage/IMessageGroupResolver.h"
 #include "imessage/IMessageGroupTargetPolicy.h"
 #include "labs/babysitter/BabysitterMessageTemplate.h"
+#include "labs/babysitter/BabysitterStatus.h"
 #include "services/MessagingHandle.h"
 
 #include <QCoreApplication>
@@ -146,6 +147,13 @@ void BabysitterController::stageNextAsk()
 void BabysitterController::finishStaging(const BabysitterStore::Prepared &prepared, const QString &body,
     const std::variant<IMessageGroupDraftTarget, IMessageGroupTargetError> &group)
 {
+    // The user may have cancelled the request, or an answer may have ended the ask, while the
+    // lookup ran: then nothing is staged.
+    if (!isStillOpen(prepared)) {
+        setStaging(false);
+        emit stagingFinished();
+        return;
+    }
     if (const auto *e = std::get_if<IMessageGroupTargetError>(&group))
         return fail(e->description());
     const IMessageGroupDraftTarget target = std::get<IMessageGroupDraftTarget>(group);
@@ -154,6 +162,18 @@ void BabysitterController::finishStaging(const BabysitterStore::Prepared &prepar
     if (!created)
         return fail(created.error->description());
     record(prepared, *created.value, target);
+}
+
+bool BabysitterController::isStillOpen(const BabysitterStore::Prepared &prepared) const
+{
+    const std::optional<BabysitterRequest> request = m_store.activeRequest();
+    if (!request || request->id != prepared.request.id)
+        return false;
+    for (const BabysitterOutreach &o : request->outreaches) {
+        if (o.id == prepared.outreach.id)
+            return isOpen(o.status);
+    }
+    return false;
 }
 
 void BabysitterController::record(

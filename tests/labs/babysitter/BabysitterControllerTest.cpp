@@ -263,6 +263,41 @@ TEST(BabysitterController, AControllerGoneDuringTheLookupWritesNothing)
     EXPECT_FALSE(f.lastOutreach().draftID);
 }
 
+// Cancel, or an answer recorded by hand, while the group lookup runs ends the ask: its answer
+// then stages nothing, and the request stays as the user left it.
+TEST(BabysitterController, AnAskEndedDuringTheLookupStagesNothing)
+{
+    const BabysitterOutcome endings[] = { BabysitterOutcome::cancelled, BabysitterOutcome::declined };
+    for (const BabysitterOutcome ending : endings) {
+        SCOPED_TRACE(toString(ending).toStdString());
+        ControllerFixture f;
+        f.request(f.partner());
+        auto &c = f.make();
+        QList<Draft> staged;
+        QObject::connect(&c, &BabysitterController::askStaged, [&](const Draft &d) { staged << d; });
+        int finished = 0;
+        QObject::connect(&c, &BabysitterController::stagingFinished, [&] { ++finished; });
+        c.stageNextAsk();
+        const QString requestID = f.store.database().requests.first().id;
+        if (ending == BabysitterOutcome::cancelled)
+            c.cancelActiveRequest();
+        else
+            c.mark(f.lastOutreach().id, ending);
+        const BabysitterRequest before = f.store.database().requests.first();
+        f.runJobs();
+
+        EXPECT_FALSE(f.onlyDraft()) << "no draft was written";
+        EXPECT_TRUE(staged.isEmpty());
+        EXPECT_EQ(finished, 1);
+        EXPECT_FALSE(c.isStagingAsk());
+        EXPECT_FALSE(c.errorMessage());
+        const BabysitterRequest after = f.store.database().requests.first();
+        EXPECT_EQ(after.id, requestID);
+        EXPECT_EQ(after, before) << "neither marked waiting nor given a draft";
+        EXPECT_NE(after.status, BabysitterRequestStatus::waiting);
+    }
+}
+
 // A sitter picked from the address book with a formatted number is asked at the number as the
 // Messages database writes it, so the ask joins the sitter's conversation.
 TEST(BabysitterController, AFormattedAddressBookNumberIsAskedAtItsPlainForm)
