@@ -262,7 +262,7 @@ QDate BirthdayToolModel::shownMonth() const
 
 QString BirthdayToolModel::monthTitle() const
 {
-    return QLocale().toString(shownMonth(), QStringLiteral("LLLL yyyy"));
+    return BirthdayCalendar::monthTitle(shownMonth(), QLocale());
 }
 
 QVariantList BirthdayToolModel::calendarCells() const

@@ -75,6 +75,22 @@ TEST(BirthdaySchedule, ADaylightSavingDayKeepsTheWallClockTime)
     EXPECT_EQ(late->toLocalTime(), QDateTime(QDate(2026, 3, 8), QTime(8, 0)));
 }
 
+TEST(BirthdayCalendar, TheMonthTitleIsTheStandAloneMonthNameAndTheYear)
+{
+    const struct {
+        QLocale locale;
+        const char *title;
+    } cases[] = {
+        { QLocale(QLocale::English, QLocale::UnitedStates), "March 2026" },
+        // Polish declines the month of a date ("8 marca"); the title takes the nominative.
+        { QLocale(QLocale::Polish, QLocale::Poland), "marzec 2026" },
+        { QLocale(QLocale::German, QLocale::Germany), "M\u00e4rz 2026" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BirthdayCalendar::monthTitle(QDate(2026, 3, 1), c.locale), QString::fromUtf8(c.title))
+            << c.locale.name().toStdString();
+}
+
 TEST(BirthdayDateEntry, PrefillOpensOnTheLatestPastOccurrence)
 {
     const QDate today(2026, 6, 10);
