@@ -413,6 +413,12 @@ bool AutomationsPaneModel::showsRecipientWarning() const
     return m_platform == Platform::WhatsApp && !m_recipientHandle.isEmpty() && !whatsappJID(m_recipientHandle);
 }
 
+QString AutomationsPaneModel::recipientWarning() const
+{
+    if (!showsRecipientWarning())
+        return {};
+    return WhatsAppRecipient::refusal(m_recipientHandle, m_deps.region()).value_or(QString());
+}
 
 bool AutomationsPaneModel::showsWhatsAppOffWarning() const
 {
