@@ -79,9 +79,8 @@ LLMResult<QString> LLMRequestClient::send(const QString &prompt, std::optional<i
     case LLMHttpOutcome::Kind::TooLarge:
         return LLMResult<QString>::failure(VadivozArireLLMError::invalidResponse());
     case LLMHttpOutcome::Kind::Failed:
-        if (!feature.strictReplies)
-            return LLMResult<QString>::failure(
-                VadivozArireLLMError::apiError(LLMReply::plainErrorMessage({}, anthropic)));
+        // No reply at all (no connection, a refused or broken one): the system's own words say
+        // why, for every feature; the vendor's fallback texts are for replies that say nothing.
         return LLMResult<QString>::failure(VadivozArireLLMError::transport(outcome.error));
     case LLMHttpOutcome::Kind::Replied:
         break;

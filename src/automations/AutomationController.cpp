@@ -6,6 +6,7 @@
 #include "automations/AutomationRecurrence.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
+#include "services/MessagingHandle.h"
 
 #include <QUuid>
 
@@ -94,7 +95,8 @@ std::optional<QString> AutomationController::createDraft(
         return std::nullopt;
     }
 
-    const QString handle = automation.toHandle.trimmed();
+    // As the Messages database writes the handle, so the run joins the person's conversation.
+    const QString handle = MessagingHandle::normalized(automation.toHandle);
     const QString body = automation.body.trimmed();
     if (handle.isEmpty())
         return DraftStoreError::emptyRecipient().description();

@@ -8,6 +8,7 @@
 #include "design/Formatters.h"
 #include "drafts/DraftStore.h"
 #include "preferences/SettingsStore.h"
+#include "services/MessagingHandle.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -378,7 +379,8 @@ void AutomationsPaneModel::chooseContact(int index)
         return;
     const ContactMatch match = m_contactMatches.at(index);
     m_recipientName = match.name;
-    m_recipientHandle = *match.bestHandle;
+    // Stored as the Messages database writes it, so each run's draft joins the person's thread.
+    m_recipientHandle = MessagingHandle::normalized(*match.bestHandle);
     m_recipientQuery.clear();
     m_contactMatches.clear();
     emit changed();
@@ -409,6 +411,13 @@ QString AutomationsPaneModel::searchHint() const
 bool AutomationsPaneModel::showsRecipientWarning() const
 {
     return m_platform == Platform::WhatsApp && !m_recipientHandle.isEmpty() && !whatsappJID(m_recipientHandle);
+}
+
+QString AutomationsPaneModel::recipientWarning() const
+{
+    if (!showsRecipientWarning())
+        return {};
+    return WhatsAppRecipient::refusal(m_recipientHandle, m_deps.region()).value_or(QString());
 }
 
 bool AutomationsPaneModel::showsWhatsAppOffWarning() const

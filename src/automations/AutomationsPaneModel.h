@@ -57,6 +57,8 @@ class AutomationsPaneModel : public QObject {
     Q_PROPERTY(bool showsRecipientPill READ showsRecipientPill NOTIFY changed)
     Q_PROPERTY(QString searchHint READ searchHint NOTIFY changed)
     Q_PROPERTY(bool showsRecipientWarning READ showsRecipientWarning NOTIFY changed)
+    // What is wrong with the WhatsApp recipient, while the warning shows.
+    Q_PROPERTY(QString recipientWarning READ recipientWarning NOTIFY changed)
     Q_PROPERTY(bool showsWhatsAppOffWarning READ showsWhatsAppOffWarning NOTIFY changed)
     Q_PROPERTY(bool showsWeekdays READ showsWeekdays NOTIFY changed)
     Q_PROPERTY(QString cadenceUnitLabel READ cadenceUnitLabel NOTIFY changed)
@@ -129,6 +131,7 @@ public:
     bool showsRecipientPill() const;
     QString searchHint() const;
     bool showsRecipientWarning() const;
+    QString recipientWarning() const;
     bool showsWhatsAppOffWarning() const;
     bool showsWeekdays() const { return isWeekly(m_cadence); }
     QString cadenceUnitLabel() const;

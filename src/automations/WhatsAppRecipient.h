@@ -23,6 +23,10 @@ inline constexpr const char *kLidSuffix = "@lid";
 [[nodiscard]] std::optional<QString> whatsappJID(
     const QString &handle, QLocale::Territory region = QLocale().territory());
 
+// Why a handle has no WhatsApp id, in the editor's words; nothing when it has one (or is empty).
+[[nodiscard]] std::optional<QString> refusal(
+    const QString &handle, QLocale::Territory region = QLocale().territory());
+
 // Whether ten-digit numbers of the region are North American numbers without their "1".
 [[nodiscard]] bool usesNorthAmericanNumbering(QLocale::Territory region);
 

@@ -35,6 +35,7 @@
 #include "console/ConsoleDrafts.h"
 #include "conversationdata/ConversationDataLoadersFactory.h"
 #include "core/AppStoragePaths.h"
+#include "core/RelativeTimeTicker.h"
 #include "core/SystemClock.h"
 #include "design/SymbolCatalog.h"
 #include "design/Theme.h"
@@ -438,6 +439,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     SettingsStore *settings = delegate.settings();
     DraftStore &draftStore = drafts->store();
     Scheduler &clock = scheduler();
+    // The one beat of the relative times ("Updated 5 min. ago") that the panes keep current.
+    auto *relativeTimes = new RelativeTimeTicker(clock, RelativeTimeTicker::kDefaultIntervalMs, holder.get());
 
     // One review bubble host for every view of staged drafts: the Drafts page and the transcripts.
     ReviewBubbleModel::Dependencies review;
@@ -677,6 +680,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         dontGhost.diagnostics = &DiagnosticsStore::shared();
         dontGhost.priorities = priorities ? &priorities->store() : nullptr;
         dontGhost.loadCacheOnCreate = false;
+        dontGhost.ticker = relativeTimes;
         auto *dontGhostPane = new DontGhostController(std::move(dontGhost), holder.get());
         // The access card over the header: probed when the pane shows and whenever the
         // application becomes active again.
@@ -797,6 +801,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             };
         }
         birthdays.searchContacts = addressBookSearch();
+        birthdays.ticker = relativeTimes;
         auto *birthdayPane = new BirthdayToolModel(std::move(birthdays), holder.get());
         auto *birthdayGate = new FullDiskAccessGate(QStringLiteral("Birthday Texts"),
             ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, FullDiskAccessGate::kStandardSpacing,

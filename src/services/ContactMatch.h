@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
@@ -11,10 +11,13 @@ namespace zarvo {
 struct ContactMatch {
     // The contact's display name.
     QString name;
-    // The phone number or e-mail address picked for messaging the contact.
+    // The phone number or e-mail address picked for messaging the contact, as written in the
+    // address book (trimmed).
     std::optional<QString> bestHandle;
+    // The contact keys of the contact's phone numbers, then e-mail addresses, without repeats.
     QStringList handles;
-    std::optional<QDate> savedBirthday;
+    // The birthday as saved: "MM-dd", or "yyyy-MM-dd" when the year is known.
+    std::optional<QString> savedBirthday;
 
     bool operator==(const ContactMatch &) const = default;
 };

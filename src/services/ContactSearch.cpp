@@ -1,5 +1,7 @@
 #include "services/ContactSearch.h"
 
+#include "services/ContactsExporter.h"
+
 #include <QSet>
 
 namespace zarvo::ContactSearch {
@@ -14,6 +16,18 @@ QString displayName(const Contact &contact)
     return contact.organizationName.trimmed();
 }
 
+std::optional<ContactMatch> contactMatch(const Contact &contact)
+{
+    ContactMatch match;
+    match.name = displayName(contact);
+    if (match.name.isEmpty())
+        return std::nullopt;
+    match.bestHandle = ContactsExporter::bestHandle(contact);
+    match.handles = ContactsExporter::contactKeys(contact);
+    match.savedBirthday = ContactsExporter::birthdayString(contact);
+    return match;
+}
+
 QList<ContactMatch> searchContacts(const ContactsSource &source, const QString &query, int limit)
 {
     const QString text = query.trimmed();
@@ -25,23 +39,14 @@ QList<ContactMatch> searchContacts(const ContactsSource &source, const QString &
         return matches;
     QSet<QString> seen;
     for (const Contact &contact : found.value()) {
-        ContactMatch match;
-        match.name = displayName(contact);
-        if (match.name.isEmpty())
+        std::optional<ContactMatch> match = contactMatch(contact);
+        if (!match)
             continue;
-        for (const ContactLabeledValue &phone : contact.phoneNumbers)
-            match.handles.append(phone.value);
-        for (const ContactLabeledValue &mail : contact.emailAddresses)
-            match.handles.append(mail.value);
-        if (!match.handles.isEmpty())
-            match.bestHandle = match.handles.first();
-        if (contact.birthday && contact.birthday->year)
-            match.savedBirthday = QDate(*contact.birthday->year, contact.birthday->month, contact.birthday->day);
-        const QString key = match.bestHandle.value_or(QString()) + u'|' + match.name;
+        const QString key = match->bestHandle.value_or(QString()) + u'|' + match->name;
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        matches.append(match);
+        matches.append(std::move(*match));
         if (matches.size() >= limit)
             break;
     }

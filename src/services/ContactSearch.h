@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace zarvo {
 
@@ -15,10 +16,13 @@ namespace ContactSearch {
 // organisation; empty when it has none of them.
 [[nodiscard]] QString displayName(const Contact &contact);
 
-// The contacts whose name matches the query (trimmed; at least two characters), as matches with
-// the handle to message them by (the first phone number, else the first e-mail address), in the
-// address book's order, without contacts that have no name and without repeats of the same name
-// and handle, at most `limit`. Nothing without access or when the address book cannot be read.
+// The match of one contact: the handle to message it by, its contact keys and its birthday text,
+// by the contacts export's rules (ContactsExporter). Nothing for a contact without a name.
+[[nodiscard]] std::optional<ContactMatch> contactMatch(const Contact &contact);
+
+// The contacts whose name matches the query (trimmed; at least two characters), as matches, in
+// the address book's order, without repeats of the same name and best handle, at most `limit`.
+// Nothing without access or when the address book cannot be read.
 [[nodiscard]] QList<ContactMatch> searchContacts(const ContactsSource &source, const QString &query, int limit);
 
 } // namespace ContactSearch

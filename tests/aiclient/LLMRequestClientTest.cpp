@@ -276,9 +276,14 @@ TEST(LLMRequestClient, TransportFailuresAndRefusedHosts)
     EXPECT_FALSE(refused.error->message.isEmpty());
     EXPECT_FALSE(refused.error->message.contains("sk-ant-secret"));
 
-    client.feature = LLMFeatureProfile::forLab(AILab::DeepRead);
-    const LLMResult<QString> plain = client.send(QStringLiteral("p"), {});
-    EXPECT_EQ(plain.error->message, "Claude request failed.");
+    // The other features are told the same failure, not the vendor's fallback text.
+    for (const AILab lab : { AILab::DontGhost, AILab::Eq, AILab::WorkPersonal, AILab::DeepRead }) {
+        client.feature = LLMFeatureProfile::forLab(lab);
+        const LLMResult<QString> plain = client.send(QStringLiteral("p"), {});
+        ASSERT_FALSE(plain.ok());
+        EXPECT_EQ(plain.error->kind, Kind::Transport);
+        EXPECT_EQ(plain.error->message, refused.error->message);
+    }
 
     // A key goes only over HTTPS, or to this machine.
     for (const char *base :

@@ -122,6 +122,20 @@ TEST_F(AutomationControllerTest, ADueAutomationGivesOneApprovedScheduledDraft)
     EXPECT_EQ(store->automation(a.id)->runHistory->size(), 1);
 }
 
+// An automation kept with a formatted number (as earlier versions stored a contact's) makes its
+// draft to the number as the Messages database writes it, so the run joins the person's thread.
+TEST_F(AutomationControllerTest, AFormattedNumberIsSentToAsItsPlainForm)
+{
+    add(Platform::IMessage, QStringLiteral(" +1 (617) 555-0103 "));
+    controller = makeController();
+    controller->start();
+    ASSERT_EQ(drafts->drafts().size(), 1);
+    const Draft draft = drafts->drafts().first();
+    EXPECT_EQ(draft.to_handle, "+16175550103");
+    EXPECT_EQ(draft.context_diagnostic->canonical_recipient, "+16175550103");
+    EXPECT_TRUE(draft.isScheduleAuthenticallyApproved(approvals));
+}
+
 TEST_F(AutomationControllerTest, PausedUnapprovedAndFutureAutomationsWait)
 {
     const MessageAutomation paused = add(Platform::IMessage, QStringLiteral("+15551234567"), kDue, QStringLiteral("paused"));

@@ -28,6 +28,7 @@ protected:
     std::unique_ptr<AutomationStore> store = makeStore();
     QList<ContactMatch> contacts;
     QStringList searches;
+    QLocale::Territory region = QLocale::UnitedStates;
     std::unique_ptr<AutomationsPaneModel> model;
 
     std::unique_ptr<AutomationStore> makeStore()
@@ -48,7 +49,7 @@ protected:
                     return contacts;
                 },
                 [](std::function<void()> job) { job(); }, [] { return calendar(); },
-                [] { return QLocale::UnitedStates; } };
+                [this] { return region; } };
             model = std::make_unique<AutomationsPaneModel>(std::move(deps));
             model->shown();
         }
@@ -154,6 +155,49 @@ TEST_F(AutomationsPaneModelTest, WhatsAppNumbersFollowTheControllersRule)
         EXPECT_EQ(m.showsRecipientWarning(), c.warning) << c.handle.toStdString();
         EXPECT_EQ(m.canSave(), !c.warning) << c.handle.toStdString();
     }
+}
+
+// The warning says what is wrong with the number: a ten-digit number outside the North American
+// plan lacks its country code, and is no e-mail address.
+TEST_F(AutomationsPaneModelTest, TheWhatsAppWarningSaysWhatIsWrongWithTheNumber)
+{
+    region = QLocale::Germany;
+    AutomationsPaneModel &m = pane();
+    m.setPlatformText(QStringLiteral("whatsapp"));
+    const struct {
+        const char *handle;
+        const char *warning;
+    } cases[] = {
+        { "(617) 555-0103", "Add the country code to this number: WhatsApp needs it to know which country the number is in." },
+        { "555 0103", "WhatsApp automations need a full phone number with its country code." },
+        { "ana@example.com", "WhatsApp automations need a phone number or WhatsApp contact, not an email address." },
+        { "+49 151 2345 6789", "" },
+    };
+    for (const auto &c : cases) {
+        contacts = { { QStringLiteral("Bo"), QString::fromUtf8(c.handle), {}, std::nullopt } };
+        m.changeRecipient();
+        m.setRecipientQuery(QStringLiteral("Bo"));
+        settle();
+        m.chooseContact(0);
+        EXPECT_EQ(m.recipientWarning(), QString::fromUtf8(c.warning)) << c.handle;
+        EXPECT_EQ(m.showsRecipientWarning(), *c.warning != 0) << c.handle;
+    }
+}
+
+// A contact's number is kept as the Messages database writes it, and so is each run's draft.
+TEST_F(AutomationsPaneModelTest, AFormattedContactNumberIsStoredPlain)
+{
+    AutomationsPaneModel &m = pane();
+    contacts = { { QStringLiteral("Grace Kim"), QStringLiteral("+1 (617) 555-0103"), { QStringLiteral("6175550103") },
+        std::nullopt } };
+    m.setRecipientQuery(QStringLiteral("Grace"));
+    settle();
+    m.chooseContact(0);
+    m.setBodyText(QStringLiteral("Hi"));
+    m.save();
+    ASSERT_EQ(store->automations().size(), 1);
+    EXPECT_EQ(store->automations().first().toHandle, "+16175550103");
+    EXPECT_EQ(store->automations().first().toHandleName, "Grace Kim");
 }
 
 TEST_F(AutomationsPaneModelTest, WeekdayChipsKeepTheLastDayAndSummariseFromSunday)

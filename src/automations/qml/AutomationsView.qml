@@ -358,7 +358,7 @@ Rectangle {
                         Text {
                             objectName: "warningRecipient"
                             Layout.fillWidth: true
-                            text: "WhatsApp automations need a phone number or WhatsApp contact, not an email address."
+                            text: root.model ? root.model.recipientWarning : ""
                             font: DS.font.settingsCaption
                             color: root.pal.amber
                             wrapMode: Text.Wrap

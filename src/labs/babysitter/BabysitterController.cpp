@@ -5,6 +5,8 @@
 #include "imessage/IMessageGroupResolver.h"
 #include "imessage/IMessageGroupTargetPolicy.h"
 #include "labs/babysitter/BabysitterMessageTemplate.h"
+#include "labs/babysitter/BabysitterStatus.h"
+#include "services/MessagingHandle.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -75,7 +77,8 @@ Draft BabysitterController::oneToOneDraft(const QString &handle, const QString &
 {
     Draft draft;
     draft.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    draft.to_handle = handle.trimmed();
+    // As the Messages database writes the handle, so the ask joins the sitter's conversation.
+    draft.to_handle = MessagingHandle::normalized(handle);
     draft.to_handle_name = name;
     draft.body = body.trimmed();
     draft.staged_at = BabysitterStore::timestamp(now);
@@ -144,6 +147,13 @@ void BabysitterController::stageNextAsk()
 void BabysitterController::finishStaging(const BabysitterStore::Prepared &prepared, const QString &body,
     const std::variant<IMessageGroupDraftTarget, IMessageGroupTargetError> &group)
 {
+    // The user may have cancelled the request, or an answer may have ended the ask, while the
+    // lookup ran: then nothing is staged.
+    if (!isStillOpen(prepared)) {
+        setStaging(false);
+        emit stagingFinished();
+        return;
+    }
     if (const auto *e = std::get_if<IMessageGroupTargetError>(&group))
         return fail(e->description());
     const IMessageGroupDraftTarget target = std::get<IMessageGroupDraftTarget>(group);
@@ -154,12 +164,24 @@ void BabysitterController::finishStaging(const BabysitterStore::Prepared &prepar
     record(prepared, *created.value, target);
 }
 
+bool BabysitterController::isStillOpen(const BabysitterStore::Prepared &prepared) const
+{
+    const std::optional<BabysitterRequest> request = m_store.activeRequest();
+    if (!request || request->id != prepared.request.id)
+        return false;
+    for (const BabysitterOutreach &o : request->outreaches) {
+        if (o.id == prepared.outreach.id)
+            return isOpen(o.status);
+    }
+    return false;
+}
+
 void BabysitterController::record(
     const BabysitterStore::Prepared &p, const Draft &draft, const std::optional<IMessageGroupDraftTarget> &group)
 {
     BabysitterMessageTarget target;
     target.sitterID = p.profile.id();
-    target.sitterHandle = p.profile.sitterHandle();
+    target.sitterHandle = MessagingHandle::normalized(p.profile.sitterHandle());
     target.partner = p.request.partner;
     target.imessageGroup = group;
     if (const auto e = m_store.recordDraft(p.request.id, p.outreach.id, draft.id, target, now()))

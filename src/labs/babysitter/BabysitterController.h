@@ -88,6 +88,8 @@ signals:
 private:
     void finishStaging(const BabysitterStore::Prepared &prepared, const QString &body,
         const std::variant<IMessageGroupDraftTarget, IMessageGroupTargetError> &group);
+    // Whether the prepared ask is still the open ask of the active request.
+    [[nodiscard]] bool isStillOpen(const BabysitterStore::Prepared &prepared) const;
     void record(const BabysitterStore::Prepared &prepared, const Draft &draft,
         const std::optional<IMessageGroupDraftTarget> &group);
     void fail(const QString &message);

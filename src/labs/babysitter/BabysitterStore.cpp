@@ -7,6 +7,7 @@
 #include "labs/babysitter/BabysitterCodec.h"
 #include "platform/SystemLog.h"
 #include "services/ContactAvatarStore.h"
+#include "services/MessagingHandle.h"
 
 #include <QCollator>
 #include <QDir>
@@ -199,7 +200,8 @@ BabysitterResult<BabysitterContactSnapshot> BabysitterStore::makeSnapshot(
     const ContactMatch &match, const std::optional<QString> &handle, const QDateTime &now)
 {
     const QString raw = handle ? *handle : match.bestHandle.value_or(QString());
-    const QString chosen = trimmed(raw);
+    // Kept as the Messages database writes it, so that asks join the sitter's conversation.
+    const QString chosen = MessagingHandle::normalized(raw);
     if (chosen.isEmpty())
         return err(BabysitterStoreError::Kind::missingHandle);
     const std::optional<QString> key = ContactAvatarStore::canonicalKey(chosen);
@@ -210,7 +212,7 @@ BabysitterResult<BabysitterContactSnapshot> BabysitterStore::makeSnapshot(
     QStringList candidates { chosen };
     candidates << match.handles;
     for (const QString &entry : candidates) {
-        const QString t = trimmed(entry);
+        const QString t = MessagingHandle::normalized(entry);
         if (t.isEmpty())
             continue;
         const QString k = ContactAvatarStore::canonicalKey(t).value_or(t.toLower());

@@ -48,6 +48,12 @@ QString firstName(const QString &name)
     return words.isEmpty() ? name : words.first();
 }
 
+QString monthTitle(const QDate &month, const QLocale &locale)
+{
+    // Qt's date patterns have no stand-alone month ("LLLL"): the name comes from the locale.
+    return locale.standaloneMonthName(month.month(), QLocale::LongFormat) + u' ' + locale.toString(month, u"yyyy");
+}
+
 int leadingBlanks(int year, int month)
 {
     // Qt counts Monday 1 to Sunday 7; a Sunday-first grid has Sunday in column 0.

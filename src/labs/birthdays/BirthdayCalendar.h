@@ -2,7 +2,9 @@
 
 #include "birthdays/UpcomingBirthday.h"
 
+#include <QDate>
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,10 @@ namespace BirthdayCalendar {
 
 // The first space-separated word, or the whole name when it has none.
 [[nodiscard]] QString firstName(const QString &name);
+
+// The title of the month shown: its stand-alone month name and its year, in the locale
+// ("March 2026", "marzec 2026" in Polish, where the month of a date reads "marca").
+[[nodiscard]] QString monthTitle(const QDate &month, const QLocale &locale);
 
 // Leading blanks before the first of the month in a Sunday-first week (0 to 6).
 [[nodiscard]] int leadingBlanks(int year, int month);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LocalCalendar.h"
 #include "preferences/QuietHours.h"
 
 #include <QDateTime>
@@ -14,9 +15,11 @@ namespace zarvo {
 // now. Pure.
 namespace BirthdaySchedule {
 
-// nextOccurrence "yyyy-MM-dd"; nothing when it does not parse.
-[[nodiscard]] std::optional<QDateTime> scheduledFireDate(
-    const QString &nextOccurrence, int defaultMinute, const QuietHours &quiet);
+// nextOccurrence "yyyy-MM-dd"; nothing when it does not parse. The wall-clock time is resolved in
+// the calendar's zone: a time that the day's clock change skips gives the first time after the
+// gap, a time that occurs twice its first occurrence.
+[[nodiscard]] std::optional<QDateTime> scheduledFireDate(const QString &nextOccurrence, int defaultMinute,
+    const QuietHours &quiet, const LocalCalendar &calendar = LocalCalendar::current());
 
 } // namespace BirthdaySchedule
 } // namespace zarvo

@@ -4,6 +4,7 @@
 #include "birthdays/BirthdayGapDismissalStore.h"
 #include "birthdays/BirthdayGeneratorController.h"
 #include "birthdays/BirthdayInboxPolicy.h"
+#include "core/RelativeTimeTicker.h"
 #include "core/Scheduler.h"
 #include "labs/birthdays/BirthdayAvatarStyle.h"
 #include "labs/birthdays/BirthdayCalendar.h"
@@ -40,7 +41,13 @@ BirthdayToolModel::BirthdayToolModel(Dependencies dependencies, QObject *parent)
     , m_deps(std::move(dependencies))
 {
     Q_ASSERT(m_deps.controller && m_deps.scheduler);
-    connect(m_deps.controller, &BirthdayGeneratorController::stateChanged, this, &BirthdayToolModel::listChanged);
+    connect(m_deps.controller, &BirthdayGeneratorController::stateChanged, this, [this] {
+        if (m_deps.controller->state() == State::Loaded)
+            m_loadedDay = today();
+        emit listChanged();
+    });
+    if (m_deps.ticker)
+        connect(m_deps.ticker, &RelativeTimeTicker::ticked, this, &BirthdayToolModel::recountIfTheDayChanged);
     connect(m_deps.controller, &BirthdayGeneratorController::gapsChanged, this, &BirthdayToolModel::listChanged);
     connect(m_deps.controller, &BirthdayGeneratorController::busyChanged, this, [this] {
         emit listChanged();
@@ -70,6 +77,17 @@ void BirthdayToolModel::background(std::function<void()> job)
 QDate BirthdayToolModel::today() const
 {
     return m_deps.scheduler->now().toLocalTime().date();
+}
+
+void BirthdayToolModel::recountIfTheDayChanged()
+{
+    const BirthdayGeneratorController &c = *m_deps.controller;
+    if (c.state() != State::Loaded || !m_loadedDay.isValid() || m_loadedDay == today())
+        return;
+    // The engine counts the days to each birthday from the day it ran.
+    m_loadedDay = today();
+    emit viewChanged();
+    loadWindow(c.currentWindowDays());
 }
 
 QList<UpcomingBirthday> BirthdayToolModel::rows() const
@@ -262,7 +280,7 @@ QDate BirthdayToolModel::shownMonth() const
 
 QString BirthdayToolModel::monthTitle() const
 {
-    return QLocale().toString(shownMonth(), QStringLiteral("LLLL yyyy"));
+    return BirthdayCalendar::monthTitle(shownMonth(), QLocale());
 }
 
 QVariantList BirthdayToolModel::calendarCells() const
@@ -477,7 +495,7 @@ QVariantList BirthdayToolModel::contactMatches() const
     QVariantList out;
     for (const ContactMatch &match : m_contactMatches) {
         const QString id = matchID(match);
-        const QString saved = match.savedBirthday ? match.savedBirthday->toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        const QString saved = match.savedBirthday.value_or(QString());
         out.append(QVariantMap {
             { QStringLiteral("id"), id },
             { QStringLiteral("name"), match.name },
@@ -504,7 +522,7 @@ void BirthdayToolModel::addMatch(const QString &id)
             continue;
         const QString text = m_matchBirthday.contains(id)
             ? m_matchBirthday.value(id)
-            : (match.savedBirthday ? match.savedBirthday->toString(QStringLiteral("yyyy-MM-dd")) : QString());
+            : match.savedBirthday.value_or(QString());
         const auto parsed = BirthdayDateParser::parse(text.trimmed(), today().year());
         if (!parsed)
             return;

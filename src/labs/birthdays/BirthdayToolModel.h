@@ -25,6 +25,8 @@ struct TimerId;
 // with their triage, the missing-birthday rows, the manual add with its Contacts search, the
 // calendar month, and the two hand-offs to the Messages pane. The screen's own state lives here
 // for as long as the screen does; only gap dismissals are stored. Main thread.
+class RelativeTimeTicker;
+
 class BirthdayToolModel : public QObject {
     Q_OBJECT
     // "idle", "loading", "loaded" or "failed".
@@ -77,6 +79,9 @@ public:
         std::function<void(std::function<void()>)> runInBackground;
         // Where gap dismissals are kept; empty: the real home's file.
         QString dismissalsPath;
+        // On each beat, a list loaded on an earlier local day is loaded again, so that "Today",
+        // "Tomorrow" and "in 6 days" count from the new day; none: only a new load recounts.
+        RelativeTimeTicker *ticker = nullptr;
     };
 
     explicit BirthdayToolModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -155,6 +160,7 @@ private:
     [[nodiscard]] QVariantMap rowMap(const UpcomingBirthday &row) const;
     [[nodiscard]] QVariantList rowMaps(const QList<UpcomingBirthday> &rows) const;
     [[nodiscard]] QDate today() const;
+    void recountIfTheDayChanged();
     [[nodiscard]] QDate shownMonth() const;
     void loadWindow(int days);
     void refreshContactsIfStale();
@@ -173,6 +179,8 @@ private:
     QSet<QString> m_dismissedGapIDs;
     QString m_contactQuery;
     QList<ContactMatch> m_contactMatches;
+    // The local day of the list on show.
+    QDate m_loadedDay;
     QHash<QString, QString> m_matchBirthday;
     QHash<QString, QString> m_gapBirthday;
     QString m_searchAnnouncement;

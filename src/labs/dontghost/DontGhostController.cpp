@@ -5,6 +5,7 @@
 #include "analytics/AnalyticsClient.h"
 #include "core/FutureResult.h"
 #include "core/RelativeDatePhrase.h"
+#include "core/RelativeTimeTicker.h"
 #include "design/TranscriptVariants.h"
 #include "drafts/ComposerAutosavePolicy.h"
 #include "drafts/DraftSender.h"
@@ -123,9 +124,34 @@ DontGhostController::DontGhostController(Dependencies dependencies, QObject *par
         connect(m_deps.priorities, &ThreadPriorityStore::imessageChanged, this, &DontGhostController::cardChanged);
         connect(m_deps.priorities, &ThreadPriorityStore::whatsappChanged, this, &DontGhostController::cardChanged);
     }
+    if (m_deps.ticker)
+        connect(m_deps.ticker, &RelativeTimeTicker::ticked, this, &DontGhostController::retellRelativeTimes);
     if (m_deps.loadCacheOnCreate) {
         m_cacheRestored = true;
         loadCachedResults();
+    }
+}
+
+QStringList DontGhostController::activityLabels() const
+{
+    const QDateTime at = now();
+    QStringList labels;
+    labels.reserve(m_suggestions.size());
+    for (const DontGhostSuggestion &s : m_suggestions)
+        labels.append(activityLabel(s, at));
+    return labels;
+}
+
+void DontGhostController::retellRelativeTimes()
+{
+    if (const QString label = statusLabel(); label != m_toldStatusLabel) {
+        m_toldStatusLabel = label;
+        emit statusChanged();
+    }
+    if (QStringList labels = activityLabels(); labels != m_toldActivityLabels) {
+        m_toldActivityLabels = std::move(labels);
+        ++m_revision;
+        emit suggestionsChanged();
     }
 }
 
@@ -230,6 +256,7 @@ QVariantList DontGhostController::suggestionList() const
 void DontGhostController::setStatus(const DontGhostStatus &status)
 {
     m_status = status;
+    m_toldStatusLabel = statusLabel();
     emit statusChanged();
 }
 
@@ -245,6 +272,7 @@ void DontGhostController::setBusy(bool busy, bool loadingCache)
 void DontGhostController::publish(QList<DontGhostSuggestion> suggestions)
 {
     m_suggestions = std::move(suggestions);
+    m_toldActivityLabels = activityLabels();
     ++m_revision;
     emit suggestionsChanged();
     const QStringList ids = suggestionIds();

@@ -43,6 +43,8 @@ class ThreadPriorityStore;
 // typed text, a status line). Main thread only; database reads, requests to the model and
 // cache saves run on workers. Every scan and cache load carries a token: only the newest one
 // publishes and saves, so overlapping scans end with the one started last.
+class RelativeTimeTicker;
+
 class DontGhostController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList suggestions READ suggestionList NOTIFY suggestionsChanged)
@@ -81,6 +83,9 @@ public:
         WhatsAppRPCClient::CallOptions whatsApp;
         QThreadPool *pool = nullptr; // none: the global pool
         std::function<QDateTime()> now; // none: the system clock
+        // On each beat the status line's age and the cards' activity lines are told again (only
+        // when their words changed); none: they age only with the next change.
+        RelativeTimeTicker *ticker = nullptr;
         // Whether the cache is restored at once when the controller is created.
         bool loadCacheOnCreate = true;
     };
@@ -224,6 +229,9 @@ private:
     bool aiRequested() const;
     const DontGhostSuggestion *find(const QString &id) const;
     QDateTime now() const;
+    // The relative texts as of now, announced when they read differently from the last ones.
+    void retellRelativeTimes();
+    [[nodiscard]] QStringList activityLabels() const;
 
     Dependencies m_deps;
     DontGhostCacheStore m_cache;
@@ -235,6 +243,8 @@ private:
     bool m_cacheRestored = false;
     int m_revision = 0;
     QStringList m_publishedIds;
+    QString m_toldStatusLabel;
+    QStringList m_toldActivityLabels;
     quint64 m_token = 0; // the newest scan or cache load; older ones publish nothing
     std::unique_ptr<QThreadPool> m_cacheWriter; // one thread, so saves land in order
     QHash<QString, Draft> m_inlineDrafts; // Send Now's staged draft per card, reused on retry

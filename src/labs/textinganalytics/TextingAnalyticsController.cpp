@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
+#include <QUuid>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -118,6 +119,8 @@ QString TextingAnalyticsController::cacheDirectory() const
 
 QString TextingAnalyticsController::stateName() const
 {
+    if (m_running)
+        return QStringLiteral("generating");
     switch (m_state) {
     case State::idle:
         return QStringLiteral("idle");
@@ -229,10 +232,15 @@ void TextingAnalyticsController::loadOrGenerate(const TextingAnalyticsRequest &r
             // A newer request has been made meanwhile: its own answer decides.
             if (token != controller.m_lookupToken)
                 return;
-            if (found)
+            if (found) {
+                // Shown at once, also while a run goes on; that run's end no longer replaces it.
+                controller.m_pendingRun.reset();
                 controller.setDone(found->report, found->path);
-            else
-                controller.generate(request);
+            } else if (controller.m_running) {
+                controller.m_pendingRun = request;
+            } else {
+                controller.startRun(request);
+            }
         });
     });
 }
@@ -270,7 +278,15 @@ QStringList TextingAnalyticsController::args(const TextingAnalyticsRequest &requ
 
 void TextingAnalyticsController::generate(const TextingAnalyticsRequest &request)
 {
-    if (m_state == State::generating)
+    if (m_running)
+        return;
+    ++m_lookupToken;
+    startRun(request);
+}
+
+void TextingAnalyticsController::startRun(const TextingAnalyticsRequest &request)
+{
+    if (m_running)
         return;
     if (request.threadFilter.contains(QChar(u'\0'))) {
         setFailed(QLatin1String(kNulFilterText), false);
@@ -284,9 +300,11 @@ void TextingAnalyticsController::generate(const TextingAnalyticsRequest &request
         return;
     }
     const QString folder = cacheDirectory();
+    m_running = true;
     m_state = State::generating;
     emit stateChanged();
     const QDateTime started = now();
+    const QString runID = QUuid::createUuid().toString(QUuid::Id128);
     analytics().safeCapture(AnalyticsEvent::labScanStarted,
         { { AnalyticsProperty::lab, AnalyticsValue::string(QLatin1String(kLab)) } });
 
@@ -303,8 +321,8 @@ void TextingAnalyticsController::generate(const TextingAnalyticsRequest &request
     QPointer<TextingAnalyticsController> self(this);
     const QDateTime moment = started;
     const QString program = *binary;
-    background([self, folder, program, request, moment, started, run] {
-        RunOutcome outcome = runInFolder(folder, program, request, moment, run);
+    background([self, folder, program, request, moment, started, run, runID] {
+        RunOutcome outcome = runInFolder(folder, program, request, moment, runID, run);
         onMain(self, [outcome = std::move(outcome), started](TextingAnalyticsController &controller) {
             controller.finishRun(outcome, started);
         });
@@ -312,7 +330,7 @@ void TextingAnalyticsController::generate(const TextingAnalyticsRequest &request
 }
 
 TextingAnalyticsController::RunOutcome TextingAnalyticsController::runInFolder(const QString &folder,
-    const QString &program, const TextingAnalyticsRequest &request, const QDateTime &moment,
+    const QString &program, const TextingAnalyticsRequest &request, const QDateTime &moment, const QString &runID,
     const std::function<EngineOutcome<EngineCapture>(const QString &, const QStringList &)> &run)
 {
     RunOutcome outcome;
@@ -326,8 +344,10 @@ TextingAnalyticsController::RunOutcome TextingAnalyticsController::runInFolder(c
 
     const QString name = TextingAnalyticsCacheNaming::fileName(request, moment);
     const QString finalPath = QDir(folder).absoluteFilePath(name);
-    // Hidden, so no listing sees it before it is known to be good.
-    const QString workPath = QDir(folder).absoluteFilePath(QLatin1Char('.') + name + QStringLiteral(".partial"));
+    // Hidden, so no listing sees it before it is known to be good, and of this run alone: two runs
+    // in one second would otherwise share the name.
+    const QString workPath
+        = QDir(folder).absoluteFilePath(QLatin1Char('.') + name + u'.' + runID + QStringLiteral(".partial"));
     QFile::remove(workPath);
 
     const EngineOutcome<EngineCapture> ran = run(program, args(request, workPath));
@@ -367,8 +387,13 @@ TextingAnalyticsController::RunOutcome TextingAnalyticsController::runInFolder(c
 
 void TextingAnalyticsController::finishRun(const RunOutcome &outcome, const QDateTime &started)
 {
+    m_running = false;
+    // A newer request's answer is on screen, or waits for a run of its own: this run's outcome is
+    // kept in the cache (and counted) but not shown.
+    const bool superseded = m_pendingRun || m_state != State::generating;
     if (outcome.report) {
-        setDone(outcome.report, outcome.jsonPath);
+        if (!superseded)
+            setDone(outcome.report, outcome.jsonPath);
         loadCache();
         const qint64 elapsed = std::max<qint64>(0, started.msecsTo(now()));
         analytics().safeCapture(AnalyticsEvent::labScanCompleted,
@@ -376,12 +401,21 @@ void TextingAnalyticsController::finishRun(const RunOutcome &outcome, const QDat
                 { AnalyticsProperty::resultCountBucket,
                     AnalyticsValue::string(AnalyticsClient::resultCountBucket(outcome.report->totalSent.value_or(0))) },
                 { AnalyticsProperty::durationBucket, AnalyticsValue::string(AnalyticsClient::durationBucket(elapsed)) } });
-        return;
+    } else {
+        if (!superseded)
+            setFailed(outcome.failure, outcome.fdaMissing);
+        analytics().safeCapture(AnalyticsEvent::labScanFailed,
+            { { AnalyticsProperty::lab, AnalyticsValue::string(QLatin1String(kLab)) },
+                { AnalyticsProperty::errorCategory, AnalyticsValue::string(outcome.errorCategory) } });
     }
-    setFailed(outcome.failure, outcome.fdaMissing);
-    analytics().safeCapture(AnalyticsEvent::labScanFailed,
-        { { AnalyticsProperty::lab, AnalyticsValue::string(QLatin1String(kLab)) },
-            { AnalyticsProperty::errorCategory, AnalyticsValue::string(outcome.errorCategory) } });
+    if (m_pendingRun) {
+        const TextingAnalyticsRequest next = *m_pendingRun;
+        m_pendingRun.reset();
+        startRun(next);
+    } else if (superseded) {
+        // The report already shown stays; only the run has ended.
+        emit stateChanged();
+    }
 }
 
 void TextingAnalyticsController::preview(State state, std::shared_ptr<const TextingAnalyticsReport> report,

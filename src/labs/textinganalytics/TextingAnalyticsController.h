@@ -30,12 +30,17 @@ struct TextingAnalyticsCachedReport {
 // on a worker, and each result comes back through a guarded pointer (a result for a controller
 // that is gone is dropped).
 //
-// The engine writes to a hidden name in the cache folder: only a run that succeeds and decodes
-// renames it to its cache name, so a failed run never leaves a report that a later request would
-// reuse. A run that has not ended after ten minutes is stopped and fails.
+// The engine writes to a hidden name of its own run in the cache folder: only a run that succeeds
+// and decodes renames it to its cache name, so a failed run never leaves a report that a later
+// request would reuse. A run that has not ended after ten minutes is stopped and fails.
+//
+// Whether a run is going (`generating`, which keeps Refresh off) is kept apart from what the
+// screen shows: one run at a time, and a cached report that shows while it runs neither ends it
+// nor lets another start. When a newer request is made during a run, its answer decides what
+// shows: its cached report, or a run of its own once the current one ends.
 class TextingAnalyticsController : public QObject {
     Q_OBJECT
-    // "idle", "generating", "done" or "failed".
+    // "idle", "generating", "done" or "failed"; "generating" whenever a run is going.
     Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
     Q_PROPERTY(bool generating READ isGenerating NOTIFY stateChanged)
     Q_PROPERTY(QString failureReason READ failureReason NOTIFY stateChanged)
@@ -72,8 +77,10 @@ public:
     explicit TextingAnalyticsController(Dependencies dependencies, QObject *parent = nullptr);
     ~TextingAnalyticsController() override;
 
+    // What the screen shows; a run may be going behind a report shown.
     [[nodiscard]] State state() const { return m_state; }
-    [[nodiscard]] bool isGenerating() const { return m_state == State::generating; }
+    // Whether an engine run is going.
+    [[nodiscard]] bool isGenerating() const { return m_running; }
     [[nodiscard]] QString failureReason() const { return m_failureReason; }
     [[nodiscard]] bool fdaMissing() const { return m_fdaMissing; }
     [[nodiscard]] QString reportPath() const { return m_reportPath; }
@@ -87,7 +94,8 @@ public:
     void loadCache();
     // Shows the newest cached report whose name belongs to the request, else starts a run.
     void loadOrGenerate(const TextingAnalyticsRequest &request);
-    // Starts an engine run for the request unless one is running.
+    // Starts an engine run for the request unless one is running. It answers the newest request:
+    // a cache lookup still on its way no longer decides what shows.
     void generate(const TextingAnalyticsRequest &request);
 
     // Shows a state without a run: a report already in hand, the progress state or a failure
@@ -124,12 +132,16 @@ private:
     [[nodiscard]] QDateTime now() const;
     void setDone(std::shared_ptr<const TextingAnalyticsReport> report, const QString &path);
     void setFailed(const QString &reason, bool fdaMissing);
+    void startRun(const TextingAnalyticsRequest &request);
     void finishRun(const RunOutcome &outcome, const QDateTime &started);
     [[nodiscard]] QString stateName() const;
     [[nodiscard]] AnalyticsClient &analytics() const;
 
+    // One run in the folder: the engine writes to a hidden file of this run alone (`runID`), which
+    // becomes the request's cache file once the report decodes. Blocking.
     static RunOutcome runInFolder(const QString &folder, const QString &program, const TextingAnalyticsRequest &request,
-        const QDateTime &moment, const std::function<EngineOutcome<EngineCapture>(const QString &, const QStringList &)> &run);
+        const QDateTime &moment, const QString &runID,
+        const std::function<EngineOutcome<EngineCapture>(const QString &, const QStringList &)> &run);
 
     Dependencies m_deps;
     State m_state = State::idle;
@@ -140,6 +152,9 @@ private:
     QList<TextingAnalyticsCachedReport> m_cachedReports;
     quint64 m_cacheToken = 0;
     quint64 m_lookupToken = 0;
+    bool m_running = false;
+    // A request whose lookup found nothing while a run was going: it runs next.
+    std::optional<TextingAnalyticsRequest> m_pendingRun;
 };
 
 } // namespace zarvo

@@ -263,6 +263,68 @@ TEST(BabysitterController, AControllerGoneDuringTheLookupWritesNothing)
     EXPECT_FALSE(f.lastOutreach().draftID);
 }
 
+// Cancel, or an answer recorded by hand, while the group lookup runs ends the ask: its answer
+// then stages nothing, and the request stays as the user left it.
+TEST(BabysitterController, AnAskEndedDuringTheLookupStagesNothing)
+{
+    const BabysitterOutcome endings[] = { BabysitterOutcome::cancelled, BabysitterOutcome::declined };
+    for (const BabysitterOutcome ending : endings) {
+        SCOPED_TRACE(toString(ending).toStdString());
+        ControllerFixture f;
+        f.request(f.partner());
+        auto &c = f.make();
+        QList<Draft> staged;
+        QObject::connect(&c, &BabysitterController::askStaged, [&](const Draft &d) { staged << d; });
+        int finished = 0;
+        QObject::connect(&c, &BabysitterController::stagingFinished, [&] { ++finished; });
+        c.stageNextAsk();
+        const QString requestID = f.store.database().requests.first().id;
+        if (ending == BabysitterOutcome::cancelled)
+            c.cancelActiveRequest();
+        else
+            c.mark(f.lastOutreach().id, ending);
+        const BabysitterRequest before = f.store.database().requests.first();
+        f.runJobs();
+
+        EXPECT_FALSE(f.onlyDraft()) << "no draft was written";
+        EXPECT_TRUE(staged.isEmpty());
+        EXPECT_EQ(finished, 1);
+        EXPECT_FALSE(c.isStagingAsk());
+        EXPECT_FALSE(c.errorMessage());
+        const BabysitterRequest after = f.store.database().requests.first();
+        EXPECT_EQ(after.id, requestID);
+        EXPECT_EQ(after, before) << "neither marked waiting nor given a draft";
+        EXPECT_NE(after.status, BabysitterRequestStatus::waiting);
+    }
+}
+
+// A sitter picked from the address book with a formatted number is asked at the number as the
+// Messages database writes it, so the ask joins the sitter's conversation.
+TEST(BabysitterController, AFormattedAddressBookNumberIsAskedAtItsPlainForm)
+{
+    ControllerFixture f;
+    ContactMatch grace = match("Grace Kim", "+1 (617) 555-0103");
+    grace.handles = { "6175550103", "grace@example.com" };
+    const auto added = f.store.addContact(grace, std::nullopt, kNow);
+    ASSERT_TRUE(std::holds_alternative<BabysitterProfile>(added));
+    const BabysitterProfile profile = std::get<BabysitterProfile>(added);
+    EXPECT_EQ(profile.contact.bestHandle, "+16175550103");
+    EXPECT_EQ(profile.preferredHandle, "+16175550103");
+    EXPECT_EQ(profile.contact.canonicalKey, "6175550103");
+    EXPECT_EQ(profile.contact.handles, QStringList({ "+16175550103", "grace@example.com" }));
+
+    const auto made = f.store.createRequest(
+        kNow.addDays(2), kNow.addDays(2).addSecs(3600), "", std::nullopt, { profile.id() }, kNow);
+    ASSERT_TRUE(std::holds_alternative<BabysitterRequest>(made));
+    auto &c = f.make();
+    c.stageNextAsk();
+    const auto draft = f.onlyDraft();
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->to_handle, "+16175550103");
+    EXPECT_EQ(draft->context_diagnostic->canonical_recipient, "+16175550103");
+    EXPECT_EQ(f.lastOutreach().target->sitterHandle, "+16175550103");
+}
+
 TEST(BabysitterController, ASentDraftStartsTheDeadlineAndItsPassingTimesOut)
 {
     ControllerFixture f;

@@ -102,9 +102,11 @@ TEST(BabysitterStore, SnapshotsChooseAndCheckTheHandle)
         { "spaces given, best handle ignored", match("A", "+15550100001"), QString("  "), Kind::missingHandle, {} },
         { "a WhatsApp group id", match("A", "120363000000000000@g.us"), std::nullopt, Kind::invalidHandle, {} },
         { "neither digits nor at sign", match("A", "nobody"), std::nullopt, Kind::invalidHandle, {} },
-        { "repeats of the best handle listed once, in its form",
-            match(" Ana ", " +1 (555) 010-0001 ", { "+15550100001", " ", "ANA@example.com", "ana@example.com" }),
-            std::nullopt, std::nullopt, { "+1 (555) 010-0001", "ANA@example.com" } },
+        { "repeats of the best handle listed once, each in the plain form it is messaged at",
+            match(" Ana ", " +1 (555) 010-0001 ", { "5550100001", " ", "ANA@example.com", "ana@example.com" }),
+            std::nullopt, std::nullopt, { "+15550100001", "ana@example.com" } },
+        { "a handle with an extension is kept as written", match("Ana", "+1 555 010 0001 ext. 2"), std::nullopt,
+            std::nullopt, { "+1 555 010 0001 ext. 2" } },
     };
     for (const auto &c : cases) {
         const auto made = BabysitterStore::makeSnapshot(c.match, c.handle, kNow);

@@ -1,5 +1,7 @@
 #include "labs/birthdays/BirthdayToolModel.h"
 
+#include "core/RelativeTimeTicker.h"
+
 #include "ScriptedBirthdayController.h"
 
 #include "support/TempHome.h"
@@ -7,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -41,6 +44,7 @@ struct Fixture {
     TempHome home;
     VirtualScheduler scheduler { QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC) };
     ScriptedController controller;
+    RelativeTimeTicker ticker { scheduler };
     QList<QStringList> opened;
     QList<std::tuple<QString, QString, std::optional<QDateTime>>> composed;
     bool authorized = true;
@@ -55,6 +59,7 @@ struct Fixture {
         BirthdayToolModel::Dependencies d;
         d.controller = &controller;
         d.scheduler = &scheduler;
+        d.ticker = &ticker;
         d.openConversation = [this](const QStringList &handles) { opened << handles; };
         d.compose = [this](const QString &h, const QString &n, const std::optional<QDateTime> &at) {
             composed.append({ h, n, at });
@@ -68,8 +73,8 @@ struct Fixture {
         d.searchContacts = [this](const QString &query, int limit) {
             searches << query;
             EXPECT_EQ(limit, 20);
-            return QList<ContactMatch> { ContactMatch { "Ann Lee", QString("+1555"), {}, QDate(1990, 6, 14) },
-                ContactMatch { "Bo", std::nullopt, {}, std::nullopt } };
+            return QList<ContactMatch> { ContactMatch { "Ann Lee", QString("+1555"), {}, QString("1990-06-14") },
+                ContactMatch { "Bo", std::nullopt, {}, QString("12-25") } };
         };
         d.runInBackground = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
         d.dismissalsPath = home.file(".orrin-mcp/birthday-gap-dismissals.json");
@@ -113,6 +118,24 @@ TEST(BirthdayToolModel, ShowingLoadsUnlessRunningOrAlreadyOnTheWindow)
         EXPECT_EQ(f.controller.gapLoads, 1) << c.name;
         EXPECT_EQ(f.exports, 0) << c.name;
     }
+}
+
+// A screen left open past midnight has the list counted again from the new day; within a day the
+// beat loads nothing.
+TEST(BirthdayToolModel, AListLoadedOnAnEarlierDayIsCountedAgainFromTheNewDay)
+{
+    Fixture f;
+    f.controller.set(State::Loaded, list(30, { row("Ann", QString("+15550100001")) }));
+    QSignalSpy view(f.model.get(), &BirthdayToolModel::viewChanged);
+    f.scheduler.advance(11 * 3600 * 1000 + 59 * 60 * 1000); // 23:59
+    EXPECT_TRUE(f.controller.loads.isEmpty());
+    EXPECT_TRUE(view.isEmpty());
+    f.scheduler.advance(60 * 1000);
+    ASSERT_EQ(f.controller.loads.size(), 1);
+    EXPECT_EQ(f.controller.loads.first(), (std::pair<int, bool> { 30, false }));
+    EXPECT_FALSE(view.isEmpty()) << "the month and the calendar's today follow";
+    f.scheduler.advance(3600 * 1000);
+    EXPECT_EQ(f.controller.loads.size(), 1);
 }
 
 TEST(BirthdayToolModel, AStaleExportIsRedoneThenTheListAndGapsReload)
@@ -229,6 +252,10 @@ TEST(BirthdayToolModel, TheSearchWaitsForAPauseAndOnlyTheNewestQueryIsShown)
     const QVariantMap ann = f.model->contactMatches()[0].toMap();
     EXPECT_EQ(ann.value("birthdayText"), "1990-06-14");
     EXPECT_TRUE(f.model->dateParses(ann.value("birthdayText").toString()));
+    // A birthday saved without its year is offered as it is.
+    const QVariantMap bo = f.model->contactMatches()[1].toMap();
+    EXPECT_EQ(bo.value("birthdayText"), "12-25");
+    EXPECT_TRUE(f.model->dateParses(bo.value("birthdayText").toString()));
 
     // Clearing the saved date keeps it cleared; the typed text wins.
     f.model->setMatchBirthday(ann.value("id").toString(), "");

@@ -75,6 +75,53 @@ TEST(BirthdaySchedule, ADaylightSavingDayKeepsTheWallClockTime)
     EXPECT_EQ(late->toLocalTime(), QDateTime(QDate(2026, 3, 8), QTime(8, 0)));
 }
 
+// A send time that the day's clock change skips moves to the first time after the gap; one that
+// occurs twice is its first occurrence.
+TEST(BirthdaySchedule, ATimeTheClockChangeSkipsOrRepeatsResolvesLikeTheCalendar)
+{
+    const QuietHours off { false, 1260, 480 };
+    const struct {
+        const char *zone;
+        const char *day;
+        int minute;
+        QDateTime expectedUtc;
+    } cases[] = {
+        { "America/New_York", "2026-03-08", 150, QDateTime(QDate(2026, 3, 8), QTime(7, 0), Qt::UTC) },
+        { "Europe/Berlin", "2026-03-29", 150, QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC) },
+        // Midnight itself is skipped.
+        { "America/Santiago", "2026-09-06", 30, QDateTime(QDate(2026, 9, 6), QTime(4, 0), Qt::UTC) },
+        { "America/Havana", "2026-03-08", 30, QDateTime(QDate(2026, 3, 8), QTime(5, 0), Qt::UTC) },
+        // Clocks go back: the first of the two.
+        { "America/New_York", "2026-11-01", 90, QDateTime(QDate(2026, 11, 1), QTime(5, 30), Qt::UTC) },
+        { "Europe/Berlin", "2026-10-25", 150, QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC) },
+    };
+    for (const auto &c : cases) {
+        const QTimeZone zone(c.zone);
+        ASSERT_TRUE(zone.isValid()) << c.zone;
+        const LocalCalendar calendar(zone, Qt::Sunday);
+        const auto at = BirthdaySchedule::scheduledFireDate(QString::fromLatin1(c.day), c.minute, off, calendar);
+        ASSERT_TRUE(at) << c.zone << " " << c.day;
+        ASSERT_TRUE(at->isValid()) << c.zone << " " << c.day;
+        EXPECT_EQ(at->toUTC(), c.expectedUtc) << c.zone << " " << c.day << " got " << at->toUTC().toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST(BirthdayCalendar, TheMonthTitleIsTheStandAloneMonthNameAndTheYear)
+{
+    const struct {
+        QLocale locale;
+        const char *title;
+    } cases[] = {
+        { QLocale(QLocale::English, QLocale::UnitedStates), "March 2026" },
+        // Polish declines the month of a date ("8 marca"); the title takes the nominative.
+        { QLocale(QLocale::Polish, QLocale::Poland), "marzec 2026" },
+        { QLocale(QLocale::German, QLocale::Germany), "M\u00e4rz 2026" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BirthdayCalendar::monthTitle(QDate(2026, 3, 1), c.locale), QString::fromUtf8(c.title))
+            << c.locale.name().toStdString();
+}
+
 TEST(BirthdayDateEntry, PrefillOpensOnTheLatestPastOccurrence)
 {
     const QDate today(2026, 6, 10);

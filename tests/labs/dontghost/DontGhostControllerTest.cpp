@@ -1,5 +1,7 @@
 #include "labs/dontghost/DontGhostController.h"
 
+#include "core/RelativeTimeTicker.h"
+
 #include "DontGhostFixture.h"
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
@@ -90,7 +92,8 @@ protected:
 
     void saveKey() { ASSERT_FALSE(keychain.saveAPIKey("sk-test", VadivozArireProvider::Anthropic)); }
 
-    std::unique_ptr<DontGhostController> controller(bool loadCache = false)
+    // With a ticker, the controller reads the time from the scheduler the ticker beats by.
+    std::unique_ptr<DontGhostController> controller(bool loadCache = false, RelativeTimeTicker *ticker = nullptr)
     {
         DontGhostController::Dependencies deps;
         deps.paths = home.paths;
@@ -105,6 +108,9 @@ protected:
         deps.whatsApp.socketPath = home.dir.filePath("none.sock");
         deps.pool = &pool;
         deps.now = [] { return kNow; };
+        if (ticker)
+            deps.now = [this] { return scheduler.now(); };
+        deps.ticker = ticker;
         deps.loadCacheOnCreate = loadCache;
         return std::make_unique<DontGhostController>(std::move(deps));
     }
@@ -437,6 +443,42 @@ TEST_F(DontGhostControllerTest, DismissHidesUntilANewerMessageAndTypingRewritesT
     c->markReplied(c->suggestions().first());
     EXPECT_TRUE(c->suggestions().isEmpty());
     EXPECT_EQ(lastEvent("dont_ghost.replied")->metadata.value("kind"), "owedReply");
+}
+
+// A pane left open keeps "Updated … ago" and the cards' activity lines current: each beat tells
+// them again, and only a change of their words is announced.
+TEST_F(DontGhostControllerTest, TheStatusAgeAndActivityLinesAgeWhileThePaneStaysOpen)
+{
+    writeChats();
+    RelativeTimeTicker ticker(scheduler);
+    auto c = controller(false, &ticker);
+    ASSERT_TRUE(scan(*c));
+    ASSERT_FALSE(c->suggestions().isEmpty());
+    QString alice;
+    for (const DontGhostSuggestion &s : c->suggestions()) {
+        if (s.displayName == "Alice Smith")
+            alice = s.id();
+    }
+    ASSERT_EQ(c->suggestion(alice).value("activityLabel").toString(), "Last from them 2 days ago");
+    EXPECT_EQ(c->statusLabel(), "Updated 0 sec. ago");
+    QSignalSpy status(c.get(), &DontGhostController::statusChanged);
+    QSignalSpy cards(c.get(), &DontGhostController::suggestionsChanged);
+
+    scheduler.advance(5 * 60 * 1000);
+    EXPECT_EQ(c->statusLabel(), "Updated 5 min. ago");
+    EXPECT_EQ(status.size(), 6) << "at 30 seconds, then once a minute while it counts minutes";
+    status.clear();
+    scheduler.advance(50 * 1000);
+    EXPECT_TRUE(status.isEmpty()) << "the same words are not announced again";
+    EXPECT_TRUE(cards.isEmpty());
+
+    const int revision = c->revision();
+    scheduler.advance(24 * 3600 * 1000);
+    EXPECT_EQ(c->statusLabel(), "Updated 1 day ago");
+    EXPECT_EQ(c->suggestion(alice).value("activityLabel").toString(), "Last from them 3 days ago");
+    EXPECT_FALSE(cards.isEmpty());
+    EXPECT_GT(c->revision(), revision) << "the cards read their fields again";
+    EXPECT_EQ(c->suggestionIds().size(), c->suggestions().size());
 }
 
 TEST(DontGhostRecords, OrderIdentityErrorsAndStatusLabels)

@@ -7,6 +7,7 @@
 #include "support/LoopbackHttpServer.h"
 
 #include <QCoreApplication>
+#include <QTcpServer>
 
 namespace zarvo {
 namespace {
@@ -199,6 +200,27 @@ TEST_F(DontGhostLLMClientTest, FailuresCarryTheirTexts)
         ASSERT_TRUE(result.error) << c.name;
         EXPECT_EQ(result.error->userFacingText(), c.text) << c.name;
     }
+}
+
+// A request that gets no reply at all says why in the system's words, not the vendor's fallback.
+TEST_F(DontGhostLLMClientTest, ANetworkFailureShowsTheSystemsErrorText)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    DontGhostLLMClient c = client(VadivozArireProvider::Anthropic);
+    const QUrl closed(QStringLiteral("http://127.0.0.1:%1").arg(closedPort));
+    c.hosts = { closed, closed };
+    const auto result = classify(c, { suggestion(1) });
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, DontGhostError::Kind::Transport);
+    EXPECT_FALSE(result.error->userFacingText().isEmpty());
+    EXPECT_NE(result.error->userFacingText(), "Claude request failed.");
+    EXPECT_TRUE(result.error->userFacingText().contains("refused", Qt::CaseInsensitive))
+        << result.error->userFacingText().toStdString();
 }
 
 } // namespace

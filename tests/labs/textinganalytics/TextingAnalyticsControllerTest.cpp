@@ -275,6 +275,73 @@ TEST(TextingAnalyticsController, ASecondGenerateWhileGeneratingChangesNothing)
     EXPECT_EQ(f.engine.runs().size(), 1);
 }
 
+// A request's cached report that shows while a run goes on does not end the run: Refresh stays
+// off (the state still says generating), a second run cannot start, and the newer request's
+// report stays on screen when the run ends.
+TEST(TextingAnalyticsController, ACachedReportShownDuringARunLetsNoSecondRunStart)
+{
+    ControllerFixture f;
+    f.writeCached("texting-analytics-all-time-names-all-single-20250301-080000.json",
+        test::FakeAnalyticsEngine::report(7), QDateTime::currentDateTime().addDays(-3));
+    f.engine.setScenario({ { "delay_ms", 1500 }, { "analytics_report", test::FakeAnalyticsEngine::report(11) } });
+    auto &controller = f.make();
+    controller.generate(pastYear());
+    const TextingAnalyticsRequest allTime { { Kind::allTime }, true, "", false };
+    controller.loadOrGenerate(allTime);
+    ASSERT_TRUE(eventually([&] { return controller.state() == State::done; }));
+    EXPECT_EQ(controller.report()->totalSent, 7);
+    EXPECT_TRUE(controller.isGenerating());
+    EXPECT_EQ(controller.property("state").toString(), "generating") << "Refresh stays off";
+    controller.generate(allTime);
+    controller.generate(pastYear());
+
+    ASSERT_TRUE(eventually([&] { return !controller.isGenerating(); }, 20000));
+    EXPECT_EQ(f.engine.runs().size(), 1);
+    EXPECT_EQ(controller.state(), State::done);
+    EXPECT_EQ(controller.property("state").toString(), "done");
+    EXPECT_EQ(controller.report()->totalSent, 7) << "the newer request's report stays";
+    // The run's report is kept for its own request.
+    EXPECT_TRUE(eventually([&] { return controller.cachedReports().size() == 2; }));
+}
+
+// A request without a cached report made during a run runs once that run ends, and its report
+// is the one shown.
+TEST(TextingAnalyticsController, ARequestMadeDuringARunRunsNext)
+{
+    ControllerFixture f;
+    f.engine.setScenario({ { "delay_ms", 800 }, { "analytics_report", test::FakeAnalyticsEngine::report(11) } });
+    auto &controller = f.make();
+    controller.generate(pastYear());
+    controller.loadOrGenerate(pastYear("mom"));
+    ASSERT_TRUE(eventually([&] { return f.engine.runs().size() == 2; }, 20000));
+    ASSERT_TRUE(eventually([&] { return !controller.isGenerating(); }, 20000));
+    EXPECT_EQ(controller.state(), State::done);
+    EXPECT_TRUE(controller.reportPath().contains("-mom-")) << controller.reportPath().toStdString();
+    ASSERT_EQ(f.engine.runs().size(), 2);
+    EXPECT_TRUE(f.engine.runs().at(1).contains("mom"));
+}
+
+// Two runs in the same second write to temporary files of their own.
+TEST(TextingAnalyticsController, EachRunHasATemporaryFileOfItsOwn)
+{
+    ControllerFixture f;
+    f.engine.setScenario({ { "analytics_report", test::FakeAnalyticsEngine::report(11) } });
+    auto &controller = f.make();
+    for (int i = 0; i < 2; ++i) {
+        controller.generate(pastYear());
+        ASSERT_TRUE(eventually([&] { return !controller.isGenerating(); }, 20000));
+    }
+    const QList<QStringList> runs = f.engine.runs();
+    ASSERT_EQ(runs.size(), 2);
+    const QString first = runs.at(0).at(runs.at(0).indexOf("--analytics-out") + 1);
+    const QString second = runs.at(1).at(runs.at(1).indexOf("--analytics-out") + 1);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith('.'));
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(second).absolutePath());
+    EXPECT_EQ(controller.state(), State::done);
+    EXPECT_EQ(f.visibleFiles(), QStringList { "texting-analytics-past-year-names-all-single-20250307-090503.json" });
+}
+
 TEST(TextingAnalyticsController, AHungEngineIsStoppedByTheWatchdog)
 {
     ControllerFixture f;
