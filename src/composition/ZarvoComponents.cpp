@@ -421,6 +421,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             delegate.openWindowAction(window);
     };
     options.automationStore = delegate.automationStore();
+    options.scheduling = &delegate;
     options.appBuild
         = QString::fromLatin1(BuildInfo::buildNumber().data(), qsizetype(BuildInfo::buildNumber().size()));
     // Each feature pane the console shows is reported (and may be the first useful moment).
@@ -589,7 +590,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         auto *automationsPane = new AutomationsPaneModel(std::move(deps), holder.get());
         options.panes.insert(QStringLiteral("automations"),
             ConsoleController::Options::Pane {
-                QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Automations/qml/AutomationsView.qml")), automationsPane, {} });
+                QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Automations/qml/AutomationsView.qml")), automationsPane,
+                { { QStringLiteral("scheduling"), QVariant::fromValue<QObject *>(&delegate) } } });
     }
     // Babysitter: each view makes its own roster store and controller over the run's drafts.
     {

@@ -4,6 +4,8 @@
 #include "support/DraftFileBuilder.h"
 #include "support/WhatsAppCacheBuilder.h"
 
+#include "shell/StandInHome.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -1052,6 +1054,15 @@ bool DemoHomeGenerator::isComplete(const QString &dir)
     return QFileInfo(QDir(dir).filePath(markerFileName())).isFile() && QFileInfo(chatDbPath(dir)).isFile();
 }
 
+bool DemoHomeGenerator::isCurrent(const QString &dir)
+{
+    QFile file(QDir(dir).filePath(markerFileName()));
+    if (!isComplete(dir) || !file.open(QIODevice::ReadOnly))
+        return false;
+    const nlohmann::json marker = nlohmann::json::parse(file.read(64 * 1024).toStdString(), nullptr, false);
+    return marker.is_object() && marker.value(StandInHome::kSendsKey, std::string()) == StandInHome::kStandIns;
+}
+
 void DemoHomeGenerator::populate(const QString &buildDir, const QString &finalDir, const Options &options)
 {
     Generator(buildDir, finalDir, options).run();
@@ -1067,7 +1078,7 @@ DemoHomeGenerator::Result DemoHomeGenerator::run(const Options &options)
 
     if (exists && !finalInfo.isDir())
         return { Outcome::Failed, finalDir + QStringLiteral(" exists and is not a folder") };
-    if (exists && isComplete(finalDir) && !options.force)
+    if (exists && isCurrent(finalDir) && !options.force)
         return { Outcome::LeftAsIs,
             QStringLiteral("demonstration home already present in ") + finalDir
                 + QStringLiteral("; left as it is (use --force to rebuild it)") };
@@ -1096,6 +1107,9 @@ DemoHomeGenerator::Result DemoHomeGenerator::run(const Options &options)
         nlohmann::ordered_json marker;
         marker["generated_at"] = options.now.toUTC().toString(Qt::ISODate).toStdString();
         marker["seed"] = options.seed;
+        // Every send of this home goes to a stand-in, so the application may run its scheduled
+        // sends and automations on it.
+        marker[StandInHome::kSendsKey] = StandInHome::kStandIns;
         writeFileAtomically(
             buildDir + QLatin1Char('/') + markerFileName(), QByteArray::fromStdString(marker.dump(2)) + '\n');
         QFile::remove(buildDir + QLatin1Char('/') + buildingFileName());
