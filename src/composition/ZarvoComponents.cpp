@@ -1068,7 +1068,9 @@ std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeIMessageDaemon()
 std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeWhatsAppDaemon()
 {
     WhatsAppDaemonController::Options options;
-    options.companionFolder = QCoreApplication::applicationDirPath();
+    // ZARVO_WHATSAPP_SERVICE_DIR names another folder of the service (the demonstration's stand-in).
+    const QString serviceFolder = qEnvironmentVariable("ZARVO_WHATSAPP_SERVICE_DIR");
+    options.companionFolder = serviceFolder.isEmpty() ? QCoreApplication::applicationDirPath() : serviceFolder;
     options.home = AppStoragePaths::realHome();
     return std::make_unique<WhatsAppDaemonController>(std::move(options), scheduler(), shared().processes);
 }

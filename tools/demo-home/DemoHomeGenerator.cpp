@@ -470,6 +470,7 @@ private:
                 m.fromMe = line.fromMe;
                 m.at = t;
                 m.body = QString::fromUtf8(line.text);
+                rememberWhatsApp(m);
                 wa.addMessage(m);
             }
             // Seen up to the previous message for every other thread: the last one stays unread.
@@ -502,6 +503,7 @@ private:
                     m.senderJid = waJid(group.members[size_t(pick(int(group.members.size())))]);
                 m.at = t;
                 m.body = QString::fromUtf8(line.text);
+                rememberWhatsApp(m);
                 wa.addMessage(m);
             }
             wa.setLastSeen(jid, g == 0 ? t.addSecs(-400) : t);
@@ -509,6 +511,61 @@ private:
         }
         wa.commit();
         wa.close();
+    }
+
+    // The WhatsApp service's page of a thread holds what its cache holds.
+    void rememberWhatsApp(WhatsAppCacheBuilder::MessageSpec &m)
+    {
+        m.messageId = QStringLiteral("3EB0DEMO%1").arg(++m_waMessages, 6, 10, QLatin1Char('0'));
+        nlohmann::ordered_json message;
+        message["message_id"] = m.messageId->toStdString();
+        message["thread_jid"] = m.threadJid.toStdString();
+        if (!m.fromMe)
+            message["sender_jid"] = m.senderJid.value_or(m.threadJid).toStdString();
+        message["from_me"] = m.fromMe;
+        message["ts"] = m.at.toMSecsSinceEpoch();
+        message["body"] = m.body.value_or(QString()).toStdString();
+        message["message_type"] = "text";
+        m_waThreads[m.threadJid.toStdString()].push_back(message);
+    }
+
+    // The stand-in WhatsApp service: its socket and pid file where the application looks for
+    // them (the real home's ~/.pelta-mcp), pairing by a code and then "connected", each thread's
+    // messages, and sends that it records in the draft's file as the service does.
+    nlohmann::ordered_json whatsAppService() const
+    {
+        using J = nlohmann::ordered_json;
+        J pages = J::object();
+        for (const auto &[jid, messages] : m_waThreads) {
+            J newestFirst = J::array();
+            for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+                newestFirst.push_back(*it);
+            pages[jid] = { { "result", { { "messages", newestFirst } } } };
+        }
+        const std::string drafts = (m_final + QStringLiteral("/.pelta-mcp/drafts")).toStdString();
+        const J sent = { { "ok", true }, { "message_id", "DEMO-SENT" } };
+        J service;
+        service["run_until_killed"] = true;
+        service["socket"] = "~/.pelta-mcp/daemon.sock";
+        service["pid_file"] = "~/.pelta-mcp/daemon.pid";
+        service["rpc"]["methods"] = {
+            { "getConnectionStatus", { { "result", { { "state", "connected" } } } } },
+            { "getThread",
+                { { "by_param", "thread_jid" }, { "replies", pages },
+                    { "default", { { "result", { { "messages", J::array() } } } } } } },
+            { "approveDraft", { { "result", J::object() } } },
+            { "sendDraft", { { "result", sent }, { "marks_draft_sent_in", drafts } } },
+            { "sendDirectMessage", { { "result", sent } } },
+            { "sendReaction", { { "result", sent } } },
+        };
+        // A made-up code (it links nothing), then the phone "scans" it.
+        service["rpc"]["subscribe"] = { { "subscription_id", "demo" },
+            { "frames",
+                J::array({ { { "delay_ms", 400 }, { "method", "qr.update" },
+                               { "params", { { "qr", "2@DemoHomeStandInCodeNotARealLink,Zarvo=,Demo=,1" } } } },
+                    { { "delay_ms", 6000 }, { "method", "state.update" },
+                        { "params", { { "state", "connected" } } } } }) } };
+        return service;
     }
 
     void writeContacts()
@@ -741,6 +798,7 @@ private:
         recap["page_html"] = recapStory();
         recap["delay_ms"] = 1200;
         config["commands"]["--out"] = recap;
+        config["by_name"]["pelta-drafts-daemon"] = whatsAppService();
         writeFileAtomically(m_build + QStringLiteral("/bin/birthday-engine.json"),
             QByteArray::fromStdString(config.dump(2)) + '\n');
     }
@@ -1023,6 +1081,8 @@ h1 { font-style: italic; font-weight: normal; font-size: 42px; margin: 18px 0; }
     QDateTime m_lastDate;
     int m_photo = 0;
     std::map<QString, QString> m_texts;
+    std::map<std::string, std::vector<nlohmann::ordered_json>> m_waThreads;
+    int m_waMessages = 0;
     QByteArray m_audit;
 };
 
