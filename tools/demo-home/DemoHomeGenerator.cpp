@@ -818,15 +818,16 @@ html, body { margin: 0; height: 100%; background: #1a0a14; color: #1a0a14; font-
 .kicker { font: 600 10px monospace; letter-spacing: 1.2px; text-transform: uppercase; opacity: 0.7; }
 h1 { font-style: italic; font-weight: normal; font-size: 42px; margin: 18px 0; }
 .big { font-style: italic; font-size: 64px; }
-.hint { position: absolute; bottom: 24px; font: 600 10px monospace; text-transform: uppercase; }
+.hint { position: absolute; bottom: 24px; font: 600 10px monospace; text-transform: uppercase;
+  background: none; border: 0; padding: 6px 0; color: inherit; cursor: pointer; }
 </style></head>
 <body>
 <div class="card current" data-key="cover"><div class="kicker">00 &middot; cover</div>
 <h1>Your year<br>in texts.</h1><p>A sample story from the demonstration home.</p>
-<div class="hint">&rarr; next card</div></div>
+<button type="button" class="hint" data-step="1">&rarr; next card</button></div>
 <div class="card" data-key="reply-speed"><div class="kicker">01 &middot; reply speed</div>
 <p>Half your replies land within</p><div class="big">4.2 min</div>
-<div class="hint">&larr; back</div></div>
+<button type="button" class="hint" data-step="-1">&larr; back</button></div>
 <script>
 (function () {
   var cards = document.querySelectorAll('.card');
@@ -847,6 +848,9 @@ h1 { font-style: italic; font-weight: normal; font-size: 42px; margin: 18px 0; }
       filename: 'chatterfold-0' + (current + 1) + '-' + c.getAttribute('data-key') + '.png',
       rect: { x: r.left, y: r.top, width: r.width, height: r.height } };
   } };
+  document.querySelectorAll('.hint').forEach(function (b) {
+    b.addEventListener('click', function () { show(current + Number(b.getAttribute('data-step'))); });
+  });
   document.addEventListener('keydown', function (e) {
     if (e.key === 'ArrowRight') show(current + 1);
     if (e.key === 'ArrowLeft') show(current - 1);
