@@ -504,6 +504,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         // The pane's conversation rows are made between frames in the application.
         QVariantMap messagesProperties = permissions.messagesPaneProperties();
         messagesProperties.insert(QStringLiteral("incubateRows"), true);
+        // Draft files that could not be read are named above the list, not only on the Drafts page.
+        messagesProperties.insert(
+            QStringLiteral("draftsPage"), QVariant::fromValue<QObject *>(reviewObjects.draftsPane));
         options.panes.insert(QStringLiteral("messages"),
             ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane, messagesProperties });
     }
