@@ -17,7 +17,8 @@
 //   stderr              --stderr LINE             a line to print on standard error at start (repeatable)
 //   stderr_fill_bytes   --stderr-fill-bytes N     N bytes of "e" on standard error, before any stdout line
 //   ignore_sigterm      --ignore-sigterm          ignore SIGTERM (only SIGKILL ends a run-until-killed fake)
-//   pid_file            --pid-file PATH           write the process id as decimal text (atomically)
+//   pid_file            --pid-file PATH           write the process id as decimal text (atomically; the
+//                                                 folders of it and of the socket are made when missing)
 //   socket              --socket PATH             listen on a Unix-domain socket at PATH (stale file
 //   replaced) socket_close_connections --socket-close-connections   accept and close each connection at once
 //   ready_delay_ms      --ready-delay-ms N        wait this long before the pid file, socket and lines
@@ -80,6 +81,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -418,8 +420,18 @@ void onSignal(int number)
     [[maybe_unused]] const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
 }
 
+// The folder a file of the fake goes into, made as the service makes its own (owner only).
+void makeParentFolder(const std::string &path)
+{
+    const auto parent = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    if (!parent.empty() && std::filesystem::create_directories(parent, ignored))
+        std::filesystem::permissions(parent, std::filesystem::perms::owner_all, ignored);
+}
+
 void writePidFile(const std::string &path)
 {
+    makeParentFolder(path);
     const std::string temporary = path + ".tmp." + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -440,6 +452,7 @@ int listenOn(const std::string &path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         usageError(std::string("socket(): ") + std::strerror(errno));
+    makeParentFolder(path);
     ::unlink(path.c_str());
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0)
         usageError("cannot listen on " + path + ": " + std::strerror(errno));
