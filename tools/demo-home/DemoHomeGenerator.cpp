@@ -470,7 +470,7 @@ private:
                 m.fromMe = line.fromMe;
                 m.at = t;
                 m.body = QString::fromUtf8(line.text);
-                rememberWhatsApp(m);
+                rememberWhatsApp(m, index != 22 ? fullName(p) : QString::fromUtf8(p.first));
                 wa.addMessage(m);
             }
             // Seen up to the previous message for every other thread: the last one stays unread.
@@ -499,11 +499,12 @@ private:
                 WhatsAppCacheBuilder::MessageSpec m;
                 m.threadJid = jid;
                 m.fromMe = line.fromMe;
+                const int member = group.members[size_t(pick(int(group.members.size())))];
                 if (!line.fromMe)
-                    m.senderJid = waJid(group.members[size_t(pick(int(group.members.size())))]);
+                    m.senderJid = waJid(member);
                 m.at = t;
                 m.body = QString::fromUtf8(line.text);
-                rememberWhatsApp(m);
+                rememberWhatsApp(m, fullName(kPeople[member]));
                 wa.addMessage(m);
             }
             wa.setLastSeen(jid, g == 0 ? t.addSecs(-400) : t);
@@ -513,15 +514,18 @@ private:
         wa.close();
     }
 
-    // The WhatsApp service's page of a thread holds what its cache holds.
-    void rememberWhatsApp(WhatsAppCacheBuilder::MessageSpec &m)
+    // The WhatsApp service's page of a thread holds what its cache holds, with the name it
+    // knows for the sender of another's message.
+    void rememberWhatsApp(WhatsAppCacheBuilder::MessageSpec &m, const QString &senderName)
     {
         m.messageId = QStringLiteral("3EB0DEMO%1").arg(++m_waMessages, 6, 10, QLatin1Char('0'));
         nlohmann::ordered_json message;
         message["message_id"] = m.messageId->toStdString();
         message["thread_jid"] = m.threadJid.toStdString();
-        if (!m.fromMe)
+        if (!m.fromMe) {
             message["sender_jid"] = m.senderJid.value_or(m.threadJid).toStdString();
+            message["sender_name"] = senderName.toStdString();
+        }
         message["from_me"] = m.fromMe;
         message["ts"] = m.at.toMSecsSinceEpoch();
         message["body"] = m.body.value_or(QString()).toStdString();
