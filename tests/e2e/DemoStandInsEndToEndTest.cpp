@@ -124,8 +124,9 @@ TEST(DemoStandInsEndToEnd, UnreadableDraftsAreNamedOnTheMessagesPaneAndTheDrafts
 }
 
 // The stand-in WhatsApp service the run script installs: the pairing window starts it, shows its
-// code and reaches "connected"; a WhatsApp thread then shows the messages of the home's cache.
-TEST(DemoStandInsEndToEnd, WhatsAppPairsAndItsThreadsShowTheirMessages)
+// code and reaches "connected"; a WhatsApp thread then shows the messages of the home's cache,
+// and a held WhatsApp draft is sent.
+TEST(DemoStandInsEndToEnd, WhatsAppPairsShowsItsThreadsAndSendsAHeldDraft)
 {
     DemoHomeApp app;
     ASSERT_TRUE(app.ready());
@@ -160,6 +161,26 @@ TEST(DemoStandInsEndToEnd, WhatsAppPairsAndItsThreadsShowTheirMessages)
         },
         30000))
         << DemoHomeApp::textsUnder(transcript).join(" | ").toStdString();
+
+    // A WhatsApp draft of the home, held on the Drafts page, is sent by the service, which
+    // records the send in the draft's file.
+    const QString body = QStringLiteral("Sunday works for me, see you at the market at 10");
+    ASSERT_TRUE(app.openPane(QStringLiteral("drafts")));
+    QQuickItem *thread = app.waitFor(QStringLiteral("draftThreadRow"), showing(QStringLiteral("Sofia Lindqvist")));
+    ASSERT_NE(thread, nullptr);
+    app.click(thread);
+    QQuickItem *bubble = app.waitFor(QStringLiteral("holdableBubble"), showing(body));
+    ASSERT_NE(bubble, nullptr);
+    QString draftPath;
+    for (const QString &name : QDir(app.home() + QStringLiteral("/.pelta-mcp/drafts")).entryList({ "*.json" })) {
+        const QString path = app.home() + QStringLiteral("/.pelta-mcp/drafts/") + name;
+        if (readDraft(path).value(QStringLiteral("body")).toString() == body)
+            draftPath = path;
+    }
+    ASSERT_FALSE(draftPath.isEmpty());
+    app.pressAndHold(bubble, 1300);
+    EXPECT_TRUE(eventually([&] { return readDraft(draftPath).value(QStringLiteral("sent_at")).isString(); }, 30000));
+    EXPECT_TRUE(eventually([&] { return !app.find(QStringLiteral("holdableBubble"), showing(body)); }, 30000));
 }
 
 } // namespace
