@@ -666,7 +666,8 @@ private:
         drafts.write(stageWa(4, QStringLiteral("Sunday works for me, see you at the market at 10"), 20));
         drafts.write(stageWa(24, QStringLiteral("Congrats on the new job!! 🎉"), 180));
 
-        // A schedule held for the night, for the Schedule pane.
+        // A schedule once held for the night; until the user approves it, the application's
+        // scheduled sends hold it for approval.
         auto held = stage(9, QStringLiteral("Morning! Are we still on for the run at 7?"), 30);
         held.scheduledSendAt = isoMillis(m_now.addSecs(14 * 3600));
         held.scheduleHoldReason = QStringLiteral("quiet_hours");
