@@ -31,11 +31,34 @@ if [ -z "${LUMARO_HOME:-}" ] && [ ! -f "$HOME/Library/Messages/chat.db" ] && [ -
   export ZARVO_TEXTING_ANALYTICS_GENERATOR_PATH="$build/tools/fake-companion/zarvo-fake-companion"
   # And the recap engine: the stand-in writes a two-card story page.
   export ZARVO_CHATTERFOLD_GENERATOR_PATH="$build/tools/fake-companion/zarvo-fake-companion"
+  # And the WhatsApp service: the same stand-in, under the service's name, pairs by a made-up
+  # code, serves the threads of the demonstration's WhatsApp cache and accepts sends.
+  ln -sfn "$build/tools/fake-companion/zarvo-fake-companion" "$demo/bin/pelta-drafts-daemon"
+  export ZARVO_WHATSAPP_SERVICE_DIR="$demo/bin"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: no display found; Zarvo runs under Xvfb (xvfb-run), so its window is not shown on a screen."
   echo "run: stop it with Ctrl+C. Set ZARVO_SCREENSHOT=/path/to/picture.png to save a picture of the console once it is shown."
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$app" "$@"
+  xvfb=(xvfb-run -a -s "-screen 0 1600x1000x24" "$app" "$@")
+  # Without a desktop session there is no keyring: the demonstration gets a session bus and an
+  # unlocked keyring of its own (kept in the demonstration home, with a password made for it),
+  # so that storing a secret asks nothing on a screen nobody sees.
+  if [ -n "${demo:-}" ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] \
+    && command -v dbus-run-session >/dev/null && command -v gnome-keyring-daemon >/dev/null; then
+    keyring="$demo/.keyring"
+    mkdir -p "$keyring/data"
+    chmod 700 "$keyring"
+    if [ ! -s "$keyring/password" ]; then
+      (umask 077 && od -An -N24 -tx1 /dev/urandom | tr -d ' \n' >"$keyring/password")
+    fi
+    echo "run: no session bus; the demonstration uses a keyring of its own in $keyring."
+    exec dbus-run-session -- sh -c '
+      keyring="$1"; shift
+      XDG_DATA_HOME="$keyring/data" gnome-keyring-daemon --unlock --components=secrets <"$keyring/password" >/dev/null 2>&1
+      exec "$@"
+    ' sh "$keyring" "${xvfb[@]}"
+  fi
+  exec "${xvfb[@]}"
 fi
 exec "$app" "$@"

@@ -103,9 +103,13 @@ RecapPane makeRecapPane(const RecapRunServices &services, QObject *owner)
     recap.previewAvailable = previewAvailable;
     auto *pane = new ChatterfoldPaneModel(std::move(recap), owner);
 #ifdef ZARVO_HAS_RECAP_WEB
-    if (bridge)
+    if (bridge) {
         QObject::connect(bridge, &ChatterfoldPreviewBridge::interactionReported, pane,
             &ChatterfoldPaneModel::reportInteraction);
+        // The page's own exports say so on the status line too.
+        QObject::connect(
+            bridge, &ChatterfoldPreviewBridge::exportWritten, cards, &ChatterfoldPreviewController::reportPageExport);
+    }
 #endif
 
     return { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Recap/qml/ChatterfoldToolView.qml")), pane,

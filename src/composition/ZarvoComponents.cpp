@@ -422,6 +422,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             delegate.openWindowAction(window);
     };
     options.automationStore = delegate.automationStore();
+    options.scheduling = &delegate;
     options.appBuild
         = QString::fromLatin1(BuildInfo::buildNumber().data(), qsizetype(BuildInfo::buildNumber().size()));
     // Each feature pane the console shows is reported (and may be the first useful moment).
@@ -506,6 +507,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         // The pane's conversation rows are made between frames in the application.
         QVariantMap messagesProperties = permissions.messagesPaneProperties();
         messagesProperties.insert(QStringLiteral("incubateRows"), true);
+        // Draft files that could not be read are named above the list, not only on the Drafts page.
+        messagesProperties.insert(
+            QStringLiteral("draftsPage"), QVariant::fromValue<QObject *>(reviewObjects.draftsPane));
         options.panes.insert(QStringLiteral("messages"),
             ConsoleController::Options::Pane { kMessagesPaneSource, messagesPane, messagesProperties });
     }
@@ -592,7 +596,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         auto *automationsPane = new AutomationsPaneModel(std::move(deps), holder.get());
         options.panes.insert(QStringLiteral("automations"),
             ConsoleController::Options::Pane {
-                QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Automations/qml/AutomationsView.qml")), automationsPane, {} });
+                QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Automations/qml/AutomationsView.qml")), automationsPane,
+                { { QStringLiteral("scheduling"), QVariant::fromValue<QObject *>(&delegate) } } });
     }
     // Babysitter: each view makes its own roster store and controller over the run's drafts.
     {
@@ -1071,7 +1076,9 @@ std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeIMessageDaemon()
 std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeWhatsAppDaemon()
 {
     WhatsAppDaemonController::Options options;
-    options.companionFolder = QCoreApplication::applicationDirPath();
+    // ZARVO_WHATSAPP_SERVICE_DIR names another folder of the service (the demonstration's stand-in).
+    const QString serviceFolder = qEnvironmentVariable("ZARVO_WHATSAPP_SERVICE_DIR");
+    options.companionFolder = serviceFolder.isEmpty() ? QCoreApplication::applicationDirPath() : serviceFolder;
     options.home = AppStoragePaths::realHome();
     return std::make_unique<WhatsAppDaemonController>(std::move(options), scheduler(), shared().processes);
 }

@@ -74,6 +74,8 @@ class ConsoleController : public QObject {
     Q_PROPERTY(bool aboutShown READ aboutShown NOTIFY aboutShownChanged)
     // "Version <version> (<build>)", or without the parenthesis when the build is unknown.
     Q_PROPERTY(QString aboutVersion READ aboutVersion CONSTANT)
+    // The run's scheduling state: an object with a `schedulingPausedNotice` text; may be none.
+    Q_PROPERTY(QObject *scheduling READ scheduling CONSTANT)
 
 public:
     struct Options {
@@ -101,6 +103,8 @@ public:
         // The automation store: its "enabledCount" and "pendingApprovalCount" properties, read
         // when present; their change signals refresh the rail.
         QObject *automationStore = nullptr;
+        // Says whether scheduled sends run in this launch ("schedulingPausedNotice").
+        QObject *scheduling = nullptr;
         // Panes supplied by other areas, by pane name, and a tool's pane by its tool id (all tools
         // share the pane name "tool"): every pane not named here shows the console's own pane or a
         // placeholder naming its tool. The models must outlive the
@@ -126,6 +130,7 @@ public:
     static constexpr const char *kLabToolOrderKey = "labToolOrder";
 
     [[nodiscard]] QString selection() const;
+    [[nodiscard]] QObject *scheduling() const { return m_options.scheduling; }
     [[nodiscard]] QString normalizedSelection() const;
     [[nodiscard]] ConsoleItem normalizedItem() const;
     [[nodiscard]] ConsoleRoute route() const;

@@ -3,7 +3,9 @@
 #include "core/AppStoragePaths.h"
 #include "shell/AppComponents.h"
 #include "shell/MenuBarStatusController.h"
+#include "shell/SchedulingPause.h"
 #include "shell/SendNotifications.h"
+#include "shell/StandInHome.h"
 #include "shell/WindowFocus.h"
 
 #include <QDir>
@@ -173,10 +175,15 @@ void AppDelegate::applicationDidFinishLaunching()
     installStatusItem();
 
     // A launch on a separate storage home (a demonstration or a test) stops here for the whole
-    // run: no services, no remote control, no updates, no hosting.
-    if (AppStoragePaths::homeOverridePath()) {
+    // run: no services, no remote control, no updates, no hosting. Only a demonstration home whose
+    // sends all go to stand-ins also runs what sends on its own: scheduled sends, automations
+    // and the WhatsApp service.
+    if (const std::optional<QString> override = AppStoragePaths::homeOverridePath()) {
         m_homeOverrideLaunch = true;
         c.logDiagnostics(QStringLiteral("demo_home_override_launch"));
+        if (StandInHome::sendsAreStandIns(*override, AppStoragePaths::realHome()))
+            startStandInHomeServices();
+        emit schedulingStateChanged();
         return;
     }
 
@@ -208,6 +215,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     observeFullExperienceReadiness();
     startFullExperienceServicesIfNeeded();
+    emit schedulingStateChanged();
     m_updater->start();
     if (c.remoteHosting().hostingEnabledPreference())
         c.remoteHosting().startHosting();
@@ -275,10 +283,33 @@ void AppDelegate::startFullExperienceServicesIfNeeded()
     if (m_fullExperienceServicesStarted)
         return;
     m_fullExperienceServicesStarted = true;
-    scheduledSend().start();
-    automationController().start();
+    startScheduling();
     messageNotifications().start();
     m_messagesViewState->warmRecentThreadsCache(m_settings->whatsappEnabled());
+}
+
+void AppDelegate::startStandInHomeServices()
+{
+    m_standInHomeLaunch = true;
+    m_components.logDiagnostics(QStringLiteral("demo_home_stand_in_sends"));
+    if (m_settings->whatsappEnabled())
+        m_whatsappDaemon->start();
+    startScheduling();
+}
+
+void AppDelegate::startScheduling()
+{
+    if (m_schedulingStarted)
+        return;
+    m_schedulingStarted = true;
+    scheduledSend().start();
+    automationController().start();
+    emit schedulingStateChanged();
+}
+
+QString AppDelegate::schedulingPausedNotice() const
+{
+    return SchedulingPause::notice(m_launched, m_homeOverrideLaunch, m_schedulingStarted);
 }
 
 void AppDelegate::handleDidSendMessage(const QVariantMap &userInfo)

@@ -35,6 +35,8 @@ class AppDelegate : public QObject {
     Q_PROPERTY(zarvo::LoginItemController *loginItem READ loginItem CONSTANT)
     Q_PROPERTY(zarvo::UpdaterController *updater READ updater CONSTANT)
     Q_PROPERTY(zarvo::ControlManifestController *controlManifest READ controlManifest CONSTANT)
+    // Why scheduled sends and automations do not run in this launch; empty while they run.
+    Q_PROPERTY(QString schedulingPausedNotice READ schedulingPausedNotice NOTIFY schedulingStateChanged)
 
 public:
     static constexpr qint64 kSpoolCleanupIntervalMs = 1800 * 1000;
@@ -91,6 +93,10 @@ public:
 
     // True after a launch with the storage-home override, which stops after the status item.
     bool isHomeOverrideLaunch() const { return m_homeOverrideLaunch; }
+    // True when that storage home is a demonstration home whose sends all go to stand-ins: the
+    // launch then also runs the scheduled sends, the automations and the WhatsApp service.
+    bool isStandInHomeLaunch() const { return m_standInHomeLaunch; }
+    [[nodiscard]] QString schedulingPausedNotice() const;
     bool fullExperienceServicesStarted() const { return m_fullExperienceServicesStarted; }
 
     // One after-send notice: clears the thread's priority when it names a known platform.
@@ -102,8 +108,13 @@ public:
     Q_INVOKABLE void showConsole() { showConsole(ConsoleItem::messages()); }
     Q_INVOKABLE void requestQuit();
 
+signals:
+    void schedulingStateChanged();
+
 private:
     void installStatusItem();
+    void startStandInHomeServices();
+    void startScheduling();
     void observeActivationCheckpoints();
     void observeFullExperienceReadiness();
     void startFullExperienceServicesIfNeeded();
@@ -139,6 +150,8 @@ private:
     bool m_launched = false;
     bool m_terminated = false;
     bool m_homeOverrideLaunch = false;
+    bool m_standInHomeLaunch = false;
+    bool m_schedulingStarted = false;
     bool m_fullExperienceServicesStarted = false;
 };
 

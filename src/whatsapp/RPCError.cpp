@@ -1,5 +1,7 @@
 #include "whatsapp/RPCError.h"
 
+#include "whatsapp/WhatsAppServiceAvailability.h"
+
 #include <cstring>
 
 namespace zarvo::WhatsAppRPCClient {
@@ -104,6 +106,11 @@ QString RPCError::description() const
 QString RPCError::userFacingMessage(SendContext context) const
 {
     const bool reaction = context == SendContext::Reaction;
+    // No service answered: when the supervisor knows why, that is what the user needs to hear.
+    if (kind == Kind::DaemonNotInstalled || kind == Kind::DaemonNotRunning) {
+        if (const QString reason = WhatsAppServiceAvailability::published(); !reason.isEmpty())
+            return reason;
+    }
     switch (kind) {
     case Kind::SocketError:
     case Kind::ReadError:

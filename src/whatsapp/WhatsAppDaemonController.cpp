@@ -1,5 +1,7 @@
 #include "whatsapp/WhatsAppDaemonController.h"
 
+#include "whatsapp/WhatsAppServiceAvailability.h"
+
 #include "core/Scheduler.h"
 #include "platform/ProcessInspector.h"
 #include "services/StaleServiceReaper.h"
@@ -56,6 +58,7 @@ public:
         return Status::Idle;
     }
     void start() override { m_owner.start(); }
+    QString notRunningReason() const override { return m_owner.notRunningReason(); }
     void stopAndConfirmDead(std::function<void(bool)> done) override { m_owner.stopAndConfirmDead(std::move(done)); }
     void setBaileysState(std::optional<QString> state) override { m_owner.setBaileysState(std::move(state)); }
     void setRecoveryState(std::optional<WhatsAppRecoveryState> state) override
@@ -100,6 +103,10 @@ WhatsAppDaemonController::WhatsAppDaemonController(
         &WhatsAppServiceControl::statusChanged);
     connect(&m_supervisor, &DaemonSupervisor::lastErrorChanged, this,
         &WhatsAppDaemonController::lastErrorChanged);
+    // Sends on worker threads learn from it why there is no service to answer them.
+    const auto publish = [this] { WhatsAppServiceAvailability::publish(notRunningReason()); };
+    connect(&m_supervisor, &DaemonSupervisor::statusChanged, this, publish);
+    connect(&m_supervisor, &DaemonSupervisor::lastErrorChanged, this, publish);
     connect(&m_supervisor, &DaemonSupervisor::started, this, [this](qint64 pid) {
         const quint64 wait = ++m_wait;
         const qint64 deadline = m_scheduler.elapsedMs() + kSocketWaitMs;
@@ -116,7 +123,16 @@ WhatsAppDaemonController::WhatsAppDaemonController(
     });
 }
 
-WhatsAppDaemonController::~WhatsAppDaemonController() = default;
+WhatsAppDaemonController::~WhatsAppDaemonController()
+{
+    WhatsAppServiceAvailability::publish({});
+}
+
+QString WhatsAppDaemonController::notRunningReason() const
+{
+    return WhatsAppServiceAvailability::notRunningReason(
+        status(), lastError(), m_supervisor.resolveDaemonBinary().has_value());
+}
 
 WhatsAppServiceControl &WhatsAppDaemonController::serviceControl()
 {

@@ -78,6 +78,9 @@ public:
     // alive but cannot be identified: the caller then must not touch the service's files.
     void stopAndConfirmDead(std::function<void(bool dead)> done);
 
+    // Why the service is not running, for the user (see WhatsAppServiceAvailability).
+    [[nodiscard]] QString notRunningReason() const;
+
     // The view of the pairing window and the session reset.
     [[nodiscard]] WhatsAppServiceControl &serviceControl();
 

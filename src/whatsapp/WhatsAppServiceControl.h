@@ -25,6 +25,9 @@ public:
 
     // Starts the service (a no-op while it runs or when the kill switch holds).
     virtual void start() = 0;
+    // Why the service is not running after a start, as a sentence for the user; empty while it
+    // runs or starts, and when nothing is known.
+    [[nodiscard]] virtual QString notRunningReason() const { return {}; }
 
     // Stops the service and answers, on this object's thread, whether no WhatsApp service
     // process is left: false while one may still run, also when its identity cannot be read.

@@ -114,6 +114,9 @@ void WhatsAppPairingModel::beginPairing()
     // The phase first: a service that reports running at once is then seen.
     setPhase(Phase::StartingDaemon);
     m_service.start();
+    // A start that goes nowhere (no program to run, the kill switch) changes nothing to be seen.
+    if (m_phase == Phase::StartingDaemon)
+        onStatusChanged();
 }
 
 void WhatsAppPairingModel::retry()
@@ -212,6 +215,12 @@ void WhatsAppPairingModel::onStatusChanged()
         break;
     case WhatsAppServiceControl::Status::CrashLooping:
         setPhase(Phase::Error, kCrashLooping);
+        break;
+    case WhatsAppServiceControl::Status::Idle:
+    case WhatsAppServiceControl::Status::Stopped:
+        // Only a start that failed says why; a service not yet asked is still to come.
+        if (const QString reason = m_service.notRunningReason(); !reason.isEmpty())
+            setPhase(Phase::Error, reason);
         break;
     default:
         break;

@@ -149,6 +149,11 @@ QQuickWindow *DemoHomeApp::window() const
     return m_app ? m_app->windows().window(QStringLiteral("main")) : nullptr;
 }
 
+SettingsStore *DemoHomeApp::settings() const
+{
+    return m_app ? m_app->delegate().settings() : nullptr;
+}
+
 QQuickWindow *DemoHomeApp::openWindow(const QString &id) const
 {
     return m_app ? m_app->windows().openWindow(id) : nullptr;

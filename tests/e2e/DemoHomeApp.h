@@ -19,6 +19,7 @@ namespace zarvo {
 
 class FakeOsascriptHarness;
 class LumaroMenuApp;
+class SettingsStore;
 
 // The application as the run script starts it, in a test: a fresh demonstration home built by
 // the generator in a temporary folder, sends going to the stand-in osascript (which records
@@ -45,6 +46,8 @@ public:
     void stop();
 
     [[nodiscard]] QQuickWindow *window() const;
+    // The running application's settings, for what a test sets up rather than shows.
+    [[nodiscard]] SettingsStore *settings() const;
     // Opens one of the application's other windows by identifier, as its screens do.
     [[nodiscard]] QQuickWindow *openWindow(const QString &id) const;
 

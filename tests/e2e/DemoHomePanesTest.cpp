@@ -1,9 +1,12 @@
 #include "DemoHomeApp.h"
 
+#include "support/Eventually.h"
+
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -66,16 +69,21 @@ TEST(DemoHomePanes, EachPaneShowsTheHomesData)
     EXPECT_NE(app.waitFor(QStringLiteral("holdableBubble")), nullptr);
     saveScreenshot(app, QStringLiteral("drafts"));
 
-    // A schedule for a time and one held for the night.
+    // Two schedules; the home's scheduled sends run, and hold each until the user approves it.
     ASSERT_TRUE(app.openPane(QStringLiteral("scheduled")));
     QQuickItem *schedule = app.waitFor(QStringLiteral("scheduleRows"));
     ASSERT_NE(schedule, nullptr);
     EXPECT_NE(app.waitFor(QStringLiteral("scheduleRecipient"), textIs("Mia Rodriguez"), schedule), nullptr);
-    EXPECT_NE(app.waitFor(
-                  QStringLiteral("scheduleBadge"),
-                  [](QQuickItem *badge) { return DemoHomeApp::showsText(badge, "Held \u00B7 quiet hours"); },
-                  schedule),
-        nullptr)
+    EXPECT_NE(app.waitFor(QStringLiteral("scheduleRecipient"), textIs("Lucas Becker"), schedule), nullptr);
+    EXPECT_TRUE(eventually(
+        [&] {
+            QList<QQuickItem *> badges = app.findAll(QStringLiteral("scheduleBadge"), schedule);
+            badges.removeIf([](QQuickItem *badge) { return !badge->isVisible(); });
+            return badges.size() == 2 && std::ranges::all_of(badges, [](QQuickItem *badge) {
+                return DemoHomeApp::showsText(badge, "Needs approval");
+            });
+        },
+        30000))
         << DemoHomeApp::textsUnder(schedule).join(" | ").toStdString();
     saveScreenshot(app, QStringLiteral("scheduled"));
 

@@ -67,9 +67,11 @@ TEST(RecapEndToEnd, GeneratingShowsTheStoryAndAnEarlierStoryComesBackWithoutARun
     QQuickItem *story = app.waitFor(QStringLiteral("chatterfoldStoryFace"), {}, pane, 60000);
     ASSERT_NE(story, nullptr) << DemoHomeApp::textsUnder(pane).join(" | ").toStdString();
     EXPECT_EQ(engineRuns(log), 1);
-    // The engine wrote its page below the real home's Downloads folder.
-    const QString page = app.realHome() + QStringLiteral("/Downloads/chatterfold/chatterfold.html");
+    // The engine wrote its page below the storage home's Downloads folder, beside where its cards
+    // are exported; the real home gets nothing of it.
+    const QString page = app.home() + QStringLiteral("/Downloads/chatterfold/chatterfold.html");
     ASSERT_TRUE(QFileInfo(page).isFile());
+    EXPECT_FALSE(QFileInfo::exists(app.realHome() + QStringLiteral("/Downloads")));
     QFile written(page);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("__lumaroChatterfoldSnapshot")) << "the two-card stand-in story";

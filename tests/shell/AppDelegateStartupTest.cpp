@@ -2,7 +2,9 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/MenuBarStatusController.h"
+#include "shell/SchedulingPause.h"
 #include "shell/SendNotifications.h"
+#include "shell/StandInHome.h"
 #include "preferences/SettingsFocusController.h"
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -205,6 +208,59 @@ TEST(AppDelegateStartup, StorageHomeOverrideLaunchStopsAfterTheStatusItem)
         EXPECT_TRUE(h.c.journal.only({ QString::fromLatin1(never) }).isEmpty()) << never;
     EXPECT_EQ(h.c.manifestScheduler.pendingCount(), 0);
     EXPECT_FALSE(h.delegate->fullExperienceServicesStarted());
+}
+
+TEST(AppDelegateStartup, StandInHomeLaunchAlsoRunsSchedulingAndTheWhatsAppServiceButNothingElse)
+{
+    TempHome storage;
+    {
+        QFile marker(storage.file(QLatin1String(StandInHome::kMarkerFileName)));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write(R"({"sends":"stand-ins"})");
+    }
+    const QByteArray overridePath = storage.path().toUtf8();
+    Harness h(overridePath.constData());
+    h.c.hostingPreference = true;
+    h.settings().setImessageEnabled(true);
+    h.settings().setWhatsappEnabled(true);
+    EXPECT_EQ(h.delegate->schedulingPausedNotice(), QString());
+    h.delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(h.delegate->isHomeOverrideLaunch());
+    EXPECT_TRUE(h.delegate->isStandInHomeLaunch());
+    EXPECT_EQ(h.c.journal.only({ "log:" }),
+        (QStringList { "log:app_launch", "log:demo_home_override_launch", "log:demo_home_stand_in_sends" }));
+    EXPECT_EQ(h.c.journal.only({ "whatsapp.start", "scheduledSend.start", "automationController.start" }),
+        (QStringList { "whatsapp.start", "scheduledSend.start", "automationController.start" }));
+    EXPECT_EQ(h.delegate->schedulingPausedNotice(), QString());
+    Harness::settle();
+    for (const char *never :
+        { "imessage.start", "contacts.", "updater.", "hosting.start", "messageNotifications", "viewState.warm" })
+        EXPECT_TRUE(h.c.journal.only({ QString::fromLatin1(never) }).isEmpty()) << never;
+    EXPECT_FALSE(h.delegate->fullExperienceServicesStarted());
+}
+
+TEST(AppDelegateStartup, SchedulingPausedNoticeFollowsTheLaunch)
+{
+    {
+        // A bare storage home: paused for the whole run.
+        TempHome storage;
+        const QByteArray overridePath = storage.path().toUtf8();
+        Harness h(overridePath.constData());
+        h.makeReady();
+        h.delegate->applicationDidFinishLaunching();
+        EXPECT_EQ(h.delegate->schedulingPausedNotice(), SchedulingPause::kStorageHome);
+    }
+    {
+        // The real home: paused until setup is finished, then running.
+        Harness h;
+        h.delegate->applicationDidFinishLaunching();
+        EXPECT_EQ(h.delegate->schedulingPausedNotice(), SchedulingPause::kUntilSetup);
+        QSignalSpy changed(h.delegate.get(), &AppDelegate::schedulingStateChanged);
+        h.makeReady();
+        Harness::settle();
+        EXPECT_GE(changed.count(), 1);
+        EXPECT_EQ(h.delegate->schedulingPausedNotice(), QString());
+    }
 }
 
 TEST(AppDelegateStartup, BlankOverrideLaunchesAsWithout)

@@ -24,11 +24,17 @@ public:
     void start() override
     {
         calls << QStringLiteral("start");
+        if (!startFailure.isEmpty()) {
+            m_reason = startFailure; // the status stays where it was, as a missing program leaves it
+            return;
+        }
         if (startMakesRunning)
             setStatus(Status::Running);
         else if (m_status != Status::Running)
             setStatus(Status::Starting);
     }
+    QString notRunningReason() const override { return m_reason; }
+    void setNotRunningReason(QString reason) { m_reason = std::move(reason); }
 
     void stopAndConfirmDead(std::function<void(bool)> done) override
     {
@@ -54,6 +60,8 @@ public:
 
     bool confirmsDead = true;
     bool startMakesRunning = false;
+    // A start that fails with this reason (empty: starts).
+    QString startFailure;
     std::function<void()> beforeConfirming;
     QStringList calls;
     std::optional<QString> baileysState = QStringLiteral("connected");
@@ -61,6 +69,7 @@ public:
 
 private:
     Status m_status = Status::Idle;
+    QString m_reason;
 };
 
 } // namespace zarvo

@@ -1,4 +1,5 @@
 #include "whatsapp/WhatsAppDaemonController.h"
+#include "whatsapp/WhatsAppServiceAvailability.h"
 
 #include "platform/ProcfsProcessInspector.h"
 #include "support/Eventually.h"
@@ -365,6 +366,25 @@ TEST_F(WhatsAppDaemon, NoOrAnEmptyPidFileMeansNothingIsLeft)
             writeFile(pidPath(), content);
         EXPECT_EQ(confirmDead(controller()), true) << content.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Without the service's program a start ends at once; the reason goes to the pairing window and
+// to every send that then finds no service, and a later run without the controller forgets it.
+TEST_F(WhatsAppDaemon, AStartWithoutTheProgramSaysSoToThePairingWindowAndToSends)
+{
+    QFile::remove(QDir(companionFolder()).filePath(QStringLiteral("pelta-drafts-daemon")));
+    controller().start();
+    EXPECT_EQ(controller().status().kind, DaemonStatus::Kind::idle);
+    EXPECT_EQ(controller().serviceControl().notRunningReason(), WhatsAppServiceAvailability::kServiceMissing);
+    EXPECT_EQ(WhatsAppRPCClient::RPCError::daemonNotInstalled().userFacingMessage(
+                  WhatsAppRPCClient::RPCError::SendContext::Draft),
+        WhatsAppServiceAvailability::kServiceMissing);
+    m_controller.reset();
+    EXPECT_EQ(WhatsAppServiceAvailability::published(), QString());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "whatsapp/RPCError.h"
+#include "whatsapp/WhatsAppServiceAvailability.h"
 
 #include <gtest/gtest.h>
 
@@ -91,3 +92,55 @@ TEST(RPCErrorTexts, TransportKindsGiveTheirSentenceAndDeveloperText)
 }
 
 } // namespace
+
+namespace zarvo::WhatsAppRPCClient {
+namespace {
+
+// When the supervisor knows why no service answers, a send says that instead of the generic
+// sentences that ask to turn on a WhatsApp that may well be on.
+TEST(RPCErrorTexts, ANoServiceSendCarriesTheSupervisorsReasonWhileOneIsPublished)
+{
+    WhatsAppServiceAvailability::publish(QStringLiteral("the service isn't installed"));
+    for (const RPCError &error : { RPCError::daemonNotInstalled(), RPCError::daemonNotRunning() }) {
+        EXPECT_EQ(error.userFacingMessage(RPCError::SendContext::Draft), QStringLiteral("the service isn't installed"));
+        EXPECT_EQ(
+            error.userFacingMessage(RPCError::SendContext::Reaction), QStringLiteral("the service isn't installed"));
+    }
+    EXPECT_EQ(RPCError::timeout(10).userFacingMessage(RPCError::SendContext::Draft),
+        QStringLiteral("WhatsApp took too long to respond. Try again in a moment."));
+    WhatsAppServiceAvailability::publish({});
+    EXPECT_EQ(RPCError::daemonNotInstalled().userFacingMessage(RPCError::SendContext::Draft),
+        QStringLiteral("WhatsApp isn't running yet. Open Settings and toggle WhatsApp on."));
+}
+
+TEST(WhatsAppServiceAvailability, OnlyAFailedStartHasAReason)
+{
+    namespace A = WhatsAppServiceAvailability;
+    const std::optional<QString> none;
+    const QString refused = QStringLiteral("WhatsApp is disabled by the developer (kill switch active).");
+    struct Case {
+        const char *name;
+        DaemonStatus status;
+        std::optional<QString> lastError;
+        bool executableFound;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "never started", DaemonStatus::idle(), none, true, {} },
+        { "running", DaemonStatus::running(7), QStringLiteral("old"), true, {} },
+        { "backing off to try again", DaemonStatus::backingOff(2, 1), QStringLiteral("x"), true, {} },
+        { "no program", DaemonStatus::idle(), QStringLiteral("could not locate pelta-drafts-daemon binary"), false,
+            A::kServiceMissing },
+        { "the process did not start", DaemonStatus::idle(), QStringLiteral("proc.run() failed"), true,
+            A::kDidNotStart },
+        { "kill switch", DaemonStatus::stopped(), refused, true, refused },
+        { "crash loop", DaemonStatus::crashLooping(5), QStringLiteral("crashed 5 times"), true,
+            QStringLiteral("crashed 5 times") },
+        { "stopped on request", DaemonStatus::stopped(), none, true, {} },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(A::notRunningReason(c.status, c.lastError, c.executableFound), c.expected) << c.name;
+}
+
+} // namespace
+} // namespace zarvo::WhatsAppRPCClient

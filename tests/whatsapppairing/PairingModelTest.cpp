@@ -126,6 +126,28 @@ TEST_F(PairingModelTest, ReadyToScanStartsTheServiceOnlyWhenItIsNotRunning)
     EXPECT_TRUE(sessions.isEmpty());
 }
 
+TEST_F(PairingModelTest, AStartThatGoesNowhereSaysWhyInsteadOfStartingForEver)
+{
+    // No program to run: the status never moves, the reason is there at once.
+    control.startFailure = QStringLiteral("the service isn't installed");
+    open(Phase::AwaitingUserReady);
+    model->beginPairing();
+    EXPECT_EQ(model->phase(), Phase::Error);
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("the service isn't installed"));
+    EXPECT_TRUE(sessions.isEmpty());
+
+    // Refused while starting (the kill switch): the stop comes with its reason.
+    control.startFailure.clear();
+    control.setStatus(Status::Idle);
+    open(Phase::AwaitingUserReady);
+    model->beginPairing();
+    ASSERT_EQ(model->phase(), Phase::StartingDaemon);
+    control.setNotRunningReason(QStringLiteral("switched off"));
+    control.setStatus(Status::Stopped);
+    EXPECT_EQ(model->phase(), Phase::Error);
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("switched off"));
+}
+
 TEST_F(PairingModelTest, SubscriptionEventsMoveThePhases)
 {
     struct Step {

@@ -4,6 +4,8 @@
 #include "support/DraftFileBuilder.h"
 #include "support/WhatsAppCacheBuilder.h"
 
+#include "shell/StandInHome.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -468,6 +470,7 @@ private:
                 m.fromMe = line.fromMe;
                 m.at = t;
                 m.body = QString::fromUtf8(line.text);
+                rememberWhatsApp(m, index != 22 ? fullName(p) : QString::fromUtf8(p.first));
                 wa.addMessage(m);
             }
             // Seen up to the previous message for every other thread: the last one stays unread.
@@ -496,10 +499,12 @@ private:
                 WhatsAppCacheBuilder::MessageSpec m;
                 m.threadJid = jid;
                 m.fromMe = line.fromMe;
+                const int member = group.members[size_t(pick(int(group.members.size())))];
                 if (!line.fromMe)
-                    m.senderJid = waJid(group.members[size_t(pick(int(group.members.size())))]);
+                    m.senderJid = waJid(member);
                 m.at = t;
                 m.body = QString::fromUtf8(line.text);
+                rememberWhatsApp(m, fullName(kPeople[member]));
                 wa.addMessage(m);
             }
             wa.setLastSeen(jid, g == 0 ? t.addSecs(-400) : t);
@@ -507,6 +512,64 @@ private:
         }
         wa.commit();
         wa.close();
+    }
+
+    // The WhatsApp service's page of a thread holds what its cache holds, with the name it
+    // knows for the sender of another's message.
+    void rememberWhatsApp(WhatsAppCacheBuilder::MessageSpec &m, const QString &senderName)
+    {
+        m.messageId = QStringLiteral("3EB0DEMO%1").arg(++m_waMessages, 6, 10, QLatin1Char('0'));
+        nlohmann::ordered_json message;
+        message["message_id"] = m.messageId->toStdString();
+        message["thread_jid"] = m.threadJid.toStdString();
+        if (!m.fromMe) {
+            message["sender_jid"] = m.senderJid.value_or(m.threadJid).toStdString();
+            message["sender_name"] = senderName.toStdString();
+        }
+        message["from_me"] = m.fromMe;
+        message["ts"] = m.at.toMSecsSinceEpoch();
+        message["body"] = m.body.value_or(QString()).toStdString();
+        message["message_type"] = "text";
+        m_waThreads[m.threadJid.toStdString()].push_back(message);
+    }
+
+    // The stand-in WhatsApp service: its socket and pid file where the application looks for
+    // them (the real home's ~/.pelta-mcp), pairing by a code and then "connected", each thread's
+    // messages, and sends that it records in the draft's file as the service does.
+    nlohmann::ordered_json whatsAppService() const
+    {
+        using J = nlohmann::ordered_json;
+        J pages = J::object();
+        for (const auto &[jid, messages] : m_waThreads) {
+            J newestFirst = J::array();
+            for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+                newestFirst.push_back(*it);
+            pages[jid] = { { "result", { { "messages", newestFirst } } } };
+        }
+        const std::string drafts = (m_final + QStringLiteral("/.pelta-mcp/drafts")).toStdString();
+        const J sent = { { "ok", true }, { "message_id", "DEMO-SENT" } };
+        J service;
+        service["run_until_killed"] = true;
+        service["socket"] = "~/.pelta-mcp/daemon.sock";
+        service["pid_file"] = "~/.pelta-mcp/daemon.pid";
+        service["rpc"]["methods"] = {
+            { "getConnectionStatus", { { "result", { { "state", "connected" } } } } },
+            { "getThread",
+                { { "by_param", "thread_jid" }, { "replies", pages },
+                    { "default", { { "result", { { "messages", J::array() } } } } } } },
+            { "approveDraft", { { "result", J::object() } } },
+            { "sendDraft", { { "result", sent }, { "marks_draft_sent_in", drafts } } },
+            { "sendDirectMessage", { { "result", sent } } },
+            { "sendReaction", { { "result", sent } } },
+        };
+        // A made-up code (it links nothing), then the phone "scans" it.
+        service["rpc"]["subscribe"] = { { "subscription_id", "demo" },
+            { "frames",
+                J::array({ { { "delay_ms", 400 }, { "method", "qr.update" },
+                               { "params", { { "qr", "2@DemoHomeStandInCodeNotARealLink,Zarvo=,Demo=,1" } } } },
+                    { { "delay_ms", 6000 }, { "method", "state.update" },
+                        { "params", { { "state", "connected" } } } } }) } };
+        return service;
     }
 
     void writeContacts()
@@ -603,7 +666,8 @@ private:
         drafts.write(stageWa(4, QStringLiteral("Sunday works for me, see you at the market at 10"), 20));
         drafts.write(stageWa(24, QStringLiteral("Congrats on the new job!! 🎉"), 180));
 
-        // A schedule held for the night, for the Schedule pane.
+        // A schedule once held for the night; until the user approves it, the application's
+        // scheduled sends hold it for approval.
         auto held = stage(9, QStringLiteral("Morning! Are we still on for the run at 7?"), 30);
         held.scheduledSendAt = isoMillis(m_now.addSecs(14 * 3600));
         held.scheduleHoldReason = QStringLiteral("quiet_hours");
@@ -739,6 +803,7 @@ private:
         recap["page_html"] = recapStory();
         recap["delay_ms"] = 1200;
         config["commands"]["--out"] = recap;
+        config["by_name"]["pelta-drafts-daemon"] = whatsAppService();
         writeFileAtomically(m_build + QStringLiteral("/bin/birthday-engine.json"),
             QByteArray::fromStdString(config.dump(2)) + '\n');
     }
@@ -758,15 +823,16 @@ html, body { margin: 0; height: 100%; background: #1a0a14; color: #1a0a14; font-
 .kicker { font: 600 10px monospace; letter-spacing: 1.2px; text-transform: uppercase; opacity: 0.7; }
 h1 { font-style: italic; font-weight: normal; font-size: 42px; margin: 18px 0; }
 .big { font-style: italic; font-size: 64px; }
-.hint { position: absolute; bottom: 24px; font: 600 10px monospace; text-transform: uppercase; }
+.hint { position: absolute; bottom: 24px; font: 600 10px monospace; text-transform: uppercase;
+  background: none; border: 0; padding: 6px 0; color: inherit; cursor: pointer; }
 </style></head>
 <body>
 <div class="card current" data-key="cover"><div class="kicker">00 &middot; cover</div>
 <h1>Your year<br>in texts.</h1><p>A sample story from the demonstration home.</p>
-<div class="hint">&rarr; next card</div></div>
+<button type="button" class="hint" data-step="1">&rarr; next card</button></div>
 <div class="card" data-key="reply-speed"><div class="kicker">01 &middot; reply speed</div>
 <p>Half your replies land within</p><div class="big">4.2 min</div>
-<div class="hint">&larr; back</div></div>
+<button type="button" class="hint" data-step="-1">&larr; back</button></div>
 <script>
 (function () {
   var cards = document.querySelectorAll('.card');
@@ -787,6 +853,9 @@ h1 { font-style: italic; font-weight: normal; font-size: 42px; margin: 18px 0; }
       filename: 'chatterfold-0' + (current + 1) + '-' + c.getAttribute('data-key') + '.png',
       rect: { x: r.left, y: r.top, width: r.width, height: r.height } };
   } };
+  document.querySelectorAll('.hint').forEach(function (b) {
+    b.addEventListener('click', function () { show(current + Number(b.getAttribute('data-step'))); });
+  });
   document.addEventListener('keydown', function (e) {
     if (e.key === 'ArrowRight') show(current + 1);
     if (e.key === 'ArrowLeft') show(current - 1);
@@ -1021,6 +1090,8 @@ h1 { font-style: italic; font-weight: normal; font-size: 42px; margin: 18px 0; }
     QDateTime m_lastDate;
     int m_photo = 0;
     std::map<QString, QString> m_texts;
+    std::map<std::string, std::vector<nlohmann::ordered_json>> m_waThreads;
+    int m_waMessages = 0;
     QByteArray m_audit;
 };
 
@@ -1052,6 +1123,15 @@ bool DemoHomeGenerator::isComplete(const QString &dir)
     return QFileInfo(QDir(dir).filePath(markerFileName())).isFile() && QFileInfo(chatDbPath(dir)).isFile();
 }
 
+bool DemoHomeGenerator::isCurrent(const QString &dir)
+{
+    QFile file(QDir(dir).filePath(markerFileName()));
+    if (!isComplete(dir) || !file.open(QIODevice::ReadOnly))
+        return false;
+    const nlohmann::json marker = nlohmann::json::parse(file.read(64 * 1024).toStdString(), nullptr, false);
+    return marker.is_object() && marker.value(StandInHome::kSendsKey, std::string()) == StandInHome::kStandIns;
+}
+
 void DemoHomeGenerator::populate(const QString &buildDir, const QString &finalDir, const Options &options)
 {
     Generator(buildDir, finalDir, options).run();
@@ -1067,7 +1147,7 @@ DemoHomeGenerator::Result DemoHomeGenerator::run(const Options &options)
 
     if (exists && !finalInfo.isDir())
         return { Outcome::Failed, finalDir + QStringLiteral(" exists and is not a folder") };
-    if (exists && isComplete(finalDir) && !options.force)
+    if (exists && isCurrent(finalDir) && !options.force)
         return { Outcome::LeftAsIs,
             QStringLiteral("demonstration home already present in ") + finalDir
                 + QStringLiteral("; left as it is (use --force to rebuild it)") };
@@ -1096,6 +1176,9 @@ DemoHomeGenerator::Result DemoHomeGenerator::run(const Options &options)
         nlohmann::ordered_json marker;
         marker["generated_at"] = options.now.toUTC().toString(Qt::ISODate).toStdString();
         marker["seed"] = options.seed;
+        // Every send of this home goes to a stand-in, so the application may run its scheduled
+        // sends and automations on it.
+        marker[StandInHome::kSendsKey] = StandInHome::kStandIns;
         writeFileAtomically(
             buildDir + QLatin1Char('/') + markerFileName(), QByteArray::fromStdString(marker.dump(2)) + '\n');
         QFile::remove(buildDir + QLatin1Char('/') + buildingFileName());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/StandInHome.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -33,10 +35,12 @@ public:
 
     [[nodiscard]] static Result run(const Options &options);
 
-    // Whether `dir` holds a finished demonstration home.
+    // Whether `dir` holds a finished demonstration home, and whether its marker is of this
+    // generator (it says that the home's sends are stand-ins); an older one is rebuilt.
     static bool isComplete(const QString &dir);
+    static bool isCurrent(const QString &dir);
 
-    static QString markerFileName() { return QStringLiteral(".zarvo-demo-home"); }
+    static QString markerFileName() { return QString::fromLatin1(StandInHome::kMarkerFileName); }
     static QString buildingFileName() { return QStringLiteral(".zarvo-demo-home-building"); }
 
     // Paths inside a home.

@@ -17,7 +17,8 @@
 //   stderr              --stderr LINE             a line to print on standard error at start (repeatable)
 //   stderr_fill_bytes   --stderr-fill-bytes N     N bytes of "e" on standard error, before any stdout line
 //   ignore_sigterm      --ignore-sigterm          ignore SIGTERM (only SIGKILL ends a run-until-killed fake)
-//   pid_file            --pid-file PATH           write the process id as decimal text (atomically)
+//   pid_file            --pid-file PATH           write the process id as decimal text (atomically; the
+//                                                 folders of it and of the socket are made when missing)
 //   socket              --socket PATH             listen on a Unix-domain socket at PATH (stale file
 //   replaced) socket_close_connections --socket-close-connections   accept and close each connection at once
 //   ready_delay_ms      --ready-delay-ms N        wait this long before the pid file, socket and lines
@@ -49,12 +50,20 @@
 // its own thread.
 //   "methods": { "<name>": <reply>, ... }   <reply> is {"result": value}, {"error": {"code": N,
 //              "message": text}}, {"close": true} (close without a byte) or {"silent": true} (hold
-//              the connection and never answer); a method without one answers -32601.
+//              the connection and never answer); a method without one answers -32601. A reply
+//              may instead choose by one parameter: {"by_param": "<key>", "replies": {"<value>":
+//              <reply>, ...}, "default": <reply>}. A reply with "marks_draft_sent_in": FOLDER
+//              also does what the WhatsApp service does with a sent draft: in FOLDER/<draft_id>.json
+//              (the request's "draft_id", letters, digits, "-" and "_" only) it sets "sent_at" to
+//              the current time and "approval_state" to "approved", keeping every other member.
 //   "subscribe": {"subscription_id": text, "frames": [{"delay_ms": N, "method": text, "params":
 //              object}, ...]}: the reply to "subscribe", then each notification after its delay;
 //              the connection then stays open until the client closes it.
 //   "log": PATH   appends every request line read.
 // A line that is not a JSON object answers -32700 with a null id.
+//
+// A path option ("socket", "pid_file", "record", "stdin_log", "log", "marks_draft_sent_in") that
+// starts with "~/" is taken under $HOME, so one file can name the caller's home folder.
 //
 // SIGTERM (unless ignored) and SIGINT remove the socket file and then end the process by that
 // signal, as a service killed by it would. Exit status 64 and a message on standard error for a
@@ -70,7 +79,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -133,6 +144,16 @@ void writeAll(int fd, std::string_view text)
 {
     writeAll(2, "zarvo-fake-companion: " + message + "\n");
     std::exit(64);
+}
+
+std::string expandHome(const std::string &path)
+{
+    if (path.rfind("~/", 0) != 0)
+        return path;
+    const char *home = std::getenv("HOME");
+    if (!home || !*home)
+        usageError("\"" + path + "\" needs HOME");
+    return std::string(home) + path.substr(1);
 }
 
 int parseInt(const std::string &text, const std::string &what)
@@ -206,9 +227,9 @@ void applyJson(Options &options, const json &object, const std::string &where)
         else if (key == "ignore_sigterm")
             options.ignoreSigterm = flag(value, key);
         else if (key == "pid_file")
-            options.pidFile = text(value, key);
+            options.pidFile = expandHome(text(value, key));
         else if (key == "socket")
-            options.socketPath = text(value, key);
+            options.socketPath = expandHome(text(value, key));
         else if (key == "socket_close_connections")
             options.socketCloseConnections = flag(value, key);
         else if (key == "ready_delay_ms")
@@ -218,11 +239,11 @@ void applyJson(Options &options, const json &object, const std::string &where)
         else if (key == "reply_to_stdin")
             options.replyToStdin = lines(value, key);
         else if (key == "stdin_log")
-            options.stdinLog = text(value, key);
+            options.stdinLog = expandHome(text(value, key));
         else if (key == "exit_on_stdin_eof")
             options.exitOnStdinEof = flag(value, key);
         else if (key == "record")
-            options.record = text(value, key);
+            options.record = expandHome(text(value, key));
         else if (key == "record_env")
             options.recordEnv = lines(value, key);
         else if (key == "analytics_report")
@@ -399,8 +420,18 @@ void onSignal(int number)
     [[maybe_unused]] const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
 }
 
+// The folder a file of the fake goes into, made as the service makes its own (owner only).
+void makeParentFolder(const std::string &path)
+{
+    const auto parent = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    if (!parent.empty() && std::filesystem::create_directories(parent, ignored))
+        std::filesystem::permissions(parent, std::filesystem::perms::owner_all, ignored);
+}
+
 void writePidFile(const std::string &path)
 {
+    makeParentFolder(path);
     const std::string temporary = path + ".tmp." + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -421,6 +452,7 @@ int listenOn(const std::string &path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         usageError(std::string("socket(): ") + std::strerror(errno));
+    makeParentFolder(path);
     ::unlink(path.c_str());
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0)
         usageError("cannot listen on " + path + ": " + std::strerror(errno));
@@ -472,6 +504,66 @@ void appendRecord(const Options &options, int argc, char **argv)
 
 std::mutex g_rpcLogMutex;
 
+// The reply a method's entry gives for these parameters (see "by_param" above).
+json chooseReply(const json &entry, const json &params)
+{
+    if (!entry.is_object() || !entry.contains("by_param"))
+        return entry;
+    const json &key = entry["by_param"];
+    if (key.is_string() && params.is_object() && entry.contains("replies") && entry["replies"].is_object()) {
+        const auto value = params.find(key.get<std::string>());
+        if (value != params.end() && value->is_string() && entry["replies"].contains(value->get<std::string>()))
+            return entry["replies"][value->get<std::string>()];
+    }
+    return entry.value("default", json());
+}
+
+std::string isoNowMillis()
+{
+    const auto now = std::chrono::system_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm utc {};
+    ::gmtime_r(&seconds, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+        utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, int(ms));
+    return text;
+}
+
+// Records a send in the draft's file, as the WhatsApp service does; false when there is no such
+// draft (or its id is not a plain one).
+bool markDraftSent(const std::string &folder, const json &params)
+{
+    if (!params.is_object() || !params.contains("draft_id") || !params["draft_id"].is_string())
+        return false;
+    const std::string id = params["draft_id"].get<std::string>();
+    if (id.empty() || id.size() > 128
+        || id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_")
+            != std::string::npos)
+        return false;
+    std::lock_guard lock(g_rpcLogMutex);
+    const std::string path = expandHome(folder) + "/" + id + ".json";
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    nlohmann::ordered_json draft = nlohmann::ordered_json::parse(buffer.str(), nullptr, false);
+    if (!draft.is_object())
+        return false;
+    draft["approval_state"] = "approved";
+    draft["sent_at"] = isoNowMillis();
+    const std::string temporary = path + ".tmp." + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    writeAll(fd, draft.dump(2) + "\n");
+    ::fsync(fd);
+    ::close(fd);
+    return ::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 void sendLine(int fd, const json &frame)
 {
     const std::string line = frame.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
@@ -499,7 +591,7 @@ void serveRpc(int fd, const json &rpc)
         line.push_back(byte);
     if (rpc.contains("log") && rpc["log"].is_string()) {
         std::lock_guard lock(g_rpcLogMutex);
-        const std::string path = rpc["log"].get<std::string>();
+        const std::string path = expandHome(rpc["log"].get<std::string>());
         const int log = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (log >= 0) {
             writeAll(log, line + "\n");
@@ -544,8 +636,14 @@ void serveRpc(int fd, const json &rpc)
             { { "jsonrpc", "2.0" }, { "id", id },
                 { "error", { { "code", -32601 }, { "message", "Method not found" } } } });
     } else {
-        const json &reply = methods[method];
-        if (reply.is_object() && reply.value("silent", false)) {
+        const json params = request.contains("params") ? request["params"] : json();
+        const json reply = chooseReply(methods[method], params);
+        if (reply.is_object() && reply.contains("marks_draft_sent_in") && reply["marks_draft_sent_in"].is_string()
+            && !markDraftSent(reply["marks_draft_sent_in"].get<std::string>(), params)) {
+            sendLine(fd,
+                { { "jsonrpc", "2.0" }, { "id", id },
+                    { "error", { { "code", -32026 }, { "message", "draft not found" } } } });
+        } else if (reply.is_object() && reply.value("silent", false)) {
             holdUntilClosed(fd);
         } else if (reply.is_object() && reply.contains("error")) {
             sendLine(fd, { { "jsonrpc", "2.0" }, { "id", id }, { "error", reply["error"] } });

@@ -6,11 +6,14 @@ import "AutomationTint.js" as Tint
 
 // The console's Automations pane: the list of automations on the left, the editor of the
 // selected (or a new) automation on the right. `model` is the pane's AutomationsPaneModel; this
-// file only draws it and hands clicks back.
+// file only draws it and hands clicks back. `scheduling`, when given, says through its
+// `schedulingPausedNotice` why automations do not run in this launch.
 Rectangle {
     id: root
     objectName: "automationsView"
     property QtObject model
+    property QtObject scheduling: null
+    readonly property string pausedNotice: scheduling ? scheduling.schedulingPausedNotice : ""
     readonly property var pal: Appearance.palette
     color: pal.zarvoShellContent
 
@@ -57,6 +60,16 @@ Rectangle {
                             text: "New"; symbol: "plus"; variant: "primary"; size: "small"
                             onClicked: root.model.startNew()
                         }
+                    }
+                    Text {
+                        objectName: "automationsPaused"
+                        Layout.fillWidth: true
+                        visible: root.pausedNotice.length > 0
+                        text: root.pausedNotice
+                        textFormat: Text.PlainText
+                        font: DS.font.caption
+                        color: root.pal.amber
+                        wrapMode: Text.Wrap
                     }
                     RowLayout {
                         Layout.fillWidth: true

@@ -70,6 +70,18 @@ Rectangle {
             }
 
             Text {
+                objectName: "schedulePaused"
+                readonly property string notice: pane.controller && pane.controller.scheduling ? pane.controller.scheduling.schedulingPausedNotice : ""
+                visible: notice.length > 0
+                width: parent.width
+                text: notice
+                textFormat: Text.PlainText
+                font: DS.font.caption
+                color: pane.palette.amber
+                wrapMode: Text.Wrap
+            }
+
+            Text {
                 objectName: "scheduleLoading"
                 visible: !!pane.schedule && pane.schedule.loaded === false
                 text: "Loading drafts…"

@@ -35,9 +35,11 @@ ChatterfoldGeneratorController::ChatterfoldGeneratorController(Dependencies depe
 // The run context is a child of this object: destroying it ends the engine's group.
 ChatterfoldGeneratorController::~ChatterfoldGeneratorController() = default;
 
+// Under the storage home, beside the exported cards: a launch on a separate home (a
+// demonstration) writes nothing of the recap into the user's own Downloads.
 QString ChatterfoldGeneratorController::defaultOutputDirectory()
 {
-    return AppStoragePaths::realHome() + QStringLiteral("/Downloads/chatterfold");
+    return AppStoragePaths::storageRoot() + QStringLiteral("/Downloads/chatterfold");
 }
 
 std::optional<QString> ChatterfoldGeneratorController::defaultBinaryPath()

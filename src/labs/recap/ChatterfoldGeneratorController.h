@@ -110,7 +110,7 @@ public:
         bool includeNames, const QString &outputDirectory);
     // The engine inside the application's folder, else beside it (or the override variable).
     [[nodiscard]] static std::optional<QString> defaultBinaryPath();
-    // The default output folder below the real home folder.
+    // The default output folder: "Downloads/chatterfold" below the storage home.
     [[nodiscard]] static QString defaultOutputDirectory();
     // The default job: runs the engine with the contract's arguments, owned by the context, stopped
     // by the scheduler's watchdog after timeoutMs.

@@ -58,6 +58,8 @@ void ChatterfoldPreviewBridge::postMessage(const QJsonValue &body)
         else if (action == QLatin1String("share_all"))
             emit self->interactionReported(toString(ChatterfoldPreviewTelemetryAction::shareAll));
         self->reply(requestId, true, std::nullopt);
+        if (action == QLatin1String("export_card") || action == QLatin1String("export_all"))
+            emit self->exportWritten();
     };
     if (!m_files) {
         answer(Outcome::writeFailed);

@@ -36,6 +36,8 @@ public:
 signals:
     // A recognised interaction, by its raw value ("loaded", "advance", "share", ...).
     void interactionReported(const QString &action);
+    // The page's "export_card" or "export_all" request was written into the exports folder.
+    void exportWritten();
 
 private:
     void reply(const std::optional<QString> &requestId, bool ok, std::optional<ChatterfoldBridgeError> error);

@@ -183,7 +183,7 @@ void ChatterfoldPreviewController::performCurrentCard(
                                 return;
                             }
                             self->succeed(share ? PlatformWording::chatterfoldCardShared(delivery.shareOutcome.shown)
-                                                : QStringLiteral("Saved to Downloads."));
+                                                : kExportedText);
                         });
                     },
                     Qt::QueuedConnection);
@@ -198,6 +198,15 @@ void ChatterfoldPreviewController::fail(const ChatterfoldPreviewFailure &failure
     scheduleReset();
 }
 
+void ChatterfoldPreviewController::reportPageExport()
+{
+    if (m_status.kind == ChatterfoldPreviewNativeStatus::Kind::working)
+        return;
+    // A later report keeps the line up for its own full time.
+    ++m_operation;
+    succeed(kExportedText);
+}
+
 void ChatterfoldPreviewController::succeed(const QString &text)
 {
     setStatus(ChatterfoldPreviewNativeStatus::success(text));
@@ -206,7 +215,11 @@ void ChatterfoldPreviewController::succeed(const QString &text)
 
 void ChatterfoldPreviewController::scheduleReset()
 {
-    scheduler().schedule(kResetDelayMs, this, [this] { setStatus(ChatterfoldPreviewNativeStatus::idle()); });
+    const quint64 operation = m_operation;
+    scheduler().schedule(kResetDelayMs, this, [this, operation] {
+        if (operation == m_operation)
+            setStatus(ChatterfoldPreviewNativeStatus::idle());
+    });
 }
 
 } // namespace zarvo

@@ -34,6 +34,7 @@ class ChatterfoldPreviewController : public QObject {
     Q_PROPERTY(bool busy READ isBusy NOTIFY statusChanged)
 public:
     static constexpr qint64 kResetDelayMs = 2500;
+    static inline const QString kExportedText = QStringLiteral("Saved to Downloads.");
     // The page's snapshot query, evaluated inside a guard that reports a script error as such.
     static constexpr const char *kSnapshotScript = "__lumaroChatterfoldSnapshot.current();";
 
@@ -54,6 +55,9 @@ public:
 
     // Shares or exports the card on screen; reports only through the status.
     void performCurrentCard(ChatterfoldPreviewFileAction action, const ChatterfoldPreviewExportController &exports);
+    // The story page exported its cards itself (through the script bridge): the status line
+    // says so as after the toolbar's export, unless a toolbar action is under way.
+    void reportPageExport();
 
     // The script sent to the page: the snapshot query inside a try block, so that a page without the
     // query answers with an error object.

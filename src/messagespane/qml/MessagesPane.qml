@@ -31,6 +31,9 @@ Rectangle {
     // screen, a large change of the list), and at once while the reader scrolls it. The
     // application sets it; views built for a test or a picture make every row at once.
     property bool incubateRows: false
+    // The Drafts page's model: its `refreshError` names draft files that could not be read.
+    property QtObject draftsPage: null
+    readonly property string draftsError: draftsPage ? draftsPage.refreshError : ""
 
     Component.onCompleted: {
         if (requests)
@@ -142,6 +145,26 @@ Rectangle {
                 objectName: "messagesContactsBanner"
                 width: parent.width
                 banner: pane.contactsBanner
+            }
+            Row {
+                objectName: "draftsRefreshError"
+                visible: pane.draftsError.length > 0
+                width: parent.width
+                spacing: 6
+                DSSymbol {
+                    id: draftsErrorGlyph
+                    symbol: "exclamationmark.triangle.fill"
+                    size: 11
+                    color: pane.palette.red
+                }
+                Text {
+                    width: parent.width - draftsErrorGlyph.width - parent.spacing
+                    text: "Some drafts couldn't be read: " + pane.draftsError
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: DS.font.caption
+                    color: pane.palette.red
+                }
             }
             Row {
                 objectName: "chipRow"

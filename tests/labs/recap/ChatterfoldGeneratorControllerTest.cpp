@@ -7,6 +7,7 @@
 #include "platform/PlatformWording.h"
 
 #include "support/Eventually.h"
+#include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -298,6 +300,20 @@ TEST(ChatterfoldGeneratorController, ExitReturnsToIdleAndLeavesThePage)
     controller.preview(Controller::State::generating());
     controller.exitToIdle();
     EXPECT_EQ(controller.state().kind, Kind::generating);
+}
+
+// The page goes where its exported cards go: below the storage home, so a launch on a separate
+// home leaves the user's own Downloads alone.
+TEST(ChatterfoldGeneratorController, ThePageFollowsTheStorageHome)
+{
+    TempHome real;
+    {
+        ScopedEnv noOverride("LUMARO_HOME", nullptr);
+        EXPECT_EQ(ChatterfoldGeneratorController::defaultOutputDirectory(), real.path() + "/Downloads/chatterfold");
+    }
+    ScopedEnv demo("LUMARO_HOME", "/tmp/zarvo-demo-home");
+    EXPECT_EQ(ChatterfoldGeneratorController::defaultOutputDirectory(),
+        QStringLiteral("/tmp/zarvo-demo-home/Downloads/chatterfold"));
 }
 
 TEST(ChatterfoldGeneratorController, TheEngineIsFoundBesideTheApplicationFolder)

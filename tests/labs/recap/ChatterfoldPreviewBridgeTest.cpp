@@ -83,6 +83,7 @@ TEST_F(BridgeWithView, AnswersFileRequestsAndReportsOnlyKnownInteractions)
         int handled; // requests that reached the handler
         std::vector<QString> replies;
         std::vector<QString> telemetry;
+        int exports = 0; // exports written, for the status line
     };
     const std::vector<Case> cases {
         { "advance", 0, {}, { "advance" } },
@@ -91,18 +92,20 @@ TEST_F(BridgeWithView, AnswersFileRequestsAndReportsOnlyKnownInteractions)
         { "nonsense", 0, {}, {} },
         { R"({"action":"share_card","requestId":"a"})", 1, { reply("a", false, "invalid_payload") }, {} },
         { R"({"action":"share_card"})", 1, {}, {} },
-        { R"({"action":"export_card","requestId":"b","base64":"AA=="})", 1, { reply("b", true) }, {} },
+        { R"({"action":"export_card","requestId":"b","base64":"AA=="})", 1, { reply("b", true) }, {}, 1 },
         { R"({"action":"share_card","requestId":"c","base64":"AA=="})", 1, { reply("c", true) }, { "share" } },
         { R"({"action":"share_all","requestId":"d","base64":"AA=="})", 1, { reply("d", true) }, { "share_all" } },
-        { R"({"action":"export_all","base64":"AA=="})", 1, {}, {} },
-        { R"({"action":"export_all","requestId":9,"base64":"AA=="})", 1, {}, {} },
+        { R"({"action":"export_all","base64":"AA=="})", 1, {}, {}, 1 },
+        { R"({"action":"export_all","requestId":9,"base64":"AA=="})", 1, {}, {}, 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.body);
         scripts.clear();
         files.bodies.clear();
         QSignalSpy interactions(&bridge, &ChatterfoldPreviewBridge::interactionReported);
+        QSignalSpy exports(&bridge, &ChatterfoldPreviewBridge::exportWritten);
         bridge.postMessage(json(c.body));
+        EXPECT_EQ(exports.count(), c.exports);
         EXPECT_EQ(static_cast<int>(files.bodies.size()), c.handled);
         EXPECT_EQ(replies(), c.replies);
         std::vector<QString> reported;

@@ -107,6 +107,27 @@ TEST(ChatterfoldPreviewController, ExportWritesTheCroppedCardAndReturnsToIdleAft
     EXPECT_EQ(f.controller.status(), ChatterfoldPreviewNativeStatus::idle());
 }
 
+// The page's own export says so on the status line for its full time; it never cuts into a
+// toolbar action under way.
+TEST(ChatterfoldPreviewController, APageExportShowsTheSavedLineForItsOwnTime)
+{
+    PreviewFixture f;
+    f.controller.reportPageExport();
+    EXPECT_EQ(f.controller.status(), ChatterfoldPreviewNativeStatus::success("Saved to Downloads."));
+    f.scheduler.advance(2000);
+    f.controller.reportPageExport();
+    f.scheduler.advance(ChatterfoldPreviewController::kResetDelayMs - 1);
+    EXPECT_EQ(f.controller.status().kind, Kind::success) << "the first line's reset does not end the second";
+    f.scheduler.advance(1);
+    EXPECT_EQ(f.controller.status(), ChatterfoldPreviewNativeStatus::idle());
+
+    f.controller.performCurrentCard(Action::exportCard, f.exports);
+    f.controller.reportPageExport();
+    EXPECT_EQ(f.controller.status().kind, Kind::working);
+    ASSERT_TRUE(f.finished());
+    EXPECT_EQ(f.controller.status(), ChatterfoldPreviewNativeStatus::success("Saved to Downloads."));
+}
+
 TEST(ChatterfoldPreviewController, ShareHandsTheFileToTheDesktopAndSaysWhatHappened)
 {
     PreviewFixture f;
