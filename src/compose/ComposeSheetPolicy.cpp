@@ -1,6 +1,7 @@
 #include "compose/ComposeSheetPolicy.h"
 
 #include "services/ContactAvatarStore.h"
+#include "services/MessagingHandle.h"
 
 namespace zarvo::ComposeSheetPolicy {
 
@@ -74,7 +75,9 @@ std::optional<ComposeRecipient> contactRecipient(const ContactMatch &match)
     ComposeRecipient recipient;
     recipient.id = QStringLiteral("contact-") + *match.bestHandle + u'|' + match.name;
     recipient.title = match.name;
-    recipient.handle = *match.bestHandle;
+    // Stored and messaged as the Messages database writes it, so the draft joins the person's
+    // conversation rather than a row of its own for "+1 (617) 555-0103".
+    recipient.handle = MessagingHandle::normalized(*match.bestHandle);
     recipient.name = match.name;
     return recipient;
 }

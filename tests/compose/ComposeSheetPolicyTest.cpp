@@ -80,6 +80,9 @@ TEST(ComposeSheetPolicy, ContactsWithoutAHandleGiveNoRecipient)
     EXPECT_EQ(recipient->id, "contact-+15551234567|Anna Berg");
     EXPECT_EQ(recipient->name, "Anna Berg");
     EXPECT_FALSE(recipient->platform);
+    // A number as the address book formats it is messaged in its plain form.
+    match.bestHandle = "+1 (617) 555-0103";
+    EXPECT_EQ(ComposeSheetPolicy::contactRecipient(match)->handle, "+16175550103");
 }
 
 Draft autosave(const QString &id, const QString &handle, std::optional<Platform> platform = std::nullopt)
