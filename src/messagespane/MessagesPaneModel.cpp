@@ -659,8 +659,7 @@ void MessagesPaneModel::syncDetail()
     const std::optional<MessageConversation> selected = selectedConversation();
     if (!selected || !m_options.detailFactory) {
         if (m_detail) {
-            m_detail.reset();
-            m_detailID.clear();
+            releaseDetail();
             emit detailChanged();
         }
         return;
@@ -669,9 +668,19 @@ void MessagesPaneModel::syncDetail()
         m_detail->updateConversation(*selected);
         return;
     }
+    releaseDetail();
     m_detail = m_options.detailFactory(*selected);
     m_detailID = selected->id();
     emit detailChanged();
+}
+
+void MessagesPaneModel::releaseDetail()
+{
+    // Out of the pane first: whatever the save sets off finds no detail half gone.
+    std::unique_ptr<ConversationDetailHandle> outgoing = std::move(m_detail);
+    m_detailID.clear();
+    if (outgoing)
+        outgoing->leave();
 }
 
 QString MessagesPaneModel::emptyTitle() const

@@ -198,6 +198,8 @@ private:
     void scheduleDatabaseSearch();
     void setSelection(const std::optional<QString> &id);
     void syncDetail();
+    // Tells the shown detail to keep what was typed, then drops it.
+    void releaseDetail();
     // `now` and `today` (its local day) are the moment the list is drawn at, and `zone` the
     // system time zone it is drawn in.
     [[nodiscard]] QVariantMap rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised,

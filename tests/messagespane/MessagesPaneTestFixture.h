@@ -47,13 +47,25 @@ protected:
         processes.add(::getpid(), {});
         store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
         EXPECT_TRUE(eventually([this] { return store->loaded(); }));
-        ConversationDataLoaders loaders;
         loaders.dataFingerprint = [this](bool) { return fingerprint; };
         loaders.loadPage = [this](std::optional<QDateTime> before, qsizetype, bool) {
             return before ? olderPage : firstPage;
         };
         state = std::make_unique<MessagesViewState>(scheduler, loaders,
             QDir(home.path()).filePath(QStringLiteral("read.json")), viewStateRunner.runner());
+        makePane();
+
+        GlobalComposeSheetModel::Services services;
+        services.store = store.get();
+        services.scheduler = &scheduler;
+        services.runInBackground = [](std::function<void()>) {};
+        presenter = std::make_unique<ComposeSheetPresenter>(services);
+    }
+
+    // The pane anew, with the given maker of its transcripts (none: an empty detail).
+    void makePane(ConversationDetailFactory detailFactory = {})
+    {
+        pane.reset();
         MessagesPaneModel::Options options;
         options.viewState = state.get();
         options.scheduler = &scheduler;
@@ -63,13 +75,8 @@ protected:
         options.hideBusinessThreads = [this] {
             return defaults.boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
         };
+        options.detailFactory = std::move(detailFactory);
         pane = std::make_unique<MessagesPaneModel>(std::move(options));
-
-        GlobalComposeSheetModel::Services services;
-        services.store = store.get();
-        services.scheduler = &scheduler;
-        services.runInBackground = [](std::function<void()>) {};
-        presenter = std::make_unique<ComposeSheetPresenter>(services);
     }
 
     // Installs `threads` as the first page.
@@ -92,6 +99,7 @@ protected:
     std::unique_ptr<DraftStore> store;
     ManualRunner runner;
     ManualRunner viewStateRunner;
+    ConversationDataLoaders loaders;
     QString fingerprint = QStringLiteral("f");
     ConversationPage firstPage;
     ConversationPage olderPage;
