@@ -33,11 +33,14 @@ Rectangle {
     property bool incubateRows: false
 
     Component.onCompleted: {
+        if (model)
+            model.setViewShown(true)
         if (requests)
             requests.appeared()
         if (birthdays)
             birthdays.appeared()
     }
+    Component.onDestruction: if (model) model.setViewShown(false)
 
     function insertEmoji(text) {
         var target = pane.emojiTarget
