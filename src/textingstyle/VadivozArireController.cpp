@@ -483,9 +483,18 @@ int VadivozArireController::reviseGuide(
 {
     const int token = m_nextRevisionToken++;
     QPointer<VadivozArireController> self(this);
+    // Always on a later turn: a revision refused before any request (no key, the budget
+    // reached) answers at once, and the view would hear it before it holds the token.
     reviseGuide(profileID, title, currentMarkdown, instruction, [self, token](std::optional<QString> markdown) {
-        if (self)
-            emit self->guideRevised(token, markdown.has_value(), markdown.value_or(QString()));
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, token, markdown] {
+                if (self)
+                    emit self->guideRevised(token, markdown.has_value(), markdown.value_or(QString()));
+            },
+            Qt::QueuedConnection);
     });
     return token;
 }

@@ -121,7 +121,8 @@ public:
     // main thread. Writes no file.
     void reviseGuide(const QString &profileID, const QString &title, const QString &currentMarkdown,
         const QString &instruction, std::function<void(std::optional<QString>)> done);
-    // The same for the pane: guideRevised(token, ok, markdown) reports the result.
+    // The same for the pane: guideRevised(token, ok, markdown) reports the result, always after
+    // this call has returned the token, refusals included.
     Q_INVOKABLE int reviseGuide(
         const QString &profileID, const QString &title, const QString &currentMarkdown, const QString &instruction);
     // Writes an edited guide and reloads; a failure shows in the status.

@@ -321,6 +321,43 @@ TEST(VadivozArireControllerTest, RevisionSendsTheSanitisedGuideAndReturnsTheNewT
     EXPECT_EQ(c.status(), VadivozArireStatus::failed(QStringLiteral("The model response did not include a usable style guide.")));
 }
 
+// The editor learns its revision's token from the call's return: a refusal decided before any
+// request reaches it only after that, or the editor waits for ever.
+TEST(VadivozArireControllerTest, ARefusedRevisionIsReportedAfterTheCallReturnsItsToken)
+{
+    const struct {
+        const char *refusal;
+        bool key;
+        bool capped;
+        const char *instruction;
+        const char *status; // empty: the status stays as it was
+    } cases[] = {
+        { "an empty instruction", true, false, " \n ", "" },
+        { "no key", false, false, "warmer", "Add a Claude or ChatGPT API key first." },
+        { "the monthly cap reached", true, true, "warmer", AIBudgetPrecheck::kBudgetReachedMessage },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        Fixture f;
+        if (c.key)
+            f.saveKey(P::OpenAI, QStringLiteral("sk-test"));
+        if (c.capped)
+            f.capBelowAnyCall();
+        VadivozArireController &controller = f.make();
+        QSignalSpy revised(&controller, &VadivozArireController::guideRevised);
+        const int token = controller.reviseGuide(
+            QStringLiteral("base"), QStringLiteral("Base"), QStringLiteral("# Mine"), QString::fromUtf8(c.instruction));
+        EXPECT_EQ(revised.count(), 0) << "answered before the token was known";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(revised.count(), 1);
+        EXPECT_EQ(revised[0][0].toInt(), token);
+        EXPECT_FALSE(revised[0][1].toBool());
+        EXPECT_EQ(controller.status(),
+            *c.status ? VadivozArireStatus::failed(QString::fromUtf8(c.status)) : VadivozArireStatus::idle());
+        EXPECT_EQ(f.model.count(), 0);
+    }
+}
+
 TEST(VadivozArireControllerTest, SavingAGuideReloadsOrReportsTheFailure)
 {
     Fixture f;
