@@ -32,24 +32,11 @@ protected:
             services.runner = [](BackgroundPriority, std::function<void()> job) { job(); };
             return std::make_unique<TranscriptDetailHandle>(conversation, WorkPersonalFilter::All, services);
         });
-        MessagesComposeRequests::Options options;
-        options.viewState = state.get();
-        options.pane = pane.get();
-        options.scheduler = &scheduler;
-        options.presenter = presenter.get();
-        requests = new MessagesComposeRequests(std::move(options), pane.get());
+        requests = new MessagesComposeRequests(requestOptions(), pane.get());
         pane->setHelpers(requests, nullptr, nullptr);
         install(listed);
 
-        harness.view().rootContext()->setContextProperty("paneModel", pane.get());
-        QString error;
-        EXPECT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.MessagesPane\nMessagesPane { width: 1000; "
-                                       "height: 700; model: paneModel }",
-            &error))
-            << error.toStdString();
-        harness.show();
-        harness.view().requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&harness.view()));
+        showPane(harness);
     }
 
     // The composer of the conversation on screen, once its transcript is built.

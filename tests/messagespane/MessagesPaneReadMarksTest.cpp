@@ -22,11 +22,7 @@ class ReadMarksTest : public testing::MessagesPaneTestFixture {
 protected:
     ReadMarksTest()
     {
-        MessagesComposeRequests::Options options;
-        options.viewState = state.get();
-        options.pane = pane.get();
-        options.scheduler = &scheduler;
-        options.presenter = presenter.get();
+        MessagesComposeRequests::Options options = requestOptions();
         options.searchAllTime = [this](bool, int) { return allTime; };
         options.runner = searchRunner.runner();
         requests = std::make_unique<MessagesComposeRequests>(std::move(options));

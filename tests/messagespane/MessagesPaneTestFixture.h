@@ -1,8 +1,10 @@
 #pragma once
 
 #include "compose/ComposeSheetPresenter.h"
+#include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
+#include "messagespane/MessagesComposeRequests.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemoryDefaults.h"
@@ -14,6 +16,8 @@
 #include "viewstate/ViewStateFixtures.h"
 
 #include <QDir>
+#include <QQmlContext>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -77,6 +81,31 @@ protected:
         };
         options.detailFactory = std::move(detailFactory);
         pane = std::make_unique<MessagesPaneModel>(std::move(options));
+    }
+
+    // The pane's compose requests over the fixture's view state, pane, clock and sheet.
+    MessagesComposeRequests::Options requestOptions()
+    {
+        MessagesComposeRequests::Options options;
+        options.viewState = state.get();
+        options.pane = pane.get();
+        options.scheduler = &scheduler;
+        options.presenter = presenter.get();
+        return options;
+    }
+
+    // Shows the pane as the application does, in a window of its own, and gives it the keys.
+    void showPane(ViewHarness &harness)
+    {
+        harness.view().rootContext()->setContextProperty("paneModel", pane.get());
+        QString error;
+        EXPECT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.MessagesPane\nMessagesPane { width: 1000; "
+                                       "height: 700; model: paneModel }",
+            &error))
+            << error.toStdString();
+        harness.show();
+        harness.view().requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&harness.view()));
     }
 
     // Installs `threads` as the first page.
