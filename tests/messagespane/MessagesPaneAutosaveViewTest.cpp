@@ -22,7 +22,8 @@ class AutosaveViewTest : public testing::MessagesPaneTestFixture {
 protected:
     AutosaveViewTest()
     {
-        makePane([this](const MessageConversation &conversation) -> std::unique_ptr<ConversationDetailHandle> {
+        makePane([this](
+                     const MessageConversation &conversation) -> std::unique_ptr<ConversationDetailHandle> {
             TranscriptServices services;
             services.scheduler = &scheduler;
             services.drafts = store.get();
@@ -74,7 +75,8 @@ protected:
         for (QQuickItem *row : content->childItems()) {
             if (row->isVisible() && row->objectName() == QLatin1String("conversationRow")
                 && row->property("rowData").toMap().value("id").toString() == conversationID) {
-                QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(row));
+                QTest::mouseClick(
+                    &harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(row));
                 QCoreApplication::processEvents();
                 return;
             }
@@ -84,11 +86,13 @@ protected:
 
     std::optional<QString> autosaveOf(const QString &handle) const
     {
-        const std::optional<Draft> draft = ComposerAutosavePolicy::findDraft(store->drafts(), Platform::IMessage, handle);
+        const std::optional<Draft> draft
+            = ComposerAutosavePolicy::findDraft(store->drafts(), Platform::IMessage, handle);
         return draft ? std::optional(draft->body) : std::nullopt;
     }
 
-    const QList<RecentComposeThread> listed { listedThread(QStringLiteral("imessage-1"), QStringLiteral("ann@example.com"), 1),
+    const QList<RecentComposeThread> listed { listedThread(QStringLiteral("imessage-1"),
+                                                  QStringLiteral("ann@example.com"), 1),
         listedThread(QStringLiteral("imessage-2"), QStringLiteral("bo@example.com"), 2) };
     MessagesComposeRequests *requests = nullptr;
     ViewHarness harness;
@@ -101,8 +105,7 @@ TEST_F(AutosaveViewTest, LeavingAConversationKeepsItsTypedTextAsItsAutosaveDraft
         std::function<void()> leave;
         const char *opens; // empty: no conversation is left open
     } roads[] = {
-        { "a click on another row", [this] { clickRow(QStringLiteral("imessage-2")); },
-            "imessage-2" },
+        { "a click on another row", [this] { clickRow(QStringLiteral("imessage-2")); }, "imessage-2" },
         { "the keyboard's next conversation",
             [this] {
                 QTest::keyClick(&harness.view(), Qt::Key_Down, Qt::ControlModifier);
@@ -114,8 +117,8 @@ TEST_F(AutosaveViewTest, LeavingAConversationKeepsItsTypedTextAsItsAutosaveDraft
                 requests->handleComposePick(MessagesComposePick::conversation(QStringLiteral("imessage-2")));
             },
             "imessage-2" },
-        { "a search that leaves no conversation shown", [this] { pane->setSearch(QStringLiteral("nobody at all")); },
-            "" },
+        { "a search that leaves no conversation shown",
+            [this] { pane->setSearch(QStringLiteral("nobody at all")); }, "" },
     };
     for (const auto &road : roads) {
         SCOPED_TRACE(road.road);

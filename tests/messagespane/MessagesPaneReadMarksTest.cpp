@@ -73,7 +73,8 @@ TEST_F(ReadMarksTest, EveryRoadToAConversationMarksItSeen)
             [this] { state->setSelectedConversationID(QStringLiteral("imessage-4")); } },
         { "a birthday reminder for a person found beyond the loaded pages", "imessage-9",
             [this] {
-                requests->resolveAndOpenConversation({ QStringLiteral("eve@example.com") }, QStringLiteral("Eve"));
+                requests->resolveAndOpenConversation(
+                    { QStringLiteral("eve@example.com") }, QStringLiteral("Eve"));
                 searchRunner.drain();
                 QCoreApplication::processEvents();
             } },
