@@ -55,8 +55,9 @@ public:
         bool operator==(const Downgrade &) const = default;
     };
 
-    // Applies a hint: stores the model for the lab and vendor (the texting-style controller's
-    // model selection in the application).
+    // Applies a hint: chooses the model for the lab and vendor (in the application the key
+    // controls' model selection, which checks it against the offered models and shows it on the
+    // AI keys card).
     using UseModel = std::function<void(const QString &modelID, AILab lab, VadivozArireProvider provider)>;
 
     // `preferences` may be null: then there are no hints. Without `useModel` a hint is stored

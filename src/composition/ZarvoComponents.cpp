@@ -15,6 +15,7 @@
 #include "aiusage/AIUsageLedger.h"
 #include "composition/LedgerUsageReporting.h"
 #include "settings/AIKeysSectionModel.h"
+#include "preferences/IdentityHintsPreference.h"
 #include "settings/DiagnosticsSupportModel.h"
 #include "settings/FeatureFlagOverridesModel.h"
 #include "settings/ScheduledMessagesModel.h"
@@ -904,7 +905,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeAIUsageLedger()
 
 // The texting style's controller of the run, over the desktop's secret store, the
 // application's defaults and the run's usage ledger. It carries the AI key, provider and model
-// controls (child "keyControls") that Settings drives.
+// controls (child "keyControls") and the identity-hints setting (child "identityHints") that
+// Settings drives.
 std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &usageLedger)
 {
     auto defaults = std::make_unique<Kept<Defaults>>(nullptr, std::make_unique<QSettingsDefaults>());
@@ -912,14 +914,17 @@ std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &usageLedger)
         nullptr, std::make_unique<VadivozArireKeychain>(shared().secrets));
     auto controls = std::make_unique<VadivozArireKeyControls>(defaults->get(), keychain->get());
     controls->setObjectName(QStringLiteral("keyControls"));
+    auto identityHints = std::make_unique<IdentityHintsPreference>(defaults->get());
+    identityHints->setObjectName(QStringLiteral("identityHints"));
     VadivozArireController::Dependencies dependencies {
         defaults->get(), keychain->get(), *controls, qobject_cast<AIUsageLedger *>(&usageLedger), nullptr, {}, nullptr,
-        {} };
+        {}, identityHints.get() };
     auto controller = std::make_unique<VadivozArireController>(std::move(dependencies));
     controller->setObjectName(QStringLiteral("vadivozArire"));
     defaults.release()->setParent(controller.get());
     keychain.release()->setParent(controller.get());
     controls.release()->setParent(controller.get());
+    identityHints.release()->setParent(controller.get());
     return controller;
 }
 
@@ -946,16 +951,32 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
         sections->featureFlags = new FeatureFlagOverridesModel(*stores.featureFlags, stores.buildLine, sections);
     auto *ledger = qobject_cast<AIUsageLedger *>(stores.aiUsageLedger);
     auto *keychain = new Kept<VadivozArireKeychain>(sections, std::make_unique<VadivozArireKeychain>(shared().secrets));
-    if (ledger) {
-        auto *preferences = new Kept<LabModelPreferences>(
-            sections, std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
-        sections->aiUsage = new AIUsageSettingsSection(*ledger, &preferences->get(), {}, sections);
-    }
     VadivozArireKeyControls *controls = stores.vadivozArire
         ? stores.vadivozArire->findChild<VadivozArireKeyControls *>(QStringLiteral("keyControls"))
         : nullptr;
-    if (controls && stores.featureFlags)
-        sections->aiKeys = new AIKeysSectionModel(*controls, defaults->get(), keychain->get(), *stores.featureFlags, sections);
+    auto *identityHints = stores.vadivozArire
+        ? stores.vadivozArire->findChild<IdentityHintsPreference *>(QStringLiteral("identityHints"))
+        : nullptr;
+    if (ledger) {
+        auto *preferences = new Kept<LabModelPreferences>(
+            sections, std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        // A cheaper model is chosen through the key controls, as the AI keys card chooses one:
+        // checked against the offered models, and shown on the card at once.
+        AIUsageSettingsSection::UseModel useModel;
+        if (controls)
+            useModel = [controls = QPointer(controls)](const QString &modelID, AILab lab, VadivozArireProvider provider) {
+                if (controls)
+                    controls->setModelSelection(modelID, lab, provider);
+            };
+        auto *usage = new AIUsageSettingsSection(*ledger, &preferences->get(), std::move(useModel), sections);
+        // The hints follow a model chosen on the AI keys card too.
+        if (controls)
+            QObject::connect(controls, &VadivozArireKeyControls::changed, usage, &AIUsageSettingsSection::changed);
+        sections->aiUsage = usage;
+    }
+    if (controls && identityHints && stores.featureFlags)
+        sections->aiKeys = new AIKeysSectionModel(
+            *controls, *identityHints, defaults->get(), keychain->get(), *stores.featureFlags, sections);
     return sections;
 }
 

@@ -40,6 +40,9 @@ MessagesPaneModel::MessagesPaneModel(Options options, QObject *parent)
     connect(m_options.viewState, &MessagesViewState::readLedgerChanged, this,
         &MessagesPaneModel::refreshDerivedList);
     connect(m_options.viewState, &MessagesViewState::selectedConversationIDChanged, this, [this] {
+        // Whatever chose it (a row, a key, a compose pick, a hand-off from another screen), the
+        // conversation now selected is marked seen once it is shown.
+        m_seen.reset();
         emit selectionChanged();
         syncDetail();
     });
@@ -280,14 +283,9 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
         }
     }
     rebuildDisplayed();
-    const std::optional<QString> before = state.selectedConversationID();
     if (!m_handoffPending)
-        setSelection(ConversationListPolicy::visibleSelection(before, m_displayed));
+        setSelection(ConversationListPolicy::visibleSelection(state.selectedConversationID(), m_displayed));
     state.preload(m_displayed);
-    if (before != state.selectedConversationID()) {
-        if (const std::optional<MessageConversation> selected = selectedConversation())
-            state.markSeen(selected->recent);
-    }
     syncDetail();
     emit conversationsInstalled();
 }
@@ -618,8 +616,6 @@ void MessagesPaneModel::selectConversation(const QString &id)
     if (!displayed)
         return;
     setSelection(id);
-    if (const std::optional<MessageConversation> selected = selectedConversation())
-        m_options.viewState->markSeen(selected->recent);
 }
 
 void MessagesPaneModel::stepSelection(int delta)
@@ -659,19 +655,57 @@ void MessagesPaneModel::syncDetail()
     const std::optional<MessageConversation> selected = selectedConversation();
     if (!selected || !m_options.detailFactory) {
         if (m_detail) {
-            m_detail.reset();
-            m_detailID.clear();
+            releaseDetail();
             emit detailChanged();
         }
+        markOpenConversationSeen();
         return;
     }
     if (m_detail && m_detailID == selected->id()) {
         m_detail->updateConversation(*selected);
+        markOpenConversationSeen();
         return;
     }
+    releaseDetail();
     m_detail = m_options.detailFactory(*selected);
     m_detailID = selected->id();
     emit detailChanged();
+    markOpenConversationSeen();
+}
+
+void MessagesPaneModel::releaseDetail()
+{
+    // Out of the pane first: whatever the save sets off finds no detail half gone.
+    std::unique_ptr<ConversationDetailHandle> outgoing = std::move(m_detail);
+    m_detailID.clear();
+    if (outgoing)
+        outgoing->leave();
+}
+
+void MessagesPaneModel::setViewShown(bool shown)
+{
+    m_viewShown = shown;
+    m_seen.reset();
+    markOpenConversationSeen();
+}
+
+void MessagesPaneModel::markOpenConversationSeen()
+{
+    if (!m_viewShown)
+        return;
+    const std::optional<QString> &id = m_options.viewState->selectedConversationID();
+    if (!id)
+        return;
+    const auto open = std::find_if(
+        m_displayed.begin(), m_displayed.end(), [&](const MessageConversation &c) { return c.id() == *id; });
+    if (open == m_displayed.end())
+        return;
+    const SeenMark mark { open->id(), open->recent.lastMessageDate };
+    if (m_seen == mark)
+        return;
+    // Noted before the mark: marking redraws the list, which comes back here.
+    m_seen = mark;
+    m_options.viewState->markSeen(open->recent);
 }
 
 QString MessagesPaneModel::emptyTitle() const

@@ -107,6 +107,11 @@ public:
     Q_INVOKABLE QVariantList priorityMenu(const QString &id) const;
     Q_INVOKABLE void choosePriority(const QString &id, int level);
 
+    // The pane's view came on screen or left it. The open conversation is marked seen only
+    // while the view is shown, and again as it comes back (what arrived meanwhile is then in
+    // sight).
+    Q_INVOKABLE void setViewShown(bool shown);
+
     // Selection.
     Q_INVOKABLE void selectConversation(const QString &id);
     Q_INVOKABLE void stepSelection(int delta);
@@ -198,6 +203,11 @@ private:
     void scheduleDatabaseSearch();
     void setSelection(const std::optional<QString> &id);
     void syncDetail();
+    // Tells the shown detail to keep what was typed, then drops it.
+    void releaseDetail();
+    // Marks the open conversation seen when it was not yet marked since it was selected, or
+    // when a newer message arrived in it since.
+    void markOpenConversationSeen();
     // `now` and `today` (its local day) are the moment the list is drawn at, and `zone` the
     // system time zone it is drawn in.
     [[nodiscard]] QVariantMap rowFor(const MessageConversation &row, bool prioritised, bool anyPrioritised,
@@ -264,6 +274,14 @@ private:
     bool m_compact = false;
     std::unique_ptr<ConversationDetailHandle> m_detail;
     QString m_detailID;
+    // The open conversation as last marked seen: its id and last-message date.
+    struct SeenMark {
+        QString id;
+        std::optional<QDateTime> lastMessageDate;
+        bool operator==(const SeenMark &) const = default;
+    };
+    std::optional<SeenMark> m_seen;
+    bool m_viewShown = false;
     std::shared_ptr<QPointer<MessagesPaneModel>> m_alive;
     std::optional<RecentComposeThread> m_pendingNewThread;
     bool m_handoffPending = false;

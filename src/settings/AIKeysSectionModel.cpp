@@ -6,14 +6,16 @@
 #include "preferences/AILabDisplayName.h"
 #include "preferences/AIUsageEstimate.h"
 #include "preferences/FeatureFlagStore.h"
+#include "preferences/IdentityHintsPreference.h"
 #include "preferences/LabModelPreferences.h"
 
 namespace zarvo {
 
-AIKeysSectionModel::AIKeysSectionModel(VadivozArireKeyControls &controls, Defaults &defaults,
-    const VadivozArireKeychain &keychain, FeatureFlagStore &flags, QObject *parent)
+AIKeysSectionModel::AIKeysSectionModel(VadivozArireKeyControls &controls, IdentityHintsPreference &identityHints,
+    Defaults &defaults, const VadivozArireKeychain &keychain, FeatureFlagStore &flags, QObject *parent)
     : QObject(parent)
     , m_controls(controls)
+    , m_identityHints(identityHints)
     , m_defaults(defaults)
     , m_keychain(keychain)
     , m_flags(flags)
@@ -28,6 +30,7 @@ AIKeysSectionModel::AIKeysSectionModel(VadivozArireKeyControls &controls, Defaul
         m_keyError.clear();
         emit changed();
     });
+    connect(&m_identityHints, &IdentityHintsPreference::includedChanged, this, &AIKeysSectionModel::changed);
     connect(&m_flags, &FeatureFlagStore::overridesChanged, this, &AIKeysSectionModel::changed);
     connect(&m_flags, &FeatureFlagStore::remoteValuesChanged, this, &AIKeysSectionModel::changed);
 }
@@ -157,15 +160,12 @@ QString AIKeysSectionModel::modelListError() const
 
 bool AIKeysSectionModel::includeIdentityHints() const
 {
-    return m_defaults.boolValue(QString::fromLatin1(kIdentityHintsKey)).value_or(false);
+    return m_identityHints.included();
 }
 
 void AIKeysSectionModel::setIncludeIdentityHints(bool on)
 {
-    if (on == includeIdentityHints())
-        return;
-    m_defaults.setValue(QString::fromLatin1(kIdentityHintsKey), on);
-    emit changed();
+    m_identityHints.setIncluded(on);
 }
 
 bool AIKeysSectionModel::showsUsageSection() const

@@ -12,6 +12,7 @@ namespace zarvo {
 
 class Defaults;
 class FeatureFlagStore;
+class IdentityHintsPreference;
 class VadivozArireKeyControls;
 class VadivozArireKeychain;
 
@@ -39,10 +40,9 @@ class AIKeysSectionModel : public QObject {
     Q_PROPERTY(QString caption READ caption CONSTANT)
 
 public:
-    static constexpr const char *kIdentityHintsKey = "vadivozArire.includeIdentityHints";
-
-    AIKeysSectionModel(VadivozArireKeyControls &controls, Defaults &defaults, const VadivozArireKeychain &keychain,
-        FeatureFlagStore &flags, QObject *parent = nullptr);
+    // `identityHints` is the run's one setting, which the texting style reads.
+    AIKeysSectionModel(VadivozArireKeyControls &controls, IdentityHintsPreference &identityHints, Defaults &defaults,
+        const VadivozArireKeychain &keychain, FeatureFlagStore &flags, QObject *parent = nullptr);
 
     [[nodiscard]] QString apiKeyInput() const;
     void setApiKeyInput(const QString &text);
@@ -84,6 +84,7 @@ private:
     void onControlsChanged();
 
     VadivozArireKeyControls &m_controls;
+    IdentityHintsPreference &m_identityHints;
     Defaults &m_defaults;
     const VadivozArireKeychain &m_keychain;
     FeatureFlagStore &m_flags;

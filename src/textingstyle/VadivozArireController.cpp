@@ -6,6 +6,7 @@
 #include "analytics/AnalyticsClient.h"
 #include "platform/Defaults.h"
 #include "preferences/AIUsageEstimate.h"
+#include "preferences/IdentityHintsPreference.h"
 #include "preferences/LabModelPreferences.h"
 #include "preferences/VadivozArireKeychain.h"
 #include "textingstyle/VadivozArireBuildRun.h"
@@ -91,7 +92,12 @@ VadivozArireController::VadivozArireController(Dependencies dependencies, QObjec
         m_deps.requester = sendOverHttp;
     if (!m_deps.pool)
         m_deps.pool = QThreadPool::globalInstance();
-    m_includeIdentityHints = m_deps.defaults.boolValue(QLatin1String(kIncludeIdentityHintsKey)).value_or(false);
+    if (!m_deps.identityHints) {
+        m_ownIdentityHints = std::make_unique<IdentityHintsPreference>(m_deps.defaults);
+        m_deps.identityHints = m_ownIdentityHints.get();
+    }
+    connect(m_deps.identityHints, &IdentityHintsPreference::includedChanged, this,
+        &VadivozArireController::includeIdentityHintsChanged);
     connect(&m_deps.keyControls, &VadivozArireKeyControls::changed, this, &VadivozArireController::keysChanged);
     connect(&m_deps.keyControls, &VadivozArireKeyControls::keyRejected, this,
         [this](const QString &text) { setStatus(VadivozArireStatus::failed(text)); });
@@ -159,13 +165,14 @@ QVariantMap VadivozArireController::guideMap() const
     return map;
 }
 
+bool VadivozArireController::includeIdentityHints() const
+{
+    return m_deps.identityHints->included();
+}
+
 void VadivozArireController::setIncludeIdentityHints(bool include)
 {
-    m_deps.defaults.setValue(QLatin1String(kIncludeIdentityHintsKey), include);
-    if (m_includeIdentityHints == include)
-        return;
-    m_includeIdentityHints = include;
-    emit includeIdentityHintsChanged();
+    m_deps.identityHints->setIncluded(include);
 }
 
 bool VadivozArireController::hasOpenAIKey() const
@@ -289,8 +296,8 @@ void VadivozArireController::generateVoice()
     startGeneration(QStringLiteral("Preparing local scan..."));
 
     const QString model = m_deps.keyControls.modelDisplayName(AILab::TextingStyle, chosen->provider);
-    const VadivozArireLLMClient client = clientFor(*chosen, m_includeIdentityHints);
-    const bool includeHints = m_includeIdentityHints;
+    const bool includeHints = includeIdentityHints();
+    const VadivozArireLLMClient client = clientFor(*chosen, includeHints);
     AnalyticsClient &analytics = m_deps.analytics ? *m_deps.analytics : AnalyticsClient::shared();
     analytics.safeCapture(AnalyticsEvent::labScanStarted,
         { { AnalyticsProperty::lab, AnalyticsValue::string(QStringLiteral("texting_style")) } });
@@ -440,7 +447,7 @@ void VadivozArireController::reviseGuide(const QString &profileID, const QString
     setStatus(VadivozArireStatus::enhancing(QStringLiteral("Revising guide with ")
         + m_deps.keyControls.modelDisplayName(AILab::TextingStyle, chosen->provider) + QStringLiteral("...")));
 
-    const VadivozArireLLMClient client = clientFor(*chosen, m_includeIdentityHints);
+    const VadivozArireLLMClient client = clientFor(*chosen, includeIdentityHints());
     const QString prompt = revisionPrompt(profileID, trimmed, currentMarkdown);
     QPointer<VadivozArireController> self(this);
     const Requester requester = m_deps.requester;
@@ -476,9 +483,18 @@ int VadivozArireController::reviseGuide(
 {
     const int token = m_nextRevisionToken++;
     QPointer<VadivozArireController> self(this);
+    // Always on a later turn: a revision refused before any request (no key, the budget
+    // reached) answers at once, and the view would hear it before it holds the token.
     reviseGuide(profileID, title, currentMarkdown, instruction, [self, token](std::optional<QString> markdown) {
-        if (self)
-            emit self->guideRevised(token, markdown.has_value(), markdown.value_or(QString()));
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, token, markdown] {
+                if (self)
+                    emit self->guideRevised(token, markdown.has_value(), markdown.value_or(QString()));
+            },
+            Qt::QueuedConnection);
     });
     return token;
 }

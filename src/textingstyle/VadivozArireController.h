@@ -23,6 +23,7 @@ namespace zarvo {
 class AIUsageLedger;
 class AnalyticsClient;
 class Defaults;
+class IdentityHintsPreference;
 class VadivozArireKeyControls;
 class VadivozArireKeychain;
 
@@ -68,10 +69,12 @@ public:
         Requester requester = {}; // none: the vendors over HTTP
         QThreadPool *pool = nullptr; // none: the global pool
         std::function<QDateTime()> now = {}; // none: the system clock
+        // The run's one identity-hints setting, which Settings also writes; none: one of the
+        // controller's own over `defaults`.
+        IdentityHintsPreference *identityHints = nullptr;
     };
 
     static constexpr int kGenerationChunkSize = 4;
-    static constexpr const char *kIncludeIdentityHintsKey = "vadivozArire.includeIdentityHints";
     static constexpr const char *kNoKeyMessage = "Add a Claude or ChatGPT API key first.";
 
     explicit VadivozArireController(Dependencies dependencies, QObject *parent = nullptr);
@@ -94,7 +97,8 @@ public:
     QString statusLabel() const;
     bool isBusy() const { return m_status.isBusy(); }
 
-    bool includeIdentityHints() const { return m_includeIdentityHints; }
+    // Read afresh for each request: a change in Settings holds from the next request on.
+    bool includeIdentityHints() const;
     void setIncludeIdentityHints(bool include);
 
     bool hasOpenAIKey() const;
@@ -117,7 +121,8 @@ public:
     // main thread. Writes no file.
     void reviseGuide(const QString &profileID, const QString &title, const QString &currentMarkdown,
         const QString &instruction, std::function<void(std::optional<QString>)> done);
-    // The same for the pane: guideRevised(token, ok, markdown) reports the result.
+    // The same for the pane: guideRevised(token, ok, markdown) reports the result, always after
+    // this call has returned the token, refusals included.
     Q_INVOKABLE int reviseGuide(
         const QString &profileID, const QString &title, const QString &currentMarkdown, const QString &instruction);
     // Writes an edited guide and reloads; a failure shows in the status.
@@ -148,6 +153,7 @@ private:
     QDateTime now() const;
 
     Dependencies m_deps;
+    std::unique_ptr<IdentityHintsPreference> m_ownIdentityHints;
     std::shared_ptr<RunShared> m_shared;
     std::unique_ptr<class VadivozArireUsageRecorder> m_recorder;
 
@@ -157,7 +163,6 @@ private:
     QHash<QString, QString> m_guides;
     VadivozArireStatus m_status;
     QStringList m_generationLog;
-    bool m_includeIdentityHints = false;
     int m_nextRevisionToken = 1;
 };
 

@@ -14,6 +14,7 @@ public:
         const MessageConversation &conversation, WorkPersonalFilter filter, TranscriptServices services);
     [[nodiscard]] QObject *object() override { return m_detail.get(); }
     void updateConversation(const MessageConversation &conversation) override;
+    void leave() override { m_detail->disappear(); }
 
 private:
     std::unique_ptr<MessageConversationDetail> m_detail;

@@ -19,6 +19,10 @@ public:
     // The object the transcript view draws; it lives as long as the handle.
     [[nodiscard]] virtual QObject *object() = 0;
     virtual void updateConversation(const MessageConversation &conversation) = 0;
+    // The pane is about to replace or drop this detail: what the user typed is kept now (the
+    // composer's autosave), while the detail and its services are still there. The view's own
+    // goodbye comes too late for that: by then the detail it held is gone.
+    virtual void leave() = 0;
 };
 
 // Makes the detail of a conversation; supplied by the composition root.

@@ -3,6 +3,7 @@
 
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
+#include "aiusage/AIUsageSettingsSection.h"
 #include "automations/AutomationController.h"
 #include "automations/AutomationStore.h"
 #include "analytics/AnalyticsClient.h"
@@ -15,7 +16,10 @@
 #include "design/ContactPhotos.h"
 #include "drafts/DraftSender.h"
 #include "platform/FakeContactsSource.h"
+#include "platform/LibsecretSecretStore.h"
 #include "platform/VCardContactsSource.h"
+#include "preferences/VadivozArireKeychain.h"
+#include "settings/AIKeysSectionModel.h"
 #include "preferences/SettingsStore.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/ScheduledSendController.h"
@@ -39,6 +43,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -169,6 +175,99 @@ TEST(ZarvoComponents, TheSettingsCardsWorkOnTheRunsStoresAndSurviveARestart)
     EXPECT_EQ(reopened->quietEndMinute(), 465);
     FeatureFlagStore reopenedFlags(flagOptions);
     EXPECT_EQ(reopenedFlags.overrideFor(LMRFeatureFlag::aiUsage), true);
+}
+
+// The Settings cards and the texting style over the same run's objects.
+struct AICardsFixture {
+    TempHome home;
+    ZarvoComponents components;
+    std::unique_ptr<QObject> ledger = components.makeAIUsageLedger();
+    std::unique_ptr<QObject> style = components.makeVadivozArire(*ledger);
+    std::unique_ptr<SettingsStore> settings = components.makeSettings();
+    FeatureFlagStore flags { FeatureFlagStore::Options {} };
+    QObject owner;
+    SettingsSections *sections = nullptr;
+
+    AICardsFixture()
+    {
+        ZarvoComponents::SettingsCardStores stores;
+        stores.settings = settings.get();
+        stores.featureFlags = &flags;
+        stores.aiUsageLedger = ledger.get();
+        stores.vadivozArire = style.get();
+        sections = components.makeSettingsSections(stores, &owner);
+    }
+    VadivozArireController *controller() const { return qobject_cast<VadivozArireController *>(style.get()); }
+    AIKeysSectionModel *keys() const { return qobject_cast<AIKeysSectionModel *>(sections->aiKeys); }
+    AIUsageSettingsSection *usage() const { return qobject_cast<AIUsageSettingsSection *>(sections->aiUsage); }
+    VadivozArireKeyControls *controls() const
+    {
+        return style->findChild<VadivozArireKeyControls *>(QStringLiteral("keyControls"));
+    }
+};
+
+TEST(ZarvoComponents, TheIdentityHintsSwitchInSettingsHoldsForTheTextingStyleAtOnce)
+{
+    AICardsFixture f;
+    ASSERT_NE(f.controller(), nullptr);
+    ASSERT_NE(f.keys(), nullptr);
+    QSignalSpy captions(f.controller(), &VadivozArireController::includeIdentityHintsChanged);
+    QSignalSpy card(f.keys(), &AIKeysSectionModel::changed);
+    EXPECT_FALSE(f.controller()->includeIdentityHints());
+
+    f.keys()->setIncludeIdentityHints(true);
+    EXPECT_TRUE(f.controller()->includeIdentityHints());
+    EXPECT_EQ(captions.count(), 1);
+    f.keys()->setIncludeIdentityHints(false);
+    EXPECT_FALSE(f.controller()->includeIdentityHints()) << "turned off, names stop going out";
+    EXPECT_EQ(captions.count(), 2);
+    // Set from the texting style's side, the card follows.
+    f.controller()->setIncludeIdentityHints(true);
+    EXPECT_TRUE(f.keys()->includeIdentityHints());
+    EXPECT_GE(card.count(), 3);
+
+    // The next start reads what was chosen last.
+    const std::unique_ptr<QObject> again = f.components.makeVadivozArire(*f.ledger);
+    EXPECT_TRUE(qobject_cast<VadivozArireController *>(again.get())->includeIdentityHints());
+}
+
+TEST(ZarvoComponents, UsingACheaperModelChoosesItThroughTheKeyControlsAndTheAIKeysCardShowsIt)
+{
+    AICardsFixture f;
+    ASSERT_NE(f.usage(), nullptr);
+    ASSERT_NE(f.keys(), nullptr);
+    ASSERT_NE(f.controls(), nullptr);
+    LibsecretSecretStore secrets;
+    VadivozArireKeychain keychain(secrets);
+    ASSERT_FALSE(keychain.saveAPIKey(QStringLiteral("sk-ant-composition-test"), VadivozArireProvider::Anthropic));
+    const auto forget = qScopeGuard([&] { keychain.deleteAPIKey(VadivozArireProvider::Anthropic); });
+    f.controls()->refreshKeyState();
+    f.controls()->setModelSelection(QStringLiteral("claude-opus-4-8"), AILab::DontGhost, VadivozArireProvider::Anthropic);
+    const auto dontGhostModel = [&] {
+        for (const QVariant &row : f.keys()->labRows()) {
+            if (row.toMap().value(QStringLiteral("lab")) == QStringLiteral("dontGhost"))
+                return row.toMap().value(QStringLiteral("modelID")).toString();
+        }
+        return QString();
+    };
+    ASSERT_EQ(dontGhostModel(), QStringLiteral("claude-opus-4-8"));
+    const QList<AIUsageSettingsSection::Downgrade> hints = f.usage()->downgradeSuggestions();
+    ASSERT_EQ(hints.size(), 1);
+    EXPECT_EQ(hints[0].recommendedModelID, QStringLiteral("claude-sonnet-4-6"));
+
+    QSignalSpy card(f.keys(), &AIKeysSectionModel::changed);
+    QSignalSpy controls(f.controls(), &VadivozArireKeyControls::changed);
+    f.usage()->useSuggestion(0);
+    EXPECT_GE(controls.count(), 1) << "the choice went through the key controls";
+    EXPECT_GE(card.count(), 1) << "the AI keys card hears of it";
+    EXPECT_EQ(dontGhostModel(), QStringLiteral("claude-sonnet-4-6"));
+    EXPECT_TRUE(f.usage()->downgradeSuggestions().isEmpty());
+
+    // A model chosen on the card redraws the usage section's hints.
+    QSignalSpy section(f.usage(), &AIUsageSettingsSection::changed);
+    f.keys()->setModel(QStringLiteral("dontGhost"), QStringLiteral("anthropic"), QStringLiteral("claude-opus-4-8"));
+    EXPECT_GE(section.count(), 1);
+    EXPECT_EQ(f.usage()->downgradeSuggestions().size(), 1);
 }
 
 TEST(ZarvoComponents, TheAnalyticsChoiceOfTheSettingsReachesTheClient)

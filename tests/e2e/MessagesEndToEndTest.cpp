@@ -87,5 +87,52 @@ TEST(MessagesEndToEnd, AStagedDraftShowsAndATypedMessageIsSentOnceAndReadBack)
     EXPECT_EQ(app.sentTexts(), QStringList { text });
 }
 
+// What was typed for one person stays theirs while the user looks elsewhere: another
+// conversation, another pane.
+TEST(MessagesEndToEnd, TypedTextComesBackAfterAnotherConversationAndAnotherPane)
+{
+    DemoHomeApp app;
+    ASSERT_TRUE(app.ready());
+    ASSERT_TRUE(app.launch());
+    ASSERT_NE(app.waitFor(QStringLiteral("messagesPane")), nullptr);
+    QObject *pane = app.find(QStringLiteral("messagesPane"))->property("model").value<QObject *>();
+    ASSERT_NE(pane, nullptr);
+    const auto shownTitle = [&] { return pane->property("selectedTitle").toString(); };
+    const auto composerText = [&] {
+        QQuickItem *composer = app.find(QStringLiteral("composer"), [](QQuickItem *item) { return item->isVisible(); });
+        return composer ? composer->property("text").toString() : QString();
+    };
+    const QString text = QStringLiteral("Half typed, not sent");
+
+    ASSERT_NE(app.openConversation(kAva), nullptr);
+    QQuickItem *composer = app.waitFor(QStringLiteral("composer"));
+    ASSERT_NE(composer, nullptr);
+    app.click(composer);
+    ASSERT_TRUE(eventually([&] { return composer->hasActiveFocus(); }));
+    app.typeText(text);
+    ASSERT_TRUE(eventually([&] { return composerText() == text; }));
+
+    // The next conversation by the keyboard (the one before when Ava's is the last), and back.
+    Qt::Key away = Qt::Key_Down;
+    QTest::keyClick(app.window(), away, Qt::ControlModifier);
+    if (!eventually([&] { return shownTitle() != kAva; }, 2000)) {
+        away = Qt::Key_Up;
+        QTest::keyClick(app.window(), away, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(eventually([&] { return shownTitle() != kAva; })) << shownTitle().toStdString();
+    EXPECT_TRUE(eventually([&] { return composerText().isEmpty(); }));
+    QTest::keyClick(app.window(), away == Qt::Key_Down ? Qt::Key_Up : Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_TRUE(eventually([&] { return shownTitle() == kAva; }));
+    EXPECT_TRUE(eventually([&] { return composerText() == text; })) << composerText().toStdString();
+
+    // Another pane and back.
+    ASSERT_TRUE(app.openPane(QStringLiteral("history")));
+    ASSERT_NE(app.waitFor(QStringLiteral("historyPane")), nullptr);
+    ASSERT_TRUE(app.openPane(QStringLiteral("messages")));
+    ASSERT_NE(app.waitFor(QStringLiteral("composer")), nullptr);
+    EXPECT_TRUE(eventually([&] { return composerText() == text; })) << composerText().toStdString();
+    EXPECT_TRUE(app.sentTexts().isEmpty());
+}
+
 } // namespace
 } // namespace zarvo

@@ -13,11 +13,7 @@ class ComposeRequestsTest : public testing::MessagesPaneTestFixture {
 protected:
     ComposeRequestsTest()
     {
-        MessagesComposeRequests::Options options;
-        options.viewState = state.get();
-        options.pane = pane.get();
-        options.scheduler = &scheduler;
-        options.presenter = presenter.get();
+        MessagesComposeRequests::Options options = requestOptions();
         options.drafts = [this] { return store->drafts(); };
         options.whatsappEnabled = [this] { return whatsapp; };
         options.searchAllTime = [this](bool includeWhatsApp, int limit) {

@@ -91,6 +91,7 @@ protected:
         }
         QObject *object() override { return &obj; }
         void updateConversation(const MessageConversation &c) override { fixture->updates.append(c.id()); }
+        void leave() override { fixture->left.append(id); }
         PaneFixture *fixture;
         QString id;
         QObject obj;
@@ -116,6 +117,7 @@ protected:
     std::vector<Read> pageReads;
     QStringList details;
     QStringList updates;
+    QStringList left;
     std::unique_ptr<MessagesViewState> state;
     std::unique_ptr<MessagesPaneModel> pane;
 };
@@ -343,11 +345,16 @@ TEST_F(PaneFixture, TheDetailIsMadeOncePerConversationAndFollowsItsNewerValues)
     runner.drain();
     EXPECT_EQ(details, (QStringList { "a0" }));
     EXPECT_TRUE(updates.contains("a0"));
+    EXPECT_TRUE(left.isEmpty());
     pane->stepSelection(1);
     EXPECT_EQ(details, (QStringList { "a0", "a1" }));
+    EXPECT_EQ(left, (QStringList { "a0" })) << "the outgoing detail is told before it goes";
     EXPECT_NE(pane->detail(), nullptr);
     pane->stepSelection(5); // clamped at the end
     EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("a1"));
+    pane->setSearch(QStringLiteral("nothing matches this"));
+    EXPECT_EQ(pane->detail(), nullptr);
+    EXPECT_EQ(left, (QStringList { "a0", "a1" }));
 }
 
 // Rows and search keys are kept between installs: a changed value must still reach the row

@@ -39,11 +39,7 @@ protected:
         ana.bestHandle = QStringLiteral("ana@example.com");
         birthdayList.list = BirthdayListResult { 7, { ana } };
 
-        MessagesComposeRequests::Options options;
-        options.viewState = state.get();
-        options.pane = pane.get();
-        options.scheduler = &scheduler;
-        options.presenter = presenter.get();
+        MessagesComposeRequests::Options options = requestOptions();
         options.runner = searchRunner.runner();
         requests = new MessagesComposeRequests(std::move(options), pane.get());
         MessagesBirthdayNudges::Options nudgeOptions;
@@ -63,16 +59,7 @@ protected:
             listedThread(QStringLiteral("imessage-2"), QStringLiteral("cy@example.com"), 2),
             listedThread(QStringLiteral("imessage-3"), QStringLiteral("di@example.com"), 3) });
 
-        harness.view().rootContext()->setContextProperty("paneModel", pane.get());
-        QString error;
-        EXPECT_TRUE(
-            harness.loadInline("import QtQuick\nimport Zarvo.MessagesPane\nMessagesPane { width: 1000; "
-                               "height: 700; model: paneModel }",
-                &error))
-            << error.toStdString();
-        harness.show();
-        harness.view().requestActivate();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&harness.view()));
+        showPane(harness);
     }
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)

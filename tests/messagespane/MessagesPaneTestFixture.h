@@ -1,8 +1,10 @@
 #pragma once
 
 #include "compose/ComposeSheetPresenter.h"
+#include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
+#include "messagespane/MessagesComposeRequests.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemoryDefaults.h"
@@ -14,6 +16,8 @@
 #include "viewstate/ViewStateFixtures.h"
 
 #include <QDir>
+#include <QQmlContext>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
@@ -47,13 +51,25 @@ protected:
         processes.add(::getpid(), {});
         store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
         EXPECT_TRUE(eventually([this] { return store->loaded(); }));
-        ConversationDataLoaders loaders;
         loaders.dataFingerprint = [this](bool) { return fingerprint; };
         loaders.loadPage = [this](std::optional<QDateTime> before, qsizetype, bool) {
             return before ? olderPage : firstPage;
         };
         state = std::make_unique<MessagesViewState>(scheduler, loaders,
             QDir(home.path()).filePath(QStringLiteral("read.json")), viewStateRunner.runner());
+        makePane();
+
+        GlobalComposeSheetModel::Services services;
+        services.store = store.get();
+        services.scheduler = &scheduler;
+        services.runInBackground = [](std::function<void()>) {};
+        presenter = std::make_unique<ComposeSheetPresenter>(services);
+    }
+
+    // The pane anew, with the given maker of its transcripts (none: an empty detail).
+    void makePane(ConversationDetailFactory detailFactory = {})
+    {
+        pane.reset();
         MessagesPaneModel::Options options;
         options.viewState = state.get();
         options.scheduler = &scheduler;
@@ -63,13 +79,33 @@ protected:
         options.hideBusinessThreads = [this] {
             return defaults.boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
         };
+        options.detailFactory = std::move(detailFactory);
         pane = std::make_unique<MessagesPaneModel>(std::move(options));
+    }
 
-        GlobalComposeSheetModel::Services services;
-        services.store = store.get();
-        services.scheduler = &scheduler;
-        services.runInBackground = [](std::function<void()>) {};
-        presenter = std::make_unique<ComposeSheetPresenter>(services);
+    // The pane's compose requests over the fixture's view state, pane, clock and sheet.
+    MessagesComposeRequests::Options requestOptions()
+    {
+        MessagesComposeRequests::Options options;
+        options.viewState = state.get();
+        options.pane = pane.get();
+        options.scheduler = &scheduler;
+        options.presenter = presenter.get();
+        return options;
+    }
+
+    // Shows the pane as the application does, in a window of its own, and gives it the keys.
+    void showPane(ViewHarness &harness)
+    {
+        harness.view().rootContext()->setContextProperty("paneModel", pane.get());
+        QString error;
+        EXPECT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.MessagesPane\nMessagesPane { width: 1000; "
+                                       "height: 700; model: paneModel }",
+            &error))
+            << error.toStdString();
+        harness.show();
+        harness.view().requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&harness.view()));
     }
 
     // Installs `threads` as the first page.
@@ -92,6 +128,7 @@ protected:
     std::unique_ptr<DraftStore> store;
     ManualRunner runner;
     ManualRunner viewStateRunner;
+    ConversationDataLoaders loaders;
     QString fingerprint = QStringLiteral("f");
     ConversationPage firstPage;
     ConversationPage olderPage;

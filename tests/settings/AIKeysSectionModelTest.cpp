@@ -4,11 +4,13 @@
 #include "platform/InMemoryDefaults.h"
 #include "platform/InMemorySecretStore.h"
 #include "preferences/FeatureFlagStore.h"
+#include "preferences/IdentityHintsPreference.h"
 #include "preferences/VadivozArireKeychain.h"
 
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace zarvo;
@@ -24,6 +26,7 @@ struct KeysFixture {
     InMemorySecretStore secrets;
     VadivozArireKeychain keychain { secrets };
     std::unique_ptr<FeatureFlagStore> flags;
+    IdentityHintsPreference identityHints { defaults };
     std::unique_ptr<VadivozArireKeyControls> controls;
     std::unique_ptr<AIKeysSectionModel> model;
 
@@ -42,7 +45,7 @@ struct KeysFixture {
         controls = std::make_unique<VadivozArireKeyControls>(defaults, keychain, [](P, const QString &) {
             return LLMResult<QList<VadivozArireModelOption>>::failure(VadivozArireLLMError::invalidResponse());
         });
-        model = std::make_unique<AIKeysSectionModel>(*controls, defaults, keychain, *flags);
+        model = std::make_unique<AIKeysSectionModel>(*controls, identityHints, defaults, keychain, *flags);
         return *model;
     }
     void saveKey(P provider, const QString &key) { ASSERT_FALSE(keychain.saveAPIKey(key, provider)); }
@@ -193,11 +196,17 @@ TEST(AIKeysSectionModel, UsageSectionNeedsTheFlagOnAndAKey)
     }
 }
 
-TEST(AIKeysSectionModel, IdentityHintsAreAUserDefault)
+TEST(AIKeysSectionModel, IdentityHintsAreTheSharedSettingStoredAsAUserDefault)
 {
     KeysFixture f;
     AIKeysSectionModel &m = f.make();
     EXPECT_FALSE(m.includeIdentityHints());
     m.setIncludeIdentityHints(true);
-    EXPECT_EQ(f.defaults.boolValue(AIKeysSectionModel::kIdentityHintsKey), true);
+    EXPECT_TRUE(f.identityHints.included());
+    EXPECT_EQ(f.defaults.boolValue(QLatin1String(IdentityHintsPreference::kKey)), true);
+    // Changed by another reader of the setting, the card redraws.
+    QSignalSpy changed(&m, &AIKeysSectionModel::changed);
+    f.identityHints.setIncluded(false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(m.includeIdentityHints());
 }

@@ -1,11 +1,14 @@
 #include "textingstyle/VadivozArireController.h"
 
 #include "aiclient/VadivozArireKeyControls.h"
+#include "aiusage/AIBudgetPrecheck.h"
+#include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
 #include "core/AppStoragePaths.h"
 #include "core/SqliteDatabase.h"
 #include "platform/InMemoryDefaults.h"
 #include "platform/InMemorySecretStore.h"
+#include "preferences/IdentityHintsPreference.h"
 #include "preferences/VadivozArireKeychain.h"
 #include "support/ChatDbBuilder.h"
 #include "support/Eventually.h"
@@ -32,6 +35,7 @@ struct FakeModel {
         P provider;
         int anthropicMax;
         std::optional<int> openAIMax;
+        bool identityHints;
     };
     QMutex mutex;
     QList<Call> calls;
@@ -56,7 +60,7 @@ struct FakeModel {
         return [this](const VadivozArireLLMClient &client, const QString &prompt, int anthropicMax,
                    std::optional<int> openAIMax) {
             QMutexLocker lock(&mutex);
-            calls.append({ prompt, client.provider, anthropicMax, openAIMax });
+            calls.append({ prompt, client.provider, anthropicMax, openAIMax, client.includeIdentityHints });
             if (replies.contains(int(calls.size())))
                 return replies.value(int(calls.size()));
             nlohmann::json guides = nlohmann::json::array();
@@ -85,9 +89,21 @@ struct Fixture {
     AnalyticsClient analytics { home.file(QStringLiteral("analytics")) };
     FakeModel model;
     QThreadPool pool;
+    // None: no budget check.
+    std::unique_ptr<AIUsageLedger> ledger;
     std::unique_ptr<VadivozArireController> controller;
 
     Fixture() { analytics.setUserEnabled(true); }
+
+    // A ledger whose monthly cap is below the price of any call, enforced.
+    void capBelowAnyCall()
+    {
+        AIUsageLedger::Options options;
+        options.filePath = home.file(QStringLiteral("ai-usage.json"));
+        ledger = std::make_unique<AIUsageLedger>(options);
+        ledger->setMonthlyCap(0.000001);
+        ledger->setEnforce(true);
+    }
 
     ~Fixture()
     {
@@ -96,12 +112,13 @@ struct Fixture {
 
     void saveKey(P provider, const QString &key) { EXPECT_FALSE(keychain.saveAPIKey(key, provider)); }
 
-    VadivozArireController &make()
+    // `identityHints`: the run's shared setting, as Settings writes it; none: the controller's own.
+    VadivozArireController &make(IdentityHintsPreference *identityHints = nullptr)
     {
         keyControls = std::make_unique<VadivozArireKeyControls>(defaults, keychain,
             [](P, const QString &) { return LLMResult<QList<VadivozArireModelOption>>::failure(VadivozArireLLMError::invalidResponse()); });
         controller = std::make_unique<VadivozArireController>(VadivozArireController::Dependencies {
-            defaults, keychain, *keyControls, nullptr, &analytics, model.requester(), &pool, {} });
+            defaults, keychain, *keyControls, ledger.get(), &analytics, model.requester(), &pool, {}, identityHints });
         return *controller;
     }
 
@@ -147,6 +164,35 @@ TEST(VadivozArireControllerTest, FirstLaunchIsIdle)
     EXPECT_FALSE(c.canGenerateWithSelectedProvider());
     c.setIncludeIdentityHints(true);
     EXPECT_EQ(f.defaults.boolValue(QStringLiteral("vadivozArire.includeIdentityHints")), true);
+}
+
+// Settings and the controller share one setting: a change made there holds for the controller's
+// very next request, and its captions hear of it at once.
+TEST(VadivozArireControllerTest, TheIdentityHintsSettingHoldsFromTheNextRequestOn)
+{
+    Fixture f;
+    f.saveKey(P::Anthropic, QStringLiteral("sk-ant-test"));
+    f.buildMessages();
+    IdentityHintsPreference hints(f.defaults);
+    VadivozArireController &c = f.make(&hints);
+    QSignalSpy heard(&c, &VadivozArireController::includeIdentityHintsChanged);
+
+    for (const bool on : { true, false }) {
+        SCOPED_TRACE(on);
+        hints.setIncluded(on);
+        EXPECT_EQ(c.includeIdentityHints(), on);
+        const int before = f.model.count();
+        ASSERT_TRUE(f.runToEnd(c));
+        std::optional<QString> revised;
+        c.reviseGuide(QStringLiteral("base"), QString(), QStringLiteral("# Mine"), QStringLiteral("warmer"),
+            [&](std::optional<QString> markdown) { revised = markdown.value_or(QString()); });
+        ASSERT_TRUE(eventually([&] { return revised.has_value(); }, 30000));
+        ASSERT_GT(f.model.count(), before + 1);
+        for (int i = before; i < f.model.count(); ++i)
+            EXPECT_EQ(f.model.calls[i].identityHints, on) << "request " << i;
+    }
+    EXPECT_EQ(heard.count(), 2);
+    EXPECT_EQ(f.defaults.boolValue(QLatin1String(IdentityHintsPreference::kKey)), false);
 }
 
 TEST(VadivozArireControllerTest, WithoutAKeyOnlyTheStatusChanges)
@@ -273,6 +319,43 @@ TEST(VadivozArireControllerTest, RevisionSendsTheSanitisedGuideAndReturnsTheNewT
     ASSERT_TRUE(eventually([&] { return result.has_value(); }, 30000));
     EXPECT_FALSE(*result);
     EXPECT_EQ(c.status(), VadivozArireStatus::failed(QStringLiteral("The model response did not include a usable style guide.")));
+}
+
+// The editor learns its revision's token from the call's return: a refusal decided before any
+// request reaches it only after that, or the editor waits for ever.
+TEST(VadivozArireControllerTest, ARefusedRevisionIsReportedAfterTheCallReturnsItsToken)
+{
+    const struct {
+        const char *refusal;
+        bool key;
+        bool capped;
+        const char *instruction;
+        const char *status; // empty: the status stays as it was
+    } cases[] = {
+        { "an empty instruction", true, false, " \n ", "" },
+        { "no key", false, false, "warmer", "Add a Claude or ChatGPT API key first." },
+        { "the monthly cap reached", true, true, "warmer", AIBudgetPrecheck::kBudgetReachedMessage },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        Fixture f;
+        if (c.key)
+            f.saveKey(P::OpenAI, QStringLiteral("sk-test"));
+        if (c.capped)
+            f.capBelowAnyCall();
+        VadivozArireController &controller = f.make();
+        QSignalSpy revised(&controller, &VadivozArireController::guideRevised);
+        const int token = controller.reviseGuide(
+            QStringLiteral("base"), QStringLiteral("Base"), QStringLiteral("# Mine"), QString::fromUtf8(c.instruction));
+        EXPECT_EQ(revised.count(), 0) << "answered before the token was known";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(revised.count(), 1);
+        EXPECT_EQ(revised[0][0].toInt(), token);
+        EXPECT_FALSE(revised[0][1].toBool());
+        EXPECT_EQ(controller.status(),
+            *c.status ? VadivozArireStatus::failed(QString::fromUtf8(c.status)) : VadivozArireStatus::idle());
+        EXPECT_EQ(f.model.count(), 0);
+    }
 }
 
 TEST(VadivozArireControllerTest, SavingAGuideReloadsOrReportsTheFailure)

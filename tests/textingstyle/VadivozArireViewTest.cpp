@@ -2,11 +2,14 @@
 
 #include "StyleFixtures.h"
 #include "aiclient/VadivozArireKeyControls.h"
+#include "aiusage/AIBudgetPrecheck.h"
+#include "aiusage/AIUsageLedger.h"
 #include "design/ViewHarness.h"
 #include "platform/FakeClipboard.h"
 #include "platform/InMemoryDefaults.h"
 #include "platform/InMemorySecretStore.h"
 #include "preferences/VadivozArireKeychain.h"
+#include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "textingstyle/VadivozArireController.h"
 #include "textingstyle/VadivozArirePaths.h"
@@ -32,6 +35,8 @@ struct PaneFixture {
     VadivozArireKeychain keychain { secrets };
     std::unique_ptr<VadivozArireKeyControls> keyControls;
     QThreadPool pool;
+    // None: no budget check.
+    std::unique_ptr<AIUsageLedger> ledger;
     std::unique_ptr<VadivozArireController> controller;
     FakeClipboard clipboard;
     std::unique_ptr<VadivozArirePane> pane;
@@ -44,7 +49,7 @@ struct PaneFixture {
         keyControls = std::make_unique<VadivozArireKeyControls>(defaults, keychain,
             [](P, const QString &) { return LLMResult<QList<VadivozArireModelOption>>::failure(VadivozArireLLMError::invalidResponse()); });
         controller = std::make_unique<VadivozArireController>(VadivozArireController::Dependencies {
-            defaults, keychain, *keyControls, nullptr, nullptr,
+            defaults, keychain, *keyControls, ledger.get(), nullptr,
             [](const VadivozArireLLMClient &, const QString &, int, std::optional<int>) {
                 return LLMResult<QString>::failure(VadivozArireLLMError::timedOut(QStringLiteral("slow")));
             },
@@ -159,6 +164,33 @@ TEST(VadivozArireViewTest, CompletedSurfaceAndEditorSave)
     EXPECT_FALSE(f.pane->editing());
     EXPECT_EQ(readFile(VadivozArirePaths::baseDirectory() + QStringLiteral("/GUIDE.md")), QByteArray("  # Mine  "));
     EXPECT_EQ(f.controller->guides().value(QStringLiteral("base")), QStringLiteral("  # Mine  "));
+}
+
+// A revision the budget refuses before any request: the editor's Apply stops spinning and can
+// be pressed again, and the refusal shows in the status.
+TEST(VadivozArireViewTest, ARevisionTheBudgetRefusesGivesTheEditorBackAtOnce)
+{
+    PaneFixture f;
+    f.writeBase();
+    EXPECT_FALSE(f.keychain.saveAPIKey(QStringLiteral("sk-x"), P::OpenAI));
+    AIUsageLedger::Options options;
+    options.filePath = f.home.file(QStringLiteral("ai-usage.json"));
+    f.ledger = std::make_unique<AIUsageLedger>(options);
+    f.ledger->setMonthlyCap(0.000001);
+    f.ledger->setEnforce(true);
+    f.make();
+    ASSERT_TRUE(f.show());
+    QTest::mouseClick(&f.harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(f.find("editBase")));
+    QQuickItem *editor = f.find("guideEditor");
+    ASSERT_TRUE(editor);
+    f.find("editorInstruction")->setProperty("text", QStringLiteral("warmer"));
+    QQuickItem *apply = f.find("editorApply");
+    ASSERT_TRUE(apply->isEnabled());
+    QTest::mouseClick(&f.harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(apply));
+    EXPECT_TRUE(eventually([&] { return !editor->property("applyingPrompt").toBool(); }));
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_EQ(f.find("editorInstruction")->property("text").toString(), QStringLiteral("warmer"));
+    EXPECT_EQ(f.controller->status(), VadivozArireStatus::failed(QLatin1String(AIBudgetPrecheck::kBudgetReachedMessage)));
 }
 
 TEST(VadivozArireViewTest, CopyPromptIsConcealedAndLeftOnTheClipboard)

@@ -36,11 +36,14 @@ Rectangle {
     readonly property string draftsError: draftsPage ? draftsPage.refreshError : ""
 
     Component.onCompleted: {
+        if (model)
+            model.setViewShown(true)
         if (requests)
             requests.appeared()
         if (birthdays)
             birthdays.appeared()
     }
+    Component.onDestruction: if (model) model.setViewShown(false)
 
     function insertEmoji(text) {
         var target = pane.emojiTarget

@@ -14,10 +14,14 @@
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <cerrno>
 #include <QQuickItem>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -319,6 +323,67 @@ TEST(KeepTabsView, TheAccessCardShowsOnlyForADatabaseThisAccountCannotRead)
             QCoreApplication::processEvents();
             EXPECT_FALSE(f.shown("arcadeAccessCard")) << c.error;
         }
+    }
+}
+
+// The store's troubles reach the screen: a file set aside, people left out of it, a save that
+// did not happen. The notice goes once a save succeeds.
+TEST(KeepTabsView, TheWatchlistFilesTroublesShowUntilASaveSucceeds)
+{
+    const QString name = QStringLiteral(".orrin-mcp/keep-tabs.json");
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    const struct {
+        const char *trouble;
+        std::function<void(PaneFixture &)> cause;
+        const char *says;
+        std::function<void(PaneFixture &)> mend;
+    } cases[] = {
+        { "an unreadable file",
+            [&](PaneFixture &f) {
+                write(f.home.file(name), "not json");
+                f.store.load();
+            },
+            "The old file was saved as keep-tabs.json.corrupt-", [](PaneFixture &) {} },
+        { "a person the file cannot name",
+            [&](PaneFixture &f) {
+                write(f.home.file(name), R"({"watchlist": {"nohandle": {"canon_handle": "nohandle"}}})");
+                f.store.load();
+            },
+            "couldn't be read and were left out (nohandle)", [](PaneFixture &) {} },
+        { "a save with nowhere to go",
+            [&](PaneFixture &f) {
+                // The data folder is a plain file: nothing can be written below it.
+                QDir(f.home.file(QStringLiteral(".orrin-mcp"))).removeRecursively();
+                write(f.home.file(QStringLiteral(".orrin-mcp")), "in the way");
+                f.store.add(QStringLiteral("Maya"), QStringLiteral("+15550102030"), Platform::IMessage, 7,
+                    f.scheduler.now());
+            },
+            "", [&](PaneFixture &f) { QFile::remove(f.home.file(QStringLiteral(".orrin-mcp"))); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trouble);
+        PaneFixture f;
+        ASSERT_TRUE(f.load());
+        EXPECT_FALSE(f.shown("storeErrorNotice"));
+        c.cause(f);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f.store.lastError());
+        EXPECT_TRUE(f.store.lastError()->contains(QString::fromUtf8(c.says))) << f.store.lastError()->toStdString();
+        EXPECT_TRUE(f.shown("storeErrorNotice"));
+        QQuickItem *text = f.item("storeErrorText");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString(), *f.store.lastError());
+
+        c.mend(f);
+        f.store.add(QStringLiteral("Ravi"), QStringLiteral("+15550109999"), Platform::IMessage, 7, f.scheduler.now());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.store.lastError());
+        EXPECT_FALSE(f.shown("storeErrorNotice"));
     }
 }
 

@@ -3,13 +3,14 @@ import Zarvo.Design
 import Zarvo.KeepTabs
 
 // The Didov pane over sample data (overdue people, in-touch people, recommendations), empty, with
-// the history notice, and the introduction card.
+// the history notice, with a notice of the watchlist's file, and the introduction card.
 Item {
     id: page
     width: 988
     height: 900
     property bool empty: false
     property bool noHistory: false
+    property bool storeError: false
 
     QtObject {
         id: sampleController
@@ -23,6 +24,9 @@ Item {
     QtObject {
         id: sampleStore
         property bool autoPrioritize: true
+        property string lastError: page.storeError
+            ? "Couldn't read your Didov list (The file is not valid JSON.). The old file was saved as keep-tabs.json.corrupt-20250301T093000 and a fresh one was started."
+            : ""
     }
     QtObject {
         id: sampleModel
@@ -68,6 +72,7 @@ Item {
         State { name: "screen"; PropertyChanges { target: loader; sourceComponent: screen } },
         State { name: "empty"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; empty: true } },
         State { name: "noHistory"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; noHistory: true } },
+        State { name: "storeError"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; storeError: true } },
         State { name: "intro"; PropertyChanges { target: loader; sourceComponent: intro } }
     ]
 

@@ -128,6 +128,38 @@ Rectangle {
                 }
             }
 
+            // What the watchlist's file went through: a file set aside, people left out of it,
+            // a save that did not happen. It stays until a later load or save goes well.
+            Rectangle {
+                id: storeErrorNotice
+                objectName: "storeErrorNotice"
+                readonly property string message: view.store && view.store.lastError ? view.store.lastError : ""
+                visible: message.length > 0
+                width: parent.width
+                height: visible ? storeErrorRow.implicitHeight + 28 : 0
+                radius: 8
+                color: Qt.rgba(Arcade.amberDim.r, Arcade.amberDim.g, Arcade.amberDim.b, 0.72)
+                border.width: 1
+                border.color: Qt.rgba(Arcade.amber.r, Arcade.amber.g, Arcade.amber.b, 0.45)
+                Row {
+                    id: storeErrorRow
+                    x: 14
+                    y: 14
+                    width: parent.width - 28
+                    spacing: 10
+                    DSSymbol { symbol: "exclamationmark.triangle.fill"; size: 14; color: Arcade.amber }
+                    Text {
+                        objectName: "storeErrorText"
+                        width: parent.width - 24
+                        text: storeErrorNotice.message
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: DS.font.settingsCaption
+                        color: Arcade.text2
+                    }
+                }
+            }
+
             Column {
                 objectName: "watchlistSection"
                 width: parent.width
