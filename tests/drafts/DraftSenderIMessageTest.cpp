@@ -168,6 +168,7 @@ TEST_F(DraftSenderIMessageTest, EarlierRecordDecidesThePendingParts)
         f.attachments = ordered_json::array({ snapshot(id, "one"), snapshot(id, "two") });
         f.deliveryProgress = c.record;
         const Draft reviewed = stage(f);
+        recordAsWrittenBySender(reviewed);
         fake.setScenario(json::object());
         QFile::remove(fake.logPath());
         written.clear();
