@@ -328,7 +328,7 @@ SendResult DraftSender::sendChecked(const Draft &reviewed) const
         // Nothing at all to send must never read as sent.
         if (hasNothingToSend(*fresh))
             return SendResult::refusal(QString::fromLatin1(kNothingToSend));
-        // osascript takes the text as a C string: everything after a NUL would be lost.
+        // Messages cannot send a NUL character; the text goes whole or not at all.
         if (fresh->body.contains(QChar(u'\0')))
             return SendResult::refusal(QString::fromLatin1(kTextHoldsNul));
         // The lock must still be this send's own before anything goes out; one that is not was

@@ -42,8 +42,8 @@ class ProcessInspector;
 // then, for WhatsApp, the fresh copy may be sent from here; for iMessage, the fresh copy has the
 // reviewed payload digest, may be sent from here and has no part whose delivery is unclear.
 // Besides those, a draft whose file already records it as sent, one with nothing to send (a blank
-// text and no attachments), and an iMessage text holding a NUL character (it would cut the
-// osascript argument short) are refused.
+// text and no attachments), and an iMessage text holding a NUL character (Messages cannot send
+// it) are refused.
 //
 // Only then does the fresh iMessage draft go out part by part, or the reviewed WhatsApp draft go to
 // the companion service with its own payload digest. Afterwards a failure is logged, the outcome

@@ -118,6 +118,14 @@ public:
             content.size(), asset, Crypto::sha256Hex(content));
     }
 
+    // Keeps the delivery record as it stands in the file after every write of the send.
+    void recordProgressWrites()
+    {
+        env.deliveryRecordWritten = [this](const QString &id) {
+            written.push_back(readJson(draftPath(id)).value("delivery_progress", nlohmann::ordered_json()));
+        };
+    }
+
     // Takes the staged draft's delivery record as one the sender wrote in this run, the only kind
     // it believes.
     void recordAsWrittenBySender(const Draft &draft)
@@ -172,6 +180,7 @@ public:
     std::mutex mutex;
     std::vector<QVariantMap> notices;
     DeliveryRecordLedger records;
+    std::vector<nlohmann::ordered_json> written; // see recordProgressWrites()
     // Built from the members above, so it comes after them.
     DraftSender::Environment env = baseEnvironment();
 

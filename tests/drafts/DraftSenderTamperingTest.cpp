@@ -41,15 +41,6 @@ public:
         return stage(f);
     }
 
-    // Keeps the delivery record as it stands in the file after every write of the send.
-    void recordProgressWrites()
-    {
-        env.deliveryRecordWritten = [this](const QString &id) {
-            written.push_back(readJson(draftPath(id)).value("delivery_progress", ordered_json()));
-        };
-    }
-
-    std::vector<ordered_json> written;
 };
 
 // After the approval the client rewrites who the group is: the same last ten digits in other
