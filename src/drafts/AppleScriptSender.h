@@ -24,9 +24,9 @@ enum class AppleScriptKind {
 // Delivers messages to Messages through osascript, as "-e", the script, then its arguments. The
 // message text never travels inside the script text, so no user text is ever quoted into a
 // program: the text scripts get the path of a private file holding the text (read as UTF-8),
-// since one process argument is capped at 128 KiB on Linux; the file scripts get the file's path. The destination is the first argument after the
-// script; one that could be read as an option or split into several lines is refused before any
-// argument list is built.
+// since one process argument is capped at 128 KiB on Linux; the file scripts get the file's path.
+// The destination is the first argument after the script; one that could be read as an option or
+// split into several lines is refused before any argument list is built.
 //
 // Sends block the calling thread until osascript has ended (at most the watchdog's time plus a
 // short grace): run them off the main thread, or use runOSAScriptAsync().
@@ -89,7 +89,9 @@ public:
         std::function<void(const SendResult &)> done) const;
 
     // The typed sends. Each refuses a bad destination with durationMs 0 before anything runs.
-    // Failures of text sends carry no copy of the message text.
+    // Failures of text sends carry no copy of the message text. A text send writes the text into
+    // a file of its own in a new private folder (mode 0700) under the temporary folder, removed
+    // once osascript has ended.
     [[nodiscard]] SendResult sendChatText(const QString &chatGuid, const QString &text) const;
     [[nodiscard]] SendResult sendChatFile(const QString &chatGuid, const QString &filePath) const;
     [[nodiscard]] SendResult sendBuddyText(const QString &address, const QString &text) const;

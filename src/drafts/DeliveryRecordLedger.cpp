@@ -26,4 +26,13 @@ bool DeliveryRecordLedger::believes(const QString &draftPath, const QString &pay
     return inFile && *inFile == found->record;
 }
 
+std::optional<QString> DeliveryRecordLedger::versionLastSent(const QString &draftPath) const
+{
+    std::lock_guard guard(m_mutex);
+    const auto found = m_written.constFind(draftPath);
+    if (found == m_written.constEnd())
+        return std::nullopt;
+    return found->payloadDigest;
+}
+
 } // namespace zarvo

@@ -30,6 +30,10 @@ public:
     [[nodiscard]] bool believes(const QString &draftPath, const QString &payloadDigest,
         const std::optional<DraftDeliveryProgress> &inFile) const;
 
+    // The payload digest of the version of the draft file a record was last written for: the
+    // version last being sent. None when no send of this run wrote into the file.
+    [[nodiscard]] std::optional<QString> versionLastSent(const QString &draftPath) const;
+
 private:
     struct Written {
         QString payloadDigest;

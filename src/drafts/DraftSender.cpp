@@ -489,14 +489,8 @@ SendResult DraftSender::runParts(const Draft &fresh, const Addressing &addressin
     for (const IMessageDraftPart &part : parts) {
         if (!lock.refresh())
             return SendResult::failure(QString::fromLatin1(kLockLost), total);
-        switch (writeProgress(fresh, IMessageDeliveryPlan::marked(progress, part))) {
-        case RecordWrite::Written:
-            break;
-        case RecordWrite::Replaced:
-            return SendResult::failure(changedWhileSending(fresh, progress), total);
-        case RecordWrite::Failed:
-            return SendResult::failure(IMessageDeliveryPlan::markNotWritten(fresh, progress), total);
-        }
+        if (auto refusal = markInFlight(fresh, progress, part))
+            return SendResult::failure(*refusal, total);
 
         SendResult sent;
         if (part.kind == IMessageDraftPart::Kind::Body) {
@@ -556,14 +550,8 @@ SendResult DraftSender::sendIMessageGroup(const Draft &fresh, HeldLock &lock) co
     const DraftDeliveryProgress progress = IMessageDeliveryPlan::startingProgress(fresh);
     if (!lock.refresh())
         return SendResult::failure(QString::fromLatin1(kLockLost), 0);
-    switch (writeProgress(fresh, IMessageDeliveryPlan::marked(progress, part))) {
-    case RecordWrite::Written:
-        break;
-    case RecordWrite::Replaced:
-        return SendResult::failure(changedWhileSending(fresh, progress), 0);
-    case RecordWrite::Failed:
-        return SendResult::failure(IMessageDeliveryPlan::markNotWritten(fresh, progress), 0);
-    }
+    if (auto refusal = markInFlight(fresh, progress, part))
+        return SendResult::failure(*refusal, 0);
 
     const SendResult sent = m_appleScript.sendNewGroup(participants, part.body);
     if (!sent.ok) {
@@ -585,6 +573,20 @@ SendResult DraftSender::sendIMessageGroup(const Draft &fresh, HeldLock &lock) co
 }
 
 // --- The draft file ---
+
+std::optional<QString> DraftSender::markInFlight(
+    const Draft &sending, const DraftDeliveryProgress &progress, const IMessageDraftPart &part) const
+{
+    switch (writeProgress(sending, IMessageDeliveryPlan::marked(progress, part))) {
+    case RecordWrite::Written:
+        return std::nullopt;
+    case RecordWrite::Replaced:
+        return changedWhileSending(sending, progress);
+    case RecordWrite::Failed:
+        break;
+    }
+    return IMessageDeliveryPlan::markNotWritten(sending, progress);
+}
 
 DraftSender::RecordWrite DraftSender::writeProgress(
     const Draft &sending, const DraftDeliveryProgress &progress) const

@@ -217,6 +217,10 @@ private:
     [[nodiscard]] SendResult runParts(const Draft &fresh, const Addressing &addressing, HeldLock &lock) const;
     [[nodiscard]] SendResult sendIMessageDirect(const QString &address, const QString &text) const;
     [[nodiscard]] std::optional<IMessageResolvedChat> addressableDirectChat(const QString &handle) const;
+    // Names the part as in flight before it goes out; the sentence that stops the send when that
+    // cannot be written (the file was replaced or gone, or the write failed).
+    [[nodiscard]] std::optional<QString> markInFlight(
+        const Draft &sending, const DraftDeliveryProgress &progress, const IMessageDraftPart &part) const;
     // Writes the record into the file of the version being sent, and remembers it as this run's.
     [[nodiscard]] RecordWrite writeProgress(const Draft &sending, const DraftDeliveryProgress &progress) const;
     [[nodiscard]] std::optional<QString> resolvedGroupGuid(const IMessageGroupDraftTarget &group) const;

@@ -790,6 +790,12 @@ DraftStoreStatus DraftStore::markSent(const QString &id, const QDateTime &sentAt
         publishChanged(stored);
         return {};
     }
+    // Only the version that went out is marked: a file replaced while it was being sent holds
+    // a text that was never sent.
+    const auto sentVersion = m_deliveryRecords->versionLastSent(folderFor(Platform::IMessage)
+        + QLatin1Char('/') + id + QStringLiteral(".json"));
+    if (sentVersion && *sentVersion != stored.deliveryPayloadDigest())
+        return DraftStoreError::replacedWhileSending(id);
     Draft changed = stored;
     changed.sent_at = IsoDate::format(sentAt, IsoDate::Precision::Milliseconds);
     changed.send_service = service;

@@ -3,6 +3,7 @@
 #include "core/Debouncer.h"
 #include "core/PathWatcher.h"
 #include "core/Scheduler.h"
+#include "drafts/DeliveryRecordLedger.h"
 #include "drafts/DraftStoreError.h"
 #include "drafts/SendLock.h"
 #include "models/Draft.h"
@@ -75,6 +76,9 @@ public:
     // Where staged and discarded drafts are counted for product analytics; none (the default)
     // counts nothing. The client must outlive the store.
     void setAnalyticsClient(AnalyticsClient *client) { m_analytics = client; }
+    // The delivery records the send road wrote in this run, which tell markSent() which version of
+    // a draft went out; DeliveryRecordLedger::shared() unless set. Must outlive the store.
+    void setDeliveryRecords(DeliveryRecordLedger *records) { m_deliveryRecords = records; }
 
     [[nodiscard]] const QList<Draft> &drafts() const { return m_drafts; }
     // Whether a load of both folders has been published; never goes back to false.
@@ -157,6 +161,8 @@ public:
     DraftStoreResult<Draft> updateBodyAndScheduling(const QString &id, const QString &body,
         const FieldChange<QString> &scheduledSendAt, const FieldChange<QString> &holdReason,
         const FieldChange<bool> &overrideSend, const FieldChange<bool> &scheduleApproved);
+    // Refused (ReplacedWhileSending) when the file holds another version than the one a send of
+    // this run last wrote its delivery record into.
     DraftStoreStatus markSent(const QString &id, const QDateTime &sentAt, const QString &service);
     // trackUserDiscard: the user threw the draft away (counted for analytics); an autosave
     // clearing its own draft passes false.
@@ -232,6 +238,7 @@ private:
     ApprovalAuthenticator &m_approvals;
     const ProcessInspector &m_processes;
     AnalyticsClient *m_analytics = nullptr;
+    DeliveryRecordLedger *m_deliveryRecords = &DeliveryRecordLedger::shared();
     QList<Draft> m_drafts;
     std::optional<QString> m_lastRefreshError;
     QString m_storageHome;

@@ -122,6 +122,7 @@ TEST_F(AppleScriptSenderTest, EachSendRunsItsExactScriptWithTheArgumentContract)
             ASSERT_TRUE(call["message_file"].is_string());
             const QString file = QString::fromStdString(call["message_file"].get<std::string>());
             EXPECT_TRUE(file.startsWith(QDir::tempPath() + "/zarvo-message-")) << str(file);
+            EXPECT_EQ(call["message_file_modes"], json::array({ 0600, 0700 })) << "private to the user";
             EXPECT_FALSE(QFileInfo::exists(file));
             EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).path()));
             argv.push_back(str(file));

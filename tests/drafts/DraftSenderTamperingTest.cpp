@@ -3,7 +3,11 @@
 // and the file only says "sent" of the version that was sent.
 #include "drafts/DraftSenderFixture.h"
 
+#include "drafts/ApprovalAuthenticator.h"
 #include "drafts/IMessageDeliveryPlan.h"
+#include "platform/FakeProcessInspector.h"
+#include "platform/InMemorySecretStore.h"
+#include "support/VirtualScheduler.h"
 #include "support/Eventually.h"
 
 #include <QDir>
@@ -181,6 +185,22 @@ TEST_F(DraftSenderTamperingTest, FileReplacedDuringTheSendIsNotMarkedSent)
     EXPECT_FALSE(replacement.contains("sent_at"));
     EXPECT_FALSE(replacement.contains("send_service"));
     EXPECT_FALSE(replacement.contains("delivery_progress"));
+    // The review bubble marks the draft it sent through the store, which refuses the replacement.
+    {
+        VirtualScheduler scheduler(clock.now());
+        InMemorySecretStore secrets;
+        ApprovalAuthenticator approvals(secrets);
+        FakeProcessInspector processes;
+        DraftStore store(scheduler, approvals, processes, home.path());
+        store.setDeliveryRecords(&records);
+        const QByteArray before = readBytes(draftPath("swap"));
+        const DraftStoreStatus marked = store.markSent("swap", clock.now(), "iMessage");
+        ASSERT_FALSE(marked);
+        EXPECT_EQ(marked.error->description(),
+            "Draft swap was replaced while it was being sent; the new version was not sent and stays pending "
+            "for review");
+        EXPECT_EQ(readBytes(draftPath("swap")), before);
+    }
 
     const Draft reviewedAgain = *DraftStore::readDraftFile(draftPath("swap"));
     const SendResult second = sender().send(reviewedAgain);

@@ -23,6 +23,8 @@
 //        "args": [script arguments as the script uses them: for a script that reads its message
 //                 from the file its second argument names, that file's text in its place],
 //        "message_file": that file's path, or null,
+//        "message_file_modes": [permission bits of that file, of its folder] (e.g. [384, 448] for
+//                              0600 and 0700), or null,
 //        "kind": "chat_text" | "chat_file" | "buddy_text" |
 //        "rcs_first_buddy_text" | "buddy_file" | "new_group" | "unknown" | "invalid",
 //        "script_exact": true when the text is one of the six byte for byte}
@@ -188,6 +190,17 @@ std::optional<std::string> readMessageFile(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The permission bits of a file and of the folder holding it; null entries for what cannot be read.
+json permissionBits(const std::string &path)
+{
+    const auto bits = [](const std::string &p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? json(int(st.st_mode & 07777)) : json(nullptr);
+    };
+    const auto slash = path.rfind('/');
+    return json::array({ bits(path), slash == std::string::npos ? json(nullptr) : bits(path.substr(0, slash)) });
+}
+
 Outcome simulate(ScriptKind kind, const std::vector<std::string> &args)
 {
     if (kind == ScriptKind::Unknown)
@@ -294,6 +307,7 @@ int main(int argc, char **argv)
                 { "script", wellFormed ? json(script) : json(nullptr) },
                 { "args", args },
                 { "message_file", messageFile ? json(*messageFile) : json(nullptr) },
+                { "message_file_modes", messageFile ? permissionBits(*messageFile) : json(nullptr) },
                 { "kind", wellFormed ? std::string(toString(recognition.kind)) : std::string("invalid") },
                 { "script_exact", recognition.exact },
             };
