@@ -300,7 +300,7 @@ DraftStore::DraftFileRead DraftStore::readDraftFileReporting(const QString &path
         if (json.error && json.error->kind == JsonReadErrorKind::TooLarge)
             return { std::nullopt,
                 name + QStringLiteral(": the draft file is larger than the 8 MB a draft may be, so it is not "
-                                      "listed.") };
+                                      "listed") };
         return {};
     }
     auto decoded = Draft::fromJson(*json.value);
@@ -311,7 +311,7 @@ DraftStore::DraftFileRead DraftStore::readDraftFileReporting(const QString &path
     // actions land on another draft's file.
     if (!name.endsWith(QLatin1String(".json")) || decoded.value->id != name.chopped(5))
         return { std::nullopt,
-            name + QStringLiteral(": the draft's id is not the file's name, so it is not listed.") };
+            name + QStringLiteral(": the draft's id is not the file's name, so it is not listed") };
     return { std::move(*decoded.value), std::nullopt };
 }
 

@@ -85,7 +85,8 @@ public:
     [[nodiscard]] bool loaded() const { return m_loaded; }
     // What the last load could not list, joined by "; ": a folder that cannot be listed
     // ("drafts: <reason>"), and a draft file left out for a reason of its own, too large or
-    // holding an id that is not its name ("drafts/<file name>: <reason>"). Files that are not
+    // holding an id that is not its name ("drafts/<file name>: <reason>", without a full stop as
+    // the system's sentences come). Files that are not
     // drafts at all are left out silently.
     [[nodiscard]] const std::optional<QString> &lastRefreshError() const { return m_lastRefreshError; }
     [[nodiscard]] QString imessageDir() const { return m_imessageDir; }

@@ -177,7 +177,7 @@ TEST_F(DraftStoreLoadingTest, FilesLeftOutForTheirOwnReasonAreReportedByName)
         EXPECT_EQ(store->drafts().front().to_handle, QStringLiteral("+12125550143"));
         EXPECT_EQ(store->lastRefreshError(),
             QStringLiteral("drafts/") + c.impostorFile
-                + QStringLiteral(": the draft's id is not the file's name, so it is not listed."));
+                + QStringLiteral(": the draft's id is not the file's name, so it is not listed"));
         EXPECT_FALSE(DraftStore::readDraftFile(imessage + QLatin1Char('/') + c.impostorFile));
         ASSERT_TRUE(store->readDraft(QStringLiteral("b")));
         EXPECT_EQ(store->readDraft(QStringLiteral("b"))->body, QStringLiteral("for Bo"));
@@ -199,7 +199,7 @@ TEST_F(DraftStoreLoadingTest, FilesLeftOutForTheirOwnReasonAreReportedByName)
     EXPECT_EQ(idsOf(store->drafts()), QStringList { QStringLiteral("small") });
     EXPECT_EQ(store->lastRefreshError(),
         QStringLiteral("drafts/huge.json: the draft file is larger than the 8 MB a draft may be, so it is not "
-                       "listed."));
+                       "listed"));
     ASSERT_TRUE(QFile::remove(imessage + QStringLiteral("/huge.json")));
     store->reload();
     EXPECT_FALSE(store->lastRefreshError());
