@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace zarvo {
@@ -15,7 +15,8 @@ namespace {
 // The text scripts read the message from the file named by their second argument, never from the
 // command line: one argument may hold at most 128 KiB on Linux, and a longer text would keep
 // osascript from starting at all. The text stays data either way, never script source.
-constexpr const char *kReadMessageText = "set theMessage to read (POSIX file (item 2 of argv)) as \u00abclass utf8\u00bb";
+constexpr const char *kReadMessageText
+    = "set theMessage to read (POSIX file (item 2 of argv)) as \u00abclass utf8\u00bb";
 
 struct ScriptLine {
     int indent;

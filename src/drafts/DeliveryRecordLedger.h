@@ -23,7 +23,8 @@ public:
     static DeliveryRecordLedger &shared();
 
     // The record just written into the draft file, for its version with that payload digest.
-    void remember(const QString &draftPath, const QString &payloadDigest, const DraftDeliveryProgress &record);
+    void remember(
+        const QString &draftPath, const QString &payloadDigest, const DraftDeliveryProgress &record);
 
     // Whether the record the draft file holds for that version (none when it holds none) can be
     // believed.

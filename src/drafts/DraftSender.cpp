@@ -592,7 +592,8 @@ DraftSender::RecordWrite DraftSender::writeProgress(
     const Draft &sending, const DraftDeliveryProgress &progress) const
 {
     const QString digest = sending.deliveryPayloadDigest();
-    const RecordWrite written = mutateIMessageDraftVersion(sending.id, digest, settingProgress(progress), m_env.home);
+    const RecordWrite written
+        = mutateIMessageDraftVersion(sending.id, digest, settingProgress(progress), m_env.home);
     if (written != RecordWrite::Written)
         return written;
     m_deliveryRecords.remember(iMessageDraftURL(sending.id, m_env.home), digest, progress);
@@ -628,13 +629,14 @@ DraftSender::RecordWrite DraftSender::mutateIMessageDraftVersion(const QString &
     nlohmann::ordered_json &object = *read.value;
     if (payloadDigest) {
         const auto decoded = Draft::fromJson(object);
-        if (!decoded || decoded.value->id != draftId || decoded.value->deliveryPayloadDigest() != *payloadDigest)
+        if (!decoded || decoded.value->id != draftId
+            || decoded.value->deliveryPayloadDigest() != *payloadDigest)
             return RecordWrite::Replaced;
     }
     if (!change(object))
         return RecordWrite::Written;
     return AtomicFile::writeJsonAtomically(path, object, JsonLayout::Pretty).ok ? RecordWrite::Written
-                                                                                 : RecordWrite::Failed;
+                                                                                : RecordWrite::Failed;
 }
 
 bool DraftSender::persistIMessageDeliveryProgress(
@@ -646,18 +648,15 @@ bool DraftSender::persistIMessageDeliveryProgress(
 bool DraftSender::persistIMessageSentAt(const QString &draftId, const QString &service, const QDateTime &now,
     const std::optional<QString> &home, const std::optional<QString> &payloadDigest)
 {
-    return mutateIMessageDraftVersion(
-        draftId, payloadDigest,
-        [&](nlohmann::ordered_json &object) {
-            const auto existing = object.find("sent_at");
-            if (existing != object.end() && existing->is_string() && !existing->get<std::string>().empty())
-                return false; // the first send's time and service stay
-            object["sent_at"] = IsoDate::format(now, IsoDate::Precision::Milliseconds).toStdString();
-            object["send_service"] = service.toStdString();
-            return true;
-        },
-        home)
-        == RecordWrite::Written;
+    const auto settingSentAt = [&](nlohmann::ordered_json &object) {
+        const auto existing = object.find("sent_at");
+        if (existing != object.end() && existing->is_string() && !existing->get<std::string>().empty())
+            return false; // the first send's time and service stay
+        object["sent_at"] = IsoDate::format(now, IsoDate::Precision::Milliseconds).toStdString();
+        object["send_service"] = service.toStdString();
+        return true;
+    };
+    return mutateIMessageDraftVersion(draftId, payloadDigest, settingSentAt, home) == RecordWrite::Written;
 }
 
 } // namespace zarvo

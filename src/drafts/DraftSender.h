@@ -187,7 +187,8 @@ public:
     // The same for one version of the draft: with a payload digest given, nothing is written
     // unless the file still decodes as that draft with that digest (Replaced otherwise).
     static RecordWrite mutateIMessageDraftVersion(const QString &draftId,
-        const std::optional<QString> &payloadDigest, const std::function<bool(nlohmann::ordered_json &)> &change,
+        const std::optional<QString> &payloadDigest,
+        const std::function<bool(nlohmann::ordered_json &)> &change,
         const std::optional<QString> &home = std::nullopt);
     // Writes "delivery_progress".
     static bool persistIMessageDeliveryProgress(const QString &draftId, const DraftDeliveryProgress &progress,
@@ -222,7 +223,8 @@ private:
     [[nodiscard]] std::optional<QString> markInFlight(
         const Draft &sending, const DraftDeliveryProgress &progress, const IMessageDraftPart &part) const;
     // Writes the record into the file of the version being sent, and remembers it as this run's.
-    [[nodiscard]] RecordWrite writeProgress(const Draft &sending, const DraftDeliveryProgress &progress) const;
+    [[nodiscard]] RecordWrite writeProgress(
+        const Draft &sending, const DraftDeliveryProgress &progress) const;
     [[nodiscard]] std::optional<QString> resolvedGroupGuid(const IMessageGroupDraftTarget &group) const;
     void recordOutcome(const Draft &reviewed, const SendResult &result) const;
 

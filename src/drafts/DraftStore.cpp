@@ -299,8 +299,9 @@ DraftStore::DraftFileRead DraftStore::readDraftFileReporting(const QString &path
     if (!json) {
         if (json.error && json.error->kind == JsonReadErrorKind::TooLarge)
             return { std::nullopt,
-                name + QStringLiteral(": the draft file is larger than the 8 MB a draft may be, so it is not "
-                                      "listed") };
+                name
+                    + QStringLiteral(": the draft file is larger than the 8 MB a draft may be, so it is not "
+                                     "listed") };
         return {};
     }
     auto decoded = Draft::fromJson(*json.value);
@@ -792,8 +793,8 @@ DraftStoreStatus DraftStore::markSent(const QString &id, const QDateTime &sentAt
     }
     // Only the version that went out is marked: a file replaced while it was being sent holds
     // a text that was never sent.
-    const auto sentVersion = m_deliveryRecords->versionLastSent(folderFor(Platform::IMessage)
-        + QLatin1Char('/') + id + QStringLiteral(".json"));
+    const auto sentVersion = m_deliveryRecords->versionLastSent(
+        folderFor(Platform::IMessage) + QLatin1Char('/') + id + QStringLiteral(".json"));
     if (sentVersion && *sentVersion != stored.deliveryPayloadDigest())
         return DraftStoreError::replacedWhileSending(id);
     Draft changed = stored;

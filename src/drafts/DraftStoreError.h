@@ -52,7 +52,10 @@ struct DraftStoreError {
     static DraftStoreError draftBusy(const QString &id) { return make(Kind::DraftBusy, id); }
     static DraftStoreError invalidDraftID(const QString &id) { return make(Kind::InvalidDraftID, id); }
     static DraftStoreError emptyRecipient() { return make(Kind::EmptyRecipient); }
-    static DraftStoreError replacedWhileSending(const QString &id) { return make(Kind::ReplacedWhileSending, id); }
+    static DraftStoreError replacedWhileSending(const QString &id)
+    {
+        return make(Kind::ReplacedWhileSending, id);
+    }
     static DraftStoreError invalidGroupTarget(IMessageGroupTargetError error)
     {
         DraftStoreError e = make(Kind::InvalidGroupTarget);

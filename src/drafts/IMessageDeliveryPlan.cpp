@@ -85,7 +85,8 @@ QString deliveryAccount(const Draft &draft, const DraftDeliveryProgress &progres
     QStringList sent;
     QStringList notSent;
     for (qint64 i = 0; i < total; ++i)
-        (i < delivered ? sent : notSent).append(IMessageDraftPart::forAttachment(int(i), draft.attachments->at(i)).name());
+        (i < delivered ? sent : notSent)
+            .append(IMessageDraftPart::forAttachment(int(i), draft.attachments->at(i)).name());
     if (progress.body_sent)
         sent.append(IMessageDraftPart::forBody(draft.body).name());
     else if (!draft.body.trimmed().isEmpty())
@@ -101,16 +102,19 @@ QString markNotWritten(const Draft &draft, const DraftDeliveryProgress &progress
 {
     if (!anyDelivered(progress))
         return QString::fromLatin1(kMarkNotWritten);
-    return QStringLiteral("Zarvo could not record duplicate-send protection, so it stopped before sending the "
-                          "rest. ")
+    return QStringLiteral(
+               "Zarvo could not record duplicate-send protection, so it stopped before sending the "
+               "rest. ")
         + deliveryAccount(draft, progress)
-        + QStringLiteral(" Check the conversation, then discard this draft and restage only what is missing.");
+        + QStringLiteral(
+            " Check the conversation, then discard this draft and restage only what is missing.");
 }
 
 QString changedWhileSending(const Draft &draft, const DraftDeliveryProgress &progress)
 {
-    return QStringLiteral("This draft changed while Zarvo was sending it, so Zarvo stopped before sending the "
-                          "rest. ")
+    return QStringLiteral(
+               "This draft changed while Zarvo was sending it, so Zarvo stopped before sending the "
+               "rest. ")
         + deliveryAccount(draft, progress)
         + QStringLiteral(" Check the conversation, then review the updated draft before sending it.");
 }

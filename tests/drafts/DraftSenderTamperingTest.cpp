@@ -7,8 +7,8 @@
 #include "drafts/IMessageDeliveryPlan.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
-#include "support/VirtualScheduler.h"
 #include "support/Eventually.h"
+#include "support/VirtualScheduler.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,11 +40,9 @@ public:
     Draft stagePendingGroup(const QString &id)
     {
         auto f = fields(id, QStringLiteral("imessage-group-pending:5551230001|5551230002"));
-        f.imessageGroup
-            = DraftFileBuilder::groupTarget({ "+15551230001", "+15551230002" }, { "Ann", "Bo" });
+        f.imessageGroup = DraftFileBuilder::groupTarget({ "+15551230001", "+15551230002" }, { "Ann", "Bo" });
         return stage(f);
     }
-
 };
 
 // After the approval the client rewrites who the group is: the same last ten digits in other
@@ -254,7 +252,8 @@ TEST_F(DraftSenderTamperingTest, MarkThatCannotBeWrittenAfterAPartSaysWhatWasSen
 
     EXPECT_EQ(result.error,
         "Zarvo could not record duplicate-send protection, so it stopped before sending the rest. Already "
-        "sent: attachment:0. Not sent: body. Check the conversation, then discard this draft and restage only "
+        "sent: attachment:0. Not sent: body. Check the conversation, then discard this draft and restage "
+        "only "
         "what is missing.");
     EXPECT_EQ(callKinds(), (std::vector<std::string> { "buddy_file" }));
 }

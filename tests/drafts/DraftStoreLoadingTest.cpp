@@ -159,8 +159,9 @@ TEST_F(DraftStoreLoadingTest, FilesLeftOutForTheirOwnReasonAreReportedByName)
             QStringLiteral("for Bo"), QStringLiteral("2026-01-01T00:00:00.000Z"));
         auto impostor = DraftFileBuilder::minimal(QStringLiteral("b"), QStringLiteral("+14155550199"),
             QStringLiteral("for Cy"), QStringLiteral("2026-01-02T00:00:00.000Z"));
-        const auto writeImpostor
-            = [&] { files.writeRaw(Folder::IMessage, c.impostorFile, DraftFileBuilder::serialize(impostor)); };
+        const auto writeImpostor = [&] {
+            files.writeRaw(Folder::IMessage, c.impostorFile, DraftFileBuilder::serialize(impostor));
+        };
         if (c.impostorFirst)
             writeImpostor();
         const QString realPath = files.write(real);
@@ -193,13 +194,15 @@ TEST_F(DraftStoreLoadingTest, FilesLeftOutForTheirOwnReasonAreReportedByName)
     files.write(DraftFileBuilder::minimal(QStringLiteral("small"), QStringLiteral("+12125550143"),
         QStringLiteral("hi"), QStringLiteral("2026-01-01T00:00:00.000Z")));
     auto huge = DraftFileBuilder::minimal(QStringLiteral("huge"), QStringLiteral("+12125550143"),
-        QString(DraftStore::kMaxDraftFileBytes, QLatin1Char('x')), QStringLiteral("2026-01-01T00:00:00.000Z"));
+        QString(DraftStore::kMaxDraftFileBytes, QLatin1Char('x')),
+        QStringLiteral("2026-01-01T00:00:00.000Z"));
     files.write(huge);
     auto store = makeStore();
     EXPECT_EQ(idsOf(store->drafts()), QStringList { QStringLiteral("small") });
     EXPECT_EQ(store->lastRefreshError(),
-        QStringLiteral("drafts/huge.json: the draft file is larger than the 8 MB a draft may be, so it is not "
-                       "listed"));
+        QStringLiteral(
+            "drafts/huge.json: the draft file is larger than the 8 MB a draft may be, so it is not "
+            "listed"));
     ASSERT_TRUE(QFile::remove(imessage + QStringLiteral("/huge.json")));
     store->reload();
     EXPECT_FALSE(store->lastRefreshError());

@@ -138,8 +138,8 @@ TEST(IMessageDeliveryPlan, StoppedSendsSayWhatWasSentAndWhatWasNot)
 {
     const QString protection = QStringLiteral(
         "Zarvo could not record duplicate-send protection, so it stopped before sending the rest. ");
-    const QString restage
-        = QStringLiteral(" Check the conversation, then discard this draft and restage only what is missing.");
+    const QString restage = QStringLiteral(
+        " Check the conversation, then discard this draft and restage only what is missing.");
     const struct {
         const char *name;
         Draft draft;

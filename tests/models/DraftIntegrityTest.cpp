@@ -61,7 +61,8 @@ TEST(DraftIntegrity, PayloadDigestVectors)
         // ...|2:é (two bytes)|2:q1|20:<time>|1:1|36:<asset>|8:/a/b.jpg|0:|10:image/jpeg|2:-1|64:<sha>
         { R"({"id":"w1","to_handle":"15551234567@s.whatsapp.net","body":"é","staged_at":"t","platform":"whatsapp","quoted_message_id":"q1","scheduled_send_at":"2026-03-02T08:00:00Z","attachments":[{"path":"/a/b.jpg","mime_type":"image/jpeg","asset_id":"0b6f9a52-1c3d-4e5f-8a9b-0c1d2e3f4a5b","sha256":"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"}]})",
             "a260bc6f2e5b75a95abfde8302c19a3affcf202baaf677983173d2228083a43f" },
-        // The group's canonical recipient replaces to_handle: 44:imessage-group-pending:2125550150|4155550199,
+        // The group's canonical recipient replaces to_handle:
+        // 44:imessage-group-pending:2125550150|4155550199,
         // and, as the chat does not exist yet, the handles as written follow the attachments:
         // ...|1:0|26:pending-group-participants|1:2|14:(415) 555-0199|15:+1 212 555 0150
         { R"({"id":"g1","to_handle":"whatever","body":"a|b","staged_at":"t","imessage_group":{"participant_handles":["(415) 555-0199","+1 212 555 0150"],"participant_names":[]}})",
@@ -164,7 +165,11 @@ TEST(DraftIntegrity, PendingGroupDigestCoversTheExactParticipants)
         { "order of the participants", withHandles({ "+15551230002", "+15551230001" }), true },
         { "a chat GUID given", [](Draft &d) { d.imessage_group->chat_guid = "iMessage;+;chat9"; }, true },
         { "a blank chat GUID", [](Draft &d) { d.imessage_group->chat_guid = "  "; }, false },
-        { "names", [](Draft &d) { d.imessage_group->participant_names = { "Ann B", "" }; }, false },
+        { "names",
+            [](Draft &d) {
+                d.imessage_group->participant_names = { "Ann B", "" };
+            },
+            false },
     };
     const QString before = base.deliveryPayloadDigest();
     for (const Case &c : cases) {

@@ -194,11 +194,12 @@ std::optional<std::string> readMessageFile(const std::string &path)
 json permissionBits(const std::string &path)
 {
     const auto bits = [](const std::string &p) {
-        struct stat st {};
+        struct stat st { };
         return ::stat(p.c_str(), &st) == 0 ? json(int(st.st_mode & 07777)) : json(nullptr);
     };
     const auto slash = path.rfind('/');
-    return json::array({ bits(path), slash == std::string::npos ? json(nullptr) : bits(path.substr(0, slash)) });
+    return json::array(
+        { bits(path), slash == std::string::npos ? json(nullptr) : bits(path.substr(0, slash)) });
 }
 
 Outcome simulate(ScriptKind kind, const std::vector<std::string> &args)
@@ -325,8 +326,9 @@ int main(int argc, char **argv)
     while (step.hang)
         ::pause();
 
-    Outcome outcome = recognition.kind != ScriptKind::Unknown && unreadMessage ? *unreadMessage
-                                                                              : simulate(recognition.kind, args);
+    Outcome outcome = recognition.kind != ScriptKind::Unknown && unreadMessage
+        ? *unreadMessage
+        : simulate(recognition.kind, args);
     if (step.stdoutText)
         outcome.out = *step.stdoutText;
     if (step.stderrText)
@@ -334,7 +336,8 @@ int main(int argc, char **argv)
     if (step.exitCode)
         outcome.exitCode = *step.exitCode;
 
-    if (scenario.recordIntoChatDb && recognition.kind != ScriptKind::Unknown && args.size() >= 2 && !unreadMessage) {
+    if (scenario.recordIntoChatDb && recognition.kind != ScriptKind::Unknown && args.size() >= 2
+        && !unreadMessage) {
         const std::string answer = trimmed(outcome.out);
         const bool answeredService = answer == "iMessage" || answer == "RCS" || answer == "SMS";
         if (step.record.value_or(outcome.exitCode == 0 && answeredService)) {
