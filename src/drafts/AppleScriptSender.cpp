@@ -1,12 +1,22 @@
 #include "drafts/AppleScriptSender.h"
 
+#include "core/AtomicFile.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace zarvo {
 
 namespace {
+
+// The text scripts read the message from the file named by their second argument, never from the
+// command line: one argument may hold at most 128 KiB on Linux, and a longer text would keep
+// osascript from starting at all. The text stays data either way, never script source.
+constexpr const char *kReadMessageText
+    = "set theMessage to read (POSIX file (item 2 of argv)) as \u00abclass utf8\u00bb";
 
 struct ScriptLine {
     int indent;
@@ -20,7 +30,7 @@ const Lines &chatTextLines()
     static const Lines lines {
         { 0, "on run argv" },
         { 2, "set theChatId to item 1 of argv" },
-        { 2, "set theMessage to item 2 of argv" },
+        { 2, kReadMessageText },
         { 2, "tell application \"Messages\"" },
         { 4, "try" },
         { 6, "send theMessage to chat id theChatId" },
@@ -48,7 +58,7 @@ const Lines &buddyTextLines()
     static const Lines lines {
         { 0, "on run argv" },
         { 2, "set theAddress to item 1 of argv" },
-        { 2, "set theMessage to item 2 of argv" },
+        { 2, kReadMessageText },
         { 2, "tell application \"Messages\"" },
         { 4, "try" },
         { 6, "set theService to first service whose service type is iMessage" },
@@ -96,7 +106,7 @@ const Lines &rcsFirstBuddyTextLines()
     static const Lines lines {
         { 0, "on run argv" },
         { 2, "set theAddress to item 1 of argv" },
-        { 2, "set theMessage to item 2 of argv" },
+        { 2, kReadMessageText },
         { 2, "tell application \"Messages\"" },
         { 4, "try" },
         { 6, "set rcsService to first service whose service type is RCS" },
@@ -167,7 +177,7 @@ const Lines &newGroupLines()
         { 0, "" },
         { 0, "on run argv" },
         { 2, "set rawRecipients to item 1 of argv" },
-        { 2, "set theMessage to item 2 of argv" },
+        { 2, kReadMessageText },
         { 2, "try" },
         { 4, "my sendGroupWithService(\"iMessage\", rawRecipients, theMessage)" },
         { 4, "return \"iMessage\"" },
@@ -306,8 +316,7 @@ QStringList AppleScriptSender::osascriptArguments(const QString &script, const Q
 SendResult AppleScriptSender::resultFromProcess(const ProcessResult &process, qint64 durationMs)
 {
     if (process.failedToStart)
-        return SendResult::failure(
-            QStringLiteral("osascript spawn failed: ") + process.errorText, durationMs);
+        return SendResult::failure(QLatin1String(kSpawnFailedPrefix) + process.errorText, durationMs);
     const QString answer = decodedTrimmed(process.stdoutData);
     const QString errorText = decodedTrimmed(process.stderrData);
     if (process.timedOut || process.exitStatus != ProcessExitStatus::Normal || process.exitCode != 0) {
@@ -321,6 +330,13 @@ SendResult AppleScriptSender::resultFromProcess(const ProcessResult &process, qi
         return SendResult::success(answer, durationMs);
     return SendResult::failure(
         answer.isEmpty() ? QStringLiteral("unknown osascript output") : answer, durationMs);
+}
+
+bool AppleScriptSender::neverStarted(const SendResult &result)
+{
+    return !result.ok && result.error
+        && (result.error->startsWith(QLatin1String(kSpawnFailedPrefix))
+            || *result.error == QLatin1String(kMessageTextNotHandedOver));
 }
 
 ProcessRequest AppleScriptSender::request(const QString &script, const QStringList &args) const
@@ -377,8 +393,17 @@ SendResult AppleScriptSender::runChecked(AppleScriptKind kind, const QStringList
         if (auto refusal = destinationRefusal(destination))
             return SendResult::refusal(*refusal);
     }
-    SendResult result = runOSAScript(scriptText(kind), { destinationArgument, payload });
-    if (!result.ok && payloadIsText && result.error)
+    QString payloadArgument = payload;
+    // A private folder (mode 0700) for the text, removed with its file once osascript has ended.
+    std::optional<QTemporaryDir> textFolder;
+    if (payloadIsText) {
+        textFolder.emplace(QDir::tempPath() + QStringLiteral("/zarvo-message-XXXXXX"));
+        payloadArgument = textFolder->filePath(QStringLiteral("message.txt"));
+        if (!textFolder->isValid() || !AtomicFile::writeAtomically(payloadArgument, payload.toUtf8()))
+            return SendResult::failure(QString::fromLatin1(kMessageTextNotHandedOver), 0);
+    }
+    SendResult result = runOSAScript(scriptText(kind), { destinationArgument, payloadArgument });
+    if (!result.ok && payloadIsText && result.error && !neverStarted(result))
         result.error = withoutMessageText(*result.error, payload);
     return result;
 }

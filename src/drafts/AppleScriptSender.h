@@ -21,11 +21,12 @@ enum class AppleScriptKind {
     NewGroup, // (two addresses joined by a line feed, text): a new chat with both
 };
 
-// Delivers messages to Messages through osascript. The message text and the file path travel as
-// process arguments ("-e", the script, then its arguments), never inside the script text, so no
-// user text is ever quoted into a program. The destination is the first argument after the
-// script; one that could be read as an option or split into several lines is refused before any
-// argument list is built.
+// Delivers messages to Messages through osascript, as "-e", the script, then its arguments. The
+// message text never travels inside the script text, so no user text is ever quoted into a
+// program: the text scripts get the path of a private file holding the text (read as UTF-8),
+// since one process argument is capped at 128 KiB on Linux; the file scripts get the file's path.
+// The destination is the first argument after the script; one that could be read as an option or
+// split into several lines is refused before any argument list is built.
 //
 // Sends block the calling thread until osascript has ended (at most the watchdog's time plus a
 // short grace): run them off the main thread, or use runOSAScriptAsync().
@@ -68,6 +69,13 @@ public:
     // "-e", the script, then its arguments.
     static QStringList osascriptArguments(const QString &script, const QStringList &args);
 
+    // The transport texts of a run that never started: osascript could not be launched, or the
+    // message text could not be saved for it. Nothing reached Messages.
+    static constexpr const char *kSpawnFailedPrefix = "osascript spawn failed: ";
+    static constexpr const char *kMessageTextNotHandedOver
+        = "osascript was not started: the message text could not be saved for it.";
+    [[nodiscard]] static bool neverStarted(const SendResult &result);
+
     // Reads how a run ended: exit status 0 with an answer (standard output trimmed) of exactly
     // "iMessage", "RCS" or "SMS" is a success through that service; anything else a failure
     // with the transport's own text.
@@ -81,7 +89,9 @@ public:
         std::function<void(const SendResult &)> done) const;
 
     // The typed sends. Each refuses a bad destination with durationMs 0 before anything runs.
-    // Failures of text sends carry no copy of the message text.
+    // Failures of text sends carry no copy of the message text. A text send writes the text into
+    // a file of its own in a new private folder (mode 0700) under the temporary folder, removed
+    // once osascript has ended.
     [[nodiscard]] SendResult sendChatText(const QString &chatGuid, const QString &text) const;
     [[nodiscard]] SendResult sendChatFile(const QString &chatGuid, const QString &filePath) const;
     [[nodiscard]] SendResult sendBuddyText(const QString &address, const QString &text) const;

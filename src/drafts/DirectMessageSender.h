@@ -54,7 +54,7 @@ public:
     static constexpr const char *kSendInProgress = "A send is already in progress.";
     static constexpr const char *kAttachmentsIMessageOnly = "Attachments are iMessage-only for now.";
     static constexpr const char *kFileGone = "That file is no longer there.";
-    // A NUL character would end the osascript argument early and send a shortened message.
+    // Messages cannot send a NUL character: a text holding one is refused rather than sent cut.
     static constexpr const char *kTextHoldsNul = "This message holds a character Messages can't send.";
     static constexpr const char *kWhatsAppNotOk = "daemon returned ok=false";
 

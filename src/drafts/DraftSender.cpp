@@ -73,6 +73,24 @@ bool deliveryRecordFits(const Draft &draft)
     return !record.ambiguous_part || !record.ambiguous_part->trimmed().isEmpty();
 }
 
+// The change of a draft file's JSON object that writes its delivery record.
+std::function<bool(nlohmann::ordered_json &)> settingProgress(const DraftDeliveryProgress &progress)
+{
+    return [progress](nlohmann::ordered_json &object) {
+        object["delivery_progress"] = IMessageDeliveryPlan::progressJson(progress);
+        return true;
+    };
+}
+
+// The file no longer holds the version being sent: before anything went out that is the change
+// a review must see; after, the user must also hear what went out.
+QString changedWhileSending(const Draft &sending, const DraftDeliveryProgress &progress)
+{
+    if (!IMessageDeliveryPlan::anyDelivered(progress))
+        return QString::fromLatin1(DraftSender::kChangedAfterReview);
+    return IMessageDeliveryPlan::changedWhileSending(sending, progress);
+}
+
 } // namespace
 
 // The draft's lock for the length of one send. A ticker thread refreshes it every interval, and the
@@ -144,6 +162,7 @@ DraftSender::DraftSender()
 DraftSender::DraftSender(Environment environment)
     : m_env(std::move(environment))
     , m_appleScript(m_env.appleScript)
+    , m_deliveryRecords(m_env.deliveryRecords ? *m_env.deliveryRecords : DeliveryRecordLedger::shared())
 {
     if (!m_env.clock)
         m_ownClock = std::make_unique<SystemClock>();
@@ -302,10 +321,14 @@ SendResult DraftSender::sendChecked(const Draft &reviewed) const
         if (fresh->delivery_progress && fresh->delivery_progress->ambiguous_part)
             return SendResult::refusal(
                 IMessageDeliveryPlan::cannotSafelyRetry(*fresh->delivery_progress->ambiguous_part));
+        // Parts a record counts as delivered are skipped: only a record this sender wrote itself
+        // may say so, never one another process put into the file.
+        if (!m_deliveryRecords.believes(path, fresh->deliveryPayloadDigest(), fresh->delivery_progress))
+            return SendResult::refusal(QString::fromLatin1(kDeliveryRecordNotOurs));
         // Nothing at all to send must never read as sent.
         if (hasNothingToSend(*fresh))
             return SendResult::refusal(QString::fromLatin1(kNothingToSend));
-        // osascript takes the text as a C string: everything after a NUL would be lost.
+        // Messages cannot send a NUL character; the text goes whole or not at all.
         if (fresh->body.contains(QChar(u'\0')))
             return SendResult::refusal(QString::fromLatin1(kTextHoldsNul));
         // The lock must still be this send's own before anything goes out; one that is not was
@@ -313,10 +336,11 @@ SendResult DraftSender::sendChecked(const Draft &reviewed) const
         if (!lock.refresh())
             return SendResult::refusal(QString::fromLatin1(kAlreadyInProgress));
         result = sendIMessageDraft(*fresh, lock);
-        // 9. The sent time, once.
+        // 9. The sent time, once, and only on the version that was sent: a file the client
+        // replaced meanwhile stays pending for its own review.
         if (result.ok)
-            (void)persistIMessageSentAt(
-                reviewed.id, result.service.value_or(QStringLiteral("iMessage")), clock().now(), m_env.home);
+            (void)persistIMessageSentAt(reviewed.id, result.service.value_or(QStringLiteral("iMessage")),
+                clock().now(), m_env.home, fresh->deliveryPayloadDigest());
     }
 
     recordOutcome(reviewed, result);
@@ -465,8 +489,8 @@ SendResult DraftSender::runParts(const Draft &fresh, const Addressing &addressin
     for (const IMessageDraftPart &part : parts) {
         if (!lock.refresh())
             return SendResult::failure(QString::fromLatin1(kLockLost), total);
-        if (!writeProgress(fresh.id, IMessageDeliveryPlan::marked(progress, part)))
-            return SendResult::failure(QString::fromLatin1(IMessageDeliveryPlan::kMarkNotWritten), total);
+        if (auto refusal = markInFlight(fresh, progress, part))
+            return SendResult::failure(*refusal, total);
 
         SendResult sent;
         if (part.kind == IMessageDraftPart::Kind::Body) {
@@ -478,7 +502,7 @@ SendResult DraftSender::runParts(const Draft &fresh, const Addressing &addressin
                 = IMessageAttachmentSpool::prepareIMessageAttachment(part.attachment, fresh.id, spool);
             if (const auto *error = std::get_if<IMessageAttachmentPreparationError>(&prepared)) {
                 // Nothing was handed to Messages: the part is not unclear.
-                (void)writeProgress(fresh.id, IMessageDeliveryPlan::cleared(progress));
+                (void)writeProgress(fresh, IMessageDeliveryPlan::cleared(progress));
                 return SendResult::failure(userText(*error), total);
             }
             auto &copy = std::get<PreparedIMessageAttachment>(prepared);
@@ -490,12 +514,19 @@ SendResult DraftSender::runParts(const Draft &fresh, const Addressing &addressin
         }
 
         total += sent.durationMs;
+        // osascript never ran: nothing reached Messages, so the part is not unclear.
+        if (AppleScriptSender::neverStarted(sent)) {
+            (void)writeProgress(fresh, IMessageDeliveryPlan::cleared(progress));
+            return SendResult::failure(sent.error.value_or(QString()), total);
+        }
         if (!sent.ok)
             return SendResult::failure(IMessageDeliveryPlan::partFailed(part, sent.error), total);
         progress = IMessageDeliveryPlan::delivered(progress, part);
         if (sent.service)
             service = sent.service;
-        if (!writeProgress(fresh.id, progress))
+        // A file replaced or removed meanwhile keeps no record of this version; the part went out,
+        // and the next part's mark stops the send.
+        if (writeProgress(fresh, progress) == RecordWrite::Failed)
             return SendResult::failure(IMessageDeliveryPlan::cannotSafelyRetry(part), total);
     }
     return SendResult::success(service.value_or(QStringLiteral("iMessage")), total);
@@ -519,8 +550,8 @@ SendResult DraftSender::sendIMessageGroup(const Draft &fresh, HeldLock &lock) co
     const DraftDeliveryProgress progress = IMessageDeliveryPlan::startingProgress(fresh);
     if (!lock.refresh())
         return SendResult::failure(QString::fromLatin1(kLockLost), 0);
-    if (!writeProgress(fresh.id, IMessageDeliveryPlan::marked(progress, part)))
-        return SendResult::failure(QString::fromLatin1(IMessageDeliveryPlan::kMarkNotWritten), 0);
+    if (auto refusal = markInFlight(fresh, progress, part))
+        return SendResult::failure(*refusal, 0);
 
     const SendResult sent = m_appleScript.sendNewGroup(participants, part.body);
     if (!sent.ok) {
@@ -529,71 +560,103 @@ SendResult DraftSender::sendIMessageGroup(const Draft &fresh, HeldLock &lock) co
             + (name.isEmpty() ? QStringLiteral("this group") : name) + QLatin1Char('.');
         if (sent.error && !sent.error->isEmpty())
             text += QStringLiteral(" (") + *sent.error + QLatin1Char(')');
+        if (AppleScriptSender::neverStarted(sent)) {
+            (void)writeProgress(fresh, IMessageDeliveryPlan::cleared(progress));
+            return SendResult::failure(text, sent.durationMs);
+        }
         return SendResult::failure(
             text + QLatin1Char(' ') + IMessageDeliveryPlan::cannotSafelyRetry(part), sent.durationMs);
     }
-    if (!writeProgress(fresh.id, IMessageDeliveryPlan::delivered(progress, part)))
+    if (writeProgress(fresh, IMessageDeliveryPlan::delivered(progress, part)) == RecordWrite::Failed)
         return SendResult::failure(IMessageDeliveryPlan::cannotSafelyRetry(part), sent.durationMs);
     return sent;
 }
 
 // --- The draft file ---
 
-bool DraftSender::writeProgress(const QString &draftId, const DraftDeliveryProgress &progress) const
+std::optional<QString> DraftSender::markInFlight(
+    const Draft &sending, const DraftDeliveryProgress &progress, const IMessageDraftPart &part) const
 {
-    const bool written = persistIMessageDeliveryProgress(draftId, progress, m_env.home);
-    if (written && m_env.deliveryRecordWritten)
-        m_env.deliveryRecordWritten(draftId);
+    switch (writeProgress(sending, IMessageDeliveryPlan::marked(progress, part))) {
+    case RecordWrite::Written:
+        return std::nullopt;
+    case RecordWrite::Replaced:
+        return changedWhileSending(sending, progress);
+    case RecordWrite::Failed:
+        break;
+    }
+    return IMessageDeliveryPlan::markNotWritten(sending, progress);
+}
+
+DraftSender::RecordWrite DraftSender::writeProgress(
+    const Draft &sending, const DraftDeliveryProgress &progress) const
+{
+    const QString digest = sending.deliveryPayloadDigest();
+    const RecordWrite written
+        = mutateIMessageDraftVersion(sending.id, digest, settingProgress(progress), m_env.home);
+    if (written != RecordWrite::Written)
+        return written;
+    m_deliveryRecords.remember(iMessageDraftURL(sending.id, m_env.home), digest, progress);
+    if (m_env.deliveryRecordWritten)
+        m_env.deliveryRecordWritten(sending.id);
     return written;
 }
 
 bool DraftSender::mutateIMessageDraftJSON(const QString &draftId,
     const std::function<bool(nlohmann::ordered_json &)> &change, const std::optional<QString> &home)
 {
+    return mutateIMessageDraftVersion(draftId, std::nullopt, change, home) == RecordWrite::Written;
+}
+
+DraftSender::RecordWrite DraftSender::mutateIMessageDraftVersion(const QString &draftId,
+    const std::optional<QString> &payloadDigest, const std::function<bool(nlohmann::ordered_json &)> &change,
+    const std::optional<QString> &home)
+{
     if (!isSafeDraftID(draftId))
-        return false;
+        return RecordWrite::Failed;
     const QString path = iMessageDraftURL(draftId, home);
     if (RealFolder::refusal(QFileInfo(path).path()))
-        return false;
+        return RecordWrite::Failed;
     JsonCaps caps;
     caps.maxBytes = DraftStore::kMaxDraftFileBytes;
     caps.maxDepth = DraftStore::kMaxDraftNesting;
     caps.requireObject = true;
     auto read = JsonReader::readOrderedJsonFile(path, caps);
-    if (!read)
-        return false;
+    if (!read) {
+        const bool gone = read.error && read.error->kind == JsonReadErrorKind::NotFound;
+        return payloadDigest && gone ? RecordWrite::Replaced : RecordWrite::Failed;
+    }
     nlohmann::ordered_json &object = *read.value;
+    if (payloadDigest) {
+        const auto decoded = Draft::fromJson(object);
+        if (!decoded || decoded.value->id != draftId
+            || decoded.value->deliveryPayloadDigest() != *payloadDigest)
+            return RecordWrite::Replaced;
+    }
     if (!change(object))
-        return true;
-    return AtomicFile::writeJsonAtomically(path, object, JsonLayout::Pretty).ok;
+        return RecordWrite::Written;
+    return AtomicFile::writeJsonAtomically(path, object, JsonLayout::Pretty).ok ? RecordWrite::Written
+                                                                                : RecordWrite::Failed;
 }
 
 bool DraftSender::persistIMessageDeliveryProgress(
     const QString &draftId, const DraftDeliveryProgress &progress, const std::optional<QString> &home)
 {
-    return mutateIMessageDraftJSON(
-        draftId,
-        [&](nlohmann::ordered_json &object) {
-            object["delivery_progress"] = IMessageDeliveryPlan::progressJson(progress);
-            return true;
-        },
-        home);
+    return mutateIMessageDraftJSON(draftId, settingProgress(progress), home);
 }
 
-bool DraftSender::persistIMessageSentAt(
-    const QString &draftId, const QString &service, const QDateTime &now, const std::optional<QString> &home)
+bool DraftSender::persistIMessageSentAt(const QString &draftId, const QString &service, const QDateTime &now,
+    const std::optional<QString> &home, const std::optional<QString> &payloadDigest)
 {
-    return mutateIMessageDraftJSON(
-        draftId,
-        [&](nlohmann::ordered_json &object) {
-            const auto existing = object.find("sent_at");
-            if (existing != object.end() && existing->is_string() && !existing->get<std::string>().empty())
-                return false; // the first send's time and service stay
-            object["sent_at"] = IsoDate::format(now, IsoDate::Precision::Milliseconds).toStdString();
-            object["send_service"] = service.toStdString();
-            return true;
-        },
-        home);
+    const auto settingSentAt = [&](nlohmann::ordered_json &object) {
+        const auto existing = object.find("sent_at");
+        if (existing != object.end() && existing->is_string() && !existing->get<std::string>().empty())
+            return false; // the first send's time and service stay
+        object["sent_at"] = IsoDate::format(now, IsoDate::Precision::Milliseconds).toStdString();
+        object["send_service"] = service.toStdString();
+        return true;
+    };
+    return mutateIMessageDraftVersion(draftId, payloadDigest, settingSentAt, home) == RecordWrite::Written;
 }
 
 } // namespace zarvo

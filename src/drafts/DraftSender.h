@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "drafts/AppleScriptSender.h"
+#include "drafts/DeliveryRecordLedger.h"
 #include "drafts/IMessageAttachmentSpool.h"
 #include "drafts/IMessageDraftPart.h"
 #include "drafts/SendLock.h"
@@ -41,8 +42,8 @@ class ProcessInspector;
 // then, for WhatsApp, the fresh copy may be sent from here; for iMessage, the fresh copy has the
 // reviewed payload digest, may be sent from here and has no part whose delivery is unclear.
 // Besides those, a draft whose file already records it as sent, one with nothing to send (a blank
-// text and no attachments), and an iMessage text holding a NUL character (it would cut the
-// osascript argument short) are refused.
+// text and no attachments), and an iMessage text holding a NUL character (Messages cannot send
+// it) are refused.
 //
 // Only then does the fresh iMessage draft go out part by part, or the reviewed WhatsApp draft go to
 // the companion service with its own payload digest. Afterwards a failure is logged, the outcome
@@ -53,7 +54,9 @@ class ProcessInspector;
 // file names it as the part whose delivery would be unclear; after it went out the file counts it
 // and clears the name. A name that survives a failure or a crash makes every later send refuse
 // the draft, so nothing is ever sent twice. Every write is a whole-file atomic replacement of the
-// file's JSON object, made under the draft's lock, which keeps every other key as it was.
+// file's JSON object, made under the draft's lock, which keeps every other key as it was. Only
+// records this sender wrote in this run are believed, and every write, the sent time included,
+// lands only on the version being sent: a file replaced meanwhile is left as its writer left it.
 //
 // While a send holds the lock it refreshes it before every part and on a ticker, so a long send
 // never looks stale to another taker.
@@ -106,6 +109,9 @@ public:
         qint64 lockRefreshIntervalMs = kDefaultLockRefreshIntervalMs;
         // The pool of sendAsync(); the global pool when unset.
         QThreadPool *pool = nullptr;
+        // The delivery records written in this run, the only ones believed;
+        // DeliveryRecordLedger::shared() when unset.
+        DeliveryRecordLedger *deliveryRecords = nullptr;
     };
 
     // --- Refusal sentences. ---
@@ -118,6 +124,9 @@ public:
         = "This draft changed after you reviewed it. Review the updated draft before sending.";
     static constexpr const char *kAlreadySent
         = "This draft was already sent. Check the conversation before staging it again.";
+    static constexpr const char *kDeliveryRecordNotOurs
+        = "Zarvo can't confirm who wrote this draft's delivery record, so it cannot tell what was already "
+          "sent. Check the conversation, then discard this draft and restage only what is missing.";
     static constexpr const char *kDeliveryRecordDoesNotFit
         = "This draft's delivery record does not match its parts, so Zarvo cannot tell what was already "
           "sent. Check the conversation, then discard this draft and restage only what is missing.";
@@ -166,18 +175,30 @@ public:
 
     // --- The iMessage draft file. Each write replaces the whole file atomically. ---
 
+    // How a write into the file of the version being sent ended: written (or nothing to change),
+    // not written because the file now holds another version or is gone, or failed.
+    enum class RecordWrite { Written, Replaced, Failed };
+
     // Reads the draft file's JSON object, lets `change` edit it, and writes it back when the change
     // says it changed something. False when the id is unsafe or reading, parsing or writing failed.
     static bool mutateIMessageDraftJSON(const QString &draftId,
+        const std::function<bool(nlohmann::ordered_json &)> &change,
+        const std::optional<QString> &home = std::nullopt);
+    // The same for one version of the draft: with a payload digest given, nothing is written
+    // unless the file still decodes as that draft with that digest (Replaced otherwise).
+    static RecordWrite mutateIMessageDraftVersion(const QString &draftId,
+        const std::optional<QString> &payloadDigest,
         const std::function<bool(nlohmann::ordered_json &)> &change,
         const std::optional<QString> &home = std::nullopt);
     // Writes "delivery_progress".
     static bool persistIMessageDeliveryProgress(const QString &draftId, const DraftDeliveryProgress &progress,
         const std::optional<QString> &home = std::nullopt);
     // Writes "sent_at" (the time, ISO-8601 UTC with milliseconds) and "send_service", unless the
-    // file already holds a non-empty "sent_at".
+    // file already holds a non-empty "sent_at", or, with a payload digest given, the file no longer
+    // holds the version with that digest (the version that was sent).
     static bool persistIMessageSentAt(const QString &draftId, const QString &service, const QDateTime &now,
-        const std::optional<QString> &home = std::nullopt);
+        const std::optional<QString> &home = std::nullopt,
+        const std::optional<QString> &payloadDigest = std::nullopt);
 
 private:
     class HeldLock;
@@ -197,7 +218,13 @@ private:
     [[nodiscard]] SendResult runParts(const Draft &fresh, const Addressing &addressing, HeldLock &lock) const;
     [[nodiscard]] SendResult sendIMessageDirect(const QString &address, const QString &text) const;
     [[nodiscard]] std::optional<IMessageResolvedChat> addressableDirectChat(const QString &handle) const;
-    [[nodiscard]] bool writeProgress(const QString &draftId, const DraftDeliveryProgress &progress) const;
+    // Names the part as in flight before it goes out; the sentence that stops the send when that
+    // cannot be written (the file was replaced or gone, or the write failed).
+    [[nodiscard]] std::optional<QString> markInFlight(
+        const Draft &sending, const DraftDeliveryProgress &progress, const IMessageDraftPart &part) const;
+    // Writes the record into the file of the version being sent, and remembers it as this run's.
+    [[nodiscard]] RecordWrite writeProgress(
+        const Draft &sending, const DraftDeliveryProgress &progress) const;
     [[nodiscard]] std::optional<QString> resolvedGroupGuid(const IMessageGroupDraftTarget &group) const;
     void recordOutcome(const Draft &reviewed, const SendResult &result) const;
 
@@ -205,6 +232,7 @@ private:
     std::unique_ptr<Clock> m_ownClock;
     std::unique_ptr<ProcessInspector> m_ownProcesses;
     AppleScriptSender m_appleScript;
+    DeliveryRecordLedger &m_deliveryRecords;
 };
 
 } // namespace zarvo

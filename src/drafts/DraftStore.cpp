@@ -285,17 +285,35 @@ std::optional<Draft> DraftStore::readDraftFile(const QString &path)
 
 std::optional<Draft> DraftStore::decodeDraftFile(const QString &path)
 {
+    return readDraftFileReporting(path).draft;
+}
+
+DraftStore::DraftFileRead DraftStore::readDraftFileReporting(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
     JsonCaps caps;
     caps.maxBytes = kMaxDraftFileBytes;
     caps.maxDepth = kMaxDraftNesting;
     caps.requireObject = true;
     const auto json = JsonReader::readOrderedJsonFile(path, caps);
-    if (!json)
-        return std::nullopt;
+    if (!json) {
+        if (json.error && json.error->kind == JsonReadErrorKind::TooLarge)
+            return { std::nullopt,
+                name
+                    + QStringLiteral(": the draft file is larger than the 8 MB a draft may be, so it is not "
+                                     "listed") };
+        return {};
+    }
     auto decoded = Draft::fromJson(*json.value);
     if (!decoded)
-        return std::nullopt;
-    return std::move(*decoded.value);
+        return {};
+    // A draft is known by its file: every action on it (reading it again under its lock, editing,
+    // discarding, marking it sent) goes to "<id>.json". A file holding another id would have those
+    // actions land on another draft's file.
+    if (!name.endsWith(QLatin1String(".json")) || decoded.value->id != name.chopped(5))
+        return { std::nullopt,
+            name + QStringLiteral(": the draft's id is not the file's name, so it is not listed") };
+    return { std::move(*decoded.value), std::nullopt };
 }
 
 QList<Draft> DraftStore::loadDir(const QString &dir, QStringList &errors)
@@ -315,8 +333,11 @@ QList<Draft> DraftStore::loadDir(const QString &dir, QStringList &errors)
         if (!hasJsonExtension(name))
             continue;
         // The folder was checked above: one lstat per listing, not one per file.
-        if (auto draft = decodeDraftFile(dir + QLatin1Char('/') + name))
-            drafts.append(std::move(*draft));
+        DraftFileRead read = readDraftFileReporting(dir + QLatin1Char('/') + name);
+        if (read.draft)
+            drafts.append(std::move(*read.draft));
+        else if (read.problem)
+            errors.append(QFileInfo(dir).fileName() + QLatin1Char('/') + *read.problem);
     }
     return drafts;
 }
@@ -770,6 +791,12 @@ DraftStoreStatus DraftStore::markSent(const QString &id, const QDateTime &sentAt
         publishChanged(stored);
         return {};
     }
+    // Only the version that went out is marked: a file replaced while it was being sent holds
+    // a text that was never sent.
+    const auto sentVersion = m_deliveryRecords->versionLastSent(
+        folderFor(Platform::IMessage) + QLatin1Char('/') + id + QStringLiteral(".json"));
+    if (sentVersion && *sentVersion != stored.deliveryPayloadDigest())
+        return DraftStoreError::replacedWhileSending(id);
     Draft changed = stored;
     changed.sent_at = IsoDate::format(sentAt, IsoDate::Precision::Milliseconds);
     changed.send_service = service;

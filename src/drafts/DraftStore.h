@@ -3,6 +3,7 @@
 #include "core/Debouncer.h"
 #include "core/PathWatcher.h"
 #include "core/Scheduler.h"
+#include "drafts/DeliveryRecordLedger.h"
 #include "drafts/DraftStoreError.h"
 #include "drafts/SendLock.h"
 #include "models/Draft.h"
@@ -57,6 +58,12 @@ public:
         QList<Draft> drafts;
         std::optional<QString> error;
     };
+    // One draft file read: the draft, or none; when the file is left out for a reason the user
+    // must hear of (too large, or its id is not its name), that reason, naming the file.
+    struct DraftFileRead {
+        std::optional<Draft> draft;
+        std::optional<QString> problem;
+    };
 
     // homeOverride names the storage home; without one, the storage root of AppStoragePaths.
     // The scheduler gives the time and runs the debounce and sweep timers; the authenticator
@@ -69,11 +76,18 @@ public:
     // Where staged and discarded drafts are counted for product analytics; none (the default)
     // counts nothing. The client must outlive the store.
     void setAnalyticsClient(AnalyticsClient *client) { m_analytics = client; }
+    // The delivery records the send road wrote in this run, which tell markSent() which version of
+    // a draft went out; DeliveryRecordLedger::shared() unless set. Must outlive the store.
+    void setDeliveryRecords(DeliveryRecordLedger *records) { m_deliveryRecords = records; }
 
     [[nodiscard]] const QList<Draft> &drafts() const { return m_drafts; }
     // Whether a load of both folders has been published; never goes back to false.
     [[nodiscard]] bool loaded() const { return m_loaded; }
-    // The folder-listing failures of the last load ("drafts: <reason>", joined by "; ").
+    // What the last load could not list, joined by "; ": a folder that cannot be listed
+    // ("drafts: <reason>"), and a draft file left out for a reason of its own, too large or
+    // holding an id that is not its name ("drafts/<file name>: <reason>", without a full stop as
+    // the system's sentences come). Files that are not
+    // drafts at all are left out silently.
     [[nodiscard]] const std::optional<QString> &lastRefreshError() const { return m_lastRefreshError; }
     [[nodiscard]] QString imessageDir() const { return m_imessageDir; }
     [[nodiscard]] QString whatsappDir() const { return m_whatsappDir; }
@@ -148,6 +162,8 @@ public:
     DraftStoreResult<Draft> updateBodyAndScheduling(const QString &id, const QString &body,
         const FieldChange<QString> &scheduledSendAt, const FieldChange<QString> &holdReason,
         const FieldChange<bool> &overrideSend, const FieldChange<bool> &scheduleApproved);
+    // Refused (ReplacedWhileSending) when the file holds another version than the one a send of
+    // this run last wrote its delivery record into.
     DraftStoreStatus markSent(const QString &id, const QDateTime &sentAt, const QString &service);
     // trackUserDiscard: the user threw the draft away (counted for analytics); an autosave
     // clearing its own draft passes false.
@@ -171,10 +187,12 @@ public:
     // Replaces each loaded draft equal to one of `previous` by that value (shared, not a copy).
     static void keepUnchanged(QList<Draft> &loaded, const QList<Draft> &previous);
     // One draft file: a regular file (no link followed, a FIFO never waited on), within the
-    // size and nesting caps, that decodes as a draft.
+    // size and nesting caps, that decodes as a draft whose id is the file's name without ".json".
     [[nodiscard]] static std::optional<Draft> readDraftFile(const QString &path);
     // The same read for a file of a folder already found not to be a link.
     [[nodiscard]] static std::optional<Draft> decodeDraftFile(const QString &path);
+    // The same, with the reason a file is left out when the user must hear of it.
+    [[nodiscard]] static DraftFileRead readDraftFileReporting(const QString &path);
     // 1 to 128 UTF-8 bytes of ASCII letters, digits, "_" and "-".
     [[nodiscard]] static bool isSafeDraftID(const QString &id);
 
@@ -221,6 +239,7 @@ private:
     ApprovalAuthenticator &m_approvals;
     const ProcessInspector &m_processes;
     AnalyticsClient *m_analytics = nullptr;
+    DeliveryRecordLedger *m_deliveryRecords = &DeliveryRecordLedger::shared();
     QList<Draft> m_drafts;
     std::optional<QString> m_lastRefreshError;
     QString m_storageHome;

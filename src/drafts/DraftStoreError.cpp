@@ -22,6 +22,11 @@ QString DraftStoreError::description() const
         return detail;
     case Kind::InvalidGroupTarget:
         return groupTarget.description();
+    case Kind::ReplacedWhileSending:
+        return QStringLiteral(
+            "Draft %1 was replaced while it was being sent; the new version was not sent and stays pending "
+            "for review")
+            .arg(id);
     }
     return detail;
 }

@@ -20,6 +20,9 @@ struct DraftStoreError {
         EmptyRecipient, // "Recipient cannot be empty"
         FileSystem, // a write, folder creation or removal failed; the system's sentence
         InvalidGroupTarget, // the group's participants are not a usable pair; the rule's sentence
+        // "Draft <id> was replaced while it was being sent; the new version was not sent and stays
+        // pending for review"
+        ReplacedWhileSending,
     };
 
     Kind kind = Kind::FileSystem;
@@ -49,6 +52,10 @@ struct DraftStoreError {
     static DraftStoreError draftBusy(const QString &id) { return make(Kind::DraftBusy, id); }
     static DraftStoreError invalidDraftID(const QString &id) { return make(Kind::InvalidDraftID, id); }
     static DraftStoreError emptyRecipient() { return make(Kind::EmptyRecipient); }
+    static DraftStoreError replacedWhileSending(const QString &id)
+    {
+        return make(Kind::ReplacedWhileSending, id);
+    }
     static DraftStoreError invalidGroupTarget(IMessageGroupTargetError error)
     {
         DraftStoreError e = make(Kind::InvalidGroupTarget);

@@ -1,5 +1,6 @@
 #include "drafts/IMessageDeliveryPlan.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace zarvo::IMessageDeliveryPlan {
@@ -70,6 +71,52 @@ nlohmann::ordered_json progressJson(const DraftDeliveryProgress &progress)
     out["ambiguous_part"]
         = progress.ambiguous_part ? nlohmann::ordered_json(progress.ambiguous_part->toStdString()) : nullptr;
     return out;
+}
+
+bool anyDelivered(const DraftDeliveryProgress &progress)
+{
+    return progress.completed_attachment_count > 0 || progress.body_sent;
+}
+
+QString deliveryAccount(const Draft &draft, const DraftDeliveryProgress &progress)
+{
+    const qint64 total = attachmentCount(draft);
+    const qint64 delivered = std::clamp<qint64>(progress.completed_attachment_count, 0, total);
+    QStringList sent;
+    QStringList notSent;
+    for (qint64 i = 0; i < total; ++i)
+        (i < delivered ? sent : notSent)
+            .append(IMessageDraftPart::forAttachment(int(i), draft.attachments->at(i)).name());
+    if (progress.body_sent)
+        sent.append(IMessageDraftPart::forBody(draft.body).name());
+    else if (!draft.body.trimmed().isEmpty())
+        notSent.append(IMessageDraftPart::forBody(draft.body).name());
+    const auto listed = [](const QStringList &names) {
+        return names.isEmpty() ? QStringLiteral("nothing") : names.join(QStringLiteral(", "));
+    };
+    return QStringLiteral("Already sent: ") + listed(sent) + QStringLiteral(". Not sent: ") + listed(notSent)
+        + QLatin1Char('.');
+}
+
+QString markNotWritten(const Draft &draft, const DraftDeliveryProgress &progress)
+{
+    if (!anyDelivered(progress))
+        return QString::fromLatin1(kMarkNotWritten);
+    return QStringLiteral(
+               "Zarvo could not record duplicate-send protection, so it stopped before sending the "
+               "rest. ")
+        + deliveryAccount(draft, progress)
+        + QStringLiteral(
+            " Check the conversation, then discard this draft and restage only what is missing.");
+}
+
+QString changedWhileSending(const Draft &draft, const DraftDeliveryProgress &progress)
+{
+    return QStringLiteral(
+               "This draft changed while Zarvo was sending it, so Zarvo stopped before sending the "
+               "rest. ")
+        + deliveryAccount(draft, progress)
+        + QStringLiteral(" Check the conversation, then review the updated draft before sending it.");
 }
 
 QString cannotSafelyRetry(const IMessageDraftPart &part)

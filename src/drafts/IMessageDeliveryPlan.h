@@ -39,6 +39,17 @@ namespace IMessageDeliveryPlan {
 // The user texts of the part loop.
 inline constexpr const char *kMarkNotWritten
     = "Zarvo could not record duplicate-send protection, so nothing was sent.";
+// Whether the record counts any part of the draft as delivered.
+[[nodiscard]] bool anyDelivered(const DraftDeliveryProgress &progress);
+// What the record says went out and what did not, in part names, e.g. "Already sent: attachment:0.
+// Not sent: attachment:1, body."
+[[nodiscard]] QString deliveryAccount(const Draft &draft, const DraftDeliveryProgress &progress);
+// The next part's mark could not be written: kMarkNotWritten while the record counts nothing as
+// delivered, else what was sent and what was not.
+[[nodiscard]] QString markNotWritten(const Draft &draft, const DraftDeliveryProgress &progress);
+// The draft file was replaced or removed after some parts went out: what was sent and what was
+// not.
+[[nodiscard]] QString changedWhileSending(const Draft &draft, const DraftDeliveryProgress &progress);
 [[nodiscard]] QString cannotSafelyRetry(const IMessageDraftPart &part);
 // The same sentence for a part named as the delivery record names it.
 [[nodiscard]] QString cannotSafelyRetry(const QString &partName);

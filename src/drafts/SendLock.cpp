@@ -117,8 +117,9 @@ struct Owner {
     std::string token; // empty when the file carries none
 };
 
-// The owner a lock file's bytes name; none unless they hold a JSON object with a "pid" from 1
-// to 2^31-1 and an "acquired_at" that are whole numbers.
+// The owner a lock file's bytes name; none unless they hold a JSON object with a "pid" that fits
+// 32 bits and an "acquired_at" that are whole numbers. A pid below 1 is kept: no process has one,
+// so such a lock has no owner alive and is stale at once.
 std::optional<Owner> parseOwner(const QByteArray &bytes)
 {
     JsonCaps caps;
@@ -135,7 +136,7 @@ std::optional<Owner> parseOwner(const QByteArray &bytes)
         return std::nullopt;
     const auto pid = wholeNumber<qint32>(*pidIt);
     const auto at = wholeNumber<qint64>(*atIt);
-    if (!pid || *pid < 1 || !at)
+    if (!pid || !at)
         return std::nullopt;
     Owner owner { SendLock::Meta { *pid, *at }, {} };
     const auto tokenIt = object.find("token");
@@ -246,9 +247,10 @@ bool isFresh(const std::optional<Owner> &owner, qint64 ageMs, const SendLock::En
 {
     if (!owner)
         return ageMs <= SendLock::kStaleAfterMs;
-    // parseOwner only gives pids of 1 and above, so the probe never addresses a group.
-    const bool alive
-        = env.processes->presence(static_cast<pid_t>(owner->meta.pid)) != ProcessPresence::Absent;
+    // No process has a pid below 1; the probe is never asked about one, since kill() would read
+    // 0 as this process group and a negative pid as another group.
+    const bool alive = owner->meta.pid > 0
+        && env.processes->presence(static_cast<pid_t>(owner->meta.pid)) != ProcessPresence::Absent;
     return alive && nowMs(*env.clock) - owner->meta.acquiredAtMs <= SendLock::kStaleAfterMs;
 }
 

@@ -22,6 +22,9 @@ namespace zarvo {
 // Names the layout (version 1) of the text that delivery payload digests are computed over. The
 // WhatsApp service computes the same digest over the same draft file, so both must use this text.
 inline constexpr const char *kDeliveryPayloadVersionTag = "zarvo-delivery-payload/1";
+// Opens the elements a draft to a group chat not yet made adds to its payload digest: the
+// participants' handles exactly as they reach Messages.
+inline constexpr const char *kPendingGroupParticipantsTag = "pending-group-participants";
 
 // The scope of a draft's schedule approval, and the marker before the sending computer's id
 // when the draft names one.
@@ -81,8 +84,14 @@ struct Draft {
     // SHA-256 (64 lower-case hexadecimal characters) of the canonical join of everything that
     // would be delivered: the version tag, id, platform word, recipient (the group's canonical
     // recipient for a group draft), body, quoted message id, schedule time, the attachment count
-    // and six elements per attachment. Equal digests mean the same delivery.
+    // and six elements per attachment; for an iMessage group without a chat GUID, then the
+    // participants tag, their count and each handle exactly as stored. Equal digests mean the
+    // same delivery to the same people.
     QString deliveryPayloadDigest() const;
+
+    // An iMessage draft to a group whose chat has no GUID yet: it is found in chat.db, or made,
+    // from the participants' handles.
+    bool isPendingIMessageGroup() const;
 
     // The first reason the attachments may not be sent, as a sentence for the user; none when
     // they may. Checks the count, the owner id, and per attachment the asset id, fingerprint,

@@ -48,6 +48,12 @@ bool isInManagedStorage(const DraftAttachment &attachment, const QString &ownerF
 
 } // namespace
 
+bool Draft::isPendingIMessageGroup() const
+{
+    return effectivePlatform() == Platform::IMessage && imessage_group
+        && imessage_group->chat_guid.value_or(QString()).trimmed().isEmpty();
+}
+
 QString Draft::approvalRecipient() const
 {
     return imessage_group ? imessage_group->canonicalRecipient() : to_handle;
@@ -70,6 +76,16 @@ QString Draft::deliveryPayloadDigest() const
         elements << a.asset_id.value_or(QString()) << a.path << a.filename.value_or(QString())
                  << a.mime_type.value_or(QString()) << QString::number(a.byte_count.value_or(-1))
                  << a.sha256.value_or(QString());
+    }
+    // A group chat that does not exist yet is found or made from its participants exactly as
+    // written, while the canonical recipient keeps only their contact keys (the last ten digits
+    // of a number): another country code, or another person with the same key, must change the
+    // digest too. Only these drafts get the extra elements, so every other digest, and the one
+    // the WhatsApp service computes, stays as it was.
+    if (isPendingIMessageGroup()) {
+        elements << QString::fromLatin1(kPendingGroupParticipantsTag)
+                 << QString::number(imessage_group->participant_handles.size());
+        elements += imessage_group->participant_handles;
     }
     return Crypto::sha256Hex(CanonicalJoin::join(elements));
 }

@@ -6,7 +6,9 @@
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -51,12 +53,14 @@ struct ScriptShape {
 TEST(AppleScriptScripts, HaveTheirExactSizeAndEndWithoutALineFeed)
 {
     const ScriptShape shapes[] = {
-        { AppleScriptKind::ChatText, 321, 12 },
+        // The text scripts read their message from a file: 36 characters more than taking it as
+        // an argument would need.
+        { AppleScriptKind::ChatText, 357, 12 },
         { AppleScriptKind::ChatFile, 342, 12 },
-        { AppleScriptKind::BuddyText, 1016, 28 },
-        { AppleScriptKind::RcsFirstBuddyText, 1008, 28 },
+        { AppleScriptKind::BuddyText, 1052, 28 },
+        { AppleScriptKind::RcsFirstBuddyText, 1044, 28 },
         { AppleScriptKind::BuddyFile, 1026, 28 },
-        { AppleScriptKind::NewGroup, 1881, 51 },
+        { AppleScriptKind::NewGroup, 1917, 51 },
     };
     for (const auto &shape : shapes) {
         const QString text = AppleScriptSender::scriptText(shape.kind);
@@ -68,8 +72,9 @@ TEST(AppleScriptScripts, HaveTheirExactSizeAndEndWithoutALineFeed)
     }
 }
 
-// Every typed send hands osascript "-e", the exact script, the destination and the payload; the
-// stand-in recognises each script byte for byte and answers as Messages would.
+// Every typed send hands osascript "-e", the exact script, the destination and the payload (a
+// text as the path of a private file holding it, gone once the run ended); the stand-in
+// recognises each script byte for byte and answers as Messages would.
 TEST_F(AppleScriptSenderTest, EachSendRunsItsExactScriptWithTheArgumentContract)
 {
     struct Case {
@@ -111,9 +116,20 @@ TEST_F(AppleScriptSenderTest, EachSendRunsItsExactScriptWithTheArgumentContract)
         const json &call = calls.back();
         EXPECT_EQ(call["kind"], c.kind);
         EXPECT_EQ(call["script_exact"], true);
-        json argv = json::array({ "-e", str(AppleScriptSender::scriptText(c.script)) });
-        for (const QString &arg : c.args)
-            argv.push_back(str(arg));
+        EXPECT_EQ(call["args"], json::array({ str(c.args[0]), str(c.args[1]) }));
+        json argv = json::array({ "-e", str(AppleScriptSender::scriptText(c.script)), str(c.args[0]) });
+        if (c.args[1] == text) {
+            ASSERT_TRUE(call["message_file"].is_string());
+            const QString file = QString::fromStdString(call["message_file"].get<std::string>());
+            EXPECT_TRUE(file.startsWith(QDir::tempPath() + "/zarvo-message-")) << str(file);
+            EXPECT_EQ(call["message_file_modes"], json::array({ 0600, 0700 })) << "private to the user";
+            EXPECT_FALSE(QFileInfo::exists(file));
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).path()));
+            argv.push_back(str(file));
+        } else {
+            EXPECT_TRUE(call["message_file"].is_null());
+            argv.push_back(str(c.args[1]));
+        }
         EXPECT_EQ(call["argv"], argv);
     }
 }
@@ -365,8 +381,8 @@ TEST_F(AppleScriptSenderTest, AsyncRunReportsOnTheCallingThread)
 {
     QObject context;
     std::optional<SendResult> result;
-    sender().runOSAScriptAsync(AppleScriptSender::scriptText(AppleScriptKind::BuddyText),
-        { "+15551230003", "hello" }, &context, [&](const SendResult &r) { result = r; });
+    sender().runOSAScriptAsync(AppleScriptSender::scriptText(AppleScriptKind::BuddyFile),
+        { "+15551230003", m_file }, &context, [&](const SendResult &r) { result = r; });
     EXPECT_FALSE(result);
     ASSERT_TRUE(eventually([&] { return result.has_value(); }));
     EXPECT_TRUE(result->ok);

@@ -31,6 +31,7 @@ TEST_F(DraftSenderDeliveryRecordTest, RecordThatDoesNotFitTheDraftIsRefused)
         f.attachments = nlohmann::ordered_json::array({ snapshot(id, "pic") });
         f.deliveryProgress = c.record;
         const Draft reviewed = stage(f);
+        recordAsWrittenBySender(reviewed);
         const size_t callsBefore = fake.calls().size();
 
         const SendResult result = sender().send(reviewed);

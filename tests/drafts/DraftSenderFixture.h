@@ -78,6 +78,7 @@ public:
         };
         analyticsClient.setUserEnabled(true);
         env.analytics = &analyticsClient;
+        env.deliveryRecords = &records;
         return env;
     }
 
@@ -115,6 +116,22 @@ public:
         file.close();
         return DraftFileBuilder::attachment(path, QStringLiteral("photo.png"), QStringLiteral("image/png"),
             content.size(), asset, Crypto::sha256Hex(content));
+    }
+
+    // Keeps the delivery record as it stands in the file after every write of the send.
+    void recordProgressWrites()
+    {
+        env.deliveryRecordWritten = [this](const QString &id) {
+            written.push_back(readJson(draftPath(id)).value("delivery_progress", nlohmann::ordered_json()));
+        };
+    }
+
+    // Takes the staged draft's delivery record as one the sender wrote in this run, the only kind
+    // it believes.
+    void recordAsWrittenBySender(const Draft &draft)
+    {
+        ASSERT_TRUE(draft.delivery_progress.has_value());
+        records.remember(draftPath(draft.id), draft.deliveryPayloadDigest(), *draft.delivery_progress);
     }
 
     QString draftPath(const QString &id) const { return DraftSender::iMessageDraftURL(id, home.path()); }
@@ -162,6 +179,8 @@ public:
     AnalyticsClient analyticsClient { home.file(QStringLiteral(".orrin-mcp")) };
     std::mutex mutex;
     std::vector<QVariantMap> notices;
+    DeliveryRecordLedger records;
+    std::vector<nlohmann::ordered_json> written; // see recordProgressWrites()
     // Built from the members above, so it comes after them.
     DraftSender::Environment env = baseEnvironment();
 

@@ -66,14 +66,6 @@ void touch(const QString &path)
 
 class DraftSenderIMessageTest : public DraftSenderFixture {
 public:
-    // Keeps the delivery record as it stands in the file after every write of the send.
-    void recordProgressWrites()
-    {
-        env.deliveryRecordWritten = [this](const QString &id) {
-            written.push_back(readJson(draftPath(id)).value("delivery_progress", ordered_json()));
-        };
-    }
-
     // The file without the keys a send may write, for "everything else unchanged" checks.
     static ordered_json withoutSendKeys(ordered_json object)
     {
@@ -81,8 +73,6 @@ public:
             object.erase(key);
         return object;
     }
-
-    std::vector<ordered_json> written;
 };
 
 // Two attachments and a text to one person without a chat: three runs in list order, each part
@@ -168,6 +158,7 @@ TEST_F(DraftSenderIMessageTest, EarlierRecordDecidesThePendingParts)
         f.attachments = ordered_json::array({ snapshot(id, "one"), snapshot(id, "two") });
         f.deliveryProgress = c.record;
         const Draft reviewed = stage(f);
+        recordAsWrittenBySender(reviewed);
         fake.setScenario(json::object());
         QFile::remove(fake.logPath());
         written.clear();

@@ -134,6 +134,80 @@ TEST_F(DraftStoreLoadingTest, ListingFailuresNameTheFolderAndClearOnTheNextClean
     EXPECT_FALSE(store->lastRefreshError());
 }
 
+// A draft is known by its file. A file holding another draft's id is not listed, whichever of
+// the two is read first, so nothing done to it (reading it again, editing, discarding) can reach
+// the other draft's file; the store says which file it left out, as it does for one over the size
+// cap, and says nothing more once the file is gone.
+TEST_F(DraftStoreLoadingTest, FilesLeftOutForTheirOwnReasonAreReportedByName)
+{
+    struct Case {
+        const char *name;
+        QString impostorFile; // holds the id "b", beside b.json of another person
+        bool impostorFirst; // written before b.json
+    };
+    const Case cases[] = {
+        { "named before, written first", QStringLiteral("a.json"), true },
+        { "named before, written last", QStringLiteral("a.json"), false },
+        { "named after, written first", QStringLiteral("z.json"), true },
+        { "named after, written last", QStringLiteral("z.json"), false },
+    };
+    const QString imessage = files.draftsFolder(Folder::IMessage);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(imessage).removeRecursively();
+        auto real = DraftFileBuilder::minimal(QStringLiteral("b"), QStringLiteral("+12125550143"),
+            QStringLiteral("for Bo"), QStringLiteral("2026-01-01T00:00:00.000Z"));
+        auto impostor = DraftFileBuilder::minimal(QStringLiteral("b"), QStringLiteral("+14155550199"),
+            QStringLiteral("for Cy"), QStringLiteral("2026-01-02T00:00:00.000Z"));
+        const auto writeImpostor = [&] {
+            files.writeRaw(Folder::IMessage, c.impostorFile, DraftFileBuilder::serialize(impostor));
+        };
+        if (c.impostorFirst)
+            writeImpostor();
+        const QString realPath = files.write(real);
+        if (!c.impostorFirst)
+            writeImpostor();
+        QFile realFile(realPath);
+        ASSERT_TRUE(realFile.open(QIODevice::ReadOnly));
+        const QByteArray before = realFile.readAll();
+        realFile.close();
+
+        auto store = makeStore();
+
+        ASSERT_EQ(idsOf(store->drafts()), QStringList { QStringLiteral("b") });
+        EXPECT_EQ(store->drafts().front().to_handle, QStringLiteral("+12125550143"));
+        EXPECT_EQ(store->lastRefreshError(),
+            QStringLiteral("drafts/") + c.impostorFile
+                + QStringLiteral(": the draft's id is not the file's name, so it is not listed"));
+        EXPECT_FALSE(DraftStore::readDraftFile(imessage + QLatin1Char('/') + c.impostorFile));
+        ASSERT_TRUE(store->readDraft(QStringLiteral("b")));
+        EXPECT_EQ(store->readDraft(QStringLiteral("b"))->body, QStringLiteral("for Bo"));
+        EXPECT_FALSE(store->readDraft(QStringLiteral("a")));
+        ASSERT_TRUE(realFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(realFile.readAll(), before);
+        realFile.close();
+        EXPECT_TRUE(QFile::exists(imessage + QLatin1Char('/') + c.impostorFile)) << "left for the user";
+    }
+
+    // Over the 8 MiB cap, under a folder of its own: named, and the other folder still read.
+    QDir(imessage).removeRecursively();
+    files.write(DraftFileBuilder::minimal(QStringLiteral("small"), QStringLiteral("+12125550143"),
+        QStringLiteral("hi"), QStringLiteral("2026-01-01T00:00:00.000Z")));
+    auto huge = DraftFileBuilder::minimal(QStringLiteral("huge"), QStringLiteral("+12125550143"),
+        QString(DraftStore::kMaxDraftFileBytes, QLatin1Char('x')),
+        QStringLiteral("2026-01-01T00:00:00.000Z"));
+    files.write(huge);
+    auto store = makeStore();
+    EXPECT_EQ(idsOf(store->drafts()), QStringList { QStringLiteral("small") });
+    EXPECT_EQ(store->lastRefreshError(),
+        QStringLiteral(
+            "drafts/huge.json: the draft file is larger than the 8 MB a draft may be, so it is not "
+            "listed"));
+    ASSERT_TRUE(QFile::remove(imessage + QStringLiteral("/huge.json")));
+    store->reload();
+    EXPECT_FALSE(store->lastRefreshError());
+}
+
 TEST_F(DraftStoreLoadingTest, WhatsAppFolderMadeLaterIsReadOnlyAfterTheStoreWritesToIt)
 {
     auto store = makeStore();

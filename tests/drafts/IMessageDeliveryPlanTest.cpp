@@ -131,3 +131,38 @@ TEST(IMessageDeliveryPlan, FailureTextsNameThePart)
 }
 
 } // namespace
+
+// A send that stops between parts says, from the record, what went out and what did not: a user
+// told that nothing was sent would restage, and send the delivered parts twice.
+TEST(IMessageDeliveryPlan, StoppedSendsSayWhatWasSentAndWhatWasNot)
+{
+    const QString protection = QStringLiteral(
+        "Zarvo could not record duplicate-send protection, so it stopped before sending the rest. ");
+    const QString restage = QStringLiteral(
+        " Check the conversation, then discard this draft and restage only what is missing.");
+    const struct {
+        const char *name;
+        Draft draft;
+        DraftDeliveryProgress record;
+        QString markNotWritten;
+        QString account;
+    } cases[] = {
+        { "nothing out yet", draftWith(2, "hi", std::nullopt), progress(0, false),
+            QString::fromLatin1(IMessageDeliveryPlan::kMarkNotWritten),
+            "Already sent: nothing. Not sent: attachment:0, attachment:1, body." },
+        { "first attachment out", draftWith(2, "hi", std::nullopt), progress(1, false),
+            protection + "Already sent: attachment:0. Not sent: attachment:1, body." + restage,
+            "Already sent: attachment:0. Not sent: attachment:1, body." },
+        { "attachments out, blank text", draftWith(2, "  ", std::nullopt), progress(2, false),
+            protection + "Already sent: attachment:0, attachment:1. Not sent: nothing." + restage,
+            "Already sent: attachment:0, attachment:1. Not sent: nothing." },
+        { "text out, record counting past the list", draftWith(1, "hi", std::nullopt), progress(5, true),
+            protection + "Already sent: attachment:0, body. Not sent: nothing." + restage,
+            "Already sent: attachment:0, body. Not sent: nothing." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IMessageDeliveryPlan::markNotWritten(c.draft, c.record), c.markNotWritten);
+        EXPECT_EQ(IMessageDeliveryPlan::deliveryAccount(c.draft, c.record), c.account);
+    }
+}

@@ -69,9 +69,23 @@ protected:
             process->readAllStandardError() };
     }
 
-    static QStringList send(ScriptKind kind, const QStringList &args)
+    // A send's command line as the application builds it: a text goes as the path of a file
+    // holding it.
+    QStringList send(ScriptKind kind, QStringList args) const
     {
+        if (!sendsFile(kind) && args.size() >= 2)
+            args[1] = messageFile(args[1]);
         return QStringList { "-e", QString::fromStdString(scriptText(kind)) } + args;
+    }
+
+    // A new file in the test's folder holding the text.
+    QString messageFile(const QString &text) const
+    {
+        const QString path = m_dir.filePath(QStringLiteral("message-%1.txt").arg(m_messageFiles++));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return path;
     }
 
     std::vector<json> logLines() const
@@ -89,6 +103,7 @@ protected:
 
     QTemporaryDir m_dir;
     bool m_useScenario = false;
+    mutable int m_messageFiles = 0;
 };
 
 TEST_F(FakeOsascript, KnowsTheSixScriptsExactly)
@@ -100,12 +115,14 @@ TEST_F(FakeOsascript, KnowsTheSixScriptsExactly)
         int lines;
         const char *answer;
     } cases[] = {
-        { ScriptKind::ChatText, 321, 12, "iMessage\n" },
+        // Bytes of UTF-8: the text scripts' line that reads the message file holds two
+        // two-byte characters.
+        { ScriptKind::ChatText, 359, 12, "iMessage\n" },
         { ScriptKind::ChatFile, 342, 12, "iMessage\n" },
-        { ScriptKind::BuddyText, 1016, 28, "iMessage\n" },
-        { ScriptKind::RcsFirstBuddyText, 1008, 28, "RCS\n" },
+        { ScriptKind::BuddyText, 1054, 28, "iMessage\n" },
+        { ScriptKind::RcsFirstBuddyText, 1046, 28, "RCS\n" },
         { ScriptKind::BuddyFile, 1026, 28, "iMessage\n" },
-        { ScriptKind::NewGroup, 1881, 51, "iMessage\n" },
+        { ScriptKind::NewGroup, 1919, 51, "iMessage\n" },
     };
     QFile attachment(m_dir.filePath("photo.jpg"));
     ASSERT_TRUE(attachment.open(QIODevice::WriteOnly));
@@ -148,6 +165,11 @@ TEST_F(FakeOsascript, FailsLikeTheRealInterpreter)
         { "text script without its text", send(ScriptKind::ChatText, { "iMessage;-;+1555" }), 1, "",
             "Can\xE2\x80\x99t get item 2 of {\"iMessage;-;+1555\"}. (-1728)" },
         { "file that does not exist", send(ScriptKind::BuddyFile, { "+1555", missing }), 1, "", "(-1700)" },
+        { "text file that does not exist",
+            { "-e", QString::fromStdString(scriptText(ScriptKind::BuddyText)), "+1555", missing }, 1, "",
+            "wasn\xE2\x80\x99t found. (-43)" },
+        { "empty text file", send(ScriptKind::ChatText, { "iMessage;-;+1555", "" }), 1, "",
+            "End of file error. (-39)" },
         { "unknown script", { "-e", "display dialog \"hi\"", "a", "b" }, 1, "", "syntax error" },
         { "group of three", send(ScriptKind::NewGroup, { "+1\n+2\n+3", "hi" }), 0,
             "ERROR: group iMessage=expected exactly two participants (errNum=-2700); RCS=expected exactly "
@@ -180,7 +202,10 @@ TEST_F(FakeOsascript, LogsEveryCallWithItsArguments)
     EXPECT_EQ(entry["argv"].size(), 4u);
     EXPECT_EQ(entry["argv"][0], "-e");
     EXPECT_EQ(entry["script"], scriptText(ScriptKind::ChatText));
+    // The script's arguments as the script uses them: the text it read, and the file it read it from.
     EXPECT_EQ(entry["args"], json::array({ "iMessage;-;+15550001", text.toStdString() }));
+    EXPECT_EQ(entry["message_file"], arguments[3].toStdString());
+    EXPECT_EQ(entry["argv"][3], arguments[3].toStdString());
     EXPECT_TRUE(entry["pid"].is_number_integer());
     EXPECT_TRUE(entry["call"].is_null()); // no scenario, no counter
     const QDateTime time = QDateTime::fromString(QString::fromStdString(entry["time"]), Qt::ISODateWithMs);
@@ -191,12 +216,12 @@ TEST_F(FakeOsascript, LogsEveryCallWithItsArguments)
     // A script with changed white space is still recognised, and flagged as not exact.
     std::string loose = scriptText(ScriptKind::BuddyText);
     loose.replace(loose.find("  set"), 5, "    set");
-    ASSERT_EQ(run({ "-e", QString::fromStdString(loose), "+1555", "hi" }).out, "iMessage\n");
+    ASSERT_EQ(run({ "-e", QString::fromStdString(loose), "+1555", messageFile("hi") }).out, "iMessage\n");
     EXPECT_EQ(logLines().back()["kind"], "buddy_text");
     EXPECT_EQ(logLines().back()["script_exact"], false);
     // ...unless the scenario asks for exact scripts.
     writeScenario({ { "strict_scripts", true } });
-    EXPECT_EQ(run({ "-e", QString::fromStdString(loose), "+1555", "hi" }).exitCode, 1);
+    EXPECT_EQ(run({ "-e", QString::fromStdString(loose), "+1555", messageFile("hi") }).exitCode, 1);
 }
 
 TEST_F(FakeOsascript, PlaysStepsInOrderThenTheDefault)
@@ -529,8 +554,14 @@ namespace {
 TEST(FakeOsascriptHarnessTest, ConfiguresChildrenThroughTheEnvironment)
 {
     QTemporaryDir dir;
+    const QString text = dir.filePath("message.txt");
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("hi");
+    }
     const QStringList arguments
-        = { "-e", QString::fromStdString(scriptText(ScriptKind::BuddyText)), "+1555", "hi" };
+        = { "-e", QString::fromStdString(scriptText(ScriptKind::BuddyText)), "+1555", text };
     auto runOnce = [&] {
         QProcess process; // inherits the environment the harness set
         process.start(fakeOsascriptPath(), arguments);

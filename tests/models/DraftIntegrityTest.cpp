@@ -61,9 +61,15 @@ TEST(DraftIntegrity, PayloadDigestVectors)
         // ...|2:é (two bytes)|2:q1|20:<time>|1:1|36:<asset>|8:/a/b.jpg|0:|10:image/jpeg|2:-1|64:<sha>
         { R"({"id":"w1","to_handle":"15551234567@s.whatsapp.net","body":"é","staged_at":"t","platform":"whatsapp","quoted_message_id":"q1","scheduled_send_at":"2026-03-02T08:00:00Z","attachments":[{"path":"/a/b.jpg","mime_type":"image/jpeg","asset_id":"0b6f9a52-1c3d-4e5f-8a9b-0c1d2e3f4a5b","sha256":"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"}]})",
             "a260bc6f2e5b75a95abfde8302c19a3affcf202baaf677983173d2228083a43f" },
-        // The group's canonical recipient replaces to_handle: 44:imessage-group-pending:2125550150|4155550199
+        // The group's canonical recipient replaces to_handle:
+        // 44:imessage-group-pending:2125550150|4155550199,
+        // and, as the chat does not exist yet, the handles as written follow the attachments:
+        // ...|1:0|26:pending-group-participants|1:2|14:(415) 555-0199|15:+1 212 555 0150
         { R"({"id":"g1","to_handle":"whatever","body":"a|b","staged_at":"t","imessage_group":{"participant_handles":["(415) 555-0199","+1 212 555 0150"],"participant_names":[]}})",
-            "b5da11943ca96f910a7e642f2d38b162d632ea353264705e5f5e4db50d335b89" },
+            "a24fa201a63c6b6938a2474cce384982c18ace9fb2fed553ccfbf081f7a33dc4" },
+        // A group with its chat's GUID is addressed by the GUID alone: 31:imessage-group:iMessage;+;chat1
+        { R"({"id":"g2","to_handle":"whatever","body":"hi","staged_at":"t","imessage_group":{"chat_guid":" iMessage;+;chat1 ","participant_handles":["+12125550150","+14155550199"],"participant_names":[]}})",
+            "25cee6cdabfb7d505a4ce22bf0a94e90f48fc89c0f917d4e9d461d1249a610a6" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(draftFrom(c.json).deliveryPayloadDigest().toStdString(), c.digest) << c.json;
@@ -134,6 +140,55 @@ TEST(DraftIntegrity, WhichChangesMoveTheDigest)
     Draft explicitMinusOne = base;
     (*explicitMinusOne.attachments)[1].byte_count = -1;
     EXPECT_EQ(minusOne.deliveryPayloadDigest(), explicitMinusOne.deliveryPayloadDigest());
+}
+
+// A group whose chat does not exist yet is found or made from its handles as written: every
+// change of who would receive it moves the digest, although the contact keys stay the same.
+TEST(DraftIntegrity, PendingGroupDigestCoversTheExactParticipants)
+{
+    const Draft base = draftFrom(R"({"id":"g1","to_handle":"imessage-group-pending:5551230001|5551230002",
+        "body":"hi","staged_at":"t","imessage_group":{"participant_handles":["+15551230001","+15551230002"],
+        "participant_names":["Ann","Bo"]}})");
+    const auto withHandles = [](QStringList handles) {
+        return [handles](Draft &d) { d.imessage_group->participant_handles = handles; };
+    };
+    struct Case {
+        const char *name;
+        std::function<void(Draft &)> change;
+        bool moves;
+    };
+    const Case cases[] = {
+        { "another country, same last ten digits", withHandles({ "+445551230001", "+15551230002" }), true },
+        { "both swapped for other countries", withHandles({ "+445551230001", "+335551230002" }), true },
+        { "the same number written another way", withHandles({ "(555) 123-0001", "+15551230002" }), true },
+        { "one participant more", withHandles({ "+15551230001", "+15551230002", "+15551230003" }), true },
+        { "order of the participants", withHandles({ "+15551230002", "+15551230001" }), true },
+        { "a chat GUID given", [](Draft &d) { d.imessage_group->chat_guid = "iMessage;+;chat9"; }, true },
+        { "a blank chat GUID", [](Draft &d) { d.imessage_group->chat_guid = "  "; }, false },
+        { "names",
+            [](Draft &d) {
+                d.imessage_group->participant_names = { "Ann B", "" };
+            },
+            false },
+    };
+    const QString before = base.deliveryPayloadDigest();
+    for (const Case &c : cases) {
+        Draft changed = base;
+        c.change(changed);
+        EXPECT_EQ(changed.deliveryPayloadDigest() != before, c.moves) << c.name;
+    }
+    // Once the chat has its GUID, the GUID alone says where the message goes.
+    Draft byGuid = base;
+    byGuid.imessage_group->chat_guid = "iMessage;+;chat9";
+    Draft byGuidOtherHandles = byGuid;
+    byGuidOtherHandles.imessage_group->participant_handles = { "+445551230001", "+15551230002" };
+    EXPECT_EQ(byGuid.deliveryPayloadDigest(), byGuidOtherHandles.deliveryPayloadDigest());
+    // A WhatsApp draft's digest is the one its service computes, group or not.
+    Draft whatsApp = base;
+    whatsApp.platform = Platform::WhatsApp;
+    Draft whatsAppOtherHandles = whatsApp;
+    whatsAppOtherHandles.imessage_group->participant_handles = { "+445551230001", "+15551230002" };
+    EXPECT_EQ(whatsApp.deliveryPayloadDigest(), whatsAppOtherHandles.deliveryPayloadDigest());
 }
 
 TEST(DraftIntegrity, AttachmentReview)

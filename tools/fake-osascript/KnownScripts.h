@@ -32,7 +32,13 @@ inline std::string_view toString(ScriptKind kind)
     return "unknown";
 }
 
+// The line with which a text script reads its message from the file its second argument names.
+inline constexpr const char *kReadMessageText
+    = "set theMessage to read (POSIX file (item 2 of argv)) as \u00abclass utf8\u00bb";
+
 namespace detail {
+
+inline const std::string kReadMessageTextLine = std::string("  ") + kReadMessageText;
 
 inline std::string joinLines(const std::vector<std::string> &lines)
 {
@@ -50,7 +56,7 @@ inline std::vector<std::string> chatLines(bool file)
     return {
         "on run argv",
         "  set theChatId to item 1 of argv",
-        file ? "  set theFile to POSIX file (item 2 of argv) as alias" : "  set theMessage to item 2 of argv",
+        file ? "  set theFile to POSIX file (item 2 of argv) as alias" : kReadMessageTextLine,
         "  tell application \"Messages\"",
         "    try",
         file ? "      send theFile to chat id theChatId" : "      send theMessage to chat id theChatId",
@@ -70,7 +76,7 @@ inline std::vector<std::string> buddyLines(bool file)
     return {
         "on run argv",
         "  set theAddress to item 1 of argv",
-        file ? "  set theFile to POSIX file (item 2 of argv) as alias" : "  set theMessage to item 2 of argv",
+        file ? "  set theFile to POSIX file (item 2 of argv) as alias" : kReadMessageTextLine,
         "  tell application \"Messages\"",
         "    try",
         "      set theService to first service whose service type is iMessage",
@@ -105,7 +111,7 @@ inline std::vector<std::string> rcsFirstLines()
     return {
         "on run argv",
         "  set theAddress to item 1 of argv",
-        "  set theMessage to item 2 of argv",
+        kReadMessageTextLine,
         "  tell application \"Messages\"",
         "    try",
         "      set rcsService to first service whose service type is RCS",
@@ -171,7 +177,7 @@ inline std::vector<std::string> newGroupLines()
         "",
         "on run argv",
         "  set rawRecipients to item 1 of argv",
-        "  set theMessage to item 2 of argv",
+        kReadMessageTextLine,
         "  try",
         "    my sendGroupWithService(\"iMessage\", rawRecipients, theMessage)",
         "    return \"iMessage\"",
@@ -262,6 +268,13 @@ inline std::string_view successAnswer(ScriptKind kind)
 inline bool sendsFile(ScriptKind kind)
 {
     return kind == ScriptKind::ChatFile || kind == ScriptKind::BuddyFile;
+}
+
+// Whether the script reads its message text from the file named by its second argument (else the
+// argument is the text itself, or a file to send).
+inline bool readsMessageFile(std::string_view text)
+{
+    return text.find("read (POSIX file (item 2 of argv))") != std::string_view::npos;
 }
 
 } // namespace zarvo::fakeosascript

@@ -4,6 +4,10 @@
 //   zarvo-fake-osascript -e <script text> [argument ...]
 // Anything else fails with a usage message on standard error and exit status 1.
 //
+// A text script reads its message with `read (POSIX file (item 2 of argv)) as «class utf8»`: the
+// stand-in reads that file the same way, failing as AppleScript does when it is missing (-43) or
+// empty (-39).
+//
 // With no scenario it answers what the real script prints when Messages accepts the send:
 // "iMessage" followed by a line feed ("RCS" for the RCS-first buddy script). It also fails the
 // way the real interpreter does when a script lacks its arguments (-1728), when a file script
@@ -16,7 +20,12 @@
 //   ZARVO_FAKE_OSASCRIPT_LOG       path of a log file (optional); one JSON line is appended per call:
 //       {"time": ISO-8601 UTC, "time_ms": Unix ms, "pid": n, "call": index or null,
 //        "argv": [all arguments after the program name], "script": text or null,
-//        "args": [script arguments], "kind": "chat_text" | "chat_file" | "buddy_text" |
+//        "args": [script arguments as the script uses them: for a script that reads its message
+//                 from the file its second argument names, that file's text in its place],
+//        "message_file": that file's path, or null,
+//        "message_file_modes": [permission bits of that file, of its folder] (e.g. [384, 448] for
+//                              0600 and 0700), or null,
+//        "kind": "chat_text" | "chat_file" | "buddy_text" |
 //        "rcs_first_buddy_text" | "buddy_file" | "new_group" | "unknown" | "invalid",
 //        "script_exact": true when the text is one of the six byte for byte}
 //
@@ -56,6 +65,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -171,6 +181,27 @@ struct Outcome {
 
 // What the real interpreter prints for this script and these arguments when Messages accepts
 // every send.
+// The text of the file a script reads its message from; none when it cannot be read.
+std::optional<std::string> readMessageFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The permission bits of a file and of the folder holding it; null entries for what cannot be read.
+json permissionBits(const std::string &path)
+{
+    const auto bits = [](const std::string &p) {
+        struct stat st { };
+        return ::stat(p.c_str(), &st) == 0 ? json(int(st.st_mode & 07777)) : json(nullptr);
+    };
+    const auto slash = path.rfind('/');
+    return json::array(
+        { bits(path), slash == std::string::npos ? json(nullptr) : bits(path.substr(0, slash)) });
+}
+
 Outcome simulate(ScriptKind kind, const std::vector<std::string> &args)
 {
     if (kind == ScriptKind::Unknown)
@@ -211,8 +242,22 @@ int main(int argc, char **argv)
     std::vector<std::string> all(argv + 1, argv + argc);
     const bool wellFormed = all.size() >= 2 && all[0] == "-e";
     const std::string script = wellFormed ? all[1] : std::string();
-    const std::vector<std::string> args
+    std::vector<std::string> args
         = wellFormed ? std::vector<std::string>(all.begin() + 2, all.end()) : std::vector<std::string>();
+    // A script that reads its text from a file sees that file's text as its message.
+    std::optional<std::string> messageFile;
+    std::optional<Outcome> unreadMessage; // how the script fails when it cannot read its text
+    if (wellFormed && readsMessageFile(script) && args.size() >= 2) {
+        messageFile = args[1];
+        const auto text = readMessageFile(args[1]);
+        if (!text)
+            unreadMessage = Outcome { "",
+                "execution error: File \"" + args[1] + "\" wasn\xE2\x80\x99t found. (-43)\n", 1 };
+        else if (text->empty())
+            unreadMessage = Outcome { "", "execution error: End of file error. (-39)\n", 1 };
+        else
+            args[1] = *text;
+    }
 
     std::optional<std::string> scenarioPath;
     if (const char *value = std::getenv("ZARVO_FAKE_OSASCRIPT_SCENARIO"); value && *value)
@@ -262,6 +307,8 @@ int main(int argc, char **argv)
                 { "argv", all },
                 { "script", wellFormed ? json(script) : json(nullptr) },
                 { "args", args },
+                { "message_file", messageFile ? json(*messageFile) : json(nullptr) },
+                { "message_file_modes", messageFile ? permissionBits(*messageFile) : json(nullptr) },
                 { "kind", wellFormed ? std::string(toString(recognition.kind)) : std::string("invalid") },
                 { "script_exact", recognition.exact },
             };
@@ -279,7 +326,9 @@ int main(int argc, char **argv)
     while (step.hang)
         ::pause();
 
-    Outcome outcome = simulate(recognition.kind, args);
+    Outcome outcome = recognition.kind != ScriptKind::Unknown && unreadMessage
+        ? *unreadMessage
+        : simulate(recognition.kind, args);
     if (step.stdoutText)
         outcome.out = *step.stdoutText;
     if (step.stderrText)
@@ -287,7 +336,8 @@ int main(int argc, char **argv)
     if (step.exitCode)
         outcome.exitCode = *step.exitCode;
 
-    if (scenario.recordIntoChatDb && recognition.kind != ScriptKind::Unknown && args.size() >= 2) {
+    if (scenario.recordIntoChatDb && recognition.kind != ScriptKind::Unknown && args.size() >= 2
+        && !unreadMessage) {
         const std::string answer = trimmed(outcome.out);
         const bool answeredService = answer == "iMessage" || answer == "RCS" || answer == "SMS";
         if (step.record.value_or(outcome.exitCode == 0 && answeredService)) {
