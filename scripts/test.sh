@@ -13,9 +13,12 @@ if [ "$sanitize" = thread ]; then
   build="${ZARVO_BUILD_DIR:-$root/build-tsan}"
   ZARVO_BUILD_DIR="$build" ZARVO_BUILD_TYPE="${ZARVO_BUILD_TYPE:-RelWithDebInfo}" \
     bash "$root/scripts/build.sh" -DZARVO_SANITIZE=thread -DZARVO_BUILD_BENCH=OFF -DZARVO_UNITY_BUILD=ON
-  # Qt is not built with the sanitizer: the suppressions name the few reports that lie wholly
-  # inside Qt's own code, each with the reason. A report fails the test that met it.
-  export TSAN_OPTIONS="suppressions=$root/tests/tsan-suppressions.txt:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+  # Qt is not built with the sanitizer, so it cannot see the ordering Qt's own locks give: the
+  # copies and frees made inside the Qt libraries are not judged (ignore_noninstrumented_modules),
+  # and the suppressions name the few reports whose ordering lies wholly inside Qt, each with
+  # the reason. Every child process is started by fork and exec (die_after_fork=0). A report
+  # fails the test that met it.
+  export TSAN_OPTIONS="suppressions=$root/tests/tsan-suppressions.txt:ignore_noninstrumented_modules=1:die_after_fork=0:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
 elif [ "$sanitize" = 1 ]; then
   build="${ZARVO_BUILD_DIR:-$root/build-asan}"
   # Debug information, so that reports name files and lines.
