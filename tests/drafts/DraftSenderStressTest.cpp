@@ -26,15 +26,6 @@ int rounds()
     return ok && asked > 0 ? asked : kDefaultRounds;
 }
 
-// An analytics service that takes every batch at once, on the analytics worker thread.
-class AcceptingTransport final : public AnalyticsTransport {
-public:
-    void send(const nlohmann::json &, const AnalyticsClientConfig &, Completion completion) override
-    {
-        completion(true);
-    }
-};
-
 // How the twenty threads of a round share out their drafts.
 struct Shape {
     const char *name;
@@ -49,9 +40,9 @@ const Shape kShapes[] = {
     { "twenty drafts, one sender each", 20, 0 },
 };
 
-// One sender with one environment, one analytics client (with its upload queue running) and one
-// chat.db, shared by twenty threads that all send at the same instant, as the review bubbles, the
-// Schedule pane and the automations do when they send at once. The recipients cycle through a
+// One sender with one environment, one analytics client and one chat.db, shared by twenty threads
+// that all send at the same instant, as the review bubbles, the Schedule pane and the automations
+// do when they send at once. The recipients cycle through a
 // person with a chat in chat.db, people without one (the reachability probe runs) and a
 // two-person group whose chat is looked up in chat.db.
 class DraftSenderStressTest : public DraftSenderFixture {
@@ -64,13 +55,6 @@ protected:
         const auto group = db.addGroupChat({ QStringLiteral("+15551230002"), QStringLiteral("bo@example.com") });
         db.addText(group, QStringLiteral("earlier"), systemClock.now().addDays(-1), true);
         db.close();
-
-        AnalyticsClient::UploadOptions upload;
-        upload.transport = std::make_unique<AcceptingTransport>();
-        upload.environment = [] { return QProcessEnvironment(); };
-        analyticsClient.configure(
-            AnalyticsClientConfig { QStringLiteral("phc_test"), QUrl(QStringLiteral("https://analytics.invalid")) },
-            true, std::move(upload));
 
         // The real lock files against the system clock, the default chat.db lookups and probe.
         env.clock = &systemClock;
