@@ -2,12 +2,24 @@
 # Installs what is missing, builds, and runs every test headless: offscreen Qt platform,
 # fresh XDG folders, and a private session bus with an unlocked Secret Service keyring.
 # ZARVO_SANITIZE=1 builds and runs the suite with AddressSanitizer and UndefinedBehaviorSanitizer
-# instead, in build-asan/ (or $ZARVO_BUILD_DIR), without the benchmarks.
+# instead, in build-asan/ (or $ZARVO_BUILD_DIR), without the benchmarks; ZARVO_SANITIZE=thread
+# does the same with ThreadSanitizer, in build-tsan/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 bash "$root/scripts/install-deps.sh"
-if [ "${ZARVO_SANITIZE:-0}" = 1 ]; then
+sanitize="${ZARVO_SANITIZE:-0}"
+if [ "$sanitize" = thread ]; then
+  build="${ZARVO_BUILD_DIR:-$root/build-tsan}"
+  ZARVO_BUILD_DIR="$build" ZARVO_BUILD_TYPE="${ZARVO_BUILD_TYPE:-RelWithDebInfo}" \
+    bash "$root/scripts/build.sh" -DZARVO_SANITIZE=thread -DZARVO_BUILD_BENCH=OFF -DZARVO_UNITY_BUILD=ON
+  # Qt is not built with the sanitizer, so it cannot see the ordering Qt's own locks give: the
+  # copies and frees made inside the Qt libraries are not judged (ignore_noninstrumented_modules),
+  # and the suppressions name the few reports whose ordering lies wholly inside Qt, each with
+  # the reason. Every child process is started by fork and exec (die_after_fork=0). A report
+  # fails the test that met it.
+  export TSAN_OPTIONS="suppressions=$root/tests/tsan-suppressions.txt:ignore_noninstrumented_modules=1:die_after_fork=0:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+elif [ "$sanitize" = 1 ]; then
   build="${ZARVO_BUILD_DIR:-$root/build-asan}"
   # Debug information, so that reports name files and lines.
   ZARVO_BUILD_DIR="$build" ZARVO_BUILD_TYPE="${ZARVO_BUILD_TYPE:-RelWithDebInfo}" \
@@ -17,10 +29,13 @@ if [ "${ZARVO_SANITIZE:-0}" = 1 ]; then
   # frees objects through a base of another size as a web view goes, which is not a fault of ours.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:${ASAN_OPTIONS:-}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-else
+elif [ "$sanitize" = 0 ]; then
   build="${ZARVO_BUILD_DIR:-$root/build}"
   # Each target's sources in batches: a fresh build in about half the processor time.
   bash "$root/scripts/build.sh" -DZARVO_UNITY_BUILD=ON
+else
+  echo "ZARVO_SANITIZE is 1 (address and undefined behaviour) or thread, not \"$sanitize\"" >&2
+  exit 2
 fi
 
 scratch="$(mktemp -d /tmp/zarvo-test.XXXXXX)"

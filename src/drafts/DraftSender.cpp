@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -106,9 +107,9 @@ public:
             return;
         m_ticker = std::thread([this, intervalMs] {
             std::unique_lock guard(m_mutex);
-            while (!m_stopping) {
+            while (!m_stopping.load()) {
                 if (m_wake.wait_for(
-                        guard, std::chrono::milliseconds(intervalMs), [this] { return m_stopping; }))
+                        guard, std::chrono::milliseconds(intervalMs), [this] { return m_stopping.load(); }))
                     break;
                 m_lock.refresh();
             }
@@ -141,7 +142,9 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_stopping = false;
+    // Written under the mutex; atomic as well, so that the ticker's stop is ordered even where
+    // the wait's release and re-take of the mutex are not seen (ThreadSanitizer misses them here).
+    std::atomic<bool> m_stopping { false };
     SendLock m_lock;
     std::thread m_ticker;
 };

@@ -15,6 +15,8 @@ TEST(HeapPolicy, LargeBlocksStayMappedAfterOneIsFreed)
 {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "the policy applies to glibc's allocator";
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
 #else
     HeapPolicy::keepLargeBlocksOutOfTheHeap();
     constexpr std::size_t kBlock = 4 * 1024 * 1024;
