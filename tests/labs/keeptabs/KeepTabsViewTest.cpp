@@ -139,7 +139,10 @@ TEST(KeepTabsView, ThePlayFieldTakesFocusAndIgnoresAutoRepeat)
     EXPECT_FALSE(field->hasActiveFocus());
     QTest::mouseClick(&f.harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(field));
     ASSERT_TRUE(field->hasActiveFocus());
-    EXPECT_TRUE(f.item("arcadeOrbitField")->property("focused").toBool());
+    // Focus swaps "tap to play" for the control hints and puts the ring round the field.
+    EXPECT_TRUE(eventually([&] { return !f.shown("tapToPlayHint") && f.item("focusRing")->opacity() == 1; }));
+    EXPECT_TRUE(f.shown("controlsHint"));
+    EXPECT_EQ(f.item("controlsHint")->property("text").toString(), "◀ ▶ steer   ▲ thrust   SPACE fire");
 
     QWindow *w = &f.harness.view();
     QTest::keyPress(w, Qt::Key_Left);
