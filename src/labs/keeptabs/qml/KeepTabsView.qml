@@ -132,7 +132,7 @@ Rectangle {
                 objectName: "watchlistSection"
                 width: parent.width
                 spacing: 10
-                ArcadeSectionLabel { text: "YOUR ORBIT"; count: view.model ? view.model.orbitCount : 0 }
+                ArcadeSectionLabel { width: parent.width; text: "YOUR ORBIT"; count: view.model ? view.model.orbitCount : 0 }
                 Card {
                     objectName: "emptyWatchlistCard"
                     visible: view.model ? view.model.orbitCount === 0 : true
@@ -261,6 +261,7 @@ Rectangle {
                 width: parent.width
                 spacing: 10
                 ArcadeSectionLabel {
+                    width: parent.width
                     text: "RECOMMENDED TO ADD"
                     count: parent.state_ === "loaded" ? parent.fresh.length : undefined
                 }
