@@ -166,6 +166,23 @@ TEST(KeepTabsView, ThePlayFieldTakesFocusAndIgnoresAutoRepeat)
     EXPECT_EQ(game->shots().size(), shots + 1) << "one shot per press";
 }
 
+TEST(KeepTabsView, TheSwitchIsTealOnTheDarkScreenInALightDesktop)
+{
+    PaneFixture f;
+    f.harness.setAppearance("light");
+    ASSERT_TRUE(f.load());
+    QQuickItem *track = f.item("switchTrack");
+    ASSERT_TRUE(track);
+    ASSERT_TRUE(f.store.autoPrioritize());
+    EXPECT_EQ(track->property("color").value<QColor>(), QColor(93, 224, 204));
+    auto *palette = f.item("autoPrioritizeSwitch")->property("pal").value<QObject *>();
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(palette->property("dark").toBool()) << "always the dark look";
+    f.click(f.item("autoPrioritizeSwitch"));
+    ASSERT_TRUE(eventually([&] { return !f.store.autoPrioritize(); }));
+    EXPECT_EQ(track->property("color").value<QColor>(), palette->property("g200").value<QColor>());
+}
+
 TEST(KeepTabsView, LeavingTheScreenPausesTheGame)
 {
     PaneFixture f;
@@ -317,7 +334,9 @@ TEST(KeepTabsView, TheAccessCardShowsOnlyForADatabaseThisAccountCannotRead)
         EXPECT_EQ(gate.cardShown(), c.shown) << "the view probes when first shown: " << c.error;
         if (c.shown) {
             EXPECT_TRUE(eventually([&] { return f.shown("arcadeAccessCard"); })) << c.error;
+            EXPECT_EQ(f.item("accessTitle")->property("text").toString(), "ALLOW MESSAGE ACCESS");
             EXPECT_EQ(f.item("accessExplanation")->property("text").toString(), gate.explanation());
+            EXPECT_FALSE(f.shown("accessSettingsButton")) << "no settings page grants the access here";
         } else {
             QCoreApplication::processEvents();
             EXPECT_FALSE(f.shown("arcadeAccessCard")) << c.error;
