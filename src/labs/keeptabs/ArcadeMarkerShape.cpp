@@ -3,7 +3,6 @@
 #include "labs/keeptabs/ArcadeSceneGeometry.h"
 
 #include <QPainter>
-#include <QPen>
 
 namespace zarvo {
 
@@ -42,14 +41,9 @@ void ArcadeMarkerShape::setDashed(bool dashed)
 
 void ArcadeMarkerShape::paint(QPainter *painter)
 {
-    QPen pen(m_color, kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    if (m_dashed) {
-        pen.setDashPattern(ArcadeSceneGeometry::dashPattern(3, 3, kLineWidth));
-        pen.setDashOffset(0);
-    }
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(pen);
+    painter->setPen(m_dashed ? ArcadeSceneGeometry::outlinePen(m_color, kLineWidth, 3, 3)
+                             : ArcadeSceneGeometry::outlinePen(m_color, kLineWidth));
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(ArcadeSceneGeometry::markerOutline(m_kind, boundingRect()));
 }

@@ -81,10 +81,7 @@ void ArcadeOrbitField::paintScene(QPainter &p, const ArcadeAsteroidsModel &game,
     p.setPen(QPen(faded(ArcadePalette::vectorDim(), 0.72), 1));
     p.drawEllipse(geometry::ringRect(0, size));
     p.drawEllipse(geometry::ringRect(1, size));
-    QPen outer(ArcadePalette::vectorFaint(), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    outer.setMiterLimit(10);
-    outer.setDashPattern(geometry::dashPattern(5, 9, 1));
-    p.setPen(outer);
+    p.setPen(geometry::outlinePen(ArcadePalette::vectorFaint(), 1, 5, 9));
     p.drawEllipse(geometry::ringRect(2, size));
 
     p.setPen(QPen(ArcadePalette::vectorDim(), 1.1));
@@ -117,10 +114,7 @@ void ArcadeOrbitField::paintScene(QPainter &p, const ArcadeAsteroidsModel &game,
     p.setPen(QPen(faded(ArcadePalette::vector(), o), 1.5));
     p.drawPolygon(geometry::shipHull(game.shipPos(), game.shipAngle()));
     if (game.thrusting()) {
-        QPen flame(faded(ArcadePalette::coral(), o), 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        flame.setMiterLimit(10);
-        flame.setDashPattern(geometry::dashPattern(3, 3, 1.5));
-        p.setPen(flame);
+        p.setPen(geometry::outlinePen(faded(ArcadePalette::coral(), o), 1.5, 3, 3));
         p.drawLine(geometry::shipFlame(game.shipPos(), game.shipAngle()));
     }
 

@@ -71,6 +71,17 @@ QVector<qreal> dashPattern(qreal on, qreal off, qreal width)
     return { on / width, off / width };
 }
 
+QPen outlinePen(const QColor &color, qreal width, qreal on, qreal off)
+{
+    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    if (on > 0 && off > 0) {
+        pen.setDashPattern(dashPattern(on, off, width));
+        pen.setDashOffset(0);
+    }
+    return pen;
+}
+
 qreal markerScale(bool hovering, const QString &status, qreal pulsePhase)
 {
     if (hovering)

@@ -2,6 +2,7 @@
 
 #include <QLineF>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -24,6 +25,9 @@ namespace zarvo::ArcadeSceneGeometry {
 [[nodiscard]] bool statusDashed(const QString &status);
 // A QPen dash pattern for `on` and `off` points at line width `width` (QPen counts in widths).
 [[nodiscard]] QVector<qreal> dashPattern(qreal on, qreal off, qreal width);
+// The pen of the scene's outlines: butt caps, miter joins, miter limit 10, dash phase 0; dashed
+// `on` and `off` points when both are given, solid otherwise.
+[[nodiscard]] QPen outlinePen(const QColor &color, qreal width, qreal on = 0, qreal off = 0);
 
 // A marker's scale about its centre: 1.3 while hovered; a due marker pulses by 5.5 % with its
 // phase; any other stays at 1.

@@ -95,6 +95,13 @@ TEST(ArcadeSceneGeometry, SnoozedAndCandidateAreDashedThreeOnThreeOff)
     // A pen counts its dashes in line widths: 3 points at 1.35 is 3 / 1.35 widths.
     EXPECT_EQ(geometry::dashPattern(3, 3, 1.35), QVector<qreal>({ 3 / 1.35, 3 / 1.35 }));
     EXPECT_EQ(geometry::dashPattern(5, 9, 1), QVector<qreal>({ 5, 9 }));
+    const QPen dashed = geometry::outlinePen(Qt::red, 1.35, 3, 3);
+    EXPECT_EQ(dashed.dashPattern(), geometry::dashPattern(3, 3, 1.35));
+    EXPECT_EQ(dashed.capStyle(), Qt::FlatCap);
+    EXPECT_EQ(dashed.joinStyle(), Qt::MiterJoin);
+    EXPECT_EQ(dashed.miterLimit(), 10);
+    EXPECT_EQ(dashed.dashOffset(), 0);
+    EXPECT_EQ(geometry::outlinePen(Qt::red, 1.35).style(), Qt::SolidLine);
 }
 
 TEST(ArcadeSceneGeometry, OnlyADueMarkerPulsesAndHoverGrowsAnyToOnePointThree)
