@@ -11,7 +11,7 @@ namespace zarvo {
 // The drawing surface of the hero's play field, in one pass per frame: the three orbit rings, the
 // rocks, the shots, the debris and the score pops faded by life / maxLife, the ship, and "ADD
 // SIGNAL" while no marker circles. It redraws on every change of the model. The score, the hints
-// and the focus ring are the QML around it, and keys reach the game through it too.
+// and the focus ring are the QML around it, which also hands the keys to the game.
 class ArcadeOrbitField : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
