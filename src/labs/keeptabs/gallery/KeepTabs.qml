@@ -3,8 +3,7 @@ import Zarvo.Design
 import Zarvo.KeepTabs
 
 // The Didov pane over sample data (overdue people, in-touch people, recommendations), empty, with
-// the history notice, the introduction card, and the arcade kit (labels, buttons, glyphs,
-// markers, the two permission cards).
+// the history notice, and the introduction card.
 Item {
     id: page
     width: 988
@@ -66,11 +65,12 @@ Item {
     }
 
     states: [
+        // The arcade kit on its own: labels, buttons, glyphs, markers, the two permission cards.
+        State { name: "kit"; PropertyChanges { target: loader; sourceComponent: kit } },
         State { name: "screen"; PropertyChanges { target: loader; sourceComponent: screen } },
         State { name: "empty"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; empty: true } },
         State { name: "noHistory"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; noHistory: true } },
-        State { name: "intro"; PropertyChanges { target: loader; sourceComponent: intro } },
-        State { name: "kit"; PropertyChanges { target: loader; sourceComponent: kit } }
+        State { name: "intro"; PropertyChanges { target: loader; sourceComponent: intro } }
     ]
 
     Loader { id: loader; anchors.fill: parent }
