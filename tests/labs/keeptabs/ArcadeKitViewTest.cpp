@@ -269,6 +269,16 @@ TEST(ArcadePlayField, AScoreChangeFlashesUpInTealAndDownInCoral)
     QQuickItem *field = v.item("field");
     EXPECT_FALSE(field->property("scoreFlash").toBool()) << "no flash on first appearance";
     EXPECT_EQ(v.item("scoreText")->property("text").toString(), "SCORE 7");
+    // Another game's score is that game's first: no flash either way.
+    InMemoryDefaults otherDefaults;
+    otherDefaults.setValue(ArcadeAsteroidsModel::kScoreKey, 3);
+    ArcadeAsteroidsModel other(otherDefaults, scheduler);
+    field->setProperty("game", QVariant::fromValue(&other));
+    EXPECT_EQ(v.item("scoreText")->property("text").toString(), "SCORE 3");
+    field->setProperty("game", QVariant::fromValue(&game));
+    EXPECT_FALSE(field->property("scoreFlash").toBool()) << "a new game is a first appearance";
+    game.stop();
+    other.stop();
 
     const auto rock = [](QPointF pos, double radius) {
         return ArcadeAsteroidsModel::Rock { QUuid::createUuid(), pos, QPointF(0, 0), radius, 0, 0, 0 };

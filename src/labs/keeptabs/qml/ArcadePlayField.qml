@@ -82,7 +82,9 @@ Item {
 
     // The score flashes for a moment after every change: teal when it went up, coral when down.
     readonly property int score: game ? game.score : 0
-    property int shownScore: score
+    // The score last shown, and the game it came from: a game's first score does not flash.
+    property int shownScore: 0
+    property var shownGame: null
     property bool scoreFlash: false
     property bool scoreWentUp: true
     // 0 to 1 with the flash: in with an ease-out over 0.1 s, out with an ease-in over 0.25 s.
@@ -99,6 +101,11 @@ Item {
         }
     }
     onScoreChanged: {
+        if (game !== shownGame) {
+            shownGame = game
+            shownScore = score
+            return
+        }
         if (score === shownScore)
             return
         scoreWentUp = shownScore < score
@@ -215,10 +222,19 @@ Item {
         game.reduceMotion = reduceMotion
         game.start(width, height)
     }
-    onGameChanged: if (visible && width > 0) begin()
+    onGameChanged: {
+        shownGame = game
+        shownScore = game ? game.score : 0
+        if (visible && width > 0)
+            begin()
+    }
     onReduceMotionChanged: if (game) game.reduceMotion = reduceMotion
     onWidthChanged: if (game && game.running) game.resize(width, height)
     onVisibleChanged: visible ? begin() : (game ? game.stop() : undefined)
-    Component.onCompleted: begin()
+    Component.onCompleted: {
+        shownGame = game
+        shownScore = game ? game.score : 0
+        begin()
+    }
     Component.onDestruction: if (game) game.stop()
 }
