@@ -46,7 +46,7 @@ void FullScene(benchmark::State &state)
     for (auto _ : state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        ArcadeOrbitField::paintScene(painter, game, QSizeF(kField), true);
+        ArcadeOrbitField::paintScene(painter, game, QSizeF(kField), 0);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }

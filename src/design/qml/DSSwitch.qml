@@ -4,7 +4,8 @@ import Zarvo.Design
 
 // A bare on/off switch of 38 × 22 that a caller places beside its own text; `label` is its
 // accessible name. Bind `isOn` and store the new value in `onEdited`. Every change of `isOn`
-// slides the knob, whoever made it.
+// slides the knob, whoever made it. A screen with a fixed look of its own may give the palette
+// and the colour of the track while on.
 T.AbstractButton {
     id: root
 
@@ -12,7 +13,8 @@ T.AbstractButton {
     property bool isOn: false
     signal edited(bool value)
 
-    readonly property DSPalette pal: Appearance.palette
+    property DSPalette pal: Appearance.palette
+    property color onTint: pal.g260
 
     implicitWidth: 38
     implicitHeight: 22
@@ -36,7 +38,7 @@ T.AbstractButton {
         objectName: "switchTrack"
         radius: 11
         antialiasing: true
-        color: root.isOn ? root.pal.g260 : root.pal.g200
+        color: root.isOn ? root.onTint : root.pal.g200
         border.width: 1
         border.color: root.isOn ? root.pal.lineStrong : root.pal.line2
         Behavior on color {

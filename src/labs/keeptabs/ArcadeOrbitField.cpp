@@ -1,11 +1,13 @@
 #include "labs/keeptabs/ArcadeOrbitField.h"
 
+#include "design/FontTokens.h"
 #include "labs/keeptabs/ArcadeAsteroidsModel.h"
 #include "labs/keeptabs/ArcadePalette.h"
+#include "labs/keeptabs/ArcadeSceneGeometry.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -13,23 +15,23 @@ namespace zarvo {
 
 namespace {
 
-// Each seed gives its own ragged outline: 9 corners whose distances vary with the seed.
-QPolygonF rockOutline(double radius, int seed, double rotation)
-{
-    QPolygonF polygon;
-    constexpr int corners = 9;
-    for (int k = 0; k < corners; ++k) {
-        const double factor = 0.74 + 0.09 * ((k * 7 + seed * 3) % 4);
-        const double angle = rotation + k * 2 * M_PI / corners;
-        polygon << QPointF(std::cos(angle), std::sin(angle)) * radius * factor;
-    }
-    return polygon;
-}
-
+// A colour at `fraction` of its own opacity.
 QColor faded(QColor color, double fraction)
 {
     color.setAlphaF(float(std::clamp(color.alphaF() * fraction, 0.0, 1.0)));
     return color;
+}
+
+QFont monoFont(double points, QFont::Weight weight)
+{
+    return FontTokens::systemFont(points, weight, FontDesign::monospaced);
+}
+
+// The box a one-line text is centred in around `centre`.
+QRectF centredText(const QFontMetricsF &metrics, const QString &text, QPointF centre)
+{
+    const QSizeF box(metrics.horizontalAdvance(text) + 2, metrics.height());
+    return { centre - QPointF(box.width() / 2, box.height() / 2), box };
 }
 
 } // namespace
@@ -62,100 +64,65 @@ void ArcadeOrbitField::setMarkerCount(int count)
     update();
 }
 
-void ArcadeOrbitField::setFocused(bool focused)
-{
-    if (m_focused == focused)
-        return;
-    m_focused = focused;
-    emit focusedChanged();
-    update();
-}
-
 void ArcadeOrbitField::paint(QPainter *painter)
 {
     if (m_game)
-        paintScene(*painter, *m_game, size(), m_focused);
+        paintScene(*painter, *m_game, size(), m_markerCount);
 }
 
-void ArcadeOrbitField::paintScene(QPainter &p, const ArcadeAsteroidsModel &game, QSizeF size, bool focused)
+void ArcadeOrbitField::paintScene(QPainter &p, const ArcadeAsteroidsModel &game, QSizeF size, int markerCount)
 {
+    namespace geometry = ArcadeSceneGeometry;
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor vector = ArcadePalette::vector();
-    const QColor dim = ArcadePalette::vectorDim();
-    const QColor faint = ArcadePalette::vectorFaint();
+    p.setBrush(Qt::NoBrush);
 
-    // The orbit rings the friends follow.
-    {
-        QPen ring(faint, 1, Qt::DashLine);
-        ring.setDashPattern({ 3, 6 });
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        const QPointF centre(0.47 * size.width(), 0.51 * size.height());
-        for (const auto &[rx, ry] : { std::pair { 0.24, 0.28 }, std::pair { 0.33, 0.36 }, std::pair { 0.42, 0.43 } })
-            p.drawEllipse(centre, rx * size.width(), ry * size.height());
-    }
+    // The rings the markers circle on: two solid, the outer one dashed 5 on, 9 off.
+    p.setPen(QPen(faded(ArcadePalette::vectorDim(), 0.72), 1));
+    p.drawEllipse(geometry::ringRect(0, size));
+    p.drawEllipse(geometry::ringRect(1, size));
+    p.setPen(geometry::outlinePen(ArcadePalette::vectorFaint(), 1, 5, 9));
+    p.drawEllipse(geometry::ringRect(2, size));
 
-    // Rocks.
-    p.setPen(QPen(dim, 1.1));
+    p.setPen(QPen(ArcadePalette::vectorDim(), 1.1));
     for (const auto &rock : game.rocks())
-        p.drawPolygon(rockOutline(rock.radius, rock.seed, rock.rotation).translated(rock.pos));
+        p.drawPolygon(geometry::rockOutline(rock.pos, rock.radius, rock.seed, rock.rotation));
 
-    // Shots.
     p.setPen(Qt::NoPen);
-    p.setBrush(vector);
+    p.setBrush(ArcadePalette::coral());
     for (const auto &shot : game.shots())
-        p.drawEllipse(shot.pos, 1.6, 1.6);
+        p.drawEllipse(QRectF(shot.pos - QPointF(1.7, 1.7), QSizeF(3.4, 3.4)));
+    p.setBrush(Qt::NoBrush);
 
-    // Debris.
     for (const auto &particle : game.debris()) {
-        const double fraction = particle.maxLife > 0 ? particle.life / particle.maxLife : 0;
-        p.setBrush(faded(vector, fraction));
-        p.drawRect(QRectF(particle.pos - QPointF(1, 1), QSizeF(2, 2)));
+        const double t = geometry::lifeFraction(particle.life, particle.maxLife);
+        p.setPen(QPen(faded(ArcadePalette::coral(), t), 1.3));
+        p.drawLine(geometry::particleSegment(particle.pos, particle.vel, particle.life, particle.maxLife));
     }
 
-    // The ship: an arrowhead with its nose along the heading and a notch at the back.
-    {
-        p.save();
-        p.translate(game.shipPos());
-        p.rotate(game.shipAngle() * 180 / M_PI);
-        QPainterPath ship;
-        ship.moveTo(12, 0);
-        ship.lineTo(-8, -7.5);
-        ship.lineTo(-4, 0);
-        ship.lineTo(-8, 7.5);
-        ship.closeSubpath();
-        QColor shipColor = game.invulnerable() ? dim : vector;
-        p.setPen(QPen(shipColor, 1.4));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(ship);
-        if (game.thrusting()) {
-            p.setPen(QPen(ArcadePalette::amber(), 1.2));
-            p.drawLine(QPointF(-6, -3), QPointF(-13, 0));
-            p.drawLine(QPointF(-13, 0), QPointF(-6, 3));
+    if (!game.pops().isEmpty()) {
+        p.setFont(monoFont(12, QFont::Bold));
+        const QFontMetricsF metrics(p.font());
+        for (const auto &pop : game.pops()) {
+            const double t = geometry::lifeFraction(pop.life, pop.maxLife);
+            p.setPen(faded(pop.positive ? ArcadePalette::teal() : ArcadePalette::coral(), t));
+            p.drawText(centredText(metrics, pop.text, pop.pos), Qt::AlignCenter, pop.text);
         }
-        p.restore();
     }
 
-    QFont small(QStringLiteral("DejaVu Sans Mono"));
-    small.setPixelSize(10);
-    small.setWeight(QFont::DemiBold);
-    p.setFont(small);
-
-    // Score pops.
-    for (const auto &pop : game.pops()) {
-        const double fraction = pop.maxLife > 0 ? pop.life / pop.maxLife : 0;
-        p.setPen(faded(pop.positive ? ArcadePalette::teal() : ArcadePalette::coral(), fraction));
-        p.drawText(pop.pos + QPointF(-6, 0), pop.text);
+    const double o = geometry::shipOpacity(game.invulnerable(), game.clock());
+    p.setPen(QPen(faded(ArcadePalette::vector(), o), 1.5));
+    p.drawPolygon(geometry::shipHull(game.shipPos(), game.shipAngle()));
+    if (game.thrusting()) {
+        p.setPen(geometry::outlinePen(faded(ArcadePalette::coral(), o), 1.5, 3, 3));
+        p.drawLine(geometry::shipFlame(game.shipPos(), game.shipAngle()));
     }
 
-    // Score, best score and the hint.
-    p.setPen(dim);
-    p.drawText(QRectF(10, 8, size.width() - 20, 14), Qt::AlignLeft | Qt::AlignVCenter,
-        QStringLiteral("SCORE ") + QString::number(game.score()));
-    p.drawText(QRectF(10, 8, size.width() - 20, 14), Qt::AlignRight | Qt::AlignVCenter,
-        QStringLiteral("HI ") + QString::number(game.highScore()));
-    p.drawText(QRectF(10, size.height() - 22, size.width() - 20, 14), Qt::AlignHCenter | Qt::AlignVCenter,
-        focused ? kHintFocused : kHintUnfocused);
+    if (markerCount == 0) {
+        p.setFont(monoFont(12, QFont::DemiBold));
+        p.setPen(ArcadePalette::vectorDim());
+        const QFontMetricsF metrics(p.font());
+        p.drawText(centredText(metrics, kEmptyOrbit, geometry::orbitCentre(size)), Qt::AlignCenter, kEmptyOrbit);
+    }
 }
 
 } // namespace zarvo

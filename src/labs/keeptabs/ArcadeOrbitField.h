@@ -8,16 +8,15 @@
 
 namespace zarvo {
 
-// The drawing surface of the asteroids game: the ship, the rocks (an outline from each rock's
-// seed, turned by its rotation), the shots, the debris and the score pops faded by life / maxLife,
-// the score, the best score and the control hint. It redraws on every change of the model. Keys
-// reach the game through the QML around it.
+// The drawing surface of the hero's play field, in one pass per frame: the three orbit rings, the
+// rocks, the shots, the debris and the score pops faded by life / maxLife, the ship, and "ADD
+// SIGNAL" while no marker circles. It redraws on every change of the model. The score, the hints
+// and the focus ring are the QML around it, which also hands the keys to the game.
 class ArcadeOrbitField : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(zarvo::ArcadeAsteroidsModel *game READ game WRITE setGame NOTIFY gameChanged)
     Q_PROPERTY(int markerCount READ markerCount WRITE setMarkerCount NOTIFY markerCountChanged)
-    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY focusedChanged)
 public:
     explicit ArcadeOrbitField(QQuickItem *parent = nullptr);
 
@@ -25,26 +24,21 @@ public:
     void setGame(ArcadeAsteroidsModel *game);
     [[nodiscard]] int markerCount() const { return m_markerCount; }
     void setMarkerCount(int count);
-    [[nodiscard]] bool focused() const { return m_focused; }
-    void setFocused(bool focused);
 
     void paint(QPainter *painter) override;
     // The same drawing for a painter of any kind (the benchmark paints into an image).
-    static void paintScene(QPainter &painter, const ArcadeAsteroidsModel &game, QSizeF size, bool focused);
+    static void paintScene(QPainter &painter, const ArcadeAsteroidsModel &game, QSizeF size, int markerCount);
 
-    static inline const QString kHintUnfocused = QStringLiteral("tap to play");
-    static inline const QString kHintFocused = QStringLiteral("◀ ▶ steer   ▲ thrust   SPACE fire");
+    static inline const QString kEmptyOrbit = QStringLiteral("ADD SIGNAL");
 
 signals:
     void gameChanged();
     void markerCountChanged();
-    void focusedChanged();
 
 private:
     QPointer<ArcadeAsteroidsModel> m_game;
     QMetaObject::Connection m_connection;
     int m_markerCount = 0;
-    bool m_focused = false;
 };
 
 } // namespace zarvo

@@ -143,7 +143,10 @@ TEST(KeepTabsView, ThePlayFieldTakesFocusAndIgnoresAutoRepeat)
     EXPECT_FALSE(field->hasActiveFocus());
     QTest::mouseClick(&f.harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(field));
     ASSERT_TRUE(field->hasActiveFocus());
-    EXPECT_TRUE(f.item("arcadeOrbitField")->property("focused").toBool());
+    // Focus swaps "tap to play" for the control hints and puts the ring round the field.
+    EXPECT_TRUE(eventually([&] { return !f.shown("tapToPlayHint") && f.item("focusRing")->opacity() == 1; }));
+    EXPECT_TRUE(f.shown("controlsHint"));
+    EXPECT_EQ(f.item("controlsHint")->property("text").toString(), "◀ ▶ steer   ▲ thrust   SPACE fire");
 
     QWindow *w = &f.harness.view();
     QTest::keyPress(w, Qt::Key_Left);
@@ -165,6 +168,23 @@ TEST(KeepTabsView, ThePlayFieldTakesFocusAndIgnoresAutoRepeat)
     QCoreApplication::sendEvent(w, &repeatPress);
     QTest::keyRelease(w, Qt::Key_Space);
     EXPECT_EQ(game->shots().size(), shots + 1) << "one shot per press";
+}
+
+TEST(KeepTabsView, TheSwitchIsTealOnTheDarkScreenInALightDesktop)
+{
+    PaneFixture f;
+    f.harness.setAppearance("light");
+    ASSERT_TRUE(f.load());
+    QQuickItem *track = f.item("switchTrack");
+    ASSERT_TRUE(track);
+    ASSERT_TRUE(f.store.autoPrioritize());
+    EXPECT_EQ(track->property("color").value<QColor>(), QColor(93, 224, 204));
+    auto *palette = f.item("autoPrioritizeSwitch")->property("pal").value<QObject *>();
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(palette->property("dark").toBool()) << "always the dark look";
+    f.click(f.item("autoPrioritizeSwitch"));
+    ASSERT_TRUE(eventually([&] { return !f.store.autoPrioritize(); }));
+    EXPECT_EQ(track->property("color").value<QColor>(), palette->property("g200").value<QColor>());
 }
 
 TEST(KeepTabsView, LeavingTheScreenPausesTheGame)
@@ -318,7 +338,9 @@ TEST(KeepTabsView, TheAccessCardShowsOnlyForADatabaseThisAccountCannotRead)
         EXPECT_EQ(gate.cardShown(), c.shown) << "the view probes when first shown: " << c.error;
         if (c.shown) {
             EXPECT_TRUE(eventually([&] { return f.shown("arcadeAccessCard"); })) << c.error;
+            EXPECT_EQ(f.item("accessTitle")->property("text").toString(), "ALLOW MESSAGE ACCESS");
             EXPECT_EQ(f.item("accessExplanation")->property("text").toString(), gate.explanation());
+            EXPECT_FALSE(f.shown("accessSettingsButton")) << "no settings page grants the access here";
         } else {
             QCoreApplication::processEvents();
             EXPECT_FALSE(f.shown("arcadeAccessCard")) << c.error;

@@ -69,6 +69,8 @@ Item {
     }
 
     states: [
+        // The arcade kit on its own: labels, buttons, glyphs, markers, the two permission cards.
+        State { name: "kit"; PropertyChanges { target: loader; sourceComponent: kit } },
         State { name: "screen"; PropertyChanges { target: loader; sourceComponent: screen } },
         State { name: "empty"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; empty: true } },
         State { name: "noHistory"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; noHistory: true } },
@@ -79,4 +81,71 @@ Item {
     Loader { id: loader; anchors.fill: parent }
     Component { id: screen; KeepTabsView { model: sampleModel } }
     Component { id: intro; KeepTabsIntroView { actions: ({ onContinue: function() {}, onCancel: function() {} }) } }
+    Component {
+        id: kit
+        Rectangle {
+            color: Arcade.background
+            Column {
+                x: 24
+                y: 24
+                width: 560
+                spacing: 18
+                ArcadeSectionLabel { width: parent.width; text: "YOUR ORBIT"; count: 0 }
+                ArcadeSectionLabel { width: parent.width; text: "RECOMMENDED TO ADD" }
+                Row {
+                    spacing: 10
+                    ArcadeButton { variant: "primary"; text: "Add" }
+                    ArcadeButton { variant: "primary"; text: "Add"; enabled: false }
+                    ArcadeButton { variant: "secondary"; text: "Refresh"; symbol: "arrow.clockwise" }
+                    ArcadeButton { variant: "secondary"; text: "Dismiss"; enabled: false }
+                    ArcadeButton { variant: "primary"; size: "small"; text: "Allow..." }
+                    ArcadeButton { variant: "secondary"; size: "small"; text: "Recheck" }
+                }
+                Repeater {
+                    model: [ "due", "inTouch", "snoozed", "candidate", "unknown" ]
+                    delegate: Row {
+                        required property string modelData
+                        spacing: 10
+                        Repeater {
+                            model: 6
+                            delegate: ArcadeStatusGlyph {
+                                required property int index
+                                status: parent.modelData
+                                shape: index
+                            }
+                        }
+                        Repeater {
+                            model: 6
+                            delegate: ArcadeOrbitMarkerView {
+                                required property int index
+                                phase: 0.3
+                                marker: ({ id: String(index), label: "MAYA", status: parent.modelData, shape: index, seed: 0 })
+                            }
+                        }
+                    }
+                }
+                ArcadeAccessCard {
+                    width: parent.width
+                    height: implicitHeight
+                    gate: QtObject {
+                        property bool cardShown: true
+                        property real spacing: 14
+                        property string explanation: "Didov reads the Messages database at ~/Library/Messages/chat.db, which this account cannot read. Give this account read access to that file; this card goes by itself once it can."
+                        property string accessibleLabel: "Didov cannot read the Messages database."
+                        property string settingsButtonText: ""
+                    }
+                }
+                ArcadeContactsBanner {
+                    width: parent.width
+                    banner: QtObject {
+                        property bool shown: true
+                        property string headlineText: "Contacts access denied"
+                        property string bodyText: "The address book at ~/.local/share/contacts cannot be read. Then click Recheck."
+                        property string primaryButtonText: "Show in Files"
+                        property bool recheckShown: true
+                    }
+                }
+            }
+        }
+    }
 }

@@ -2,8 +2,9 @@ import QtQuick
 import Zarvo.Design
 import Zarvo.KeepTabs
 
-// The arcade form of the Messages database access card: no space at all unless the gate says the
-// database is not readable by this account; then it sits `gate.spacing` below what is above it.
+// The arcade form of the Messages database access card ("ALLOW MESSAGE ACCESS"): no space at all
+// unless the gate says the database is not readable by this account; then it sits
+// `gate.spacing` below what is above it.
 // It asks the gate to probe once when first shown.
 Item {
     id: root
@@ -30,28 +31,34 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: column.implicitHeight + 28
+        height: column.implicitHeight + 24
         radius: 8
         color: Arcade.panel
         border.width: 1
-        border.color: Arcade.amber
+        border.color: Qt.rgba(Arcade.amber.r, Arcade.amber.g, Arcade.amber.b, 0.45)
+        // One element for assistive technologies: the label says it all.
         Accessible.role: Accessible.StaticText
         Accessible.name: root.gate ? root.gate.accessibleLabel : ""
         Column {
             id: column
-            x: 14
-            y: 14
-            width: parent.width - 28
-            spacing: 6
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 8
             Row {
                 spacing: 8
-                DSSymbol { anchors.verticalCenter: parent.verticalCenter; symbol: "lock.shield"; size: 14; color: Arcade.amber }
+                ArcadeStatusGlyph { anchors.verticalCenter: parent.verticalCenter; status: "candidate"; shape: 4 }
                 Text {
                     objectName: "accessTitle"
-                    text: root.gate ? root.gate.title : ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "ALLOW MESSAGE ACCESS"
                     textFormat: Text.PlainText
-                    font: DS.font.settingsLabel
-                    color: Arcade.text
+                    font.family: DS.font.sectionLabel.family
+                    font.pointSize: DS.font.sectionLabel.pointSize
+                    font.weight: DS.font.sectionLabel.weight
+                    font.letterSpacing: 1.1
+                    color: Arcade.amber
+                    Accessible.ignored: true
                 }
             }
             Text {
@@ -62,6 +69,15 @@ Item {
                 wrapMode: Text.Wrap
                 font: DS.font.settingsCaption
                 color: Arcade.text2
+                Accessible.ignored: true
+            }
+            // Only where the desktop has a settings page that grants the access.
+            ArcadeButton {
+                objectName: "accessSettingsButton"
+                visible: root.gate !== null && (root.gate.settingsButtonText || "").length > 0
+                variant: "secondary"
+                size: "small"
+                text: root.gate ? (root.gate.settingsButtonText || "") : ""
             }
         }
     }

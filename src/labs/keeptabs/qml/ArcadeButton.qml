@@ -3,8 +3,10 @@ import QtQuick.Controls.Basic
 import Zarvo.Design
 import Zarvo.KeepTabs
 
-// The Keep Tabs button: a rounded rectangle of radius 6, "primary" (teal fill, dark label) or
-// "secondary" (outlined), "regular" or "small", dimmed when disabled, reacting to hover and press.
+// The Keep Tabs button. "primary": dark text on a teal fill; "secondary": vector text, clear,
+// filled with the control colour while the pointer is over it. Both have an accent border and a
+// corner radius of 6, come "regular" or "small", show at 0.72 while pressed and at 0.46 when
+// disabled.
 Item {
     id: button
     property string text: ""
@@ -14,13 +16,15 @@ Item {
     property string tooltip: ""
     property bool isDefault: false
     readonly property bool small: size === "small"
+    readonly property bool primary: variant === "primary"
     readonly property bool hovered: area.containsMouse
     readonly property bool pressed: area.pressed
+    readonly property color accent: primary ? Arcade.teal : Arcade.vector
     signal clicked()
 
-    implicitWidth: row.implicitWidth + (small ? 20 : 28)
-    implicitHeight: small ? 26 : 32
-    opacity: enabled ? 1 : 0.42
+    implicitWidth: row.implicitWidth + 2 * (small ? 11 : 15)
+    implicitHeight: Math.max(small ? 24 : 30, row.implicitHeight + 2 * (small ? 5 : 7))
+    opacity: pressed ? 0.72 : enabled ? 1 : 0.46
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: if (enabled) clicked()
@@ -28,14 +32,17 @@ Item {
     ToolTip.text: tooltip
     ToolTip.delay: 500
 
+    // The colour at a fraction of its own opacity.
+    function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, c.a * a) }
+
     Rectangle {
+        objectName: "buttonBackground"
         anchors.fill: parent
         radius: 6
-        color: button.variant === "primary"
-               ? (button.pressed ? Qt.darker(Arcade.teal, 1.2) : button.hovered ? Qt.lighter(Arcade.teal, 1.08) : Arcade.teal)
-               : (button.pressed ? Qt.rgba(1, 1, 1, 0.10) : button.hovered ? Qt.rgba(1, 1, 1, 0.06) : Arcade.control)
-        border.width: button.variant === "primary" ? 0 : 1
-        border.color: Arcade.vectorDim
+        color: button.primary ? button.withAlpha(Arcade.teal, button.enabled ? 0.96 : 0.34)
+                              : (button.hovered ? Arcade.control : "transparent")
+        border.width: 1
+        border.color: button.withAlpha(button.accent, button.enabled ? 0.78 : 0.28)
     }
     Row {
         id: row
@@ -44,18 +51,19 @@ Item {
         Image {
             visible: button.symbol !== ""
             anchors.verticalCenter: parent.verticalCenter
-            width: button.small ? 11 : 13
+            width: button.small ? 10.5 : 12
             height: width
-            sourceSize: Qt.size(width * 2, height * 2)
+            sourceSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
             source: button.symbol !== "" ? DS.symbol(button.symbol, label.color) : ""
         }
         Text {
             id: label
+            objectName: "buttonLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             textFormat: Text.PlainText
-            font: DS.systemFont(button.small ? 11 : 13, Font.DemiBold)
-            color: button.variant === "primary" ? Arcade.background : Arcade.text
+            font: button.small ? DS.font.button : DS.systemFont(13, Font.DemiBold)
+            color: button.primary ? Arcade.background : Arcade.vector
         }
     }
     MouseArea {

@@ -1,41 +1,35 @@
 import QtQuick
 import Zarvo.KeepTabs
 
-// A 20 by 20 outlined glyph in the colour of a marker status, in one of six outlines.
-Canvas {
+// A person's status as a round badge of 26 by 26 for lists, rows and cards: the marker outline
+// of `shape` in the status colour and dash, on a faint disc of that colour with a thin ring.
+// Only shows; hidden from accessibility.
+Item {
     id: glyph
     property string status: "unknown"
     property int shape: 0
-    property color color: Arcade.statusColor(status)
-    width: 20
-    height: 20
-    renderStrategy: Canvas.Immediate
-    onStatusChanged: requestPaint()
-    onShapeChanged: requestPaint()
-    onColorChanged: requestPaint()
-    onPaint: {
-        const ctx = getContext("2d")
-        ctx.reset()
-        ctx.strokeStyle = color
-        ctx.lineWidth = 1.4
-        const c = width / 2, r = width / 2 - 2
-        ctx.beginPath()
-        const kind = ((shape % 6) + 6) % 6
-        if (kind === 0) {
-            ctx.arc(c, c, r, 0, Math.PI * 2)
-        } else {
-            const corners = [3, 4, 5, 6, 8][kind - 1]
-            for (let k = 0; k < corners; ++k) {
-                const a = -Math.PI / 2 + k * 2 * Math.PI / corners
-                const x = c + r * Math.cos(a), y = c + r * Math.sin(a)
-                if (k === 0) ctx.moveTo(x, y); else ctx.lineTo(x, y)
-            }
-            ctx.closePath()
-        }
-        ctx.stroke()
-        ctx.beginPath()
-        ctx.arc(c, c, 2, 0, Math.PI * 2)
-        ctx.fillStyle = color
-        ctx.fill()
+    readonly property color color: Arcade.statusColor(status)
+    implicitWidth: 26
+    implicitHeight: 26
+    width: 26
+    height: 26
+    Accessible.ignored: true
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: Qt.rgba(glyph.color.r, glyph.color.g, glyph.color.b, glyph.color.a * 0.08)
+        border.width: 1
+        border.color: Qt.rgba(glyph.color.r, glyph.color.g, glyph.color.b, glyph.color.a * 0.38)
+    }
+    ArcadeMarkerShape {
+        objectName: "glyphShape"
+        x: 3
+        y: 3
+        width: 20
+        height: 20
+        kind: glyph.shape
+        color: glyph.color
+        dashed: ArcadeGeometry.statusDashed(glyph.status)
     }
 }

@@ -16,7 +16,7 @@ Column {
 
     spacing: 10
 
-    ArcadeSectionLabel { text: "ADD SOMEONE BY NAME" }
+    ArcadeSectionLabel { width: parent.width; text: "ADD SOMEONE BY NAME" }
     ArcadeContactsBanner { width: parent.width; banner: section.contactsBanner }
 
     Rectangle {

@@ -12,7 +12,8 @@ Rectangle {
     signal dismissRequested()
 
     objectName: "recommendationRow_" + (recommendation.id || "")
-    implicitHeight: 56
+    // The reason wraps onto as many lines as it needs; the row grows with it.
+    implicitHeight: Math.max(56, texts.implicitHeight + 24)
     radius: 8
     color: Arcade.panel
     border.width: 1
@@ -26,6 +27,7 @@ Rectangle {
         shape: 1
     }
     Column {
+        id: texts
         anchors.left: glyph.right
         anchors.leftMargin: 12
         anchors.right: actions.left
@@ -41,10 +43,11 @@ Rectangle {
             color: Arcade.text
         }
         Text {
+            objectName: "recommendationReason"
             width: parent.width
             text: row.recommendation.why || ""
             textFormat: Text.PlainText
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             font: DS.font.settingsCaption
             color: Arcade.text3
         }

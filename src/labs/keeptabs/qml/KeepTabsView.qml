@@ -103,6 +103,9 @@ Rectangle {
                     anchors.rightMargin: 14
                     anchors.verticalCenter: parent.verticalCenter
                     label: "Add overdue people to my priority queue"
+                    // The screen is always dark, and the switch takes its teal.
+                    pal: DS.palette(true)
+                    onTint: Arcade.teal
                     isOn: view.store ? view.store.autoPrioritize : true
                     onEdited: (value) => { if (view.controller) view.controller.setAutoPrioritize(value) }
                 }
@@ -112,19 +115,27 @@ Rectangle {
                 objectName: "signalsUnavailableBanner"
                 visible: view.controller ? !view.controller.signalsAvailable : false
                 width: parent.width
-                height: visible ? bannerText.implicitHeight + 28 : 0
+                height: visible ? bannerRow.implicitHeight + 28 : 0
                 radius: 8
-                color: Arcade.amberDim
-                Text {
-                    id: bannerText
+                color: Qt.rgba(Arcade.amberDim.r, Arcade.amberDim.g, Arcade.amberDim.b, 0.72)
+                border.width: 1
+                border.color: Qt.rgba(Arcade.amber.r, Arcade.amber.g, Arcade.amber.b, 0.45)
+                Row {
+                    id: bannerRow
                     x: 14
                     y: 14
                     width: parent.width - 28
-                    text: KeepTabsTexts.historyUnavailable
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: DS.font.settingsCaption
-                    color: Arcade.text2
+                    spacing: 10
+                    DSSymbol { id: bannerIcon; symbol: "info.circle.fill"; size: 14; color: Arcade.amber }
+                    Text {
+                        id: bannerText
+                        width: parent.width - bannerIcon.width - parent.spacing
+                        text: KeepTabsTexts.historyUnavailable
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: DS.font.settingsCaption
+                        color: Arcade.text2
+                    }
                 }
             }
 
@@ -164,7 +175,7 @@ Rectangle {
                 objectName: "watchlistSection"
                 width: parent.width
                 spacing: 10
-                ArcadeSectionLabel { text: "YOUR ORBIT"; count: view.model ? view.model.orbitCount : 0 }
+                ArcadeSectionLabel { width: parent.width; text: "YOUR ORBIT"; count: view.model ? view.model.orbitCount : 0 }
                 Card {
                     objectName: "emptyWatchlistCard"
                     visible: view.model ? view.model.orbitCount === 0 : true
@@ -293,6 +304,7 @@ Rectangle {
                 width: parent.width
                 spacing: 10
                 ArcadeSectionLabel {
+                    width: parent.width
                     text: "RECOMMENDED TO ADD"
                     count: parent.state_ === "loaded" ? parent.fresh.length : undefined
                 }
