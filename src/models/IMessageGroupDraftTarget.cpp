@@ -1,7 +1,7 @@
 #include "models/IMessageGroupDraftTarget.h"
 
+#include "core/ContactKey.h"
 #include "models/JsonFields.h"
-#include "services/ContactAvatarStore.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ QString IMessageGroupDraftTarget::canonicalRecipient() const
     }
     QStringList keys;
     for (const QString &handle : participant_handles) {
-        if (const auto key = ContactAvatarStore::canonicalKey(handle))
+        if (const auto key = ContactKey::canonical(handle))
             keys.append(*key);
     }
     // Ascending by code point (UTF-16 order would misplace characters beyond U+FFFF).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ContactKey.h"
 #include "services/ContactPredicate.h"
 
 #include <QHash>
@@ -42,16 +43,10 @@ public:
     // The picture in the bytes, decoded within the limit; a null image when it is none.
     [[nodiscard]] static QImage decodeThumbnail(const QByteArray &data);
 
-    static constexpr const char *kWhatsAppUserSuffix = "@s.whatsapp.net";
-    static constexpr const char *kWhatsAppGroupSuffix = "@g.us";
+    static constexpr const char *kWhatsAppUserSuffix = ContactKey::kWhatsAppUserSuffix;
+    static constexpr const char *kWhatsAppGroupSuffix = ContactKey::kWhatsAppGroupSuffix;
 
-    // The handle trimmed of white space:
-    // - empty, or a WhatsApp group id: none;
-    // - a WhatsApp user id: the last ten number characters of the part before the first "@"
-    //   (all of them when fewer; none when there are none);
-    // - any other text with "@": the trimmed handle in lower case;
-    // - otherwise the last ten number characters (none when there are none).
-    // Number characters are those Unicode counts as numbers, kept as written.
+    // The person's key of the handle (`ContactKey::canonical`).
     [[nodiscard]] static std::optional<QString> canonicalKey(const QString &handle);
 
     // The address-book query for a handle, trimmed as above: empty or a WhatsApp group id gives
