@@ -122,3 +122,19 @@ function(zarvo_add_test name)
       TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Makes every QML module defined in folder or below it compile its QML files to byte code only
+# (qmlcachegen --only-bytecode), without the C++ of the bindings and functions.
+function(zarvo_qml_byte_code_only folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(uri ${target} QT_QML_MODULE_URI)
+    if(uri)
+      set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+    endif()
+  endforeach()
+  get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    zarvo_qml_byte_code_only(${child})
+  endforeach()
+endfunction()

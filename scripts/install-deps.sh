@@ -16,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev libqrencode-dev libzbar-dev libicu-dev zip unzip
   xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core fonts-inter fonts-noto-color-emoji python3 ffmpeg
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

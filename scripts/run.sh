@@ -6,9 +6,14 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZARVO_BUILD_DIR:-$root/build}"
 
+echo "run: checking the Debian packages the build needs"
 bash "$root/scripts/install-deps.sh"
-# Only what the application needs: itself, the demonstration-home generator and the stand-in
-# for osascript; the tests and benchmarks are left for the test command.
+# Only what the application needs: itself, the demonstration-home generator and the stand-ins
+# for osascript and the companion engines; the tests are left for the test command, with which
+# the build folder and its settings are shared.
+if [ ! -x "$build/src/app/zarvo" ]; then
+  echo "run: first build of the application into $build: on two cores this takes about 15 minutes"
+fi
 ZARVO_BUILD_TARGETS="zarvo zarvo-demo-home zarvo-fake-osascript zarvo-fake-companion" bash "$root/scripts/build.sh"
 
 app="$build/src/app/zarvo"

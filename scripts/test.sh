@@ -23,7 +23,7 @@ elif [ "$sanitize" = 1 ]; then
   build="${ZARVO_BUILD_DIR:-$root/build-asan}"
   # Debug information, so that reports name files and lines.
   ZARVO_BUILD_DIR="$build" ZARVO_BUILD_TYPE="${ZARVO_BUILD_TYPE:-RelWithDebInfo}" \
-    bash "$root/scripts/build.sh" -DZARVO_SANITIZE=ON -DZARVO_BUILD_BENCH=OFF -DZARVO_UNITY_BUILD=ON
+    bash "$root/scripts/build.sh" -DZARVO_SANITIZE=ON -DZARVO_BUILD_BENCH=OFF
   # The web player's tests turn off one check, new_delete_type_mismatch, for their binary alone
   # (tests/design_web/WebTestMain.cpp): Chromium inside Qt WebEngine, built without the sanitizer,
   # frees objects through a base of another size as a web view goes, which is not a fault of ours.
@@ -31,8 +31,8 @@ elif [ "$sanitize" = 1 ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 elif [ "$sanitize" = 0 ]; then
   build="${ZARVO_BUILD_DIR:-$root/build}"
-  # Each target's sources in batches: a fresh build in about half the processor time.
-  bash "$root/scripts/build.sh" -DZARVO_UNITY_BUILD=ON
+  # The same settings as the run command's build (scripts/build.sh), so the two share build/.
+  bash "$root/scripts/build.sh"
 else
   echo "ZARVO_SANITIZE is 1 (address and undefined behaviour) or thread, not \"$sanitize\"" >&2
   exit 2

@@ -1,6 +1,7 @@
 #include "composition/WebEngineSetup.h"
 #include "composition/ZarvoComponents.h"
 #include "core/HeapPolicy.h"
+#include "platform/BuildInfo.h"
 #include "shell/LumaroMenuApp.h"
 #include "shell/StartupProbe.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char *argv[])
     zarvo::WebEngineSetup::initialize();
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
+    // Names the installed desktop entry, so a desktop shows the window under its name and icon.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(zarvo::BuildInfo::bundleId().data(),
+        qsizetype(zarvo::BuildInfo::bundleId().size())));
     const auto probe = zarvo::StartupProbe::fromEnvironment(startedAt, startedCpu);
     auto options = zarvo::LumaroMenuApp::Options::fromEnvironment();
     options.startupProbe = probe.get();

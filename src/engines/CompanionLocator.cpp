@@ -35,6 +35,17 @@ bool isRunnableFile(const QString &path)
     return ::access(native.constData(), X_OK) == 0;
 }
 
+QStringList searchFolders(const QString &executableFolder)
+{
+    const QString inside = QDir::cleanPath(QDir(executableFolder).absolutePath());
+    QStringList folders { inside };
+    const QString parent = QFileInfo(inside).path();
+    if (parent == inside)
+        return folders;
+    folders << QDir::cleanPath(parent + QStringLiteral("/libexec/zarvo")) << parent;
+    return folders;
+}
+
 std::optional<QString> locate(const Engine &engine, const QString &executableFolder)
 {
     const QString override = qEnvironmentVariable(engine.overrideVariable.toUtf8().constData());
@@ -47,15 +58,11 @@ std::optional<QString> locate(const Engine &engine, const QString &executableFol
         = executableFolder.isEmpty() ? QCoreApplication::applicationDirPath() : executableFolder;
     if (folder.isEmpty())
         return std::nullopt;
-    QDir dir(folder);
-    const QString inside = dir.absoluteFilePath(engine.fileName);
-    if (isRunnableFile(inside))
-        return QDir::cleanPath(inside);
-    if (!dir.cdUp())
-        return std::nullopt;
-    const QString beside = dir.absoluteFilePath(engine.fileName);
-    if (isRunnableFile(beside))
-        return QDir::cleanPath(beside);
+    for (const QString &candidateFolder : searchFolders(folder)) {
+        const QString candidate = QDir(candidateFolder).filePath(engine.fileName);
+        if (isRunnableFile(candidate))
+            return candidate;
+    }
     return std::nullopt;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zarvo {
 
 // Finds a companion executable that ships with the application: "inside the bundle, then beside
 // it". On Linux the bundle is the folder of the application's executable, so the candidates are
-// that folder, then its parent. A candidate counts when it is a regular file (a symbolic link to
+// that folder; then, beside it, the installed layout's companion folder (<prefix>/bin/zarvo
+// finds <prefix>/libexec/zarvo/<engine>) and the folder's parent. A candidate counts when it is a regular file (a symbolic link to
 // one is followed) that the user may run. An environment variable per engine names the file to
 // use instead; when it is set (not empty) it is the only candidate, so a test or a packager never
 // falls back to whatever happens to lie beside the application.
@@ -27,7 +29,10 @@ struct Engine {
 // The recap engine that writes the year-in-texts story page.
 [[nodiscard]] Engine chatterfoldGenerator();
 
-// Looks in executableFolder (empty means the running application's folder) and its parent.
+// The folders looked in, in order, for an application in executableFolder.
+[[nodiscard]] QStringList searchFolders(const QString &executableFolder);
+
+// Looks in the searchFolders() of executableFolder (empty means the running application's folder).
 [[nodiscard]] std::optional<QString> locate(const Engine &engine, const QString &executableFolder = {});
 
 // A regular file the user may run.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -103,15 +104,29 @@ LoginItemResult writeAtomically(const QString &path, const QByteArray &data)
     return LoginItemResult::failure(QStringLiteral("Could not write the autostart entry %1.").arg(path));
 }
 
+// Where an executable named by an entry or by the running application lies; an installed copy
+// counts only while its executable is there to start.
+LoginItemTarget::Origin originOnDisk(const QString &executable, const QString &bundleId, const QString &buildFolder)
+{
+    const bool installed = QFileInfo::exists(LoginItemTarget::installedDesktopEntry(executable, bundleId))
+        && QFileInfo(executable).isExecutable();
+    return LoginItemTarget::originOf(executable, buildFolder, installed);
+}
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 } // namespace
 
-AutostartLoginItem::AutostartLoginItem(QString bundleId, QString executablePath, QString configHome)
-    : m_bundleId(bundleId.isEmpty()
-            ? QString::fromUtf8(BuildInfo::bundleId().data(), qsizetype(BuildInfo::bundleId().size()))
-            : std::move(bundleId))
+AutostartLoginItem::AutostartLoginItem(QString bundleId, QString executablePath, QString configHome, QString buildFolder)
+    : m_bundleId(bundleId.isEmpty() ? fromView(BuildInfo::bundleId()) : std::move(bundleId))
     , m_executable(
           executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(executablePath))
     , m_configHome(configHome.isEmpty() ? AppStoragePaths::configFolder() : std::move(configHome))
+    , m_buildFolder(buildFolder.isEmpty() ? fromView(BuildInfo::buildFolder()) : std::move(buildFolder))
+    , m_origin(originOnDisk(m_executable, m_bundleId, m_buildFolder))
 {
 }
 
@@ -120,18 +135,24 @@ QString AutostartLoginItem::entryPath() const
     return m_configHome + QStringLiteral("/autostart/") + m_bundleId + QStringLiteral(".desktop");
 }
 
-std::optional<QString> AutostartLoginItem::entryText(const QString &executablePath)
+std::optional<QString> AutostartLoginItem::entryText(const QString &executablePath, const QString &icon)
 {
     const auto exec = DesktopEntryExec::format({ executablePath });
     if (!exec)
         return std::nullopt;
+    // A bundle id is a reverse-DNS name; anything else stays out of the entry.
+    static const QRegularExpression iconName(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    const QString iconLine = !icon.isEmpty() && iconName.match(icon).hasMatch()
+        ? QStringLiteral("Icon=%1\n").arg(icon)
+        : QString();
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Zarvo\n"
                           "Exec=%1\n"
+                          "%2"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(*exec);
+        .arg(*exec, iconLine);
 }
 
 LoginItemStatus AutostartLoginItem::status() const
@@ -168,9 +189,14 @@ LoginItemStatus AutostartLoginItem::status() const
     if (!exec)
         return LoginItemStatus::NotFound;
     const auto args = DesktopEntryExec::parse(*exec);
-    if (!args || args->isEmpty() || args->first() != m_executable)
+    if (!args || args->isEmpty())
         return LoginItemStatus::NotFound;
-    return LoginItemStatus::Enabled;
+    const QString &program = args->first();
+    if (program == m_executable)
+        return LoginItemStatus::Enabled;
+    const auto programOrigin = originOnDisk(program, m_bundleId, m_buildFolder);
+    return LoginItemTarget::entryServes(program, programOrigin, m_executable, m_origin) ? LoginItemStatus::Enabled
+                                                                                      : LoginItemStatus::NotFound;
 }
 
 LoginItemResult AutostartLoginItem::registerItem()
@@ -178,7 +204,8 @@ LoginItemResult AutostartLoginItem::registerItem()
     if (!QFileInfo(m_executable).isAbsolute())
         return LoginItemResult::failure(
             QStringLiteral("The application's location %1 is not an absolute path.").arg(m_executable));
-    const auto text = entryText(m_executable);
+    const auto text
+        = entryText(m_executable, m_origin == LoginItemTarget::Origin::Installed ? m_bundleId : QString());
     if (!text)
         return LoginItemResult::failure(
             QStringLiteral("The application's location holds characters an autostart entry cannot carry."));

@@ -28,6 +28,7 @@ struct Layout {
     QString app = home.mkdir("dist/bin");
     QString inside = app + "/birthday-generator";
     QString beside = home.path() + "/dist/birthday-generator";
+    QString installed = home.path() + "/dist/libexec/zarvo/birthday-generator";
 };
 
 TEST(CompanionLocator, LooksInsideTheApplicationFolderThenBesideIt)
@@ -57,6 +58,35 @@ TEST(CompanionLocator, LooksInsideTheApplicationFolderThenBesideIt)
                                                                 : std::nullopt;
         EXPECT_EQ(found, expected) << c.name;
     }
+}
+
+TEST(CompanionLocator, AnInstalledApplicationFindsItsCompanionsInLibexec)
+{
+    // <prefix>/bin/zarvo finds <prefix>/libexec/zarvo/<engine>, before the prefix itself and
+    // after the application's own folder.
+    {
+        Layout l;
+        makeFile(l.installed, true);
+        makeFile(l.beside, true);
+        EXPECT_EQ(CompanionLocator::locate(kEngine, l.app), l.installed);
+    }
+    {
+        Layout l;
+        makeFile(l.installed, true);
+        makeFile(l.inside, true);
+        EXPECT_EQ(CompanionLocator::locate(kEngine, l.app), l.inside);
+    }
+    {
+        Layout l;
+        makeFile(l.installed, false);
+        makeFile(l.beside, true);
+        EXPECT_EQ(CompanionLocator::locate(kEngine, l.app), l.beside);
+    }
+    EXPECT_EQ(CompanionLocator::searchFolders("/usr/bin"),
+        QStringList({ "/usr/bin", "/usr/libexec/zarvo", "/usr" }));
+    EXPECT_EQ(CompanionLocator::searchFolders("/opt/zarvo/bin/"),
+        QStringList({ "/opt/zarvo/bin", "/opt/zarvo/libexec/zarvo", "/opt/zarvo" }));
+    EXPECT_EQ(CompanionLocator::searchFolders("/"), QStringList({ "/" }));
 }
 
 TEST(CompanionLocator, AFolderOrADanglingLinkIsNoEngine)
