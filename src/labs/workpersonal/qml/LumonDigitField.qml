@@ -1,12 +1,13 @@
 import QtQuick
 import Zarvo.Design
 
-// A decorative field of digits, one per cell, fixed by the host's hashes; unless static, each bobs
-// gently (at most eight frames a second). Takes no input and is hidden from accessibility.
+// A decorative field of digits in the kit's mono type, one per cell, fixed by the host's hashes;
+// unless static, each bobs gently (at most eight frames a second). Takes no input and is hidden
+// from accessibility.
 Canvas {
     id: field
     property bool dark: true
-        property bool isStatic: false
+    property bool isStatic: false
     property real cell: 44
     property real t: 0
     clip: true
@@ -27,6 +28,12 @@ Canvas {
     // One hash per cell, row by row over rows and columns 0 to the count (inclusive), as the
     // host's model computes them for this size and seed.
     property var hashes: []
+    // The kit's mono type as the canvas reads a font.
+    readonly property string fontText: {
+        const f = Lumon.mono
+        return (f.bold ? "bold " : "") + f.pointSize + "pt \"" + f.family + "\""
+    }
+    onFontTextChanged: requestPaint()
     onHashesChanged: requestPaint()
 
     onPaint: {
@@ -38,7 +45,7 @@ Canvas {
             return
         const ink = Lumon.ink3(dark)
         ctx.fillStyle = Qt.rgba(ink.r, ink.g, ink.b, 0.32)
-        ctx.font = "10px monospace"
+        ctx.font = field.fontText
         ctx.textAlign = "center"
         ctx.textBaseline = "middle"
         for (let r = 0; r <= rows; ++r) {
