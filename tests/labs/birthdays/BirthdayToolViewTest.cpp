@@ -6,12 +6,12 @@
 #include "permissions/FullDiskAccessGate.h"
 #include "design/ViewHarness.h"
 
+#include "support/AccessGateCases.h"
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
 #include <QColor>
-#include <cerrno>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
@@ -245,13 +245,7 @@ TEST(BirthdayToolView, TakesTheSchemeOfItsWindowAndWashedCardsAreOpaque)
 // readable by this account.
 TEST(BirthdayToolView, TheAccessCardStandsAboveTheHeaderOnlyForAnUnreadableDatabase)
 {
-    struct Case {
-        const char *name;
-        int openError;
-        bool shown;
-    };
-    for (const Case c : { Case { "readable", 0, false }, Case { "missing", ENOENT, false },
-             Case { "not readable", EACCES, true }, Case { "not permitted", EPERM, true } }) {
+    for (const test::AccessGateCase &c : test::kAccessGateCases) {
         SCOPED_TRACE(c.name);
         ScreenFixture f;
         const QString database = f.home.file("Library/Messages/chat.db");

@@ -10,6 +10,7 @@
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
 #include "priorities/ThreadPriorityStore.h"
+#include "support/AccessGateCases.h"
 #include "support/ChatDbBuilder.h"
 #include "support/ScopedReduceMotion.h"
 #include "support/VirtualScheduler.h"
@@ -466,13 +467,7 @@ TEST(DontGhostView, ThePriorityButtonFollowsTheStore)
 // readable by this account; it offers no settings button here.
 TEST(DontGhostView, TheAccessCardShowsOnlyForAnUnreadableDatabase)
 {
-    struct Case {
-        const char *name;
-        int openError;
-        bool shown;
-    };
-    for (const Case c : { Case { "readable", 0, false }, Case { "missing", ENOENT, false },
-             Case { "not readable", EACCES, true }, Case { "not permitted", EPERM, true } }) {
+    for (const test::AccessGateCase &c : test::kAccessGateCases) {
         SCOPED_TRACE(c.name);
         ViewFixture f;
         FullDiskAccessGate gate(QStringLiteral("Don't Ghost"),

@@ -36,6 +36,31 @@ protected:
     {
         return store->personLabel(Platform::IMessage, QStringLiteral("+1555000%1").arg(i));
     }
+    // The pane over the fixture's model, shown at its gallery size.
+    bool showPane()
+    {
+        harness.view().rootContext()->setContextProperty("paneModel", pane.get());
+        QString error;
+        const bool loaded = harness.loadInline(
+            "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalView { width: 900; height: 1400; model: paneModel }", &error);
+        EXPECT_TRUE(loaded) << error.toStdString();
+        harness.view().resize(900, 1400);
+        harness.show();
+        return loaded;
+    }
+    // The sorter sheet alone over the pane's sorter, at its fixed size.
+    bool showSorter()
+    {
+        harness.view().rootContext()->setContextProperty("sorterModel", &pane->sorter());
+        QString error;
+        const bool loaded = harness.loadInline(
+            "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalSortingModal { width: 760; height: 640; sorter: sorterModel }",
+            &error);
+        EXPECT_TRUE(loaded) << error.toStdString();
+        harness.view().resize(760, 640);
+        harness.show();
+        return loaded;
+    }
     void press(Qt::Key key)
     {
         QTest::keyClick(&harness.view(), key);
@@ -49,14 +74,7 @@ TEST_F(WorkPersonalViewTest, TheSorterSheetFilesByKeyAtItsRoot)
 {
     pane->startSorting();
     pane->sorter().finishIntro();
-    harness.view().rootContext()->setContextProperty("sorterModel", &pane->sorter());
-    QString error;
-    ASSERT_TRUE(harness.loadInline(
-        "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalSortingModal { width: 760; height: 640; sorter: sorterModel }",
-        &error))
-        << error.toStdString();
-    harness.view().resize(760, 640);
-    harness.show();
+    ASSERT_TRUE(showSorter());
     harness.root()->forceActiveFocus();
     run();
 
@@ -99,13 +117,7 @@ TEST_F(WorkPersonalViewTest, TheSorterSheetFilesByKeyAtItsRoot)
 
 TEST_F(WorkPersonalViewTest, ThePaneShowsTheScheduleRowsOnlyWhileTheScheduleIsOn)
 {
-    harness.view().rootContext()->setContextProperty("paneModel", pane.get());
-    QString error;
-    ASSERT_TRUE(harness.loadInline(
-        "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalView { width: 900; height: 1400; model: paneModel }", &error))
-        << error.toStdString();
-    harness.view().resize(900, 1400);
-    harness.show();
+    ASSERT_TRUE(showPane());
     run();
 
     QQuickItem *weekdays = harness.find(QStringLiteral("weekdayRow"));
@@ -133,13 +145,7 @@ TEST_F(WorkPersonalViewTest, ThePaneShowsTheScheduleRowsOnlyWhileTheScheduleIsOn
 
 TEST_F(WorkPersonalViewTest, TheTimeFieldsArePickersOverTheStoredMinutesAndThePaneTintsTheConsole)
 {
-    harness.view().rootContext()->setContextProperty("paneModel", pane.get());
-    QString error;
-    ASSERT_TRUE(harness.loadInline(
-        "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalView { width: 900; height: 1400; model: paneModel }", &error))
-        << error.toStdString();
-    harness.view().resize(900, 1400);
-    harness.show();
+    ASSERT_TRUE(showPane());
     store->setScheduleOn(true);
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
 
@@ -178,14 +184,7 @@ TEST_F(WorkPersonalViewTest, TheBootIntroPlaysUnderReduceMotionWithoutTheFade)
         ScopedReduceMotion motion(reduce);
         pane->startSorting();
         ASSERT_FALSE(pane->sorter().introDone());
-        harness.view().rootContext()->setContextProperty("sorterModel", &pane->sorter());
-        QString error;
-        ASSERT_TRUE(harness.loadInline(
-            "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalSortingModal { width: 760; height: 640; sorter: sorterModel }",
-            &error))
-            << error.toStdString();
-        harness.view().resize(760, 640);
-        harness.show();
+        ASSERT_TRUE(showSorter());
         QQuickItem *intro = harness.find(QStringLiteral("sorterIntroLoader"));
         QQuickItem *terminal = harness.find(QStringLiteral("sorterTerminal"));
         ASSERT_TRUE(intro && terminal);
