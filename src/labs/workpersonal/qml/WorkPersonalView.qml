@@ -89,7 +89,9 @@ Rectangle {
                         DSSymbol { anchors.verticalCenter: parent.verticalCenter; symbol: "briefcase.fill"; size: 13; weight: Font.Light; color: Lumon.ink(view.dark) }
                         LumonText { baseFont: Lumon.display; tracking: 3.5; upper: true; value: "Rorivazir"; color: Lumon.ink(view.dark) }
                     }
-                    LumonText { baseFont: Lumon.caption; value: "Separate your Messages view by work and personal context."; color: Lumon.ink3(view.dark) }
+                    // Growing, it lets the title column take the row's spare width, so the
+                    // switch stands at the trailing edge.
+                    LumonText { Layout.fillWidth: true; Layout.minimumWidth: implicitWidth; baseFont: Lumon.caption; value: "Separate your Messages view by work and personal context."; color: Lumon.ink3(view.dark) }
                 }
                 LumonCeremonialSwitch {
                     objectName: "workPersonalEnabled"
@@ -325,7 +327,7 @@ Rectangle {
                 Layout.topMargin: 6
                 spacing: 10
                 LumonDoubleRule { dark: view.dark; Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 220 }
-                LumonText { Layout.alignment: Qt.AlignHCenter; baseFont: Lumon.caption; tracking: 0.6; value: "Please enjoy each conversation equally."; color: Lumon.ink3(view.dark) }
+                LumonText { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; baseFont: Lumon.caption; tracking: 0.6; value: "Please enjoy each conversation equally."; color: Lumon.ink3(view.dark) }
             }
             Item { Layout.preferredHeight: 18 }
         }
