@@ -28,10 +28,13 @@ Canvas {
     // One hash per cell, row by row over rows and columns 0 to the count (inclusive), as the
     // host's model computes them for this size and seed.
     property var hashes: []
-    // The kit's mono type as the canvas reads a font.
+    // The kit's mono type as the canvas reads a font: the canvas takes whole sizes only, so the
+    // size goes in pixels (the type's points at the screen's logical density), rounded.
+    readonly property real logicalDpi: Screen.logicalPixelDensity > 0 ? Screen.logicalPixelDensity * 25.4 : 96
     readonly property string fontText: {
         const f = Lumon.mono
-        return (f.bold ? "bold " : "") + f.pointSize + "pt \"" + f.family + "\""
+        const px = Math.max(1, Math.round(f.pointSize * logicalDpi / 72))
+        return (f.bold ? "bold " : "") + px + "px \"" + f.family + "\""
     }
     onFontTextChanged: requestPaint()
     onHashesChanged: requestPaint()
