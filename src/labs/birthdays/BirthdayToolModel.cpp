@@ -310,6 +310,30 @@ QVariantList BirthdayToolModel::calendarCells() const
     return cells;
 }
 
+void BirthdayToolModel::screenBuilt()
+{
+    ++m_searchGeneration;
+    if (m_searchTimer) {
+        m_deps.scheduler->cancel(TimerId { m_searchTimer });
+        m_searchTimer = 0;
+    }
+    m_windowChoice = 0;
+    m_viewMode = 0;
+    m_monthOffset = 0;
+    m_showDismissed = false;
+    m_showManualAdd = false;
+    m_snoozedSuggestionIDs.clear();
+    m_snoozedGapIDs.clear();
+    m_gapBirthday.clear();
+    m_matchBirthday.clear();
+    m_contactQuery.clear();
+    m_contactMatches.clear();
+    m_searchAnnouncement.clear();
+    emit viewChanged();
+    emit searchChanged();
+    emit listChanged();
+}
+
 void BirthdayToolModel::appeared()
 {
     m_dismissedGapIDs = m_deps.dismissalsPath.isEmpty() ? BirthdayGapDismissalStore::load()

@@ -118,6 +118,12 @@ public:
 
     [[nodiscard]] const QSet<QString> &dismissedGapIDs() const { return m_dismissedGapIDs; }
 
+    // The console built the screen anew: everything the screen keeps for its own lifetime starts
+    // afresh (the window and mode, the calendar month, the archive and manual add, the snoozes,
+    // the typed dates and the Contacts search, whose answer still on its way is dropped). The
+    // list, the gaps and the stored dismissals belong to the run and stay. Called before the
+    // first appeared() of each new screen.
+    Q_INVOKABLE void screenBuilt();
     // Every showing: the stored dismissals, then a load unless one runs or the list on hand
     // already has the window, the gaps once, and a re-export when the last one is stale.
     Q_INVOKABLE void appeared();

@@ -126,6 +126,7 @@ DontGhostController::DontGhostController(Dependencies dependencies, QObject *par
     }
     if (m_deps.ticker)
         connect(m_deps.ticker, &RelativeTimeTicker::ticked, this, &DontGhostController::retellRelativeTimes);
+    m_toldAILines = aiLines();
     if (m_deps.loadCacheOnCreate) {
         m_cacheRestored = true;
         loadCachedResults();
@@ -144,6 +145,7 @@ QStringList DontGhostController::activityLabels() const
 
 void DontGhostController::retellRelativeTimes()
 {
+    recheckAILines();
     if (const QString label = statusLabel(); label != m_toldStatusLabel) {
         m_toldStatusLabel = label;
         emit statusChanged();
@@ -162,6 +164,20 @@ void DontGhostController::appear()
         loadCachedResults();
     }
     suppressPendingWork();
+    recheckAILines();
+}
+
+DontGhostController::AILines DontGhostController::aiLines() const
+{
+    return { hasKey(), statusSubtitle(), costLine() };
+}
+
+void DontGhostController::recheckAILines()
+{
+    if (AILines lines = aiLines(); !(lines == m_toldAILines)) {
+        m_toldAILines = std::move(lines);
+        emit aiLinesChanged();
+    }
 }
 
 bool DontGhostController::hasKey() const
@@ -234,6 +250,7 @@ void DontGhostController::setBoostEnabled(bool enabled)
         return;
     m_deps.defaults->setValue(QString::fromLatin1(LabModelPreferences::kDontGhostBoostKey), enabled);
     emit boostEnabledChanged();
+    recheckAILines();
     // The new scan reads the run's draft store like any other, so its cards are filtered too.
     if (m_status.kind != DontGhostStatus::Kind::Idle)
         refresh();

@@ -59,10 +59,12 @@ class DontGhostController : public QObject {
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY busyChanged)
     Q_PROPERTY(bool isLoadingCache READ isLoadingCache NOTIFY busyChanged)
     Q_PROPERTY(bool boostEnabled READ boostEnabled WRITE setBoostEnabled NOTIFY boostEnabledChanged)
-    Q_PROPERTY(bool hasKey READ hasKey NOTIFY statusChanged)
+    // The key check and the two lines that follow it: told again whenever what they read (the
+    // saved keys, the lab's model choice, the AI boost switch) gives other words.
+    Q_PROPERTY(bool hasKey READ hasKey NOTIFY aiLinesChanged)
     Q_PROPERTY(bool hasRun READ hasRun NOTIFY statusChanged)
-    Q_PROPERTY(QString statusSubtitle READ statusSubtitle NOTIFY boostEnabledChanged)
-    Q_PROPERTY(QString costLine READ costLine NOTIFY boostEnabledChanged)
+    Q_PROPERTY(QString statusSubtitle READ statusSubtitle NOTIFY aiLinesChanged)
+    Q_PROPERTY(QString costLine READ costLine NOTIFY aiLinesChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY busyChanged)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY busyChanged)
     // Grows when a card's own state changes: its priority flag, its inline draft, a send in flight.
@@ -129,8 +131,12 @@ public:
     QString emptyMessage() const;
 
     // The screen came into view: the first time the cached cards are restored; every time the
-    // pending-work rule is applied again.
+    // pending-work rule is applied again and the key check is made afresh.
     Q_INVOKABLE void appear();
+    // Makes the key check and the cost line again (a key saved or removed in Settings, another
+    // model chosen) and announces them when their words changed. Also done on every beat of the
+    // ticker and whenever the application becomes active again.
+    Q_INVOKABLE void recheckAILines();
 
     // Starts a scan against the run's draft store and returns at once.
     Q_INVOKABLE void refresh();
@@ -206,6 +212,7 @@ signals:
     void statusChanged();
     void busyChanged();
     void boostEnabledChanged();
+    void aiLinesChanged();
     // A scan or cache load published (or failed), for tests and the screen.
     void scanFinished(bool succeeded);
     void cacheLoadFinished(bool succeeded);
@@ -244,6 +251,14 @@ private:
     int m_revision = 0;
     QStringList m_publishedIds;
     QString m_toldStatusLabel;
+    struct AILines {
+        bool hasKey = false;
+        QString subtitle;
+        QString costLine;
+        bool operator==(const AILines &) const = default;
+    };
+    AILines aiLines() const;
+    AILines m_toldAILines;
     QStringList m_toldActivityLabels;
     quint64 m_token = 0; // the newest scan or cache load; older ones publish nothing
     std::unique_ptr<QThreadPool> m_cacheWriter; // one thread, so saves land in order

@@ -181,11 +181,11 @@ void WorkPersonalPaneModel::setLabel(const QString &rowID, const QString &raw)
     }
 }
 
-void WorkPersonalPaneModel::startSorting(bool reduceMotion)
+void WorkPersonalPaneModel::startSorting()
 {
     if (!m_deps.store)
         return;
-    m_sorter->present(WorkPersonalSortState::make(m_recents, *m_deps.store), reduceMotion);
+    m_sorter->present(WorkPersonalSortState::make(m_recents, *m_deps.store));
 }
 
 void WorkPersonalPaneModel::requestAIFirstPass()
@@ -266,6 +266,17 @@ void WorkPersonalPaneModel::runAIFirstPass()
 bool WorkPersonalPaneModel::scheduleActiveNow() const
 {
     return m_deps.store && m_deps.store->scheduleActiveNow();
+}
+
+QDateTime WorkPersonalPaneModel::scheduleFieldDate(int minutes) const
+{
+    const QDateTime now = m_deps.scheduler ? m_deps.scheduler->now() : QDateTime::currentDateTime();
+    return WorkPersonalPanePolicy::scheduleFieldDate(now, minutes);
+}
+
+int WorkPersonalPaneModel::scheduleFieldMinutes(const QDateTime &chosen) const
+{
+    return WorkPersonalPanePolicy::scheduleFieldMinutes(chosen);
 }
 
 QString WorkPersonalPaneModel::weekdayName(int weekday) const

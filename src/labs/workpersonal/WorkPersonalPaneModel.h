@@ -4,6 +4,7 @@
 #include "core/Scheduler.h"
 #include "models/ContextMessage.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -82,7 +83,7 @@ public:
     // A row's picker: the label's raw value for the row's person, as a manual label.
     Q_INVOKABLE void setLabel(const QString &rowID, const QString &label);
     // "Start": a walk over every loaded conversation (never the search result).
-    Q_INVOKABLE void startSorting(bool reduceMotion = false);
+    Q_INVOKABLE void startSorting();
     // The AI button: the pass when a work description is saved, else the sheet first.
     Q_INVOKABLE void requestAIFirstPass();
     Q_INVOKABLE void editProfession();
@@ -92,6 +93,10 @@ public:
     Q_INVOKABLE void cancelProfession();
     // Whether the schedule window is open now (the stamp reads it each time it is drawn).
     Q_INVOKABLE bool scheduleActiveNow() const;
+    // The schedule's time fields: the date a field shows for a stored minute of the day (today,
+    // by the pane's clock) and the minute a chosen time stores.
+    Q_INVOKABLE QDateTime scheduleFieldDate(int minutes) const;
+    Q_INVOKABLE int scheduleFieldMinutes(const QDateTime &chosen) const;
     // A change of the WhatsApp setting: the list reloads once the pane has been shown.
     void whatsappSettingChanged();
     // The full weekday name of 1 = Sunday ... 7 = Saturday, in the user's language.

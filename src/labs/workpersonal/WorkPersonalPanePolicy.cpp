@@ -154,4 +154,22 @@ QList<qint64> digitField(qint64 seed, double width, double height, double cell)
     return hashes;
 }
 
+QDateTime scheduleFieldDate(const QDateTime &now, int minutes)
+{
+    if (minutes < 0 || minutes >= 24 * 60)
+        return now;
+    const QDateTime local = now.toLocalTime();
+    // Qt moves a local time inside a spring-forward gap past the gap: the next time that exists.
+    const QDateTime date(local.date(), QTime(minutes / 60, minutes % 60), Qt::LocalTime);
+    return date.isValid() ? date : now;
+}
+
+int scheduleFieldMinutes(const QDateTime &chosen)
+{
+    if (!chosen.isValid())
+        return 9 * 60;
+    const QTime time = chosen.toLocalTime().time();
+    return time.hour() * 60 + time.minute();
+}
+
 } // namespace zarvo::WorkPersonalPanePolicy

@@ -5,6 +5,7 @@
 #include "workpersonal/WorkPersonalAISuggestion.h"
 #include "workpersonal/WorkPersonalLabel.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -50,6 +51,13 @@ inline constexpr int kContextLimit = 4;
 [[nodiscard]] QString aiHintText(const WorkPersonalAISuggestion &suggestion);
 // "AI suggestion: Work, 88 percent confident".
 [[nodiscard]] QString aiHintAccessibleText(const WorkPersonalAISuggestion &suggestion);
+
+// What a schedule time field shows for a minute of the day: that time on `now`'s date in local
+// time (a time that a clock change skips becomes the next one that exists); `now` itself when the
+// minute is not one of the day's.
+[[nodiscard]] QDateTime scheduleFieldDate(const QDateTime &now, int minutes);
+// The minute of the day a chosen time stands for: hour * 60 + minute; 9:00 when there is none.
+[[nodiscard]] int scheduleFieldMinutes(const QDateTime &chosen);
 
 // The digit field's hash of one cell: the seed and the cell mixed by the SplitMix64 finaliser,
 // modulo 2^31 - 1 (the digit is its last decimal place, its phase the hash modulo 628).

@@ -20,14 +20,16 @@ WorkPersonalSorterModel::WorkPersonalSorterModel(Dependencies dependencies, QObj
     }
 }
 
-void WorkPersonalSorterModel::present(WorkPersonalSortState state, bool reduceMotion)
+void WorkPersonalSorterModel::present(WorkPersonalSortState state)
 {
     ++m_presentation;
     m_contextByID.clear();
     m_loadingIDs.clear();
     m_feedback.reset();
     m_lastCurrentID.clear();
-    m_introDone = reduceMotion;
+    // The boot intro plays at every opening, Reduce Motion or not; only the fade after it is
+    // left out then (the sheet draws that).
+    m_introDone = false;
     setState(std::move(state));
     m_presented = true;
     emit introDoneChanged();

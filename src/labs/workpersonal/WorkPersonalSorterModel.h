@@ -57,7 +57,7 @@ public:
     explicit WorkPersonalSorterModel(Dependencies dependencies, QObject *parent = nullptr);
 
     // Opens the sheet over a fresh walk: own state starts again.
-    void present(WorkPersonalSortState state, bool reduceMotion = false);
+    void present(WorkPersonalSortState state);
     // The pane's reload dropped the walk: the sheet shows its completion panel.
     void clearSortState();
     [[nodiscard]] const std::optional<WorkPersonalSortState> &sortState() const { return m_state; }

@@ -266,5 +266,68 @@ TEST(BirthdayToolModel, TheSearchWaitsForAPauseAndOnlyTheNewestQueryIsShown)
     EXPECT_TRUE(f.model->contactMatches().isEmpty());
 }
 
+// The screen's own state lasts as long as one build of the screen: a new build starts with the
+// window, mode, month, archive, manual add, snoozes and search of a first visit, while the list on
+// hand and the stored dismissals stay.
+TEST(BirthdayToolModel, ANewBuildOfTheScreenStartsItsOwnStateAfresh)
+{
+    Fixture f;
+    f.lastExport = f.scheduler.now();
+    UpcomingBirthday suggested = row("Sam", QString("+2"));
+    suggested.pinned = false;
+    suggested.suggested = true;
+    f.controller.set(State::Loaded, list(30, { suggested }));
+    f.model->screenBuilt();
+    f.model->appeared();
+    ASSERT_TRUE(f.controller.loads.isEmpty());
+
+    f.model->setViewMode(1);
+    f.model->setMonthOffset(3);
+    f.model->setShowDismissed(true);
+    f.model->setShowManualAdd(true);
+    f.model->snoozeSuggestion(suggested.id());
+    f.model->snoozeGap("+3|Al");
+    f.model->dismissGap("|Jo");
+    f.model->setContactQuery("ann");
+    f.scheduler.advance(250);
+    f.runJobs();
+    ASSERT_EQ(f.model->contactMatches().size(), 2);
+    f.model->setMatchBirthday(f.model->contactMatches()[0].toMap().value("id").toString(), "June 14");
+    f.model->setContactQuery("bo");
+    f.scheduler.advance(250);
+    ASSERT_EQ(f.jobs.size(), 1u) << "a search still on its way when the screen goes";
+    EXPECT_EQ(f.model->windowChoice(), 2);
+    f.controller.set(State::Loaded, list(30, { suggested }));
+    const qsizetype loadsBefore = f.controller.loads.size();
+
+    QSignalSpy view(f.model.get(), &BirthdayToolModel::viewChanged);
+    QSignalSpy search(f.model.get(), &BirthdayToolModel::searchChanged);
+    f.model->screenBuilt();
+    f.model->appeared();
+    f.runJobs();
+    EXPECT_FALSE(view.isEmpty());
+    EXPECT_FALSE(search.isEmpty());
+
+    struct Field {
+        const char *name;
+        QVariant value;
+        QVariant fresh;
+    };
+    for (const Field &field : { Field { "windowChoice", f.model->windowChoice(), 0 },
+             Field { "viewMode", f.model->viewMode(), 0 }, Field { "monthOffset", f.model->monthOffset(), 0 },
+             Field { "showDismissed", f.model->showDismissed(), false },
+             Field { "showManualAdd", f.model->showManualAdd(), false },
+             Field { "contactQuery", f.model->contactQuery(), QString() },
+             Field { "contactMatches", int(f.model->contactMatches().size()), 0 },
+             Field { "searchAnnouncement", f.model->searchAnnouncement(), QString() },
+             Field { "suggestions", int(f.model->suggestions().size()), 1 },
+             Field { "reminderCount (the stored dismissal stays)", f.model->reminderCount(), 1 } }) {
+        EXPECT_EQ(field.value, field.fresh) << field.name;
+    }
+    EXPECT_EQ(f.model->dismissedGapIDs(), QSet<QString>({ "|Jo" }));
+    // Back on "Next 30 days" over a 30-day list on hand: nothing to load.
+    EXPECT_EQ(f.controller.loads.size(), loadsBefore);
+}
+
 } // namespace
 } // namespace zarvo

@@ -3,8 +3,10 @@
 #include "ScriptedBirthdayController.h"
 
 #include "design/Theme.h"
+#include "permissions/FullDiskAccessGate.h"
 #include "design/ViewHarness.h"
 
+#include "support/AccessGateCases.h"
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
@@ -237,6 +239,54 @@ TEST(BirthdayToolView, TakesTheSchemeOfItsWindowAndWashedCardsAreOpaque)
         EXPECT_EQ(root->property("detailBackground").value<QColor>(), QColor(c.otherCanvas));
         EXPECT_NE(rowFace->property("color").value<QColor>(), QColor(c.paper));
     }
+}
+
+// The access card stands over the header only while the Messages database is there but not
+// readable by this account.
+TEST(BirthdayToolView, TheAccessCardStandsAboveTheHeaderOnlyForAnUnreadableDatabase)
+{
+    for (const test::AccessGateCase &c : test::kAccessGateCases) {
+        SCOPED_TRACE(c.name);
+        ScreenFixture f;
+        const QString database = f.home.file("Library/Messages/chat.db");
+        FullDiskAccessGate gate(QStringLiteral("Birthday Texts"),
+            ChatDbProbe { database, [&](const QByteArray &) { return c.openError; } });
+        f.harness.view().rootContext()->setContextProperty("gateUnderTest", &gate);
+        ASSERT_TRUE(f.load("BirthdayToolView { width: 900; height: 1400; model: toolModel; accessGate: gateUnderTest }"));
+        QQuickItem *card = f.item("birthdayAccessCard");
+        ASSERT_TRUE(card);
+        ASSERT_TRUE(eventually([&] { return gate.access() != ChatDbAccessState::unknown; }));
+        EXPECT_EQ(card->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(eventually([&] {
+                return card->mapToScene({}).y() + card->height() <= f.item("birthdayHeader")->mapToScene({}).y() - 14 + 0.5;
+            }));
+        }
+    }
+}
+
+// The console builds the screen anew at each visit: the new screen opens on a first visit's
+// window and mode over the same model.
+TEST(BirthdayToolView, ANewScreenStartsOnTheFirstWindowAndMode)
+{
+    ScreenFixture f;
+    ASSERT_TRUE(f.load());
+    f.model->setViewMode(1);
+    EXPECT_EQ(f.model->windowChoice(), 2);
+    BirthdayListResult year;
+    year.windowDays = 366;
+    f.controller.set(State::Loaded, year);
+    f.model->setShowManualAdd(true);
+
+    const qsizetype loads = f.controller.loads.size();
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(f.model->viewMode(), 0);
+    EXPECT_EQ(f.model->windowChoice(), 0);
+    EXPECT_FALSE(f.model->showManualAdd());
+    ASSERT_EQ(f.controller.loads.size(), loads + 1);
+    EXPECT_EQ(f.controller.loads.last(), (std::pair<int, bool> { 30, false }));
+    EXPECT_EQ(f.item("birthdayWindowPicker")->property("selection").toInt(), 0);
+    EXPECT_EQ(f.item("birthdayModePicker")->property("selection").toInt(), 0);
 }
 
 TEST(BirthdayIntroView, ReturnContinuesOnceAndNotNowCancels)

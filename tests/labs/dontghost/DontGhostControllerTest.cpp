@@ -20,6 +20,7 @@
 
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <functional>
 #include <unistd.h>
 
 namespace zarvo {
@@ -479,6 +480,50 @@ TEST_F(DontGhostControllerTest, TheStatusAgeAndActivityLinesAgeWhileThePaneStays
     EXPECT_FALSE(cards.isEmpty());
     EXPECT_GT(c->revision(), revision) << "the cards read their fields again";
     EXPECT_EQ(c->suggestionIds().size(), c->suggestions().size());
+}
+
+TEST_F(DontGhostControllerTest, TheKeyCheckSubtitleAndCostLineFollowTheSavedKeysAndTheSwitch)
+{
+    RelativeTimeTicker ticker(scheduler);
+    auto c = controller(false, &ticker);
+    const QString onDevice = "Ranking on-device \u2014 no API key needed. Add a Claude or ChatGPT key in Settings to enable AI boost.";
+    EXPECT_FALSE(c->hasKey());
+    EXPECT_EQ(c->statusSubtitle(), onDevice);
+    EXPECT_TRUE(c->costLine().isEmpty());
+    QSignalSpy lines(c.get(), &DontGhostController::aiLinesChanged);
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        bool told;
+        bool hasKey;
+        QString subtitle;
+        bool costLine;
+    };
+    const std::vector<Step> steps {
+        { "nothing changed", [&] { c->appear(); }, false, false, onDevice, false },
+        { "a key saved in Settings, seen when the pane shows", [&] { saveKey(); c->appear(); }, true, true,
+            "AI boost on \u2014 the LLM refines which threads surface. The score is a priority signal, not a certainty.", true },
+        { "the switch turned off", [&] { c->setBoostEnabled(false); }, true, true,
+            "AI boost off \u2014 ranking is fully on-device. Toggle it on to let the LLM refine the picks.", false },
+        { "the switch turned on", [&] { c->setBoostEnabled(true); }, true, true,
+            "AI boost on \u2014 the LLM refines which threads surface. The score is a priority signal, not a certainty.", true },
+        { "the key removed, seen at the next beat",
+            [&] {
+                keychain.deleteAPIKey(VadivozArireProvider::Anthropic);
+                scheduler.advance(ticker.intervalMs());
+            },
+            true, false, onDevice, false },
+        { "a beat with nothing new", [&] { scheduler.advance(ticker.intervalMs()); }, false, false, onDevice, false },
+    };
+    for (const Step &step : steps) {
+        lines.clear();
+        step.act();
+        EXPECT_EQ(!lines.isEmpty(), step.told) << step.what;
+        EXPECT_EQ(c->hasKey(), step.hasKey) << step.what;
+        EXPECT_EQ(c->statusSubtitle(), step.subtitle) << step.what;
+        EXPECT_EQ(!c->costLine().isEmpty(), step.costLine) << step.what << ": " << c->costLine().toStdString();
+    }
 }
 
 TEST(DontGhostRecords, OrderIdentityErrorsAndStatusLabels)

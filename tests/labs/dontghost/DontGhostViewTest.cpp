@@ -8,8 +8,12 @@
 #include "labs/dontghost/CasperTheme.h"
 #include "permissions/FullDiskAccessGate.h"
 #include "platform/FakeProcessInspector.h"
+#include "platform/InMemoryDefaults.h"
 #include "platform/InMemorySecretStore.h"
+#include "preferences/LabModelPreferences.h"
+#include "preferences/VadivozArireKeychain.h"
 #include "priorities/ThreadPriorityStore.h"
+#include "support/AccessGateCases.h"
 #include "support/ChatDbBuilder.h"
 #include "support/ScopedReduceMotion.h"
 #include "support/VirtualScheduler.h"
@@ -65,6 +69,10 @@ struct ViewFixture {
         options.whatsappFilePath = home.dir.filePath(".pelta-mcp/thread-priorities.json");
         return options;
     }() };
+    // No key is saved unless a test saves one.
+    InMemoryDefaults defaults;
+    VadivozArireKeychain keychain { secrets };
+    LabModelPreferences preferences { defaults, keychain };
     std::unique_ptr<DontGhostController> controller;
     ViewHarness harness;
 
@@ -94,6 +102,8 @@ struct ViewFixture {
         deps.pool = &pool;
         deps.now = [] { return kNow; };
         deps.loadCacheOnCreate = false;
+        deps.preferences = &preferences;
+        deps.defaults = &defaults;
         controller = std::make_unique<DontGhostController>(std::move(deps));
         harness.view().rootContext()->setContextProperty("paneModel", controller.get());
     }
@@ -466,13 +476,7 @@ TEST(DontGhostView, ThePriorityButtonFollowsTheStore)
 // readable by this account; it offers no settings button here.
 TEST(DontGhostView, TheAccessCardShowsOnlyForAnUnreadableDatabase)
 {
-    struct Case {
-        const char *name;
-        int openError;
-        bool shown;
-    };
-    for (const Case c : { Case { "readable", 0, false }, Case { "missing", ENOENT, false },
-             Case { "not readable", EACCES, true }, Case { "not permitted", EPERM, true } }) {
+    for (const test::AccessGateCase &c : test::kAccessGateCases) {
         SCOPED_TRACE(c.name);
         ViewFixture f;
         FullDiskAccessGate gate(QStringLiteral("Don't Ghost"),
@@ -493,6 +497,40 @@ TEST(DontGhostView, TheAccessCardShowsOnlyForAnUnreadableDatabase)
             EXPECT_TRUE(gate.explanation().contains(f.home.paths.chatDatabase())) << gate.explanation().toStdString();
             EXPECT_LT(card->mapToScene({}).y(), f.item("dontGhostScanButton")->mapToScene({}).y());
         }
+    }
+}
+
+// A key saved in Settings while the pane was away shows when the pane is shown again: the status
+// icon, the subtitle, the cost line and the switch all follow it.
+TEST(DontGhostView, TheStatusCardFollowsAKeySavedElsewhere)
+{
+    ViewFixture f;
+    QString error;
+    ASSERT_TRUE(f.harness.loadInline(
+        "import QtQuick\nimport Zarvo.DontGhost\nDontGhostView { width: 900; height: 1200; model: paneModel }", &error))
+        << error.toStdString();
+    f.harness.show();
+    QQuickItem *icon = f.item("dontGhostStatusIcon");
+    QQuickItem *subtitle = f.item("dontGhostStatusSubtitle");
+    QQuickItem *cost = f.item("dontGhostCostLine");
+    QQuickItem *boost = f.item("dontGhostBoost");
+    ASSERT_TRUE(icon && subtitle && cost && boost);
+    struct Seen {
+        const char *when;
+        QString symbol;
+        bool withAI;
+    };
+    for (const Seen &seen : { Seen { "without a key", "exclamationmark.triangle.fill", false },
+             Seen { "after a key was saved", "sparkles", true } }) {
+        if (seen.withAI) {
+            ASSERT_FALSE(f.keychain.saveAPIKey("sk-test", VadivozArireProvider::Anthropic));
+            f.controller->appear();
+        }
+        EXPECT_EQ(icon->property("symbol").toString(), seen.symbol) << seen.when;
+        EXPECT_EQ(subtitle->property("text").toString(), f.controller->statusSubtitle()) << seen.when;
+        EXPECT_EQ(subtitle->property("text").toString().startsWith("AI boost on"), seen.withAI) << seen.when;
+        EXPECT_EQ(cost->isVisible(), seen.withAI) << seen.when;
+        EXPECT_EQ(boost->isVisible(), seen.withAI) << seen.when;
     }
 }
 

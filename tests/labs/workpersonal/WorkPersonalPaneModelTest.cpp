@@ -63,7 +63,7 @@ TEST_F(WorkPersonalPaneModelTest, OnlyTheNewestReloadIsAppliedAndItDropsTheWalk)
     QCoreApplication::processEvents();
     EXPECT_EQ(rowIDs(*pane), (QStringList { "imessage-new" }));
 
-    pane->startSorting(true);
+    pane->startSorting();
     EXPECT_TRUE(pane->sorter().hasSortState());
     pane->reload();
     run();

@@ -118,4 +118,32 @@ TEST(WorkPersonalPanePolicyTest, DigitFieldCellsDependOnSeedAndCellOnly)
     EXPECT_EQ(Policy::digitHash(0, 0, 0), 0);
 }
 
+TEST(WorkPersonalPanePolicyTest, ScheduleTimeFieldsShowTheStoredMinuteOnTodayAndStoreTheChosenOne)
+{
+    const QDateTime now(QDate(2026, 3, 4), QTime(10, 17, 42), Qt::LocalTime);
+    struct Shown {
+        int minutes;
+        QDateTime date;
+    };
+    for (const Shown &c : { Shown { 0, QDateTime(QDate(2026, 3, 4), QTime(0, 0), Qt::LocalTime) },
+             Shown { 540, QDateTime(QDate(2026, 3, 4), QTime(9, 0), Qt::LocalTime) },
+             Shown { 1110, QDateTime(QDate(2026, 3, 4), QTime(18, 30), Qt::LocalTime) },
+             Shown { 1439, QDateTime(QDate(2026, 3, 4), QTime(23, 59), Qt::LocalTime) },
+             Shown { -1, now }, Shown { 1440, now } }) {
+        EXPECT_EQ(Policy::scheduleFieldDate(now, c.minutes), c.date) << c.minutes;
+    }
+    struct Stored {
+        QDateTime chosen;
+        int minutes;
+    };
+    for (const Stored &c : { Stored { QDateTime(QDate(2026, 3, 4), QTime(18, 30, 59), Qt::LocalTime), 1110 },
+             Stored { QDateTime(QDate(1999, 12, 31), QTime(0, 5), Qt::LocalTime), 5 },
+             Stored { QDateTime(), 540 } }) {
+        EXPECT_EQ(Policy::scheduleFieldMinutes(c.chosen), c.minutes) << c.chosen.toString().toStdString();
+    }
+    // What a field shows stores the minute it came from.
+    for (int minutes : { 0, 1, 59, 60, 721, 1439 })
+        EXPECT_EQ(Policy::scheduleFieldMinutes(Policy::scheduleFieldDate(now, minutes)), minutes);
+}
+
 } // namespace

@@ -49,7 +49,7 @@ TEST_F(WorkPersonalSorterModelTest, AWalkFilesSkipsAndGoesBackWithItsCardAndHint
     }
     store->reload();
 
-    pane->startSorting(false);
+    pane->startSorting();
     ASSERT_TRUE(sorter().presented());
     EXPECT_FALSE(sorter().introDone());
     sorter().finishIntro();
@@ -130,8 +130,8 @@ TEST_F(WorkPersonalSorterModelTest, TheFlashClearsEightTenthsOfASecondAfterTheLa
         imessage.append(thread(QStringLiteral("imessage-%1").arg(i), Platform::IMessage, QStringLiteral("+1%1").arg(i), QStringLiteral("P%1").arg(i)));
     pane->reload();
     run();
-    pane->startSorting(true);
-    EXPECT_TRUE(sorter().introDone()); // reduce motion skips the intro
+    pane->startSorting();
+    sorter().finishIntro();
     for (int i = 0; i < 4; ++i) {
         sorter().skip();
         scheduler.advance(125);
@@ -147,7 +147,7 @@ TEST_F(WorkPersonalSorterModelTest, AnEmptyQueueIsCompleteAndActionsDoNothing)
 {
     for (const RecentComposeThread &t : imessage)
         store->setPersonLabel(WorkPersonalLabel::Personal, WorkPersonalKeys::personKey(t.platform, t.handle), QStringLiteral("manual"));
-    pane->startSorting(false);
+    pane->startSorting();
     EXPECT_TRUE(sorter().complete());
     EXPECT_EQ(sorter().codename(), QStringLiteral("Minsk"));
     EXPECT_TRUE(sorter().currentReadout().isEmpty());

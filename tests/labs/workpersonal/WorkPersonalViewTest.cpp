@@ -2,12 +2,14 @@
 
 #include "design/ViewHarness.h"
 #include "support/Eventually.h"
+#include "support/ScopedReduceMotion.h"
 #include "workpersonal/WorkPersonalKeys.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zarvo;
@@ -34,6 +36,31 @@ protected:
     {
         return store->personLabel(Platform::IMessage, QStringLiteral("+1555000%1").arg(i));
     }
+    // The pane over the fixture's model, shown at its gallery size.
+    bool showPane()
+    {
+        harness.view().rootContext()->setContextProperty("paneModel", pane.get());
+        QString error;
+        const bool loaded = harness.loadInline(
+            "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalView { width: 900; height: 1400; model: paneModel }", &error);
+        EXPECT_TRUE(loaded) << error.toStdString();
+        harness.view().resize(900, 1400);
+        harness.show();
+        return loaded;
+    }
+    // The sorter sheet alone over the pane's sorter, at its fixed size.
+    bool showSorter()
+    {
+        harness.view().rootContext()->setContextProperty("sorterModel", &pane->sorter());
+        QString error;
+        const bool loaded = harness.loadInline(
+            "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalSortingModal { width: 760; height: 640; sorter: sorterModel }",
+            &error);
+        EXPECT_TRUE(loaded) << error.toStdString();
+        harness.view().resize(760, 640);
+        harness.show();
+        return loaded;
+    }
     void press(Qt::Key key)
     {
         QTest::keyClick(&harness.view(), key);
@@ -45,15 +72,9 @@ protected:
 
 TEST_F(WorkPersonalViewTest, TheSorterSheetFilesByKeyAtItsRoot)
 {
-    pane->startSorting(true);
-    harness.view().rootContext()->setContextProperty("sorterModel", &pane->sorter());
-    QString error;
-    ASSERT_TRUE(harness.loadInline(
-        "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalSortingModal { width: 760; height: 640; sorter: sorterModel }",
-        &error))
-        << error.toStdString();
-    harness.view().resize(760, 640);
-    harness.show();
+    pane->startSorting();
+    pane->sorter().finishIntro();
+    ASSERT_TRUE(showSorter());
     harness.root()->forceActiveFocus();
     run();
 
@@ -96,13 +117,7 @@ TEST_F(WorkPersonalViewTest, TheSorterSheetFilesByKeyAtItsRoot)
 
 TEST_F(WorkPersonalViewTest, ThePaneShowsTheScheduleRowsOnlyWhileTheScheduleIsOn)
 {
-    harness.view().rootContext()->setContextProperty("paneModel", pane.get());
-    QString error;
-    ASSERT_TRUE(harness.loadInline(
-        "import QtQuick\nimport Zarvo.WorkPersonal\nWorkPersonalView { width: 900; height: 1400; model: paneModel }", &error))
-        << error.toStdString();
-    harness.view().resize(900, 1400);
-    harness.show();
+    ASSERT_TRUE(showPane());
     run();
 
     QQuickItem *weekdays = harness.find(QStringLiteral("weekdayRow"));
@@ -126,6 +141,101 @@ TEST_F(WorkPersonalViewTest, ThePaneShowsTheScheduleRowsOnlyWhileTheScheduleIsOn
     run();
     EXPECT_TRUE(pane->sorter().presented());
     EXPECT_TRUE(eventually([&] { return harness.find(QStringLiteral("workPersonalSortingModal")) != nullptr; }));
+}
+
+TEST_F(WorkPersonalViewTest, TheTimeFieldsArePickersOverTheStoredMinutesAndThePaneTintsTheConsole)
+{
+    ASSERT_TRUE(showPane());
+    store->setScheduleOn(true);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
+
+    const QColor canvas = harness.root()->property("color").value<QColor>();
+    EXPECT_GT(canvas.alphaF(), 0);
+    EXPECT_EQ(harness.root()->property("detailBackground").value<QColor>(), canvas);
+
+    struct Field {
+        const char *objectName;
+        std::function<int()> stored;
+    };
+    for (const Field &f : { Field { "scheduleTimeFrom", [&] { return store->schedule().startMinutes; } },
+             Field { "scheduleTimeUntil", [&] { return store->schedule().endMinutes; } } }) {
+        QQuickItem *field = harness.find(QString::fromLatin1(f.objectName));
+        ASSERT_TRUE(field) << f.objectName;
+        EXPECT_FALSE(field->property("showsDate").toBool());
+        EXPECT_EQ(field->property("title").toString(), QString::fromLatin1(f.objectName).mid(12));
+        const QDateTime shown = field->property("selection").toDateTime();
+        EXPECT_EQ(shown.date(), scheduler.now().toLocalTime().date()) << f.objectName;
+        EXPECT_EQ(shown.time().hour() * 60 + shown.time().minute(), f.stored()) << f.objectName;
+
+        const QDateTime chosen(scheduler.now().toLocalTime().date(), QTime(18, 30), Qt::LocalTime);
+        ASSERT_TRUE(QMetaObject::invokeMethod(field, "edited", Q_ARG(QDateTime, chosen)));
+        EXPECT_EQ(f.stored(), 1110) << f.objectName;
+        const QDateTime after = field->property("selection").toDateTime();
+        EXPECT_EQ(after.time(), QTime(18, 30)) << f.objectName;
+    }
+}
+
+// The boot intro plays at every opening of the sorter; with Reduce Motion on, the terminal
+// behind it appears at once when it ends instead of fading in.
+TEST_F(WorkPersonalViewTest, TheBootIntroPlaysUnderReduceMotionWithoutTheFade)
+{
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
+        ScopedReduceMotion motion(reduce);
+        pane->startSorting();
+        ASSERT_FALSE(pane->sorter().introDone());
+        ASSERT_TRUE(showSorter());
+        QQuickItem *intro = harness.find(QStringLiteral("sorterIntroLoader"));
+        QQuickItem *terminal = harness.find(QStringLiteral("sorterTerminal"));
+        ASSERT_TRUE(intro && terminal);
+        EXPECT_TRUE(intro->property("active").toBool());
+        EXPECT_EQ(terminal->opacity(), 0);
+        ASSERT_TRUE(harness.find(QStringLiteral("sorterGlass")));
+
+        pane->sorter().finishIntro();
+        EXPECT_FALSE(intro->property("active").toBool());
+        if (reduce)
+            EXPECT_EQ(terminal->opacity(), 1) << "no fade under Reduce Motion";
+        else
+            EXPECT_LT(terminal->opacity(), 1) << "the terminal fades in";
+        EXPECT_TRUE(eventually([&] { return terminal->opacity() == 1; }));
+        pane->sorter().close();
+    }
+}
+
+// The kit's glass and panel shading, measured on what they draw: the CRT darkens the edges and
+// lays a faint bar on every third row; the panel's vignette leaves its centre clear and shades
+// what lies far from it.
+TEST(LumonKitDrawing, TheGlassShadesTheEdgesAndThePanelVignetteLeavesTheCentreClear)
+{
+    ViewHarness harness;
+    QString error;
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.WorkPersonal\n"
+                                   "Item { width: 1200; height: 1200\n"
+                                   "  Rectangle { width: 300; height: 300; color: \"white\"\n"
+                                   "    LumonCRT { anchors.fill: parent; dark: true } }\n"
+                                   "  LumonPanel { x: 0; y: 300; width: 1200; height: 900; dark: true; fill: \"white\" } }",
+        &error))
+        << error.toStdString();
+    harness.view().resize(1200, 1200);
+    harness.show();
+    const QImage image = harness.grab();
+    ASSERT_FALSE(image.isNull());
+    const auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+
+    struct Darker {
+        const char *what;
+        QPoint darker;
+        QPoint lighter;
+        int atLeast;
+    };
+    for (const Darker &c : { Darker { "the edge shading", { 4, 151 }, { 150, 151 }, 40 },
+             Darker { "a scanline row against the row under it", { 150, 150 }, { 150, 151 }, 5 },
+             Darker { "the vignette beyond 480 against the panel's centre", { 20, 320 }, { 600, 750 }, 20 } }) {
+        EXPECT_GE(grey(c.lighter.x(), c.lighter.y()) - grey(c.darker.x(), c.darker.y()), c.atLeast) << c.what;
+    }
+    EXPECT_GE(grey(150, 151), 250) << "the middle of the glass is clear";
+    EXPECT_GE(grey(600, 750), 250) << "within 80 of the panel's centre the vignette is clear";
 }
 
 } // namespace

@@ -53,6 +53,7 @@ Item {
         property var contactMatches: [ { id: "+1888|Ann Lee", name: "Ann Lee", hasHandle: true, birthdayText: "1990-06-14", busy: false },
             { id: "|Bo", name: "Bo", hasHandle: false, birthdayText: "", busy: false } ]
         property string searchAnnouncement: "2 matching contacts"
+        function screenBuilt() {}
         function appeared() {}
         function refreshAll() {}
         function interpretation(text) {
@@ -70,11 +71,24 @@ Item {
         State { name: "screen"; PropertyChanges { target: loader; sourceComponent: screen } },
         State { name: "calendar"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; mode: 1 } },
         State { name: "failed"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; screenState: "failed" } },
-        State { name: "intro"; PropertyChanges { target: loader; sourceComponent: intro } }
+        State { name: "intro"; PropertyChanges { target: loader; sourceComponent: intro } },
+        State { name: "noAccess"; PropertyChanges { target: loader; sourceComponent: screen } PropertyChanges { target: page; gateShown: true } }
     ]
 
+    // A stand-in access gate: the card shows only in the "noAccess" state.
+    property bool gateShown: false
+    QtObject {
+        id: sampleGate
+        property bool cardShown: page.gateShown
+        property real spacing: 14
+        property string title: "Allow access to your messages"
+        property string explanation: "Birthday Texts reads your Messages history locally, on this computer. The Messages database /home/sam/Library/Messages/chat.db is not readable by this account: give this account read access to it, then come back. This updates on its own."
+        property string accessibleLabel: "Birthday Texts can't read your Messages history: /home/sam/Library/Messages/chat.db is not readable by this account."
+        property string settingsButtonText: ""
+    }
+
     Loader { id: loader; anchors.fill: parent }
-    Component { id: screen; BirthdayToolView { model: sampleModel } }
+    Component { id: screen; BirthdayToolView { model: sampleModel; accessGate: sampleGate } }
     Component { id: intro; BirthdayIntroView { actions: ({ onContinue: function() {}, onCancel: function() {} }) } }
     Component {
         id: kit

@@ -7,7 +7,7 @@ import Zarvo.Birthdays
 // The Birthday Texts screen: the header, the window and mode pickers with refresh, the content
 // that follows the birthday list (inboxes or the calendar), and the manual add. `model` is the
 // BirthdayToolModel; it decides the loads and does the hand-offs. `accessGate` is the Messages
-// database access gate whose card sits under the header.
+// database access gate whose card stands above the header.
 Rectangle {
     id: view
     objectName: "birthdayToolView"
@@ -16,7 +16,13 @@ Rectangle {
     readonly property color detailBackground: Pixel.colours(Appearance.dark).canvas
     color: Pixel.colours(Appearance.dark).canvas
 
-    Component.onCompleted: if (model) model.appeared()
+    // Each build of the screen starts its own state afresh, then shows it.
+    Component.onCompleted: {
+        if (!model)
+            return
+        model.screenBuilt()
+        model.appeared()
+    }
 
     component SectionHeader: Column {
         property string eyebrow
@@ -79,11 +85,17 @@ Rectangle {
             width: Math.min(820, scroller.width - 48)
             spacing: 20
 
-            // Header
+            // Header, with the access card 14 pt above it while the database cannot be read.
             Column {
                 width: parent.width
                 spacing: 14
+                PermissionGateCard {
+                    objectName: "birthdayAccessCard"
+                    width: parent.width
+                    gate: view.accessGate
+                }
                 Row {
+                    objectName: "birthdayHeader"
                     width: parent.width
                     spacing: 14
                     PixelCakeBadge { anchors.verticalCenter: parent.verticalCenter }
@@ -107,10 +119,6 @@ Rectangle {
                             wrapMode: Text.Wrap
                         }
                     }
-                }
-                PermissionGateCard {
-                    width: parent.width
-                    gate: view.accessGate
                 }
             }
 

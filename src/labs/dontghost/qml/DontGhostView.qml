@@ -54,6 +54,14 @@ Rectangle {
     }
 
     Component.onCompleted: if (model) model.appear()
+    // A key saved in Settings, or another model chosen there, shows when the user comes back.
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive && view.model)
+                view.model.recheckAILines()
+        }
+    }
 
     function toggleExpanded(id) {
         expandedId = expandedId === id ? "" : id

@@ -98,7 +98,9 @@ Item {
         function appear() {}
         function scheduleActiveNow() { return true }
         function weekdayName(day) { return ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"][day - 1] }
-        function startSorting(reduceMotion) {}
+        function scheduleFieldDate(minutes) { return new Date(2026, 2, 4, Math.floor(minutes / 60), minutes % 60) }
+        function scheduleFieldMinutes(date) { return date.getHours() * 60 + date.getMinutes() }
+        function startSorting() {}
         function requestAIFirstPass() {}
         function editProfession() {}
         function submitProfession(text) { return true }

@@ -1,12 +1,13 @@
 import QtQuick
 import Zarvo.Design
 
-// A decorative field of digits, one per cell, fixed by the host's hashes; unless static, each bobs
-// gently (at most eight frames a second). Takes no input and is hidden from accessibility.
+// A decorative field of digits in the kit's mono type, one per cell, fixed by the host's hashes;
+// unless static, each bobs gently (at most eight frames a second). Takes no input and is hidden
+// from accessibility.
 Canvas {
     id: field
     property bool dark: true
-        property bool isStatic: false
+    property bool isStatic: false
     property real cell: 44
     property real t: 0
     clip: true
@@ -27,6 +28,15 @@ Canvas {
     // One hash per cell, row by row over rows and columns 0 to the count (inclusive), as the
     // host's model computes them for this size and seed.
     property var hashes: []
+    // The kit's mono type as the canvas reads a font: the canvas takes whole sizes only, so the
+    // size goes in pixels (the type's points at the screen's logical density), rounded.
+    readonly property real logicalDpi: Screen.logicalPixelDensity > 0 ? Screen.logicalPixelDensity * 25.4 : 96
+    readonly property string fontText: {
+        const f = Lumon.mono
+        const px = Math.max(1, Math.round(f.pointSize * logicalDpi / 72))
+        return (f.bold ? "bold " : "") + px + "px \"" + f.family + "\""
+    }
+    onFontTextChanged: requestPaint()
     onHashesChanged: requestPaint()
 
     onPaint: {
@@ -38,7 +48,7 @@ Canvas {
             return
         const ink = Lumon.ink3(dark)
         ctx.fillStyle = Qt.rgba(ink.r, ink.g, ink.b, 0.32)
-        ctx.font = "10px monospace"
+        ctx.font = field.fontText
         ctx.textAlign = "center"
         ctx.textBaseline = "middle"
         for (let r = 0; r <= rows; ++r) {

@@ -198,25 +198,10 @@ Rectangle {
         }
     }
 
-    // The glass of the terminal: faint scanlines and a rim.
-    Canvas {
+    // The whole sheet behind the terminal's glass.
+    LumonCRT {
+        objectName: "sorterGlass"
         anchors.fill: parent
-        enabled: false
-        Accessible.ignored: true
-        opacity: 0.05
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.fillStyle = "black"
-            for (let y = 0; y < height; y += 3)
-                ctx.fillRect(0, y, width, 1)
-        }
-    }
-    Rectangle {
-        anchors.fill: parent
-        radius: 4
-        color: "transparent"
-        border.width: 1
-        border.color: Lumon.alpha(Lumon.mintText(sheet.dark), 0.1)
+        dark: sheet.dark
     }
 }

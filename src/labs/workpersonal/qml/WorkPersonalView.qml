@@ -14,26 +14,13 @@ Rectangle {
     readonly property var store: model ? model.store : null
     readonly property var sorter: model ? model.sorter : null
     readonly property bool dark: Appearance.dark
+    // The console's title band and rail take the pane's canvas.
+    readonly property color detailBackground: Lumon.canvas(dark)
     // Re-read the stamp each time the card redraws.
     property int tick: 0
     color: Lumon.canvas(dark)
 
     Component.onCompleted: if (model) model.appear()
-
-    function minutesText(m) {
-        const h = Math.floor(m / 60), mm = m % 60
-        return (h < 10 ? "0" : "") + h + ":" + (mm < 10 ? "0" : "") + mm
-    }
-    // "HH:MM" to minutes of the day; -1 when it is not a time.
-    function parseMinutes(text) {
-        const match = /^\s*(\d{1,2}):(\d{2})\s*$/.exec(text)
-        if (!match)
-            return -1
-        const h = parseInt(match[1]), mm = parseInt(match[2])
-        if (h > 23 || mm > 59)
-            return -1
-        return h * 60 + mm
-    }
 
     Timer { interval: 30000; repeat: true; running: view.visible; onTriggered: view.tick++ }
 
@@ -51,6 +38,8 @@ Rectangle {
         }
     }
 
+    // One labelled time of the schedule: the design system's time picker over the stored minute
+    // of the day, shown on today's date.
     component TimeField: Row {
         id: timeField
         property string label: ""
@@ -58,21 +47,16 @@ Rectangle {
         signal chosen(int minutes)
         spacing: 6
         LumonText { anchors.verticalCenter: parent.verticalCenter; baseFont: Lumon.eyebrow; tracking: 1.8; upper: true; value: timeField.label; color: Lumon.ink3(view.dark) }
-        TextField {
+        DSDateTimeField {
             objectName: "scheduleTime" + timeField.label
-            width: 64
-            text: view.minutesText(timeField.minutes)
-            inputMask: "99:99"
-            font: Lumon.mono
-            color: Lumon.ink(view.dark)
-            Accessible.name: timeField.label
-            background: Rectangle { radius: 2; color: Lumon.paperDeep(view.dark); border.width: 1; border.color: Lumon.line(view.dark) }
-            onEditingFinished: {
-                const m = view.parseMinutes(text)
-                if (m >= 0 && m !== timeField.minutes)
+            anchors.verticalCenter: parent.verticalCenter
+            title: timeField.label
+            showsDate: false
+            selection: view.model ? view.model.scheduleFieldDate(timeField.minutes) : new Date()
+            onEdited: (value) => {
+                const m = view.model.scheduleFieldMinutes(value)
+                if (m !== timeField.minutes)
                     timeField.chosen(m)
-                else
-                    text = view.minutesText(timeField.minutes)
             }
         }
     }
@@ -105,7 +89,9 @@ Rectangle {
                         DSSymbol { anchors.verticalCenter: parent.verticalCenter; symbol: "briefcase.fill"; size: 13; weight: Font.Light; color: Lumon.ink(view.dark) }
                         LumonText { baseFont: Lumon.display; tracking: 3.5; upper: true; value: "Rorivazir"; color: Lumon.ink(view.dark) }
                     }
-                    LumonText { baseFont: Lumon.caption; value: "Separate your Messages view by work and personal context."; color: Lumon.ink3(view.dark) }
+                    // Growing, it lets the title column take the row's spare width, so the
+                    // switch stands at the trailing edge.
+                    LumonText { Layout.fillWidth: true; Layout.minimumWidth: implicitWidth; baseFont: Lumon.caption; value: "Separate your Messages view by work and personal context."; color: Lumon.ink3(view.dark) }
                 }
                 LumonCeremonialSwitch {
                     objectName: "workPersonalEnabled"
@@ -224,7 +210,7 @@ Rectangle {
                         objectName: "sortingStartButton"
                         dark: view.dark; variant: "primary"
                         text: "Start"; symbol: "play.fill"
-                        onClicked: view.model.startSorting(Appearance.reduceMotion)
+                        onClicked: view.model.startSorting()
                     }
                 }
                 RowLayout {
@@ -341,7 +327,7 @@ Rectangle {
                 Layout.topMargin: 6
                 spacing: 10
                 LumonDoubleRule { dark: view.dark; Layout.alignment: Qt.AlignHCenter; Layout.preferredWidth: 220 }
-                LumonText { Layout.alignment: Qt.AlignHCenter; baseFont: Lumon.caption; tracking: 0.6; value: "Please enjoy each conversation equally."; color: Lumon.ink3(view.dark) }
+                LumonText { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; baseFont: Lumon.caption; tracking: 0.6; value: "Please enjoy each conversation equally."; color: Lumon.ink3(view.dark) }
             }
             Item { Layout.preferredHeight: 18 }
         }
