@@ -302,11 +302,20 @@ DraftStore::DraftFileRead DraftStore::readDraftFileReporting(const QString &path
                 name
                     + QStringLiteral(": the draft file is larger than the 8 MB a draft may be, so it is not "
                                      "listed") };
+        // A damaged file is named, as a draft that does not decode is; one that is gone or is
+        // not a regular file is not a draft at all.
+        if (json.error && json.error->isContentError())
+            return { std::nullopt,
+                name + QStringLiteral(": the draft file is not readable JSON (") + json.error->message
+                    + QStringLiteral("), so it is not listed") };
         return {};
     }
     auto decoded = Draft::fromJson(*json.value);
     if (!decoded)
-        return {};
+        return { std::nullopt,
+            name + QStringLiteral(": the draft could not be read (")
+                + (decoded.error ? decoded.error->describe() : QStringLiteral("unknown field"))
+                + QStringLiteral("), so it is not listed") };
     // A draft is known by its file: every action on it (reading it again under its lock, editing,
     // discarding, marking it sent) goes to "<id>.json". A file holding another id would have those
     // actions land on another draft's file.

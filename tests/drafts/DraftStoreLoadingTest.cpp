@@ -107,7 +107,16 @@ TEST_F(DraftStoreLoadingTest, LoadsOrderedDraftsAndSkipsEverythingElse)
     EXPECT_EQ(idsOf(store->drafts()),
         (QStringList { QStringLiteral("newest"), QStringLiteral("plainZ"), QStringLiteral("fraction"),
             QStringLiteral("tieI"), QStringLiteral("tieW") }));
-    EXPECT_FALSE(store->lastRefreshError());
+    // The damaged drafts are named (so a user learns that a staged draft did not arrive); the
+    // files that are no drafts at all are not.
+    ASSERT_TRUE(store->lastRefreshError());
+    const QString error = *store->lastRefreshError();
+    for (const char *named : { "drafts/bad.json: the draft file is not readable JSON",
+             "drafts/deep.json: the draft file is not readable JSON",
+             "drafts/list.json: the draft file is not readable JSON" })
+        EXPECT_TRUE(error.contains(QString::fromLatin1(named))) << named << " in " << error.toStdString();
+    for (const char *unnamed : { "note.txt", "hidden", "A.JSON", "x.json", "pipe.json", "linked.json" })
+        EXPECT_FALSE(error.contains(QString::fromLatin1(unnamed))) << unnamed << " in " << error.toStdString();
     EXPECT_TRUE(QFile::exists(imessage + QStringLiteral("/bad.json"))) << "undecodable files stay in place";
 }
 
@@ -206,6 +215,31 @@ TEST_F(DraftStoreLoadingTest, FilesLeftOutForTheirOwnReasonAreReportedByName)
     ASSERT_TRUE(QFile::remove(imessage + QStringLiteral("/huge.json")));
     store->reload();
     EXPECT_FALSE(store->lastRefreshError());
+
+    // A file that is not a draft a client could mean (a wrong value, damaged JSON) is named with
+    // what is wrong with it, and the good drafts beside it are still listed.
+    const struct {
+        const char *file;
+        QByteArray content;
+        const char *says;
+    } damaged[] = {
+        { "wrong-platform.json",
+            R"({"id":"wrong-platform","to_handle":"+12125550143","body":"hi","staged_at":"2026-01-01T00:00:00Z","platform":"WhatsApp"})",
+            "drafts/wrong-platform.json: the draft could not be read (platform" },
+        { "cut.json", R"({"id":"cut","to_handle":)", "drafts/cut.json: the draft file is not readable JSON (" },
+        { "list.json", "[1, 2]", "drafts/list.json: the draft file is not readable JSON (" },
+    };
+    for (const auto &d : damaged) {
+        SCOPED_TRACE(d.file);
+        files.writeRaw(Folder::IMessage, QString::fromLatin1(d.file), d.content);
+        store->reload();
+        EXPECT_EQ(idsOf(store->drafts()), QStringList { QStringLiteral("small") });
+        ASSERT_TRUE(store->lastRefreshError());
+        EXPECT_TRUE(store->lastRefreshError()->startsWith(QString::fromLatin1(d.says)))
+            << store->lastRefreshError()->toStdString();
+        EXPECT_TRUE(store->lastRefreshError()->endsWith(QStringLiteral("so it is not listed")));
+        ASSERT_TRUE(QFile::remove(imessage + QLatin1Char('/') + QString::fromLatin1(d.file)));
+    }
 }
 
 TEST_F(DraftStoreLoadingTest, WhatsAppFolderMadeLaterIsReadOnlyAfterTheStoreWritesToIt)

@@ -1,5 +1,7 @@
 #include "labs/babysitter/BabysitterMessageTemplate.h"
 
+#include "core/LocaleTime.h"
+
 #include <QRegularExpression>
 
 namespace zarvo::BabysitterMessageTemplate {
@@ -17,7 +19,7 @@ QString day(const QDateTime &when, const QLocale &locale)
 
 QString time(const QDateTime &when, const QLocale &locale)
 {
-    return locale.toString(when.toLocalTime().time(), QLocale::ShortFormat);
+    return LocaleTime::shortTime(locale, when.toLocalTime().time());
 }
 
 QString askText(const QString &sitterName, const QDateTime &startsAt, const QDateTime &endsAt, const QString &note,

@@ -1,5 +1,6 @@
 #include "labs/babysitter/BabysitterScreen.h"
 
+#include "core/LocaleTime.h"
 #include "core/Scheduler.h"
 #include "drafts/DraftStore.h"
 #include "labs/babysitter/BabysitterReplyClassifier.h"
@@ -404,7 +405,7 @@ QVariantList BabysitterScreen::timeSlots() const
     for (int m = 0; m < 1440; m += 15) {
         out << QVariantMap { { QStringLiteral("minutes"), m },
             { QStringLiteral("label"),
-                m_deps.locale.toString(BabysitterScreenPolicy::atMinutes(today, m).time(), QLocale::ShortFormat) } };
+                LocaleTime::shortTime(m_deps.locale, BabysitterScreenPolicy::atMinutes(today, m).time()) } };
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "labs/babysitter/BabysitterScreenPolicy.h"
 
+#include "core/LocaleTime.h"
 #include "labs/babysitter/BabysitterStore.h"
 
 #include <QRegularExpression>
@@ -124,8 +125,8 @@ QString requestWindowText(const BabysitterRequest &request, const QLocale &local
     const QDateTime s = start->toLocalTime();
     const QDateTime e = end->toLocalTime();
     QString text = mediumDay(s.date(), locale);
-    text += QStringLiteral(" \u00B7 ") + locale.toString(s.time(), QLocale::ShortFormat) + QLatin1Char('-')
-        + locale.toString(e.time(), QLocale::ShortFormat);
+    text += QStringLiteral(" \u00B7 ") + LocaleTime::shortTime(locale, s.time()) + QLatin1Char('-')
+        + LocaleTime::shortTime(locale, e.time());
     if (!sameDay(s, e))
         text += QStringLiteral(" next day");
     return text;

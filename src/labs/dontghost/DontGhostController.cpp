@@ -4,6 +4,7 @@
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
 #include "core/FutureResult.h"
+#include "core/LocaleTime.h"
 #include "core/RelativeDatePhrase.h"
 #include "core/RelativeTimeTicker.h"
 #include "design/TranscriptVariants.h"
@@ -79,7 +80,7 @@ QString scheduledTimeText(const QDateTime &when, const QDateTime &now)
         dayText = QStringLiteral("Yesterday");
     else
         dayText = locale.toString(day, QStringLiteral("MMM d, yyyy"));
-    return dayText + QStringLiteral(" at ") + locale.toString(local.time(), QLocale::ShortFormat);
+    return dayText + QStringLiteral(" at ") + LocaleTime::shortTime(locale, local.time());
 }
 
 QVariantMap suggestionMap(const DontGhostSuggestion &s)
