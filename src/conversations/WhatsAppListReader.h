@@ -86,8 +86,18 @@ public:
         bool contactDisplayName = true;
         bool contactPushName = true;
     };
+    // `statement` reads the messages table once, whatever indexes the cache has;
+    // `indexedStatement` returns its rows in its order and reads only a page's messages, through
+    // an index of the cache that starts with the thread id (the reader uses it when the cache
+    // has one and `statement` otherwise).
     [[nodiscard]] static QByteArray statement(const Schema &schema);
+    [[nodiscard]] static QByteArray indexedStatement(const Schema &schema);
     [[nodiscard]] static QByteArray referenceStatement(const Schema &schema);
+
+    // The statement that tells whether the messages table has an index (not partial, with the
+    // plain binary collation) whose first column is the thread id: one row when it has. Its one
+    // parameter is the table name.
+    [[nodiscard]] static QByteArray threadIndexStatement();
 };
 
 } // namespace zarvo

@@ -140,3 +140,75 @@ TEST(WhatsAppListOracle, OnePassStatementReturnsTheReferenceRows)
         }
     }
 }
+
+namespace {
+
+void dropSecondaryIndexes(const QString &path)
+{
+    SqliteFixtureDb db(path);
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS messages_thread_ts;"
+                           "DROP INDEX IF EXISTS threads_last_message_ts;"));
+    db.close();
+}
+
+bool hasThreadIndex(const QString &path)
+{
+    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
+    if (!db)
+        return false;
+    SqliteResult<SqliteStatement> query = db->prepare(WhatsAppListReader::threadIndexStatement().toStdString());
+    return query && query->bindText(1, QStringLiteral("messages"))
+        && query->step() == SqliteStatement::StepResult::Row;
+}
+
+} // namespace
+
+// The statement that reads only a page's messages returns the one-pass statement's rows in its
+// order, ties included, on caches with every index, with the primary keys alone and with none.
+TEST(WhatsAppListOracle, IndexedStatementReturnsTheOnePassRows)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    enum class Variant { AsWritten, Analyzed, PrimaryKeysOnly, WithoutIndexes };
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        for (const Variant variant :
+            { Variant::AsWritten, Variant::Analyzed, Variant::PrimaryKeysOnly, Variant::WithoutIndexes }) {
+            TempHome home;
+            const QString path = WhatsAppListReader::cachePath();
+            const QList<qint64> times = buildRandom(path, seed + 100);
+            if (variant == Variant::Analyzed) {
+                SqliteFixtureDb db(path);
+                db.exec(QStringLiteral("ANALYZE"));
+                db.close();
+            } else if (variant == Variant::PrimaryKeysOnly) {
+                dropSecondaryIndexes(path);
+            } else if (variant == Variant::WithoutIndexes) {
+                dropIndexes(path);
+            }
+            ASSERT_EQ(hasThreadIndex(path), variant != Variant::WithoutIndexes) << "variant " << int(variant);
+            QList<zarvo::testing::OracleParam> cursors = { {} };
+            for (qsizetype i = 0; i < times.size(); i += 2) {
+                cursors.append(times[i]);
+                cursors.append(times[i] + 1);
+            }
+            WhatsAppListReader::Schema noSeenTimes;
+            noSeenTimes.threadLastSeenAt = false;
+            WhatsAppListReader::Schema noContacts;
+            noContacts.contactsTable = false;
+            for (const WhatsAppListReader::Schema &schema : { WhatsAppListReader::Schema {}, noSeenTimes, noContacts }) {
+                for (const zarvo::testing::OracleParam &cursor : cursors) {
+                    for (qint64 limit : { 0, 1, 2, 5, 1000 }) {
+                        const QList<zarvo::testing::OracleParam> params = { cursor, cursor, limit };
+                        const Rows indexed = zarvo::testing::runOracleStatement(
+                            WhatsAppListReader::indexedStatement(schema), params, path);
+                        const Rows onePass = zarvo::testing::runOracleStatement(
+                            WhatsAppListReader::statement(schema), params, path);
+                        ASSERT_EQ(indexed, onePass)
+                            << "seed " << seed << " variant " << int(variant) << " limit " << limit << "\n"
+                            << zarvo::testing::describeOracleRows(indexed, 160) << "--\n"
+                            << zarvo::testing::describeOracleRows(onePass, 160);
+                    }
+                }
+            }
+        }
+    }
+}
