@@ -45,12 +45,8 @@ QString waCache()
 QByteArray waListStatement()
 {
     static const QByteArray sql = [] {
-        bool indexed = false;
-        if (SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(waCache())) {
-            SqliteResult<SqliteStatement> query = db->prepare(WhatsAppListReader::threadIndexStatement().toStdString());
-            indexed = query && query->bindText(1, QStringLiteral("messages"))
-                && query->step() == SqliteStatement::StepResult::Row;
-        }
+        SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(waCache());
+        const bool indexed = db && WhatsAppListReader::messagesIndexedByThread(*db);
         std::fprintf(stderr, "WhatsApp list statement: %s\n", indexed ? "indexed" : "one pass");
         return indexed ? WhatsAppListReader::indexedStatement({}) : WhatsAppListReader::statement({});
     }();

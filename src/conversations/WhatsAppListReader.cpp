@@ -213,29 +213,19 @@ QByteArray WhatsAppListReader::indexedStatement(const Schema &schema)
     return sql;
 }
 
-QByteArray WhatsAppListReader::threadIndexStatement()
+bool WhatsAppListReader::messagesIndexedByThread(SqliteDatabase &db)
 {
-    return QByteArrayLiteral("SELECT 1 FROM pragma_index_list(?1) AS list\n"
-                             "JOIN pragma_index_xinfo(list.name) AS info\n"
-                             "WHERE list.partial = 0 AND info.seqno = 0\n"
-                             "  AND info.name = 'thread_jid' COLLATE NOCASE\n"
-                             "  AND info.coll = 'BINARY' COLLATE NOCASE\n"
-                             "LIMIT 1");
-}
-
-namespace {
-
-// Whether the cache has an index the indexed statement can walk; when that cannot be told, the
-// one-pass statement is used (right on every cache, only slower where an index exists).
-bool messagesIndexedByThread(SqliteDatabase &db)
-{
-    SqliteResult<SqliteStatement> query = db.prepare(WhatsAppListReader::threadIndexStatement().toStdString());
+    // The table name is a bound value of the table-valued pragmas, never part of the SQL text.
+    SqliteResult<SqliteStatement> query = db.prepare("SELECT 1 FROM pragma_index_list(?1) AS list\n"
+                                                     "JOIN pragma_index_xinfo(list.name) AS info\n"
+                                                     "WHERE list.partial = 0 AND info.seqno = 0\n"
+                                                     "  AND info.name = 'thread_jid' COLLATE NOCASE\n"
+                                                     "  AND info.coll = 'BINARY' COLLATE NOCASE\n"
+                                                     "LIMIT 1");
     if (!query || !query->bindText(1, QStringLiteral("messages")))
         return false;
     return query->step() == SqliteStatement::StepResult::Row;
 }
-
-} // namespace
 
 WhatsAppListRead WhatsAppListReader::loadWhatsAppBefore(int limit, const std::optional<QDateTime> &before)
 {

@@ -9,6 +9,8 @@
 
 namespace zarvo {
 
+class SqliteDatabase;
+
 // How a read of the WhatsApp service's message cache ended.
 enum class WhatsAppCacheReadStatus {
     Complete, // every row the statement had was read
@@ -94,10 +96,10 @@ public:
     [[nodiscard]] static QByteArray indexedStatement(const Schema &schema);
     [[nodiscard]] static QByteArray referenceStatement(const Schema &schema);
 
-    // The statement that tells whether the messages table has an index (not partial, with the
-    // plain binary collation) whose first column is the thread id: one row when it has. Its one
-    // parameter is the table name.
-    [[nodiscard]] static QByteArray threadIndexStatement();
+    // Whether the cache's messages table has an index (not partial, with the plain binary
+    // collation) whose first column is the thread id: what picks `indexedStatement`. False when
+    // that cannot be told.
+    [[nodiscard]] static bool messagesIndexedByThread(SqliteDatabase &db);
 };
 
 } // namespace zarvo

@@ -154,11 +154,7 @@ void dropSecondaryIndexes(const QString &path)
 bool hasThreadIndex(const QString &path)
 {
     SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
-    if (!db)
-        return false;
-    SqliteResult<SqliteStatement> query = db->prepare(WhatsAppListReader::threadIndexStatement().toStdString());
-    return query && query->bindText(1, QStringLiteral("messages"))
-        && query->step() == SqliteStatement::StepResult::Row;
+    return db && WhatsAppListReader::messagesIndexedByThread(*db);
 }
 
 } // namespace
