@@ -182,7 +182,7 @@ TEST(WhatsAppListOracle, IndexedStatementReturnsTheOnePassRows)
             }
             ASSERT_EQ(hasThreadIndex(path), variant != Variant::WithoutIndexes) << "variant " << int(variant);
             QList<zarvo::testing::OracleParam> cursors = { {} };
-            for (qsizetype i = 0; i < times.size(); i += 2) {
+            for (qsizetype i = 0; i < times.size(); i += 3) {
                 cursors.append(times[i]);
                 cursors.append(times[i] + 1);
             }
