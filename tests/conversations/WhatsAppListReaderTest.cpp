@@ -151,7 +151,7 @@ TEST(WhatsAppListReader, ReadsTheSameListWhateverIndexesTheCacheHas)
         buildNamedCache(cache);
         cache.setLastSeen(kAnn, at(40));
         cache.setLastSeen(kFamily, at(60));
-        for (const qint64 s : { 45, 55, 65 })
+        for (const qint64 s : { 40, 45, 55, 65 }) // one exactly at the seen time: seen
             cache.addMessage(message(kAnn, s));
         cache.addMessage(message(kFamily, 70));
         cache.addMessage(message(kFamily, 80, true));
