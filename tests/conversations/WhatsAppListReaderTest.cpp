@@ -182,24 +182,25 @@ TEST(WhatsAppListReader, ReadsTheSameListWhateverIndexesTheCacheHas)
     EXPECT_EQ(withIndexes.ids.first(), QStringLiteral("whatsapp-") + kAnn);
     EXPECT_EQ(withIndexes.unread, QList<int>({ 4, 0, 0, 0, 1, 0 }));
 
-    SqliteFixtureDb keysOnly(path);
-    keysOnly.exec(QStringLiteral("DROP INDEX messages_thread_ts; DROP INDEX threads_last_message_ts;"));
-    keysOnly.close();
-    const Seen primaryKeys = readNow();
-    EXPECT_TRUE(primaryKeys.indexed);
-    EXPECT_EQ(primaryKeys.ids, withIndexes.ids);
-    EXPECT_EQ(primaryKeys.unread, withIndexes.unread);
-    EXPECT_EQ(primaryKeys.times, withIndexes.times);
-
-    SqliteFixtureDb plain(path);
-    plain.exec(QStringLiteral("CREATE TABLE plain_messages AS SELECT * FROM messages; DROP TABLE messages;"
-                              "ALTER TABLE plain_messages RENAME TO messages;"));
-    plain.close();
-    const Seen noIndex = readNow();
-    EXPECT_FALSE(noIndex.indexed);
-    EXPECT_EQ(noIndex.ids, withIndexes.ids);
-    EXPECT_EQ(noIndex.unread, withIndexes.unread);
-    EXPECT_EQ(noIndex.times, withIndexes.times);
+    const struct {
+        QString change;
+        bool indexed;
+    } shapes[] = {
+        { QStringLiteral("DROP INDEX messages_thread_ts; DROP INDEX threads_last_message_ts;"), true },
+        { QStringLiteral("CREATE TABLE plain_messages AS SELECT * FROM messages; DROP TABLE messages;"
+                         "ALTER TABLE plain_messages RENAME TO messages;"),
+            false },
+    };
+    for (const auto &shape : shapes) {
+        SqliteFixtureDb db(path);
+        db.exec(shape.change);
+        db.close();
+        const Seen now = readNow();
+        EXPECT_EQ(now.indexed, shape.indexed) << shape.change.toStdString();
+        EXPECT_EQ(now.ids, withIndexes.ids) << shape.change.toStdString();
+        EXPECT_EQ(now.unread, withIndexes.unread) << shape.change.toStdString();
+        EXPECT_EQ(now.times, withIndexes.times) << shape.change.toStdString();
+    }
 }
 
 TEST(WhatsAppListReader, TitlesComeFromThreadContactAndPushNamesThenContactsFile)
