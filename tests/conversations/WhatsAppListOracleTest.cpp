@@ -88,24 +88,34 @@ void dropIndexes(const QString &path)
     db.close();
 }
 
+// The shapes a cache is tried in: as the service writes it, with the statistics ANALYZE
+// leaves, with its primary keys alone, and without any index.
+enum class Variant { AsWritten, Analyzed, PrimaryKeysOnly, WithoutIndexes };
+
+void reshape(const QString &path, Variant variant)
+{
+    SqliteFixtureDb db(path);
+    if (variant == Variant::Analyzed)
+        db.exec(QStringLiteral("ANALYZE"));
+    else if (variant == Variant::PrimaryKeysOnly)
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS messages_thread_ts;"
+                               "DROP INDEX IF EXISTS threads_last_message_ts;"));
+    db.close();
+    if (variant == Variant::WithoutIndexes)
+        dropIndexes(path);
+}
+
 } // namespace
 
 TEST(WhatsAppListOracle, OnePassStatementReturnsTheReferenceRows)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
-    enum class Variant { AsWritten, Analyzed, WithoutIndexes };
     for (quint32 seed = 1; seed <= 8; ++seed) {
         for (const Variant variant : { Variant::AsWritten, Variant::Analyzed, Variant::WithoutIndexes }) {
             TempHome home;
             const QString path = WhatsAppListReader::cachePath();
             const QList<qint64> times = buildRandom(path, seed);
-            if (variant == Variant::Analyzed) {
-                SqliteFixtureDb db(path);
-                db.exec(QStringLiteral("ANALYZE"));
-                db.close();
-            } else if (variant == Variant::WithoutIndexes) {
-                dropIndexes(path);
-            }
+            reshape(path, variant);
             QList<zarvo::testing::OracleParam> cursors = { {} };
             for (qsizetype i = 0; i < times.size(); i += 3) {
                 cursors.append(times[i]);
@@ -143,14 +153,6 @@ TEST(WhatsAppListOracle, OnePassStatementReturnsTheReferenceRows)
 
 namespace {
 
-void dropSecondaryIndexes(const QString &path)
-{
-    SqliteFixtureDb db(path);
-    db.exec(QStringLiteral("DROP INDEX IF EXISTS messages_thread_ts;"
-                           "DROP INDEX IF EXISTS threads_last_message_ts;"));
-    db.close();
-}
-
 bool hasThreadIndex(const QString &path)
 {
     SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
@@ -164,22 +166,13 @@ bool hasThreadIndex(const QString &path)
 TEST(WhatsAppListOracle, IndexedStatementReturnsTheOnePassRows)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
-    enum class Variant { AsWritten, Analyzed, PrimaryKeysOnly, WithoutIndexes };
     for (quint32 seed = 1; seed <= 8; ++seed) {
         for (const Variant variant :
             { Variant::AsWritten, Variant::Analyzed, Variant::PrimaryKeysOnly, Variant::WithoutIndexes }) {
             TempHome home;
             const QString path = WhatsAppListReader::cachePath();
             const QList<qint64> times = buildRandom(path, seed + 100);
-            if (variant == Variant::Analyzed) {
-                SqliteFixtureDb db(path);
-                db.exec(QStringLiteral("ANALYZE"));
-                db.close();
-            } else if (variant == Variant::PrimaryKeysOnly) {
-                dropSecondaryIndexes(path);
-            } else if (variant == Variant::WithoutIndexes) {
-                dropIndexes(path);
-            }
+            reshape(path, variant);
             ASSERT_EQ(hasThreadIndex(path), variant != Variant::WithoutIndexes) << "variant " << int(variant);
             QList<zarvo::testing::OracleParam> cursors = { {} };
             for (qsizetype i = 0; i < times.size(); i += 3) {
