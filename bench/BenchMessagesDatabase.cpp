@@ -91,6 +91,13 @@ bool realVariant()
     return qEnvironmentVariableIntValue("ZARVO_BENCH_REAL") == 1;
 }
 
+// ZARVO_BENCH_WA_KEYS_ONLY=1: a WhatsApp cache with its primary keys and no other index (with
+// the statistics ANALYZE leaves), in either variant.
+bool keysOnlyCache()
+{
+    return qEnvironmentVariableIntValue("ZARVO_BENCH_WA_KEYS_ONLY") == 1;
+}
+
 qint64 generateChatDb(const QString &path, const MessagesDatabaseSize &size)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -299,7 +306,9 @@ void generateWhatsAppCache(const QString &path, const WhatsAppCacheSize &size)
     for (int i = 0; i < size.threads; i += 2)
         cache.setLastSeen(jids[i], start.addMSecs(spanMs / 2 + i));
     cache.commit();
-    if (realVariant()) {
+    if (keysOnlyCache()) {
+        cache.exec(QStringLiteral("DROP INDEX messages_thread_ts; DROP INDEX threads_last_message_ts; ANALYZE"));
+    } else if (realVariant()) {
         cache.exec(
             QStringLiteral("DROP INDEX messages_thread_ts; DROP INDEX threads_last_message_ts;"
                            "CREATE TABLE plain_messages AS SELECT * FROM messages; DROP TABLE messages;"
@@ -350,7 +359,8 @@ MessagesDatabaseFacts prepareMessagesDatabase()
                              .arg(size.bigChat)
                              .arg(wa.messages)
                              .arg(wa.threads)
-                             .arg(realVariant() ? QStringLiteral("-real") : QString());
+                             .arg(realVariant() ? QStringLiteral("-real") : QString())
+                         + (keysOnlyCache() ? QStringLiteral("-keys") : QString());
     qputenv(AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(home));
     const QString marker = home + QStringLiteral("/complete");
     MessagesDatabaseFacts made;

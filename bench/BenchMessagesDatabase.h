@@ -23,7 +23,8 @@ struct MessagesDatabaseSize {
 };
 
 // The size of the generated WhatsApp cache. Environment: ZARVO_BENCH_WA_MESSAGES (50000),
-// ZARVO_BENCH_WA_THREADS (1500).
+// ZARVO_BENCH_WA_THREADS (1500); ZARVO_BENCH_WA_KEYS_ONLY=1 keeps only the cache's primary keys
+// (its other indexes dropped).
 struct WhatsAppCacheSize {
     qint64 messages = 50000;
     int threads = 1500;

@@ -40,6 +40,19 @@ QString waCache()
     return WhatsAppListReader::cachePath();
 }
 
+// The list statement the reader picks for this cache: the indexed one when the cache has an index
+// that starts with the thread id, the one-pass one otherwise.
+QByteArray waListStatement()
+{
+    static const QByteArray sql = [] {
+        SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(waCache());
+        const bool indexed = db && WhatsAppListReader::messagesIndexedByThread(*db);
+        std::fprintf(stderr, "WhatsApp list statement: %s\n", indexed ? "indexed" : "one pass");
+        return indexed ? WhatsAppListReader::indexedStatement({}) : WhatsAppListReader::statement({});
+    }();
+    return sql;
+}
+
 // What one transcript page needs bare: its statement parameters and the follow-up statements'.
 struct TranscriptPlan {
     std::optional<qint64> cursor;
@@ -156,7 +169,7 @@ void bareListPage(std::optional<QDateTime> before)
     auto groups = std::async(std::launch::async,
         [&] { return runBare(chatDb(), IMessageListStatements::groups(), pageParams(im, kListPage + 1)); });
     auto whatsapp = std::async(std::launch::async,
-        [&] { return runBare(waCache(), WhatsAppListReader::statement({}), pageParams(wa, kListPage)); });
+        [&] { return runBare(waCache(), waListStatement(), pageParams(wa, kListPage)); });
     benchmark::DoNotOptimize(oneToOne.get() + groups.get() + whatsapp.get());
     // The chat ids the previews are read for: 2 x 121 of them.
     static const QList<BareParam> ids = [] {
@@ -314,7 +327,7 @@ void bareLists(int oneToOneLimit, int groupLimit, int whatsappLimit)
         return runBare(chatDb(), IMessageListStatements::groups(), pageParams(std::nullopt, groupLimit));
     });
     auto whatsapp = std::async(std::launch::async, [&] {
-        return runBare(waCache(), WhatsAppListReader::statement({}), pageParams(std::nullopt, whatsappLimit));
+        return runBare(waCache(), waListStatement(), pageParams(std::nullopt, whatsappLimit));
     });
     benchmark::DoNotOptimize(oneToOne.get() + groups.get() + whatsapp.get());
 }
@@ -372,8 +385,23 @@ void BareComposeSheetReads(benchmark::State &state)
         benchmark::DoNotOptimize(
             runBare(chatDb(), IMessageListStatements::oneToOne(), pageParams(std::nullopt, 40)));
         benchmark::DoNotOptimize(
-            runBare(waCache(), WhatsAppListReader::statement({}), pageParams(std::nullopt, 30)));
+            runBare(waCache(), waListStatement(), pageParams(std::nullopt, 30)));
     }
+}
+
+// The WhatsApp part of a list page alone, beside its bare statement.
+void WhatsAppListFirst(benchmark::State &state)
+{
+    fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WhatsAppListReader::loadWhatsApp(kListPage));
+}
+
+void BareWhatsAppListFirst(benchmark::State &state)
+{
+    fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runBare(waCache(), waListStatement(), pageParams(std::nullopt, kListPage)));
 }
 
 // Steps a statement and keeps its rows as text.
@@ -440,7 +468,8 @@ void explainAll()
     show("previews of listed chats", chatDb(), IMessageListStatements::previewsOf(242));
     show("previews of every chat", chatDb(), IMessageListStatements::previews());
     show("chat.db fingerprint", chatDb(), IMessageListStatements::fingerprint());
-    show("WhatsApp list", waCache(), WhatsAppListReader::statement({}));
+    show("WhatsApp list (one pass)", waCache(), WhatsAppListReader::statement({}));
+    show("WhatsApp list (indexed)", waCache(), WhatsAppListReader::indexedStatement({}));
     show("WhatsApp list (plain)", waCache(), WhatsAppListReader::referenceStatement({}));
     show("one-to-one list (plain)", chatDb(), IMessageListStatements::oneToOneReference());
     show("WhatsApp fingerprint", waCache(), WhatsAppListReader::fingerprintStatement());
@@ -452,6 +481,8 @@ BENCHMARK(ListPageFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareListPageFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListPageTenth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareListPageTenth)->Unit(benchmark::kMillisecond);
+BENCHMARK(WhatsAppListFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareWhatsAppListFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(Previews)->Unit(benchmark::kMillisecond);
 BENCHMARK(BarePreviews)->Unit(benchmark::kMillisecond);
 BENCHMARK(DataFingerprint)->Unit(benchmark::kMillisecond);

@@ -174,6 +174,59 @@ QByteArray WhatsAppListReader::statement(const Schema &schema)
     return sql;
 }
 
+// A page first, from the threads alone (each thread's messages found through the index), then
+// the unread counts of that page's threads only; the order is the one-pass statement's.
+QByteArray WhatsAppListReader::indexedStatement(const Schema &schema)
+{
+    const QByteArray seenAt = schema.threadLastSeenAt ? "threads.last_seen_at" : "NULL";
+    QByteArray sql = "WITH page AS MATERIALIZED (\n"
+                     "  SELECT threads.rowid AS row_id,\n"
+                     "         threads.thread_jid AS thread_jid,\n"
+                     "         "
+        + nameExpression(schema)
+        + " AS display_name,\n"
+          "         threads.last_message_ts AS last_message_ts,\n"
+          "         "
+        + seenAt
+        + " AS last_seen_at\n"
+          "  FROM threads NOT INDEXED\n";
+    if (schema.contactsTable)
+        sql += "  LEFT JOIN contacts ON contacts.jid = threads.thread_jid\n";
+    sql += "  WHERE EXISTS (\n"
+           "    SELECT 1 FROM messages WHERE messages.thread_jid = threads.thread_jid\n"
+           "  )\n"
+           "    AND (? IS NULL OR threads.last_message_ts < ?)\n"
+           "  ORDER BY threads.last_message_ts DESC, threads.rowid DESC\n"
+           "  LIMIT ?\n"
+           ")\n"
+           "SELECT page.thread_jid,\n"
+           "       page.display_name,\n"
+           "       page.last_message_ts,\n"
+           "       CASE WHEN page.last_seen_at IS NULL THEN 0 ELSE (\n"
+           "         SELECT COUNT(*) FROM messages mm\n"
+           "         WHERE mm.thread_jid = page.thread_jid\n"
+           "           AND mm.from_me = 0\n"
+           "           AND mm.ts > page.last_seen_at\n"
+           "       ) END\n"
+           "FROM page\n"
+           "ORDER BY page.last_message_ts DESC, page.row_id DESC";
+    return sql;
+}
+
+bool WhatsAppListReader::messagesIndexedByThread(SqliteDatabase &db)
+{
+    // The table name is a bound value of the table-valued pragmas, never part of the SQL text.
+    SqliteResult<SqliteStatement> query = db.prepare("SELECT 1 FROM pragma_index_list(?1) AS list\n"
+                                                     "JOIN pragma_index_xinfo(list.name) AS info\n"
+                                                     "WHERE list.partial = 0 AND info.seqno = 0\n"
+                                                     "  AND info.name = 'thread_jid' COLLATE NOCASE\n"
+                                                     "  AND info.coll = 'BINARY' COLLATE NOCASE\n"
+                                                     "LIMIT 1");
+    if (!query || !query->bindText(1, QStringLiteral("messages")))
+        return false;
+    return query->step() == SqliteStatement::StepResult::Row;
+}
+
 WhatsAppListRead WhatsAppListReader::loadWhatsAppBefore(int limit, const std::optional<QDateTime> &before)
 {
     return loadWhatsApp(limit, before ? std::optional<qint64>(cursorFor(*before)) : std::nullopt);
@@ -256,8 +309,9 @@ WhatsAppListRead WhatsAppListReader::loadWhatsApp(int limit, std::optional<qint6
 
     // The service writes the cache while we read it: a busy cache is retried briefly, and a cache
     // written by an older service gets the statement built from its actual columns.
+    const auto statementFor = messagesIndexedByThread(*db) ? &indexedStatement : &statement;
     switch (SqliteRetryingRead::run(
-        *db, statement(Schema {}), [&] { return statement(schemaOf(*db)); }, bind, onRow, restart)) {
+        *db, statementFor(Schema {}), [&] { return statementFor(schemaOf(*db)); }, bind, onRow, restart)) {
     case SqliteRetryingRead::Outcome::Complete:
         read.status = WhatsAppCacheReadStatus::Complete;
         break;

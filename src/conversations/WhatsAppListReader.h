@@ -9,6 +9,8 @@
 
 namespace zarvo {
 
+class SqliteDatabase;
+
 // How a read of the WhatsApp service's message cache ended.
 enum class WhatsAppCacheReadStatus {
     Complete, // every row the statement had was read
@@ -86,8 +88,18 @@ public:
         bool contactDisplayName = true;
         bool contactPushName = true;
     };
+    // `statement` reads the messages table once, whatever indexes the cache has;
+    // `indexedStatement` returns its rows in its order and reads only a page's messages, through
+    // an index of the cache that starts with the thread id (the reader uses it when the cache
+    // has one and `statement` otherwise).
     [[nodiscard]] static QByteArray statement(const Schema &schema);
+    [[nodiscard]] static QByteArray indexedStatement(const Schema &schema);
     [[nodiscard]] static QByteArray referenceStatement(const Schema &schema);
+
+    // Whether the cache's messages table has an index (not partial, with the plain binary
+    // collation) whose first column is the thread id: what picks `indexedStatement`. False when
+    // that cannot be told.
+    [[nodiscard]] static bool messagesIndexedByThread(SqliteDatabase &db);
 };
 
 } // namespace zarvo

@@ -88,24 +88,34 @@ void dropIndexes(const QString &path)
     db.close();
 }
 
+// The shapes a cache is tried in: as the service writes it, with the statistics ANALYZE
+// leaves, with its primary keys alone, and without any index.
+enum class Variant { AsWritten, Analyzed, PrimaryKeysOnly, WithoutIndexes };
+
+void reshape(const QString &path, Variant variant)
+{
+    SqliteFixtureDb db(path);
+    if (variant == Variant::Analyzed)
+        db.exec(QStringLiteral("ANALYZE"));
+    else if (variant == Variant::PrimaryKeysOnly)
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS messages_thread_ts;"
+                               "DROP INDEX IF EXISTS threads_last_message_ts;"));
+    db.close();
+    if (variant == Variant::WithoutIndexes)
+        dropIndexes(path);
+}
+
 } // namespace
 
 TEST(WhatsAppListOracle, OnePassStatementReturnsTheReferenceRows)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
-    enum class Variant { AsWritten, Analyzed, WithoutIndexes };
     for (quint32 seed = 1; seed <= 8; ++seed) {
         for (const Variant variant : { Variant::AsWritten, Variant::Analyzed, Variant::WithoutIndexes }) {
             TempHome home;
             const QString path = WhatsAppListReader::cachePath();
             const QList<qint64> times = buildRandom(path, seed);
-            if (variant == Variant::Analyzed) {
-                SqliteFixtureDb db(path);
-                db.exec(QStringLiteral("ANALYZE"));
-                db.close();
-            } else if (variant == Variant::WithoutIndexes) {
-                dropIndexes(path);
-            }
+            reshape(path, variant);
             QList<zarvo::testing::OracleParam> cursors = { {} };
             for (qsizetype i = 0; i < times.size(); i += 3) {
                 cursors.append(times[i]);
@@ -137,6 +147,57 @@ TEST(WhatsAppListOracle, OnePassStatementReturnsTheReferenceRows)
                                                 WhatsAppListReader::referenceStatement(old), all, path),
                     2, 0))
                 << "seed " << seed;
+        }
+    }
+}
+
+namespace {
+
+bool hasThreadIndex(const QString &path)
+{
+    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
+    return db && WhatsAppListReader::messagesIndexedByThread(*db);
+}
+
+} // namespace
+
+// The statement that reads only a page's messages returns the one-pass statement's rows in its
+// order, ties included, on caches with every index, with the primary keys alone and with none.
+TEST(WhatsAppListOracle, IndexedStatementReturnsTheOnePassRows)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        for (const Variant variant :
+            { Variant::AsWritten, Variant::Analyzed, Variant::PrimaryKeysOnly, Variant::WithoutIndexes }) {
+            TempHome home;
+            const QString path = WhatsAppListReader::cachePath();
+            const QList<qint64> times = buildRandom(path, seed + 100);
+            reshape(path, variant);
+            ASSERT_EQ(hasThreadIndex(path), variant != Variant::WithoutIndexes) << "variant " << int(variant);
+            QList<zarvo::testing::OracleParam> cursors = { {} };
+            for (qsizetype i = 0; i < times.size(); i += 3) {
+                cursors.append(times[i]);
+                cursors.append(times[i] + 1);
+            }
+            WhatsAppListReader::Schema noSeenTimes;
+            noSeenTimes.threadLastSeenAt = false;
+            WhatsAppListReader::Schema noContacts;
+            noContacts.contactsTable = false;
+            for (const WhatsAppListReader::Schema &schema : { WhatsAppListReader::Schema {}, noSeenTimes, noContacts }) {
+                for (const zarvo::testing::OracleParam &cursor : cursors) {
+                    for (qint64 limit : { 0, 1, 2, 5, 1000 }) {
+                        const QList<zarvo::testing::OracleParam> params = { cursor, cursor, limit };
+                        const Rows indexed = zarvo::testing::runOracleStatement(
+                            WhatsAppListReader::indexedStatement(schema), params, path);
+                        const Rows onePass = zarvo::testing::runOracleStatement(
+                            WhatsAppListReader::statement(schema), params, path);
+                        ASSERT_EQ(indexed, onePass)
+                            << "seed " << seed << " variant " << int(variant) << " limit " << limit << "\n"
+                            << zarvo::testing::describeOracleRows(indexed, 160) << "--\n"
+                            << zarvo::testing::describeOracleRows(onePass, 160);
+                    }
+                }
+            }
         }
     }
 }

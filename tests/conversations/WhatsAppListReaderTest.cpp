@@ -139,6 +139,70 @@ TEST(WhatsAppListReader, ListsThreadsWithMessagesNewestFirstWithUnreadCounts)
     EXPECT_EQ(read.rawRowCount, 3);
 }
 
+// The reader reads a page's messages through the cache's thread index when it has one and in one
+// pass when it has none: the list is the same either way.
+TEST(WhatsAppListReader, ReadsTheSameListWhateverIndexesTheCacheHas)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    TempHome home;
+    const QString path = WhatsAppListReader::cachePath();
+    {
+        WhatsAppCacheBuilder cache(path);
+        buildNamedCache(cache);
+        cache.setLastSeen(kAnn, at(40));
+        cache.setLastSeen(kFamily, at(60));
+        for (const qint64 s : { 40, 45, 55, 65 }) // one exactly at the seen time: seen
+            cache.addMessage(message(kAnn, s));
+        cache.addMessage(message(kFamily, 70));
+        cache.addMessage(message(kFamily, 80, true));
+        cache.addThread(thread(QStringLiteral("15550000099@s.whatsapp.net"), 900)); // no message
+    }
+    struct Seen {
+        QStringList ids;
+        QList<int> unread;
+        QList<qint64> times;
+        bool indexed = false;
+    };
+    auto readNow = [&] {
+        Seen seen;
+        const WhatsAppListRead read = WhatsAppListReader::loadWhatsApp(30);
+        EXPECT_EQ(read.status, WhatsAppCacheReadStatus::Complete);
+        seen.ids = ids(read);
+        for (const WhatsAppThread &row : read.rows) {
+            seen.unread.append(row.thread.unreadCount);
+            seen.times.append(row.rawLastMessageTs);
+        }
+        SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
+        seen.indexed = db && WhatsAppListReader::messagesIndexedByThread(*db);
+        return seen;
+    };
+    const Seen withIndexes = readNow();
+    EXPECT_TRUE(withIndexes.indexed);
+    ASSERT_EQ(withIndexes.ids.size(), 6);
+    EXPECT_EQ(withIndexes.ids.first(), QStringLiteral("whatsapp-") + kAnn);
+    EXPECT_EQ(withIndexes.unread, QList<int>({ 4, 0, 0, 0, 1, 0 }));
+
+    const struct {
+        QString change;
+        bool indexed;
+    } shapes[] = {
+        { QStringLiteral("DROP INDEX messages_thread_ts; DROP INDEX threads_last_message_ts;"), true },
+        { QStringLiteral("CREATE TABLE plain_messages AS SELECT * FROM messages; DROP TABLE messages;"
+                         "ALTER TABLE plain_messages RENAME TO messages;"),
+            false },
+    };
+    for (const auto &shape : shapes) {
+        SqliteFixtureDb db(path);
+        db.exec(shape.change);
+        db.close();
+        const Seen now = readNow();
+        EXPECT_EQ(now.indexed, shape.indexed) << shape.change.toStdString();
+        EXPECT_EQ(now.ids, withIndexes.ids) << shape.change.toStdString();
+        EXPECT_EQ(now.unread, withIndexes.unread) << shape.change.toStdString();
+        EXPECT_EQ(now.times, withIndexes.times) << shape.change.toStdString();
+    }
+}
+
 TEST(WhatsAppListReader, TitlesComeFromThreadContactAndPushNamesThenContactsFile)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
