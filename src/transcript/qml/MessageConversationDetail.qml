@@ -85,7 +85,46 @@ Item {
             // The bottom marker row is on screen: the reader is at the bottom.
             readonly property bool markerShown: contentY + height >= originY + contentHeight - 1
             onMarkerShownChanged: if (root.detail) root.detail.setNearBottom(markerShown)
-            onContentHeightChanged: if (root.detail) root.detail.setNearBottom(markerShown)
+            onContentHeightChanged: {
+                if (root.detail) root.detail.setNearBottom(markerShown)
+                keepBottomIfStoodThere()
+            }
+
+            // Rows that change their height in place (a picture drawn once it is read, a draft's
+            // editor opening) and a viewport that shrinks keep the end in sight for a reader who
+            // stood at it; new rows, and a reader who scrolled up, follow the scrolling rules.
+            // `stoodAtBottom` is taken at every move, so a change sees where the reader stood
+            // before it.
+            property bool stoodAtBottom: true
+            property int rowsAtLastMove: 0
+            function noteWhereTheReaderStands() {
+                stoodAtBottom = contentY + height >= originY + contentHeight - 1
+                rowsAtLastMove = count
+            }
+            onCountChanged: Qt.callLater(noteWhereTheReaderStands)
+            onHeightChanged: keepBottomIfStoodThere()
+            function keepBottomIfStoodThere() {
+                if (!stoodAtBottom || count === 0 || count !== rowsAtLastMove || dragging || flicking
+                        || follow.running || pendingScrolls > 0)
+                    return
+                Qt.callLater(function() {
+                    if (!transcript.stoodAtBottom || transcript.count !== transcript.rowsAtLastMove
+                            || transcript.dragging || transcript.flicking || follow.running)
+                        return
+                    transcript.positionViewAtEnd()
+                    transcript.noteWhereTheReaderStands()
+                })
+            }
+            // A row that grew below the viewport's bottom while its top was in sight (a draft's
+            // editor opening further up) is brought up until it ends at the bottom, or its top
+            // reaches the top.
+            function revealGrownRow(item) {
+                if (!item || dragging || flicking) return
+                var top = item.y - contentY
+                var bottom = top + item.height
+                if (top < 0 || top >= height || bottom <= height) return
+                contentY += Math.min(bottom - height, top)
+            }
 
             header: Item {
                 objectName: "historyLoader"
@@ -110,6 +149,7 @@ Item {
             // Within a screen of the history loader at the top: ask for the older page, so that
             // it is usually there before the reader reaches the top.
             onContentYChanged: {
+                noteWhereTheReaderStands()
                 if (root.detail && root.detail.showsHistoryLoader
                         && contentY <= originY - topMargin + 24 + height)
                     root.detail.loadOlderMessages()
@@ -138,6 +178,13 @@ Item {
                 required property int topPadding
                 width: transcript.width - 56
                 height: column.implicitHeight + topPadding
+                // A draft whose bubble grows (its editor opening) is kept on screen.
+                property real drawnHeight: 0
+                onHeightChanged: {
+                    if (kind === "draft" && drawnHeight > 0 && height > drawnHeight)
+                        Qt.callLater(transcript.revealGrownRow, row)
+                    drawnHeight = height
+                }
                 Column {
                     id: column
                     y: row.topPadding
