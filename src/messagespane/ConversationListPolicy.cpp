@@ -84,6 +84,16 @@ QList<MessageConversation> displayed(const QList<MessageConversation> &searched,
     return rows;
 }
 
+bool listsPendingRow(MessagesSortOrder order, bool anyPrioritised)
+{
+    return order != MessagesSortOrder::PriorityFirst || !anyPrioritised;
+}
+
+bool isPendingRow(const MessageConversation &row, const std::optional<RecentComposeThread> &pendingNewThread)
+{
+    return pendingNewThread && row.recent.id == pendingNewThread->id && !row.draftThread;
+}
+
 QString sectionLabel(bool prioritised, bool anyPrioritised, MessagesSortOrder order)
 {
     if (order == MessagesSortOrder::Recent || !anyPrioritised)

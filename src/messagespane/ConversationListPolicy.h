@@ -47,6 +47,14 @@ using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const Re
     MessagesSortOrder order, const PriorityLookup &priorityFor,
     const std::optional<RecentComposeThread> &pendingNewThread);
 
+// Whether the list shows the pending new thread's row: not in priority-first order while some
+// row is prioritised, where the sections hold the searched rows alone.
+[[nodiscard]] bool listsPendingRow(MessagesSortOrder order, bool anyPrioritised);
+
+// Whether the displayed row is the one made up for the pending new thread.
+[[nodiscard]] bool isPendingRow(
+    const MessageConversation &row, const std::optional<RecentComposeThread> &pendingNewThread);
+
 // The section label of a displayed row: "PRIORITY" or "RECENT" when something is prioritised
 // in priority-first order, else "ACTIVE".
 [[nodiscard]] QString sectionLabel(bool prioritised, bool anyPrioritised, MessagesSortOrder order);

@@ -125,6 +125,27 @@ TEST(ConversationListPolicy, SelectionRules)
     EXPECT_EQ(foldedSelection("other", { folded }), std::nullopt);
 }
 
+TEST(ConversationListPolicy, APendingThreadIsListedExceptUnderThePrioritySections)
+{
+    struct Case {
+        MessagesSortOrder order;
+        bool anyPrioritised;
+        bool listed;
+    };
+    for (const Case c : { Case { MessagesSortOrder::Recent, false, true }, Case { MessagesSortOrder::Recent, true, true },
+             Case { MessagesSortOrder::PriorityFirst, false, true },
+             Case { MessagesSortOrder::PriorityFirst, true, false } })
+        EXPECT_EQ(listsPendingRow(c.order, c.anyPrioritised), c.listed)
+            << int(c.order) << " prioritised: " << c.anyPrioritised;
+
+    RecentComposeThread pending;
+    pending.id = "new-1";
+    pending.handle = "+15550001111";
+    EXPECT_TRUE(isPendingRow(MessageConversation { pending, std::nullopt }, pending));
+    EXPECT_FALSE(isPendingRow(row("a", "+15552223333"), pending));
+    EXPECT_FALSE(isPendingRow(MessageConversation { pending, std::nullopt }, std::nullopt));
+}
+
 TEST(ConversationListPolicy, SectionsAndDrawnLevels)
 {
     EXPECT_EQ(sectionLabel(true, true, MessagesSortOrder::PriorityFirst), "PRIORITY");
