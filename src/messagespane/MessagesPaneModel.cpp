@@ -6,9 +6,9 @@
 #include "conversations/ConversationSearchPolicy.h"
 #include "conversations/DraftThread.h"
 #include "conversations/MessageFormatters.h"
-#include "messagespane/ConversationRowText.h"
 #include "core/RelativeDatePhrase.h"
 #include "core/RelativeTimeTicker.h"
+#include "messagespane/ConversationRowText.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalKeys.h"
 
@@ -510,9 +510,11 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
     const QString &title = thread.title.isEmpty() ? thread.handle : thread.title;
     const QString section
         = ConversationListPolicy::sectionLabel(prioritised, anyPrioritised, state.sortOrder());
-    const QString relative = thread.lastMessageDate ? RelativeDatePhrase::shortPhrase(*thread.lastMessageDate, now) : QString();
+    const QString relative
+        = thread.lastMessageDate ? RelativeDatePhrase::shortPhrase(*thread.lastMessageDate, now) : QString();
     DrawnRow &drawn = m_drawnRows[thread.id];
-    if (!drawn.row.isEmpty() && drawn.drawnOn == today && drawn.relative == relative && drawn.reason == reason && drawn.title == title && drawn.preview == thread.lastMessagePreview
+    if (!drawn.row.isEmpty() && drawn.drawnOn == today && drawn.relative == relative && drawn.reason == reason
+        && drawn.title == title && drawn.preview == thread.lastMessagePreview
         && drawn.date == thread.lastMessageDate && drawn.platform == thread.platform && drawn.unread == unread
         && drawn.drafts == drafts && drawn.scheduled == scheduled && drawn.level == level
         && drawn.label == label && drawn.section == section && drawn.handle == thread.handle
@@ -533,8 +535,9 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
                 thread.lastMessagePreview.isEmpty() ? thread.subtitle : thread.lastMessagePreview },
             { QStringLiteral("date"), dateText(thread.lastMessageDate) },
             { QStringLiteral("rowDate"),
-                thread.lastMessageDate ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now, zone)
-                                       : QString() },
+                thread.lastMessageDate
+                    ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now, zone)
+                    : QString() },
             { QStringLiteral("platform"),
                 thread.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp")
                                                       : QStringLiteral("iMessage") },

@@ -50,7 +50,8 @@ protected:
         // Chosen from the whole list, as the user does, not from a search's.
         ASSERT_TRUE(app.openPane(QStringLiteral("messages")));
         QQuickItem *row = app.waitFor(QStringLiteral("conversationRow"), [](QQuickItem *item) {
-            return item->property("rowData").toMap().value(QStringLiteral("title")).toString() == kAvaThompson;
+            return item->property("rowData").toMap().value(QStringLiteral("title")).toString()
+                == kAvaThompson;
         });
         ASSERT_NE(row, nullptr);
         app.click(row);
@@ -114,7 +115,8 @@ TEST_F(DraftInSight, DiscardingTheDraftLeavesTheConversationSelected)
     QQuickItem *discard = app.waitFor(QStringLiteral("deleteChip"), {}, transcript);
     ASSERT_NE(discard, nullptr);
     app.click(discard);
-    EXPECT_TRUE(eventually([&] { return !app.find(QStringLiteral("holdableBubble"), bubbleShowing(kAvaStagedDraft)); }, 30000));
+    EXPECT_TRUE(eventually(
+        [&] { return !app.find(QStringLiteral("holdableBubble"), bubbleShowing(kAvaStagedDraft)); }, 30000));
     QTest::qWait(1500);
     EXPECT_EQ(paneSelectionID(app), selected);
     QQuickItem *header = app.find(QStringLiteral("threadHeader"));

@@ -132,9 +132,10 @@ TEST(ConversationListPolicy, APendingThreadIsListedExceptUnderThePrioritySection
         bool anyPrioritised;
         bool listed;
     };
-    for (const Case c : { Case { MessagesSortOrder::Recent, false, true }, Case { MessagesSortOrder::Recent, true, true },
-             Case { MessagesSortOrder::PriorityFirst, false, true },
-             Case { MessagesSortOrder::PriorityFirst, true, false } })
+    for (const Case c :
+        { Case { MessagesSortOrder::Recent, false, true }, Case { MessagesSortOrder::Recent, true, true },
+            Case { MessagesSortOrder::PriorityFirst, false, true },
+            Case { MessagesSortOrder::PriorityFirst, true, false } })
         EXPECT_EQ(listsPendingRow(c.order, c.anyPrioritised), c.listed)
             << int(c.order) << " prioritised: " << c.anyPrioritised;
 

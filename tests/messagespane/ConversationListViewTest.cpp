@@ -150,27 +150,34 @@ TEST_F(ConversationListView, TheDetailColumnShowsTheEmptyStateWhileNothingIsSele
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(textsIn(message),
         (QStringList { "No active conversations", "Start a new draft to begin a conversation." }));
-    const QList<QQuickItem *> buttons = message->findChildren<QQuickItem *>(QStringLiteral("emptyStateCompose"));
+    const QList<QQuickItem *> buttons
+        = message->findChildren<QQuickItem *>(QStringLiteral("emptyStateCompose"));
     EXPECT_EQ(buttons.size(), 1);
     for (QQuickItem *item : harness.root()->findChildren<QQuickItem *>())
-        EXPECT_FALSE(item->isVisible() && item->property("text").toString() == QStringLiteral("Select a conversation"));
+        EXPECT_FALSE(item->isVisible()
+            && item->property("text").toString() == QStringLiteral("Select a conversation"));
 
     install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("ada@example.com"), 1) });
     settle();
     EXPECT_TRUE(eventually([&] { return !shows(QStringLiteral("detailEmptyState")); }));
-    EXPECT_TRUE(shows(QStringLiteral("emptyDetail"))) << "the selected conversation's title, no transcript made here";
+    EXPECT_TRUE(shows(QStringLiteral("emptyDetail")))
+        << "the selected conversation's title, no transcript made here";
 }
 
 // The Messages database card stands above the title, the address-book card below the header.
 TEST_F(ConversationListView, TheAccessCardStandsAboveTheTitleAndTheContactsCardBelowTheHeader)
 {
-    showPane(700, QStringLiteral(
-        "accessGate: QtObject { property bool cardShown: true; property real spacing: 14; "
-        "property string title: \"Messages needs Full Disk Access\"; property string explanation: \"x\"; "
-        "property string settingsButtonText: \"\"; property string accessibleLabel: \"card\"; function probe() {} } "
-        "contactsBanner: QtObject { property bool shown: true; property string headlineText: \"Contacts\"; "
-        "property string bodyText: \"y\"; property string primaryButtonText: \"\"; property bool recheckShown: false; "
-        "function primaryAction() {} function recheck() {} }"));
+    showPane(700,
+        QStringLiteral(
+            "accessGate: QtObject { property bool cardShown: true; property real spacing: 14; "
+            "property string title: \"Messages needs Full Disk Access\"; property string explanation: \"x\"; "
+            "property string settingsButtonText: \"\"; property string accessibleLabel: \"card\"; function "
+            "probe() {} } "
+            "contactsBanner: QtObject { property bool shown: true; property string headlineText: "
+            "\"Contacts\"; "
+            "property string bodyText: \"y\"; property string primaryButtonText: \"\"; property bool "
+            "recheckShown: false; "
+            "function primaryAction() {} function recheck() {} }"));
     install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("ada@example.com"), 1) });
     settle();
     QQuickItem *gate = harness.find(QStringLiteral("messagesAccessGate"));
@@ -181,7 +188,8 @@ TEST_F(ConversationListView, TheAccessCardStandsAboveTheTitleAndTheContactsCardB
     ASSERT_TRUE(gate->isVisible() && banner->isVisible());
     QQuickItem *title = nullptr;
     for (QQuickItem *item : harness.root()->findChildren<QQuickItem *>())
-        if (item->isVisible() && item->property("text").toString() == QStringLiteral("Messages") && item->inherits("QQuickText"))
+        if (item->isVisible() && item->property("text").toString() == QStringLiteral("Messages")
+            && item->inherits("QQuickText"))
             title = item;
     ASSERT_NE(title, nullptr);
     const auto top = [&](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
@@ -201,7 +209,8 @@ TEST_F(ConversationListView, RowsFillWithTheRowTokensAndMarkTheirPriorityAndPlat
     ASSERT_TRUE(harness.loadInline(
         "import QtQuick\nimport Zarvo.MessagesPane\nColumn { width: 340\n"
         "  ConversationRow { objectName: \"plainRow\"; width: 340; reduceMotion: true\n"
-        "    rowData: ({ id: \"a\", title: \"Ava Thompson\", platform: \"iMessage\", rowDate: \"10:42\" }) }\n"
+        "    rowData: ({ id: \"a\", title: \"Ava Thompson\", platform: \"iMessage\", rowDate: \"10:42\" }) "
+        "}\n"
         "  ConversationRow { objectName: \"selectedRow\"; width: 340; reduceMotion: true; selected: true\n"
         "    rowData: ({ id: \"b\", title: \"Ava Thompson\", platform: \"WhatsApp\", priorityLevel: 2,\n"
         "                priorityReason: \"Owes a reply about Friday\" }) }\n"
@@ -239,8 +248,10 @@ TEST_F(ConversationListView, RowsFillWithTheRowTokensAndMarkTheirPriorityAndPlat
     QQuickItem *plainChip = itemWithin(plain, QStringLiteral("priorityChip"));
     EXPECT_TRUE(plainChip && !plainChip->isVisible());
 
-    QQuickItem *imessage = itemWithin(harness.find(QStringLiteral("compactIMessage")), QStringLiteral("compactPlatformMark"));
-    QQuickItem *whatsapp = itemWithin(harness.find(QStringLiteral("compactWhatsApp")), QStringLiteral("compactPlatformMark"));
+    QQuickItem *imessage
+        = itemWithin(harness.find(QStringLiteral("compactIMessage")), QStringLiteral("compactPlatformMark"));
+    QQuickItem *whatsapp
+        = itemWithin(harness.find(QStringLiteral("compactWhatsApp")), QStringLiteral("compactPlatformMark"));
     ASSERT_TRUE(imessage && whatsapp);
     EXPECT_FALSE(imessage->isVisible());
     EXPECT_TRUE(whatsapp->isVisible());

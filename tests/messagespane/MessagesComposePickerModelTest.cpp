@@ -172,7 +172,9 @@ TEST_F(PickerTest, APickedContactIsDraftedToTheHandleAsTheMessagesDatabaseWrites
         runner.drain();
         EXPECT_EQ(field(model.contactRows(), "subtitle"), QStringList { c.shown }) << c.shown.toStdString();
         model.pickContact(0);
-        EXPECT_EQ(picks, QList<MessagesComposePick> { MessagesComposePick::newContact(QStringLiteral("Eve Ray"), c.drafted) })
+        EXPECT_EQ(picks,
+            QList<MessagesComposePick> {
+                MessagesComposePick::newContact(QStringLiteral("Eve Ray"), c.drafted) })
             << c.shown.toStdString();
     }
 }

@@ -1,5 +1,5 @@
-#include "core/RelativeTimeTicker.h"
 #include "messagespane/MessagesPaneModel.h"
+#include "core/RelativeTimeTicker.h"
 
 #include "conversations/ConversationSearchPolicy.h"
 #include "support/VirtualScheduler.h"
@@ -346,7 +346,8 @@ TEST_F(PaneFixture, APendingConversationTakesNoRowAboveThePrioritySection)
 TEST_F(PaneFixture, ARowCarriesItsPrioritysReason)
 {
     firstPage = { threads(QStringLiteral("a"), 3, 0), false };
-    reasons = { { "a0", QStringLiteral("  Owes a reply about Friday ") }, { "a1", QStringLiteral("ignored") } };
+    reasons
+        = { { "a0", QStringLiteral("  Owes a reply about Friday ") }, { "a1", QStringLiteral("ignored") } };
     priorities = { { "a0", 2 }, { "a1", 9 } };
     pane->reloadConversations();
     runner.drain();

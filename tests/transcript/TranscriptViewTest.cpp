@@ -11,16 +11,16 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QRegularExpression>
-#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPromise>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -562,11 +562,13 @@ TEST_F(TranscriptView, TabAndShiftTabLeaveTheComposer)
     open(messages(1, 3), false);
     QQuickItem *composer = harness.find(QStringLiteral("composer"));
     ASSERT_NE(composer, nullptr);
-    for (const Qt::KeyboardModifiers modifiers : { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier) }) {
+    for (const Qt::KeyboardModifiers modifiers :
+        { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier) }) {
         composer->forceActiveFocus();
         typeText(QStringLiteral("hi"));
         ASSERT_TRUE(composer->hasActiveFocus());
-        QTest::keyClick(&harness.view(), modifiers == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+        QTest::keyClick(
+            &harness.view(), modifiers == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
         EXPECT_FALSE(composer->hasActiveFocus()) << "Shift: " << (modifiers == Qt::ShiftModifier);
         EXPECT_FALSE(detail->composeBody().contains(QLatin1Char('\t')));
         detail->setComposeBody(QString());
@@ -626,7 +628,8 @@ TEST_F(TranscriptView, DroppedImageDataIsWrittenAsAPngAndAttached)
     }
     const QString attached = detail->composeAttachment();
     EXPECT_EQ(QFileInfo(attached).absolutePath(), folder);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.png$"))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.png$"))
                     .match(QFileInfo(attached).fileName())
                     .hasMatch())
         << attached.toStdString();
@@ -651,7 +654,8 @@ TEST_F(TranscriptView, DroppedImageDataIsWrittenAsAPngAndAttached)
         EXPECT_TRUE(dropData(data));
     }
     EXPECT_NE(detail->composeAttachment(), attached);
-    EXPECT_TRUE(QImage(detail->composeAttachment(), "PNG").size() == QSize(4, 4)) << "a JPEG is re-encoded as PNG";
+    EXPECT_TRUE(QImage(detail->composeAttachment(), "PNG").size() == QSize(4, 4))
+        << "a JPEG is re-encoded as PNG";
     EXPECT_FALSE(detail->composeError().has_value()) << "a good drop clears the error line";
 
     {
