@@ -211,6 +211,15 @@ protected:
         QTest::keyClick(&harness.view(), Qt::Key_Return);
     }
 
+    // A small picture file in the test's folder; empty when it could not be written.
+    QString writePhoto()
+    {
+        const QString photo = dir.filePath(QStringLiteral("photo.png"));
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        return image.save(photo) ? photo : QString();
+    }
+
     // Drags the data over the view and drops it; whether the overlay showed while it hovered.
     bool dropData(QMimeData &data)
     {
@@ -578,12 +587,8 @@ TEST_F(TranscriptView, TabAndShiftTabLeaveTheComposer)
 TEST_F(TranscriptView, SyntheticDropsAttachTheFirstLocalFile)
 {
     open(messages(1, 3), false);
-    const QString photo = dir.filePath(QStringLiteral("photo.png"));
-    {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        ASSERT_TRUE(image.save(photo));
-    }
+    const QString photo = writePhoto();
+    ASSERT_FALSE(photo.isEmpty());
     const auto drop = [&](const QList<QUrl> &urls) {
         QMimeData data;
         data.setUrls(urls);
@@ -691,12 +696,8 @@ TEST_F(TranscriptView, TheDropOverlaySaysWhatADropDoes)
 TEST_F(TranscriptView, TheDropHelperTakesAFileAheadOfThePictureBesideIt)
 {
     open(messages(1, 3), false);
-    const QString photo = dir.filePath(QStringLiteral("photo.png"));
-    {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        ASSERT_TRUE(image.save(photo));
-    }
+    const QString photo = writePhoto();
+    ASSERT_FALSE(photo.isEmpty());
     QMimeData data;
     data.setUrls({ QUrl::fromLocalFile(photo) });
     data.setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
