@@ -82,6 +82,12 @@ using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const Re
 [[nodiscard]] std::optional<QString> foldedSelection(
     const QString &selected, const QList<MessageConversation> &rows);
 
+// The row that takes over the selection of a conversation made of drafts alone once it left
+// the list (its draft sent, the person's conversation now read from the database): the first
+// row of the same platform sharing one of its handle keys; none when no row does.
+[[nodiscard]] std::optional<QString> draftConversationSuccessor(
+    const MessageConversation &gone, const QList<MessageConversation> &rows);
+
 // The priority level as drawn, or none for a level outside 1 to 3.
 [[nodiscard]] std::optional<int> drawnPriorityLevel(const std::optional<ThreadPriorityEntry> &entry);
 

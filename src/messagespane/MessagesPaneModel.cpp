@@ -258,6 +258,14 @@ void MessagesPaneModel::reapplyConsolidation()
 void MessagesPaneModel::applyConversations(const QList<MessageConversation> &list)
 {
     ++m_installToken;
+    // The selected row as the list had it, for a draft conversation that leaves it.
+    std::optional<MessageConversation> wasSelected;
+    if (const std::optional<QString> &id = m_options.viewState->selectedConversationID()) {
+        const auto found = std::find_if(m_conversations.begin(), m_conversations.end(),
+            [&](const MessageConversation &c) { return c.id() == *id; });
+        if (found != m_conversations.end())
+            wasSelected = *found;
+    }
     m_conversations = list;
     m_searched = {};
     m_everLoaded = true;
@@ -283,6 +291,16 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
             if (const std::optional<QString> folded
                 = ConversationListPolicy::foldedSelection(*selected, list))
                 state.setSelectedConversationID(folded);
+            else if (const std::optional<QString> successor = wasSelected
+                    ? ConversationListPolicy::draftConversationSuccessor(*wasSelected, list)
+                    : std::nullopt)
+                state.setSelectedConversationID(successor);
+            else if (wasSelected && wasSentDraftConversation(*wasSelected)) {
+                // Its draft went out, and the person's conversation is not read yet: it stays
+                // selected as a pending conversation, which the conversation takes over once
+                // it is read.
+                m_pendingNewThread = wasSelected->recent;
+            }
         }
     }
     rebuildDisplayed();
@@ -291,6 +309,18 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
     state.preload(m_displayed);
     syncDetail();
     emit conversationsInstalled();
+}
+
+bool MessagesPaneModel::wasSentDraftConversation(const MessageConversation &row) const
+{
+    if (!row.id().startsWith(QLatin1String("draft-")) || !row.draftThread || !m_options.drafts)
+        return false;
+    QSet<QString> ids;
+    for (const Draft &draft : row.draftThread->drafts)
+        ids.insert(draft.id);
+    const QList<Draft> now = m_options.drafts();
+    return std::any_of(now.begin(), now.end(),
+        [&](const Draft &draft) { return ids.contains(draft.id) && draft.sent_at.has_value(); });
 }
 
 void MessagesPaneModel::prioritiesChanged()

@@ -203,6 +203,8 @@ private:
         const ConversationConsolidationPolicy::ContactIdentities &identities);
     void installFreshResult(quint64 token, bool includeWhatsApp, const Refreshed &result);
     void applyConversations(const QList<MessageConversation> &list);
+    // A conversation of drafts alone one of whose drafts has since been sent.
+    [[nodiscard]] bool wasSentDraftConversation(const MessageConversation &row) const;
     void rebuildDisplayed();
     // The beat of relative times: the list is drawn again when a shown row's relative date
     // moved on since it was drawn.

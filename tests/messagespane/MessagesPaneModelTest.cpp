@@ -393,6 +393,37 @@ TEST_F(PaneFixture, RowDatesAgeOnTheBeatWhileThePaneIsShown)
     EXPECT_EQ(spoken(), (QStringList { "a0, 15 min. ago", "a1, 16 min. ago" })) << "shown again: as of now";
 }
 
+// A conversation of drafts alone that is open when its draft goes out hands the selection to
+// the person's conversation that the send brought into the list, not to the first row.
+TEST_F(PaneFixture, ASentDraftsConversationHandsItsSelectionToThePersonsThread)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), false };
+    Draft draft;
+    draft.id = QStringLiteral("d1");
+    draft.to_handle = QStringLiteral("+15550001111");
+    draft.body = QStringLiteral("hello");
+    draft.staged_at = testing::startTime().toString(Qt::ISODateWithMs);
+    drafts = { draft };
+    pane->reloadConversations();
+    runner.drain();
+    const auto drafted
+        = std::find_if(pane->displayedConversations().begin(), pane->displayedConversations().end(),
+            [](const MessageConversation &c) { return c.id().startsWith(QLatin1String("draft-")); });
+    ASSERT_NE(drafted, pane->displayedConversations().end());
+    const QString draftRow = drafted->id();
+    pane->selectConversation(draftRow);
+    ASSERT_EQ(state->selectedConversationIDText(), draftRow);
+
+    drafts[0].sent_at = testing::startTime().addSecs(5).toString(Qt::ISODateWithMs);
+    RecentComposeThread person = thread(QStringLiteral("imessage-9"), 0);
+    person.handle = QStringLiteral("+15550001111");
+    firstPage = { QList<RecentComposeThread> { person } + threads(QStringLiteral("a"), 3, 1), false };
+    fingerprint = QStringLiteral("f2");
+    pane->reloadConversations(true);
+    runner.drain();
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("imessage-9"));
+}
+
 TEST_F(PaneFixture, TheRowMenuSetsAndClearsThePriorityOfItsThread)
 {
     firstPage = { threads(QStringLiteral("a"), 3, 0), false };
