@@ -61,6 +61,7 @@ MessagesPaneModel *makeMessagesPane(
     options.loadIMessageThreads
         = [](const QList<qint64> &chatIDs) { return ConversationListLoader::loadIMessageThreads(chatIDs); };
     options.detailFactory = std::move(detailFactory);
+    options.ticker = stores.relativeTimes;
 
     // The pane's own identity look-ups over the address book; the book lives as long as the
     // store (its child, so the store's running look-ups finish before it goes).

@@ -8,6 +8,7 @@
 namespace zarvo {
 
 class BirthdayGeneratorController;
+class RelativeTimeTicker;
 class ComposeSheetPresenter;
 class Defaults;
 class DraftStore;
@@ -35,6 +36,8 @@ struct MessagesPaneStores {
     ComposeSheetPresenter *composePresenter = nullptr;
     // Upcoming birthdays; none: no reminders.
     BirthdayGeneratorController *birthdays = nullptr;
+    // The run's beat of relative times; none: the rows' relative dates do not age.
+    RelativeTimeTicker *relativeTimes = nullptr;
 };
 
 // The Messages pane over the run's stores, owned by `parent`: it follows the drafts, the

@@ -503,7 +503,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         auto *birthdays = qobject_cast<BirthdayGeneratorController *>(delegate.birthdayGenerator());
         transcript.avatars = avatars;
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
-            defaults->get(), clock, shared().loaders, draftsCompose, birthdays };
+            defaults->get(), clock, shared().loaders, draftsCompose, birthdays, relativeTimes };
         QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
         // The pane's conversation rows are made between frames in the application.
         QVariantMap messagesProperties = permissions.messagesPaneProperties();

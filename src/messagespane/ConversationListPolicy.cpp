@@ -84,6 +84,31 @@ QList<MessageConversation> displayed(const QList<MessageConversation> &searched,
     return rows;
 }
 
+std::optional<QString> draftConversationSuccessor(
+    const MessageConversation &gone, const QList<MessageConversation> &rows)
+{
+    if (!gone.recent.id.startsWith(QLatin1String("draft-")))
+        return std::nullopt;
+    const QSet<QString> keys = gone.recent.canonicalHandleKeys();
+    if (keys.isEmpty())
+        return std::nullopt;
+    for (const MessageConversation &row : rows) {
+        if (row.recent.platform == gone.recent.platform && row.recent.canonicalHandleKeys().intersects(keys))
+            return row.id();
+    }
+    return std::nullopt;
+}
+
+bool listsPendingRow(MessagesSortOrder order, bool anyPrioritised)
+{
+    return order != MessagesSortOrder::PriorityFirst || !anyPrioritised;
+}
+
+bool isPendingRow(const MessageConversation &row, const std::optional<RecentComposeThread> &pendingNewThread)
+{
+    return pendingNewThread && row.recent.id == pendingNewThread->id && !row.draftThread;
+}
+
 QString sectionLabel(bool prioritised, bool anyPrioritised, MessagesSortOrder order)
 {
     if (order == MessagesSortOrder::Recent || !anyPrioritised)

@@ -47,6 +47,14 @@ using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const Re
     MessagesSortOrder order, const PriorityLookup &priorityFor,
     const std::optional<RecentComposeThread> &pendingNewThread);
 
+// Whether the list shows the pending new thread's row: not in priority-first order while some
+// row is prioritised, where the sections hold the searched rows alone.
+[[nodiscard]] bool listsPendingRow(MessagesSortOrder order, bool anyPrioritised);
+
+// Whether the displayed row is the one made up for the pending new thread.
+[[nodiscard]] bool isPendingRow(
+    const MessageConversation &row, const std::optional<RecentComposeThread> &pendingNewThread);
+
 // The section label of a displayed row: "PRIORITY" or "RECENT" when something is prioritised
 // in priority-first order, else "ACTIVE".
 [[nodiscard]] QString sectionLabel(bool prioritised, bool anyPrioritised, MessagesSortOrder order);
@@ -73,6 +81,12 @@ using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const Re
 // The row that a folded-away selection now lives in: the first row holding it as a sibling.
 [[nodiscard]] std::optional<QString> foldedSelection(
     const QString &selected, const QList<MessageConversation> &rows);
+
+// The row that takes over the selection of a conversation made of drafts alone once it left
+// the list (its draft sent, the person's conversation now read from the database): the first
+// row of the same platform sharing one of its handle keys; none when no row does.
+[[nodiscard]] std::optional<QString> draftConversationSuccessor(
+    const MessageConversation &gone, const QList<MessageConversation> &rows);
 
 // The priority level as drawn, or none for a level outside 1 to 3.
 [[nodiscard]] std::optional<int> drawnPriorityLevel(const std::optional<ThreadPriorityEntry> &entry);

@@ -2,6 +2,7 @@
 
 #include "conversations/ConversationSearchPolicy.h"
 #include "services/ContactAvatarStore.h"
+#include "services/MessagingHandle.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>
@@ -179,8 +180,10 @@ void MessagesComposePickerModel::pickContact(int index)
     if (index < 0 || index >= m_contacts.size() || !m_contacts[index].bestHandle)
         return;
     const ContactMatch match = m_contacts[index];
+    // The number as the Messages database writes it, not as the address book formats it: the
+    // draft then joins the person's conversation instead of making a row of its own.
     if (m_onPick)
-        m_onPick(MessagesComposePick::newContact(match.name, *match.bestHandle));
+        m_onPick(MessagesComposePick::newContact(match.name, MessagingHandle::normalized(*match.bestHandle)));
 }
 
 } // namespace zarvo

@@ -6,8 +6,9 @@
 #include "conversations/ConversationSearchPolicy.h"
 #include "conversations/DraftThread.h"
 #include "conversations/MessageFormatters.h"
-#include "messagespane/ConversationRowText.h"
 #include "core/RelativeDatePhrase.h"
+#include "core/RelativeTimeTicker.h"
+#include "messagespane/ConversationRowText.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalKeys.h"
 
@@ -46,6 +47,8 @@ MessagesPaneModel::MessagesPaneModel(Options options, QObject *parent)
         emit selectionChanged();
         syncDetail();
     });
+    if (m_options.ticker)
+        connect(m_options.ticker, &RelativeTimeTicker::ticked, this, &MessagesPaneModel::retellRelativeTimes);
 }
 
 MessagesPaneModel::~MessagesPaneModel()
@@ -255,6 +258,14 @@ void MessagesPaneModel::reapplyConsolidation()
 void MessagesPaneModel::applyConversations(const QList<MessageConversation> &list)
 {
     ++m_installToken;
+    // The selected row as the list had it, for a draft conversation that leaves it.
+    std::optional<MessageConversation> wasSelected;
+    if (const std::optional<QString> &id = m_options.viewState->selectedConversationID()) {
+        const auto found = std::find_if(m_conversations.begin(), m_conversations.end(),
+            [&](const MessageConversation &c) { return c.id() == *id; });
+        if (found != m_conversations.end())
+            wasSelected = *found;
+    }
     m_conversations = list;
     m_searched = {};
     m_everLoaded = true;
@@ -280,6 +291,16 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
             if (const std::optional<QString> folded
                 = ConversationListPolicy::foldedSelection(*selected, list))
                 state.setSelectedConversationID(folded);
+            else if (const std::optional<QString> successor = wasSelected
+                    ? ConversationListPolicy::draftConversationSuccessor(*wasSelected, list)
+                    : std::nullopt)
+                state.setSelectedConversationID(successor);
+            else if (wasSelected && wasSentDraftConversation(*wasSelected)) {
+                // Its draft went out, and the person's conversation is not read yet: it stays
+                // selected as a pending conversation, which the conversation takes over once
+                // it is read.
+                m_pendingNewThread = wasSelected->recent;
+            }
         }
     }
     rebuildDisplayed();
@@ -288,6 +309,18 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
     state.preload(m_displayed);
     syncDetail();
     emit conversationsInstalled();
+}
+
+bool MessagesPaneModel::wasSentDraftConversation(const MessageConversation &row) const
+{
+    if (!row.id().startsWith(QLatin1String("draft-")) || !row.draftThread || !m_options.drafts)
+        return false;
+    QSet<QString> ids;
+    for (const Draft &draft : row.draftThread->drafts)
+        ids.insert(draft.id);
+    const QList<Draft> now = m_options.drafts();
+    return std::any_of(now.begin(), now.end(),
+        [&](const Draft &draft) { return ids.contains(draft.id) && draft.sent_at.has_value(); });
 }
 
 void MessagesPaneModel::prioritiesChanged()
@@ -342,6 +375,22 @@ void MessagesPaneModel::refreshDerivedList()
     syncDetail();
 }
 
+void MessagesPaneModel::retellRelativeTimes()
+{
+    if (!m_viewShown)
+        return;
+    const QDateTime now = m_options.scheduler->now();
+    for (const MessageConversation &row : std::as_const(m_displayed)) {
+        const auto drawn = m_drawnRows.constFind(row.recent.id);
+        if (drawn == m_drawnRows.constEnd() || !row.recent.lastMessageDate)
+            continue;
+        if (drawn->relative != RelativeDatePhrase::shortPhrase(*row.recent.lastMessageDate, now)) {
+            rebuildDisplayed();
+            return;
+        }
+    }
+}
+
 void MessagesPaneModel::rebuildDisplayed()
 {
     const MessagesViewState &state = *m_options.viewState;
@@ -382,8 +431,18 @@ void MessagesPaneModel::rebuildDisplayed()
     const QDate today = now.toLocalTime().date();
     // Looked up once for the whole list: finding the system zone costs more than a row's date.
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    for (qsizetype i = 0; i < m_displayed.size(); ++i)
+    // In priority-first order with something prioritised, the list shows the searched rows
+    // alone: a pending new conversation stays selected (and open) without a row heading the
+    // PRIORITY section under a RECENT heading of its own.
+    const bool listsPending = ConversationListPolicy::listsPendingRow(state.sortOrder(), anyPrioritised);
+    QStringList ids;
+    ids.reserve(m_displayed.size());
+    for (qsizetype i = 0; i < m_displayed.size(); ++i) {
+        if (!listsPending && ConversationListPolicy::isPendingRow(m_displayed[i], m_pendingNewThread))
+            continue;
         rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised, now, today, zone));
+        ids.append(m_displayed[i].recent.id);
+    }
     // Rows that left the installed list are forgotten once the remembered rows outgrow it well.
     // A search only hides rows for a while: theirs are kept, so widening the search again hands
     // the model the maps it had before.
@@ -408,10 +467,6 @@ void MessagesPaneModel::rebuildDisplayed()
             refreshDerivedList();
         });
     }
-    QStringList ids;
-    ids.reserve(m_displayed.size());
-    for (const MessageConversation &row : std::as_const(m_displayed))
-        ids.append(row.recent.id);
     m_listModel.apply(rows, ids);
     emit listChanged();
 }
@@ -474,9 +529,10 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
         thread.id, ConversationListPolicy::combinedUnreadCount(thread), thread.lastMessageDate);
     const int drafts = row.draftThread ? row.draftThread->draftCount() : 0;
     const int scheduled = row.draftThread ? row.draftThread->scheduledCount() : 0;
-    const int level = m_options.priorityFor
-        ? ConversationListPolicy::drawnPriorityLevel(m_options.priorityFor(thread)).value_or(0)
-        : 0;
+    const std::optional<ThreadPriorityEntry> priority
+        = m_options.priorityFor ? m_options.priorityFor(thread) : std::nullopt;
+    const int level = ConversationListPolicy::drawnPriorityLevel(priority).value_or(0);
+    const QString reason = level > 0 && priority ? priority->reason.value_or(QString()).trimmed() : QString();
     const WorkPersonalLabel label = m_options.workPersonalEnabled && m_options.workPersonalEnabled()
             && m_options.personLabel
         ? m_options.personLabel(WorkPersonalKeys::personKey(thread.platform, thread.handle))
@@ -484,22 +540,24 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
     const QString &title = thread.title.isEmpty() ? thread.handle : thread.title;
     const QString section
         = ConversationListPolicy::sectionLabel(prioritised, anyPrioritised, state.sortOrder());
+    const QString relative
+        = thread.lastMessageDate ? RelativeDatePhrase::shortPhrase(*thread.lastMessageDate, now) : QString();
     DrawnRow &drawn = m_drawnRows[thread.id];
-    if (!drawn.row.isEmpty() && drawn.drawnOn == today && drawn.title == title && drawn.preview == thread.lastMessagePreview
+    if (!drawn.row.isEmpty() && drawn.drawnOn == today && drawn.relative == relative && drawn.reason == reason
+        && drawn.title == title && drawn.preview == thread.lastMessagePreview
         && drawn.date == thread.lastMessageDate && drawn.platform == thread.platform && drawn.unread == unread
         && drawn.drafts == drafts && drawn.scheduled == scheduled && drawn.level == level
         && drawn.label == label && drawn.section == section && drawn.handle == thread.handle
         && drawn.subtitle == thread.subtitle && drawn.serviceName == thread.serviceName
         && drawn.group == thread.isGroupConversation())
         return drawn.row;
-    const QString relative = thread.lastMessageDate ? RelativeDatePhrase::shortPhrase(*thread.lastMessageDate, now) : QString();
     const QString accessible = ConversationRowText::accessibilityLabel(
         { title, unread, level, drafts, scheduled, relative });
     // A group has no service name, so no service badge.
     const QString serviceName = thread.isGroupConversation() ? QString() : thread.serviceName.value_or(QString());
     drawn = DrawnRow { title, thread.lastMessagePreview, thread.lastMessageDate, thread.platform, unread,
-        drafts, scheduled, level, label, section, thread.handle, thread.subtitle, thread.serviceName,
-        thread.isGroupConversation(), today,
+        drafts, scheduled, level, reason, label, section, thread.handle, thread.subtitle, thread.serviceName,
+        thread.isGroupConversation(), today, relative,
         {
             { QStringLiteral("id"), thread.id },
             { QStringLiteral("title"), title },
@@ -507,8 +565,9 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
                 thread.lastMessagePreview.isEmpty() ? thread.subtitle : thread.lastMessagePreview },
             { QStringLiteral("date"), dateText(thread.lastMessageDate) },
             { QStringLiteral("rowDate"),
-                thread.lastMessageDate ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now, zone)
-                                       : QString() },
+                thread.lastMessageDate
+                    ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now, zone)
+                    : QString() },
             { QStringLiteral("platform"),
                 thread.platform == Platform::WhatsApp ? QStringLiteral("WhatsApp")
                                                       : QStringLiteral("iMessage") },
@@ -519,6 +578,7 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
             { QStringLiteral("draftCount"), drafts },
             { QStringLiteral("scheduledCount"), scheduled },
             { QStringLiteral("priorityLevel"), level },
+            { QStringLiteral("priorityReason"), reason },
             { QStringLiteral("labelSymbol"), ConversationRowText::labelSymbol(label) },
             { QStringLiteral("section"), section },
             { QStringLiteral("accessibleName"), accessible },
@@ -687,6 +747,8 @@ void MessagesPaneModel::setViewShown(bool shown)
     m_viewShown = shown;
     m_seen.reset();
     markOpenConversationSeen();
+    // Back on screen, the rows say how long ago as of now.
+    retellRelativeTimes();
 }
 
 void MessagesPaneModel::markOpenConversationSeen()

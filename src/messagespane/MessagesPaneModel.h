@@ -19,6 +19,7 @@
 namespace zarvo {
 
 class MessagesViewState;
+class RelativeTimeTicker;
 
 // The Messages pane's conversation column: it shows the warm list at once, refreshes the first
 // page in the background (a newer reload drops an older one's result by its token; unchanged
@@ -81,6 +82,9 @@ public:
         BackgroundRunner runner;
         // Makes the selected conversation's transcript; none shows an empty detail.
         ConversationDetailFactory detailFactory;
+        // The application's beat of relative times: on each, the rows whose "5 min. ago" moved
+        // on are drawn again while the pane is shown. None: the rows keep the times they had.
+        RelativeTimeTicker *ticker = nullptr;
     };
 
     explicit MessagesPaneModel(Options options, QObject *parent = nullptr);
@@ -199,7 +203,12 @@ private:
         const ConversationConsolidationPolicy::ContactIdentities &identities);
     void installFreshResult(quint64 token, bool includeWhatsApp, const Refreshed &result);
     void applyConversations(const QList<MessageConversation> &list);
+    // A conversation of drafts alone one of whose drafts has since been sent.
+    [[nodiscard]] bool wasSentDraftConversation(const MessageConversation &row) const;
     void rebuildDisplayed();
+    // The beat of relative times: the list is drawn again when a shown row's relative date
+    // moved on since it was drawn.
+    void retellRelativeTimes();
     void scheduleDatabaseSearch();
     void setSelection(const std::optional<QString> &id);
     void syncDetail();
@@ -243,6 +252,7 @@ private:
         int drafts = 0;
         int scheduled = 0;
         int level = 0;
+        QString reason;
         WorkPersonalLabel label = WorkPersonalLabel::Unknown;
         QString section;
         QString handle;
@@ -251,6 +261,8 @@ private:
         bool group = false;
         // The local day the row was drawn on: its dates ("Yesterday", a weekday) hold for that day.
         QDate drawnOn;
+        // The relative date its accessibility label says ("5 min. ago").
+        QString relative;
         QVariantMap row;
     };
 

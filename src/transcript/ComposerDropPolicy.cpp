@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QUrl>
 #include <QUuid>
 
 #include <cerrno>
@@ -41,6 +42,27 @@ std::optional<QString> imageTypeIdentifier(const QStringList &mimeTypes)
         if (type == QLatin1String("image/png"))
             return type;
     return images.first();
+}
+
+bool acceptsDrag(const QStringList &urls, const QStringList &mimeTypes)
+{
+    for (const QString &url : urls)
+        if (QUrl(url).isLocalFile())
+            return true;
+    return imageTypeIdentifier(mimeTypes).has_value();
+}
+
+QList<DropPayload> dropPayloads(const QStringList &urls, const QByteArray &imageData)
+{
+    QList<DropPayload> payloads;
+    for (const QString &url : urls) {
+        const QUrl parsed(url);
+        if (parsed.isLocalFile())
+            payloads.append(DropPayload { DropPayload::Kind::FilePath, parsed.toLocalFile(), {} });
+    }
+    if (payloads.isEmpty() && !imageData.isEmpty())
+        payloads.append(DropPayload { DropPayload::Kind::ImageData, {}, imageData });
+    return payloads;
 }
 
 std::optional<QString> ensureDropsFolder(const QString &folder)

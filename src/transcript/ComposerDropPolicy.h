@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zarvo {
@@ -29,6 +30,15 @@ inline constexpr const char *kDropsFolderName = "lumaro-drops";
 
 // Of a drag's offered types, the image type to load: the first PNG, else the first image type.
 [[nodiscard]] std::optional<QString> imageTypeIdentifier(const QStringList &mimeTypes);
+
+// Whether a drag is one the conversation takes: it carries a local file's address or image
+// data. Web addresses and plain text are not taken.
+[[nodiscard]] bool acceptsDrag(const QStringList &urls, const QStringList &mimeTypes);
+
+// The payloads of one drop in their order of preference: its local files in drop order; the
+// image bytes only when the drag carried no file address (a file whose read fails is never
+// replaced by the picture offered beside it).
+[[nodiscard]] QList<DropPayload> dropPayloads(const QStringList &urls, const QByteArray &imageData);
 
 // The folder for dropped images, made when missing with mode 0700. Refused (none) when the path
 // is a link, not a folder, not the user's own, or open to others.

@@ -1022,14 +1022,22 @@ void MessageConversationDetail::sendWhatsAppReaction(const ContextMessage &messa
 
 void MessageConversationDetail::dropFiles(const QStringList &urls)
 {
-    QList<DropPayload> payloads;
-    for (const QString &url : urls) {
-        const QUrl parsed(url);
-        if (!parsed.isLocalFile())
-            continue;
-        payloads.append(DropPayload { DropPayload::Kind::FilePath, parsed.toLocalFile(), {} });
-    }
-    dropPayloads(payloads);
+    dropItems(urls, {});
+}
+
+bool MessageConversationDetail::acceptsDrop(const QStringList &urls, const QStringList &mimeTypes) const
+{
+    return ComposerDropPolicy::acceptsDrag(urls, mimeTypes);
+}
+
+QString MessageConversationDetail::dropImageType(const QStringList &mimeTypes) const
+{
+    return ComposerDropPolicy::imageTypeIdentifier(mimeTypes).value_or(QString());
+}
+
+void MessageConversationDetail::dropItems(const QStringList &urls, const QByteArray &imageData)
+{
+    dropPayloads(ComposerDropPolicy::dropPayloads(urls, imageData));
 }
 
 void MessageConversationDetail::attachPickedFile(const QUrl &url)

@@ -196,6 +196,12 @@ public:
     // Drops: file paths (local files) and image bytes, in drop order; the first usable one
     // becomes the attachment.
     Q_INVOKABLE void dropFiles(const QStringList &urls);
+    // A drag's addresses and data types: whether it is taken (a local file or an image), and
+    // which image type to read from it ("" for none).
+    Q_INVOKABLE bool acceptsDrop(const QStringList &urls, const QStringList &mimeTypes) const;
+    Q_INVOKABLE QString dropImageType(const QStringList &mimeTypes) const;
+    // A drop: its addresses and the bytes of its image type (empty when it has none).
+    Q_INVOKABLE void dropItems(const QStringList &urls, const QByteArray &imageData);
     // The open panel's choice: a local file replaces the attachment; anything else is ignored.
     Q_INVOKABLE void attachPickedFile(const QUrl &url);
     void dropPayloads(const QList<DropPayload> &payloads);

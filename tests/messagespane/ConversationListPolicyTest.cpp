@@ -125,6 +125,42 @@ TEST(ConversationListPolicy, SelectionRules)
     EXPECT_EQ(foldedSelection("other", { folded }), std::nullopt);
 }
 
+TEST(ConversationListPolicy, APendingThreadIsListedExceptUnderThePrioritySections)
+{
+    struct Case {
+        MessagesSortOrder order;
+        bool anyPrioritised;
+        bool listed;
+    };
+    for (const Case c :
+        { Case { MessagesSortOrder::Recent, false, true }, Case { MessagesSortOrder::Recent, true, true },
+            Case { MessagesSortOrder::PriorityFirst, false, true },
+            Case { MessagesSortOrder::PriorityFirst, true, false } })
+        EXPECT_EQ(listsPendingRow(c.order, c.anyPrioritised), c.listed)
+            << int(c.order) << " prioritised: " << c.anyPrioritised;
+
+    RecentComposeThread pending;
+    pending.id = "new-1";
+    pending.handle = "+15550001111";
+    EXPECT_TRUE(isPendingRow(MessageConversation { pending, std::nullopt }, pending));
+    EXPECT_FALSE(isPendingRow(row("a", "+15552223333"), pending));
+    EXPECT_FALSE(isPendingRow(MessageConversation { pending, std::nullopt }, std::nullopt));
+}
+
+TEST(ConversationListPolicy, ADraftConversationPassesItsSelectionToThePersonsConversation)
+{
+    MessageConversation drafted = row("draft-imessage-+15550001111", "+1 (555) 000-1111");
+    const QList<MessageConversation> rows { row("a", "+15552223333"), row("imessage-9", "+15550001111") };
+    EXPECT_EQ(draftConversationSuccessor(drafted, rows), QString("imessage-9"));
+    EXPECT_EQ(draftConversationSuccessor(drafted, { row("a", "+15552223333") }), std::nullopt)
+        << "nobody shares the handle";
+    MessageConversation other = row("draft-x", "+15550001111");
+    other.recent.platform = Platform::WhatsApp;
+    EXPECT_EQ(draftConversationSuccessor(other, rows), std::nullopt) << "another platform's chat is not it";
+    EXPECT_EQ(draftConversationSuccessor(row("imessage-1", "+15550001111"), rows), std::nullopt)
+        << "only a conversation of drafts alone hands its selection on";
+}
+
 TEST(ConversationListPolicy, SectionsAndDrawnLevels)
 {
     EXPECT_EQ(sectionLabel(true, true, MessagesSortOrder::PriorityFirst), "PRIORITY");

@@ -4,6 +4,7 @@
 #include "design/ViewHarness.h"
 
 #include <QAccessible>
+#include <QColor>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlIncubationController>
@@ -74,6 +75,19 @@ protected:
         }
         return texts;
     }
+    // The first item below `root` in its visual tree with the object name.
+    [[nodiscard]] static QQuickItem *itemWithin(QQuickItem *root, const QString &objectName)
+    {
+        if (!root)
+            return nullptr;
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == objectName)
+                return child;
+            if (QQuickItem *found = itemWithin(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
     [[nodiscard]] static QString accessibleName(QQuickItem *item)
     {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
@@ -120,6 +134,127 @@ TEST_F(ConversationListView, TheSkeletonStandsUntilTheFirstLoadAndTheEmptyStates
     EXPECT_FALSE(shows(QStringLiteral("listSkeleton")));
     EXPECT_EQ(textsIn(harness.find(QStringLiteral("emptyState"))),
         (QStringList { "No active conversations", "Start a new draft to begin a conversation." }));
+}
+
+// With nothing to select, the detail column says so as the list does, with its Compose button;
+// while a transcript is on its way it shows the conversation's title instead.
+TEST_F(ConversationListView, TheDetailColumnShowsTheEmptyStateWhileNothingIsSelected)
+{
+    showPane();
+    EXPECT_FALSE(shows(QStringLiteral("detailEmptyState"))) << "before the first load the skeleton speaks";
+    install({});
+    settle();
+    ASSERT_TRUE(eventually([&] { return shows(QStringLiteral("detailEmptyState")); }));
+    EXPECT_FALSE(shows(QStringLiteral("emptyDetail")));
+    QQuickItem *message = harness.find(QStringLiteral("detailEmptyMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(textsIn(message),
+        (QStringList { "No active conversations", "Start a new draft to begin a conversation." }));
+    const QList<QQuickItem *> buttons
+        = message->findChildren<QQuickItem *>(QStringLiteral("emptyStateCompose"));
+    EXPECT_EQ(buttons.size(), 1);
+    for (QQuickItem *item : harness.root()->findChildren<QQuickItem *>())
+        EXPECT_FALSE(item->isVisible()
+            && item->property("text").toString() == QStringLiteral("Select a conversation"));
+
+    install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("ada@example.com"), 1) });
+    settle();
+    EXPECT_TRUE(eventually([&] { return !shows(QStringLiteral("detailEmptyState")); }));
+    EXPECT_TRUE(shows(QStringLiteral("emptyDetail")))
+        << "the selected conversation's title, no transcript made here";
+}
+
+// The Messages database card stands above the title, the address-book card below the header.
+TEST_F(ConversationListView, TheAccessCardStandsAboveTheTitleAndTheContactsCardBelowTheHeader)
+{
+    showPane(700,
+        QStringLiteral(
+            "accessGate: QtObject { property bool cardShown: true; property real spacing: 14; "
+            "property string title: \"Messages needs Full Disk Access\"; property string explanation: \"x\"; "
+            "property string settingsButtonText: \"\"; property string accessibleLabel: \"card\"; function "
+            "probe() {} } "
+            "contactsBanner: QtObject { property bool shown: true; property string headlineText: "
+            "\"Contacts\"; "
+            "property string bodyText: \"y\"; property string primaryButtonText: \"\"; property bool "
+            "recheckShown: false; "
+            "function primaryAction() {} function recheck() {} }"));
+    install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("ada@example.com"), 1) });
+    settle();
+    QQuickItem *gate = harness.find(QStringLiteral("messagesAccessGate"));
+    QQuickItem *banner = harness.find(QStringLiteral("messagesContactsBanner"));
+    QQuickItem *search = harness.find(QStringLiteral("conversationSearchField"));
+    QQuickItem *list = harness.find(QStringLiteral("conversationList"));
+    ASSERT_TRUE(gate && banner && search && list);
+    ASSERT_TRUE(gate->isVisible() && banner->isVisible());
+    QQuickItem *title = nullptr;
+    for (QQuickItem *item : harness.root()->findChildren<QQuickItem *>())
+        if (item->isVisible() && item->property("text").toString() == QStringLiteral("Messages")
+            && item->inherits("QQuickText"))
+            title = item;
+    ASSERT_NE(title, nullptr);
+    const auto top = [&](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    const auto bottom = [&](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
+    EXPECT_LE(bottom(gate), top(title));
+    EXPECT_NEAR(top(title) - bottom(gate), 14, 0.5) << "the card stands 14 points above the title";
+    EXPECT_LT(bottom(title), top(search));
+    EXPECT_LT(bottom(search), top(banner));
+    EXPECT_LE(bottom(banner), top(list));
+}
+
+// A row's fills are the design's row tokens; its priority chip carries the reason for its
+// tooltip; compact rows, which have no avatar, mark a WhatsApp chat themselves.
+TEST_F(ConversationListView, RowsFillWithTheRowTokensAndMarkTheirPriorityAndPlatform)
+{
+    QString error;
+    ASSERT_TRUE(harness.loadInline(
+        "import QtQuick\nimport Zarvo.MessagesPane\nColumn { width: 340\n"
+        "  ConversationRow { objectName: \"plainRow\"; width: 340; reduceMotion: true\n"
+        "    rowData: ({ id: \"a\", title: \"Ava Thompson\", platform: \"iMessage\", rowDate: \"10:42\" }) "
+        "}\n"
+        "  ConversationRow { objectName: \"selectedRow\"; width: 340; reduceMotion: true; selected: true\n"
+        "    rowData: ({ id: \"b\", title: \"Ava Thompson\", platform: \"WhatsApp\", priorityLevel: 2,\n"
+        "                priorityReason: \"Owes a reply about Friday\" }) }\n"
+        "  ConversationRow { objectName: \"compactIMessage\"; width: 340; compact: true; reduceMotion: true\n"
+        "    rowData: ({ id: \"c\", title: \"Ava Thompson\", platform: \"iMessage\" }) }\n"
+        "  ConversationRow { objectName: \"compactWhatsApp\"; width: 340; compact: true; reduceMotion: true\n"
+        "    rowData: ({ id: \"d\", title: \"Ava Thompson\", platform: \"WhatsApp\" }) }\n"
+        "}",
+        &error))
+        << error.toStdString();
+    harness.show();
+    settle();
+    QQuickItem *plain = harness.find(QStringLiteral("plainRow"));
+    QQuickItem *selected = harness.find(QStringLiteral("selectedRow"));
+    ASSERT_TRUE(plain && selected);
+    QObject *palette = plain->property("palette").value<QObject *>();
+    ASSERT_NE(palette, nullptr);
+    QTest::mouseMove(&harness.view(), ViewHarness::centreOf(harness.find(QStringLiteral("compactWhatsApp"))));
+    EXPECT_EQ(selected->property("color").value<QColor>(), palette->property("g160").value<QColor>());
+    EXPECT_TRUE(eventually([&] { return plain->property("color").value<QColor>().alpha() == 0; }))
+        << "a row at rest is clear";
+    QTest::mouseMove(&harness.view(), ViewHarness::centreOf(plain));
+    EXPECT_TRUE(eventually([&] {
+        return plain->property("color").value<QColor>() == palette->property("g130").value<QColor>();
+    })) << "hover";
+    QTest::mouseMove(&harness.view(), ViewHarness::centreOf(selected));
+    EXPECT_TRUE(eventually([&] { return plain->property("color").value<QColor>().alpha() == 0; }));
+    EXPECT_EQ(selected->property("color").value<QColor>(), palette->property("g160").value<QColor>())
+        << "a selected row under the pointer keeps its fill";
+
+    QQuickItem *chip = itemWithin(selected, QStringLiteral("priorityChip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_EQ(chip->property("reason").toString(), QStringLiteral("Owes a reply about Friday"));
+    QQuickItem *plainChip = itemWithin(plain, QStringLiteral("priorityChip"));
+    EXPECT_TRUE(plainChip && !plainChip->isVisible());
+
+    QQuickItem *imessage
+        = itemWithin(harness.find(QStringLiteral("compactIMessage")), QStringLiteral("compactPlatformMark"));
+    QQuickItem *whatsapp
+        = itemWithin(harness.find(QStringLiteral("compactWhatsApp")), QStringLiteral("compactPlatformMark"));
+    ASSERT_TRUE(imessage && whatsapp);
+    EXPECT_FALSE(imessage->isVisible());
+    EXPECT_TRUE(whatsapp->isVisible());
 }
 
 TEST_F(ConversationListView, ScrollingToTheEndLoadsOnePageWhileTheLoadingRowClosesTheList)

@@ -149,6 +149,36 @@ TEST_F(PickerTest, ReturnPicksTheFirstConversationElseTheFirstContact)
     EXPECT_TRUE(picks.isEmpty()) << "nothing listed: Return does nothing";
 }
 
+TEST_F(PickerTest, APickedContactIsDraftedToTheHandleAsTheMessagesDatabaseWritesIt)
+{
+    // The address book's formatting is shown, but the draft goes to the plain form, so that it
+    // joins the person's conversation.
+    struct Case {
+        QString shown;
+        QString drafted;
+    };
+    const QList<Case> cases {
+        { "+1 (617) 555-0103", "+16175550103" },
+        { "617.555.0103", "6175550103" },
+        { " Eve.Ray@Example.com ", "eve.ray@example.com" },
+        { "+1 617 555 0103 ext. 4", "+1 617 555 0103 ext. 4" },
+    };
+    for (const Case &c : cases) {
+        addressBook.clear();
+        addressBook.insert(QStringLiteral("Eve"), { contact(QStringLiteral("Eve Ray"), c.shown) });
+        picks.clear();
+        MessagesComposePickerModel &model = open({});
+        model.setQuery(QStringLiteral("Eve"));
+        runner.drain();
+        EXPECT_EQ(field(model.contactRows(), "subtitle"), QStringList { c.shown }) << c.shown.toStdString();
+        model.pickContact(0);
+        EXPECT_EQ(picks,
+            QList<MessagesComposePick> {
+                MessagesComposePick::newContact(QStringLiteral("Eve Ray"), c.drafted) })
+            << c.shown.toStdString();
+    }
+}
+
 TEST_F(PickerTest, ReturnBeforeTheAddressBookAnswersWaitsForTheAnswerOfTheTextOnShow)
 {
     addressBook.insert(

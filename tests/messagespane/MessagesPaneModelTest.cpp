@@ -1,4 +1,5 @@
 #include "messagespane/MessagesPaneModel.h"
+#include "core/RelativeTimeTicker.h"
 
 #include "conversations/ConversationSearchPolicy.h"
 #include "support/VirtualScheduler.h"
@@ -56,6 +57,7 @@ protected:
         options.scheduler = &scheduler;
         options.loaders = loaders;
         options.runner = runner.runner();
+        options.ticker = &ticker;
         options.whatsappEnabled = [this] { return whatsapp; };
         options.drafts = [this] { return drafts; };
         options.searchAllTime = [this](bool, int) {
@@ -67,6 +69,8 @@ protected:
                 return std::nullopt;
             ThreadPriorityEntry entry;
             entry.level = priorities.value(t.id);
+            if (reasons.contains(t.id))
+                entry.reason = reasons.value(t.id);
             return entry;
         };
         options.setPriority = [this](const RecentComposeThread &t, std::optional<int> level) {
@@ -104,6 +108,7 @@ protected:
 
     QTemporaryDir dir;
     VirtualScheduler scheduler { testing::startTime() };
+    RelativeTimeTicker ticker { scheduler };
     ManualRunner runner;
     ManualRunner viewStateRunner;
     QString fingerprint = QStringLiteral("f1");
@@ -112,6 +117,7 @@ protected:
     QList<RecentComposeThread> allTime;
     QList<Draft> drafts;
     QHash<QString, int> priorities;
+    QHash<QString, QString> reasons;
     bool whatsapp = false;
     int searches = 0;
     std::vector<Read> pageReads;
@@ -300,6 +306,122 @@ TEST_F(PaneFixture, PriorityFirstPutsFlaggedRowsOnTopUnderTheirSection)
     state->setSortOrder(MessagesSortOrder::Recent);
     EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
     EXPECT_EQ(pane->listModel().rows()[2].value("section").toString(), QStringLiteral("ACTIVE"));
+}
+
+// A conversation opened for someone without one stays selected and shown, but in priority-first
+// order with prioritised rows it takes no row: the list reads PRIORITY, then RECENT, and no
+// RECENT row above the PRIORITY heading.
+TEST_F(PaneFixture, APendingConversationTakesNoRowAboveThePrioritySection)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), false };
+    pane->reloadConversations();
+    runner.drain();
+    RecentComposeThread pending;
+    pending.id = QStringLiteral("new-1");
+    pending.handle = QStringLiteral("+15550001111");
+    pending.title = QStringLiteral("Someone new");
+    pane->setPendingNewThread(pending);
+    pane->selectConversation(pending.id);
+    const auto sections = [&] {
+        QStringList out;
+        for (const QVariantMap &r : pane->listModel().rows())
+            out.append(r.value("id").toString() + ":" + r.value("section").toString());
+        return out;
+    };
+    EXPECT_EQ(sections(), (QStringList { "new-1:ACTIVE", "a0:ACTIVE", "a1:ACTIVE", "a2:ACTIVE" }))
+        << "nothing prioritised: the pending row heads the one section";
+
+    priorities = { { "a2", 1 } };
+    pane->prioritiesChanged();
+    EXPECT_EQ(sections(), (QStringList { "a2:PRIORITY", "a0:RECENT", "a1:RECENT" }));
+    EXPECT_EQ(ids(pane->displayedConversations()).first(), QStringLiteral("new-1"));
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("new-1")) << "it stays selected and open";
+    EXPECT_EQ(details.last(), QStringLiteral("new-1"));
+
+    state->setSortOrder(MessagesSortOrder::Recent);
+    EXPECT_EQ(sections(), (QStringList { "new-1:ACTIVE", "a0:ACTIVE", "a1:ACTIVE", "a2:ACTIVE" }));
+}
+
+// The priority's reason reaches the row for its chip's tooltip; a flag that is no level has none.
+TEST_F(PaneFixture, ARowCarriesItsPrioritysReason)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), false };
+    reasons
+        = { { "a0", QStringLiteral("  Owes a reply about Friday ") }, { "a1", QStringLiteral("ignored") } };
+    priorities = { { "a0", 2 }, { "a1", 9 } };
+    pane->reloadConversations();
+    runner.drain();
+    QHash<QString, QString> shown;
+    for (const QVariantMap &r : pane->listModel().rows())
+        shown.insert(r.value("id").toString(), r.value("priorityReason").toString());
+    EXPECT_EQ(shown.value("a0"), QStringLiteral("Owes a reply about Friday"));
+    EXPECT_EQ(shown.value("a1"), QString());
+    EXPECT_EQ(shown.value("a2"), QString());
+
+    reasons["a0"] = QStringLiteral("Asked twice");
+    pane->prioritiesChanged();
+    for (const QVariantMap &r : pane->listModel().rows()) {
+        if (r.value("id") == "a0") {
+            EXPECT_EQ(r.value("priorityReason").toString(), QStringLiteral("Asked twice"));
+        }
+    }
+}
+
+// The relative dates the rows are read with age while the pane stays open, on the
+// application's beat; a pane off screen leaves them until it is shown again.
+TEST_F(PaneFixture, RowDatesAgeOnTheBeatWhileThePaneIsShown)
+{
+    firstPage = { threads(QStringLiteral("a"), 2, 0), false };
+    pane->reloadConversations();
+    runner.drain();
+    const auto spoken = [&] {
+        QStringList out;
+        for (const QVariantMap &r : pane->listModel().rows())
+            out.append(r.value("accessibleName").toString());
+        return out;
+    };
+    ASSERT_EQ(spoken(), (QStringList { "a0, 0 sec. ago", "a1, 1 min. ago" }));
+
+    pane->setViewShown(true);
+    scheduler.advance(5 * 60 * 1000);
+    EXPECT_EQ(spoken(), (QStringList { "a0, 5 min. ago", "a1, 6 min. ago" }));
+
+    pane->setViewShown(false);
+    scheduler.advance(10 * 60 * 1000);
+    EXPECT_EQ(spoken(), (QStringList { "a0, 5 min. ago", "a1, 6 min. ago" })) << "off screen: left alone";
+    pane->setViewShown(true);
+    EXPECT_EQ(spoken(), (QStringList { "a0, 15 min. ago", "a1, 16 min. ago" })) << "shown again: as of now";
+}
+
+// A conversation of drafts alone that is open when its draft goes out hands the selection to
+// the person's conversation that the send brought into the list, not to the first row.
+TEST_F(PaneFixture, ASentDraftsConversationHandsItsSelectionToThePersonsThread)
+{
+    firstPage = { threads(QStringLiteral("a"), 3, 0), false };
+    Draft draft;
+    draft.id = QStringLiteral("d1");
+    draft.to_handle = QStringLiteral("+15550001111");
+    draft.body = QStringLiteral("hello");
+    draft.staged_at = testing::startTime().toString(Qt::ISODateWithMs);
+    drafts = { draft };
+    pane->reloadConversations();
+    runner.drain();
+    const auto drafted
+        = std::find_if(pane->displayedConversations().begin(), pane->displayedConversations().end(),
+            [](const MessageConversation &c) { return c.id().startsWith(QLatin1String("draft-")); });
+    ASSERT_NE(drafted, pane->displayedConversations().end());
+    const QString draftRow = drafted->id();
+    pane->selectConversation(draftRow);
+    ASSERT_EQ(state->selectedConversationIDText(), draftRow);
+
+    drafts[0].sent_at = testing::startTime().addSecs(5).toString(Qt::ISODateWithMs);
+    RecentComposeThread person = thread(QStringLiteral("imessage-9"), 0);
+    person.handle = QStringLiteral("+15550001111");
+    firstPage = { QList<RecentComposeThread> { person } + threads(QStringLiteral("a"), 3, 1), false };
+    fingerprint = QStringLiteral("f2");
+    pane->reloadConversations(true);
+    runner.drain();
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("imessage-9"));
 }
 
 TEST_F(PaneFixture, TheRowMenuSetsAndClearsThePriorityOfItsThread)

@@ -376,6 +376,40 @@ TEST(DropsFolder, IsPrivateAndRefusesLinksAndOpenFolders)
     EXPECT_FALSE(ComposerDropPolicy::ensureDropsFolder(link));
 }
 
+TEST(ComposerDropPolicyTest, TakesFileAndImageDragsAndPrefersTheFile)
+{
+    struct Case {
+        const char *name;
+        QStringList urls;
+        QStringList types;
+        bool accepted;
+    };
+    const QList<Case> cases {
+        { "a local file", { "file:///tmp/photo.png" }, { "text/uri-list" }, true },
+        { "a web address", { "https://example.com/a.png" }, { "text/uri-list" }, false },
+        { "a web picture with its bytes", { "https://example.com/a.png" }, { "text/uri-list", "image/jpeg" },
+            true },
+        { "image bytes alone", {}, { "image/png" }, true },
+        { "plain text", {}, { "text/plain" }, false },
+        { "nothing", {}, {}, false },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ComposerDropPolicy::acceptsDrag(c.urls, c.types), c.accepted) << c.name;
+
+    const QByteArray bytes("\x89PNG");
+    const QList<DropPayload> files = ComposerDropPolicy::dropPayloads(
+        { "https://example.com/a.png", "file:///tmp/a.png", "file:///tmp/b.png" }, bytes);
+    ASSERT_EQ(files.size(), 2) << "the picture beside a file is never read";
+    EXPECT_EQ(files[0].filePath, QStringLiteral("/tmp/a.png"));
+    EXPECT_EQ(files[1].filePath, QStringLiteral("/tmp/b.png"));
+    const QList<DropPayload> picture
+        = ComposerDropPolicy::dropPayloads({ "https://example.com/a.png" }, bytes);
+    ASSERT_EQ(picture.size(), 1);
+    EXPECT_EQ(picture[0].kind, DropPayload::Kind::ImageData);
+    EXPECT_EQ(picture[0].imageData, bytes);
+    EXPECT_TRUE(ComposerDropPolicy::dropPayloads({}, {}).isEmpty());
+}
+
 } // namespace
 
 TEST(TranscriptHeader, ShowsTheContactPhotoOnceTheAvatarStoreHasIt)

@@ -10,12 +10,17 @@
 #include "transcript/MessageConversationDetail.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPromise>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -204,6 +209,30 @@ protected:
         composer->forceActiveFocus();
         typeText(text);
         QTest::keyClick(&harness.view(), Qt::Key_Return);
+    }
+
+    // A small picture file in the test's folder; empty when it could not be written.
+    QString writePhoto()
+    {
+        const QString photo = dir.filePath(QStringLiteral("photo.png"));
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        return image.save(photo) ? photo : QString();
+    }
+
+    // Drags the data over the view and drops it; whether the overlay showed while it hovered.
+    bool dropData(QMimeData &data)
+    {
+        const QPoint at(320, 280);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&harness.view(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&harness.view(), &move);
+        const bool overlay = harness.find(QStringLiteral("dropOverlay"))->isVisible();
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&harness.view(), &dropped);
+        settle();
+        return overlay;
     }
 
     void answerSend(const SendResult &result)
@@ -536,39 +565,144 @@ TEST_F(TranscriptView, ReturnSendsShiftReturnBreaksAndNothingHappensDuringCompos
     EXPECT_EQ(composer->property("text").toString(), QStringLiteral("more"));
 }
 
+// Tab and Shift+Tab move the focus out of the composer instead of typing a tab character.
+TEST_F(TranscriptView, TabAndShiftTabLeaveTheComposer)
+{
+    open(messages(1, 3), false);
+    QQuickItem *composer = harness.find(QStringLiteral("composer"));
+    ASSERT_NE(composer, nullptr);
+    for (const Qt::KeyboardModifiers modifiers :
+        { Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier) }) {
+        composer->forceActiveFocus();
+        typeText(QStringLiteral("hi"));
+        ASSERT_TRUE(composer->hasActiveFocus());
+        QTest::keyClick(
+            &harness.view(), modifiers == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+        EXPECT_FALSE(composer->hasActiveFocus()) << "Shift: " << (modifiers == Qt::ShiftModifier);
+        EXPECT_FALSE(detail->composeBody().contains(QLatin1Char('\t')));
+        detail->setComposeBody(QString());
+    }
+}
+
 TEST_F(TranscriptView, SyntheticDropsAttachTheFirstLocalFile)
 {
     open(messages(1, 3), false);
-    const QString photo = dir.filePath(QStringLiteral("photo.png"));
-    {
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        ASSERT_TRUE(image.save(photo));
-    }
+    const QString photo = writePhoto();
+    ASSERT_FALSE(photo.isEmpty());
     const auto drop = [&](const QList<QUrl> &urls) {
         QMimeData data;
         data.setUrls(urls);
-        const QPoint at(320, 280);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&harness.view(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&harness.view(), &move);
-        const bool overlay = harness.find(QStringLiteral("dropOverlay"))->isVisible();
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&harness.view(), &dropped);
-        settle();
-        return overlay;
+        return dropData(data);
     };
 
-    EXPECT_TRUE(drop({ QUrl(QStringLiteral("https://example.com/remote.png")) }))
-        << "the overlay shows while hovering";
+    EXPECT_FALSE(drop({ QUrl(QStringLiteral("https://example.com/remote.png")) }))
+        << "a web address alone is neither a file nor an image: no overlay";
     EXPECT_TRUE(detail->composeAttachment().isEmpty()) << "a remote address is no attachment";
 
-    EXPECT_TRUE(drop({ QUrl(QStringLiteral("https://example.com/remote.png")), QUrl::fromLocalFile(photo) }));
+    EXPECT_TRUE(drop({ QUrl(QStringLiteral("https://example.com/remote.png")), QUrl::fromLocalFile(photo) }))
+        << "the overlay shows while a file hovers";
     EXPECT_EQ(detail->composeAttachment(), photo);
     EXPECT_FALSE(harness.find(QStringLiteral("dropOverlay"))->isVisible());
     EXPECT_EQ(harness.find(QStringLiteral("attachmentName"))->property("text").toString(),
         QStringLiteral("photo.png"));
+}
+
+// Image data without a file (a picture dragged out of a web page): the PNG type is read, written
+// into the drops folder under a fresh name and attached; undecodable data keeps the attachment
+// and says so; text is not taken at all.
+TEST_F(TranscriptView, DroppedImageDataIsWrittenAsAPngAndAttached)
+{
+    open(messages(1, 3), false);
+    QByteArray png;
+    QByteArray jpeg;
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer pngBuffer(&png);
+        ASSERT_TRUE(pngBuffer.open(QIODevice::WriteOnly) && image.save(&pngBuffer, "PNG"));
+        QBuffer jpegBuffer(&jpeg);
+        ASSERT_TRUE(jpegBuffer.open(QIODevice::WriteOnly) && image.save(&jpegBuffer, "JPEG"));
+    }
+    const QString folder = dir.filePath(QStringLiteral("lumaro-drops"));
+
+    {
+        QMimeData data;
+        data.setData(QStringLiteral("image/jpeg"), jpeg);
+        data.setData(QStringLiteral("image/png"), png);
+        EXPECT_TRUE(dropData(data)) << "image data lights the overlay";
+    }
+    const QString attached = detail->composeAttachment();
+    EXPECT_EQ(QFileInfo(attached).absolutePath(), folder);
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.png$"))
+                    .match(QFileInfo(attached).fileName())
+                    .hasMatch())
+        << attached.toStdString();
+    {
+        QFile written(attached);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), png) << "PNG bytes are written as they came";
+    }
+    EXPECT_TRUE(shows(QStringLiteral("attachmentChip")));
+
+    {
+        QMimeData data;
+        data.setData(QStringLiteral("image/jpeg"), QByteArray("not a picture"));
+        EXPECT_TRUE(dropData(data));
+    }
+    EXPECT_EQ(detail->composeAttachment(), attached) << "the earlier attachment stays";
+    EXPECT_EQ(detail->composeError(), QStringLiteral("Couldn't read the dropped image."));
+
+    {
+        QMimeData data;
+        data.setData(QStringLiteral("image/jpeg"), jpeg);
+        EXPECT_TRUE(dropData(data));
+    }
+    EXPECT_NE(detail->composeAttachment(), attached);
+    EXPECT_TRUE(QImage(detail->composeAttachment(), "PNG").size() == QSize(4, 4))
+        << "a JPEG is re-encoded as PNG";
+    EXPECT_FALSE(detail->composeError().has_value()) << "a good drop clears the error line";
+
+    {
+        QMimeData data;
+        data.setText(QStringLiteral("just words"));
+        EXPECT_FALSE(dropData(data)) << "text is no attachment: no overlay";
+    }
+}
+
+TEST_F(TranscriptView, TheDropOverlaySaysWhatADropDoes)
+{
+    open(messages(1, 3), false);
+    QMimeData data;
+    data.setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+    const QPoint at(320, 280);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&harness.view(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&harness.view(), &move);
+    QQuickItem *card = harness.find(QStringLiteral("dropCard"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->isVisible());
+    QStringList texts;
+    for (QQuickItem *child : card->childItems().first()->childItems())
+        if (child->inherits("QQuickText"))
+            texts.append(child->property("text").toString());
+    EXPECT_EQ(texts, (QStringList { "Drop to attach", "First file becomes the attachment" }));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&harness.view(), &leave);
+    EXPECT_FALSE(card->isVisible());
+}
+
+TEST_F(TranscriptView, TheDropHelperTakesAFileAheadOfThePictureBesideIt)
+{
+    open(messages(1, 3), false);
+    const QString photo = writePhoto();
+    ASSERT_FALSE(photo.isEmpty());
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(photo) });
+    data.setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+    EXPECT_TRUE(dropData(data));
+    EXPECT_EQ(detail->composeAttachment(), photo);
 }
 
 // The "+" menu offers attaching, staging and scheduling in that order; "Schedule" opens the row

@@ -27,7 +27,7 @@ Rectangle {
 
     implicitHeight: (compact ? 8 : 18) + (content.item ? content.item.implicitHeight
                                                       : compact ? titleMetrics.height : 34)
-    color: selected ? Qt.alpha(palette.ink, 0.10) : hover.hovered ? Qt.alpha(palette.ink, 0.05) : "transparent"
+    color: selected ? palette.g160 : hover.hovered ? palette.g130 : "transparent"
     border.width: 1
     border.color: selected ? palette.line : "transparent"
     radius: 8
@@ -51,9 +51,11 @@ Rectangle {
     component Chips: Row {
         spacing: 5
         PriorityChip {
+            objectName: "priorityChip"
             anchors.verticalCenter: parent.verticalCenter
             visible: (row.rowData.priorityLevel || 0) > 0
             level: row.rowData.priorityLevel || 1
+            reason: row.rowData.priorityReason || ""
         }
         CountChip {
             objectName: "draftChip"
@@ -193,6 +195,23 @@ Rectangle {
                 spacing: 6
                 Chips { anchors.verticalCenter: parent.verticalCenter }
                 ServiceBadge { anchors.verticalCenter: parent.verticalCenter; serviceName: row.rowData.serviceName || "" }
+                // Without the avatar a compact row marks a WhatsApp chat itself, so one person's
+                // iMessage and WhatsApp rows tell apart.
+                Rectangle {
+                    objectName: "compactPlatformMark"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.rowData.platform === "WhatsApp"
+                    width: 12; height: 12; radius: 6
+                    color: row.palette.green
+                    Accessible.ignored: true
+                    DSSymbol {
+                        anchors.centerIn: parent
+                        symbol: "phone.fill"
+                        size: 6
+                        weight: Font.Bold
+                        color: "white"
+                    }
+                }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.rowData.rowDate || ""

@@ -56,6 +56,46 @@ Rectangle {
             target.insert(target.cursorPosition, text)
     }
 
+    // The empty list's message with its Compose button; the detail column shows it too while
+    // no conversation is selected.
+    component EmptyState: Column {
+        spacing: 8
+        DSSymbol {
+            anchors.horizontalCenter: parent.horizontalCenter
+            symbol: "bubble.left.and.bubble.right"
+            size: 34
+            weight: Font.Normal
+            color: pane.palette.ink3
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: pane.model ? pane.model.emptyTitle : ""
+            textFormat: Text.PlainText
+            font: DS.font.settingsLabel
+            color: pane.palette.ink
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: pane.model ? pane.model.emptyDetail : ""
+            textFormat: Text.PlainText
+            font: DS.font.settingsCaption
+            color: pane.palette.ink3
+        }
+        DSButton {
+            objectName: "emptyStateCompose"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: pane.requests !== null
+            text: "Compose"
+            symbol: "square.and.pencil"
+            variant: "primary"
+            size: "small"
+            onClicked: pane.requests.showPicker()
+        }
+    }
+
     Shortcut {
         sequences: ["Ctrl+N"]
         onActivated: if (pane.requests) pane.requests.showPicker()
@@ -101,6 +141,22 @@ Rectangle {
                       leftMargin: 20; rightMargin: 20; topMargin: 22 }
             spacing: 8
             bottomPadding: 10
+            // While the Messages database is closed to the application, its access card stands
+            // above the title, 14 points from it.
+            Item {
+                visible: accessCard.shown
+                width: parent.width
+                // The card's own room above it goes above the column's top instead.
+                readonly property real cardHeight: accessCard.shown ? accessCard.implicitHeight - pane.accessGate.spacing : 0
+                height: cardHeight + 14 - header.spacing
+                PermissionGateCard {
+                    id: accessCard
+                    objectName: "messagesAccessGate"
+                    anchors { left: parent.left; right: parent.right; top: parent.top
+                              topMargin: accessCard.shown ? -pane.accessGate.spacing : 0 }
+                    gate: pane.accessGate
+                }
+            }
             Item {
                 width: parent.width
                 height: Math.max(titleBlock.implicitHeight, composeButton.implicitHeight)
@@ -138,16 +194,6 @@ Rectangle {
                     ToolTip.delay: 600
                     onClicked: pane.requests.showPicker()
                 }
-            }
-            PermissionGateCard {
-                objectName: "messagesAccessGate"
-                width: parent.width
-                gate: pane.accessGate
-            }
-            ContactsPermissionCard {
-                objectName: "messagesContactsBanner"
-                width: parent.width
-                banner: pane.contactsBanner
             }
             Row {
                 objectName: "draftsRefreshError"
@@ -270,10 +316,23 @@ Rectangle {
             }
         }
 
+        // The address-book card, under the header block.
+        Item {
+            id: contactsBlock
+            anchors { left: parent.left; right: parent.right; top: header.bottom }
+            height: contactsCard.visible ? contactsCard.height + 12 : 0
+            ContactsPermissionCard {
+                id: contactsCard
+                objectName: "messagesContactsBanner"
+                anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 20; rightMargin: 20 }
+                banner: pane.contactsBanner
+            }
+        }
+
         Column {
             id: birthdayBlock
             objectName: "birthdayNudges"
-            anchors { left: parent.left; right: parent.right; top: header.bottom; topMargin: 0 }
+            anchors { left: parent.left; right: parent.right; top: contactsBlock.bottom; topMargin: 0 }
             leftPadding: 20
             rightPadding: 20
             spacing: 6
@@ -376,47 +435,12 @@ Rectangle {
             onHeightChanged: Qt.callLater(reportRange)
         }
 
-        Column {
+        EmptyState {
             objectName: "emptyState"
             visible: list.count === 0 && pane.model !== null
                      && (pane.model.conversationsEverLoaded || pane.model.searching)
             anchors { top: divider.bottom; topMargin: 40; horizontalCenter: parent.horizontalCenter }
             width: parent.width - 48
-            spacing: 8
-            DSSymbol {
-                anchors.horizontalCenter: parent.horizontalCenter
-                symbol: "bubble.left.and.bubble.right"
-                size: 34
-                weight: Font.Normal
-                color: pane.palette.ink3
-            }
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: pane.model ? pane.model.emptyTitle : ""
-                textFormat: Text.PlainText
-                font: DS.font.settingsLabel
-                color: pane.palette.ink
-            }
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: pane.model ? pane.model.emptyDetail : ""
-                textFormat: Text.PlainText
-                font: DS.font.settingsCaption
-                color: pane.palette.ink3
-            }
-            DSButton {
-                objectName: "emptyStateCompose"
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: pane.requests !== null
-                text: "Compose"
-                symbol: "square.and.pencil"
-                variant: "primary"
-                size: "small"
-                onClicked: pane.requests.showPicker()
-            }
         }
 
         Column {
@@ -540,9 +564,11 @@ Rectangle {
             }
         }
 
+        // A transcript on its way: the conversation's title in the meantime.
         Column {
             objectName: "emptyDetail"
-            visible: detailLoader.status !== Loader.Ready
+            visible: detailLoader.status !== Loader.Ready && pane.model !== null
+                     && pane.model.selectedTitle.length > 0
             anchors.centerIn: parent
             spacing: 8
             DSSymbol {
@@ -553,11 +579,32 @@ Rectangle {
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: pane.model && pane.model.selectedTitle.length > 0 ? pane.model.selectedTitle
-                                                                         : "Select a conversation"
+                text: pane.model ? pane.model.selectedTitle : ""
                 textFormat: Text.PlainText
                 font: DS.font.detailName
                 color: pane.palette.ink2
+            }
+        }
+
+        // No conversation selected (the list is empty): the list's empty state, once the list
+        // has been read (before, the list's skeleton says it is loading).
+        Flickable {
+            id: detailEmptyFlick
+            objectName: "detailEmptyState"
+            anchors.fill: parent
+            visible: detailLoader.status !== Loader.Ready && pane.model !== null
+                     && pane.model.selectedTitle.length === 0
+                     && (pane.model.conversationsEverLoaded || pane.model.searching)
+            contentHeight: Math.max(height, detailEmpty.implicitHeight + 56)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            EmptyState {
+                id: detailEmpty
+                objectName: "detailEmptyMessage"
+                x: 28
+                width: detailEmptyFlick.width - 56
+                y: Math.max(28, (detailEmptyFlick.height - implicitHeight) / 2)
             }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Zarvo.Design
 
 // The open conversation: header, transcript and inline composer. Draws `detail` only; every
@@ -84,7 +85,46 @@ Item {
             // The bottom marker row is on screen: the reader is at the bottom.
             readonly property bool markerShown: contentY + height >= originY + contentHeight - 1
             onMarkerShownChanged: if (root.detail) root.detail.setNearBottom(markerShown)
-            onContentHeightChanged: if (root.detail) root.detail.setNearBottom(markerShown)
+            onContentHeightChanged: {
+                if (root.detail) root.detail.setNearBottom(markerShown)
+                keepBottomIfStoodThere()
+            }
+
+            // Rows that change their height in place (a picture drawn once it is read, a draft's
+            // editor opening) and a viewport that shrinks keep the end in sight for a reader who
+            // stood at it; new rows, and a reader who scrolled up, follow the scrolling rules.
+            // `stoodAtBottom` is taken at every move, so a change sees where the reader stood
+            // before it.
+            property bool stoodAtBottom: true
+            property int rowsAtLastMove: 0
+            function noteWhereTheReaderStands() {
+                stoodAtBottom = contentY + height >= originY + contentHeight - 1
+                rowsAtLastMove = count
+            }
+            onCountChanged: Qt.callLater(noteWhereTheReaderStands)
+            onHeightChanged: keepBottomIfStoodThere()
+            function keepBottomIfStoodThere() {
+                if (!stoodAtBottom || count === 0 || count !== rowsAtLastMove || dragging || flicking
+                        || follow.running || pendingScrolls > 0)
+                    return
+                Qt.callLater(function() {
+                    if (!transcript.stoodAtBottom || transcript.count !== transcript.rowsAtLastMove
+                            || transcript.dragging || transcript.flicking || follow.running)
+                        return
+                    transcript.positionViewAtEnd()
+                    transcript.noteWhereTheReaderStands()
+                })
+            }
+            // A row that grew below the viewport's bottom while its top was in sight (a draft's
+            // editor opening further up) is brought up until it ends at the bottom, or its top
+            // reaches the top.
+            function revealGrownRow(item) {
+                if (!item || dragging || flicking) return
+                var top = item.y - contentY
+                var bottom = top + item.height
+                if (top < 0 || top >= height || bottom <= height) return
+                contentY += Math.min(bottom - height, top)
+            }
 
             header: Item {
                 objectName: "historyLoader"
@@ -109,6 +149,7 @@ Item {
             // Within a screen of the history loader at the top: ask for the older page, so that
             // it is usually there before the reader reaches the top.
             onContentYChanged: {
+                noteWhereTheReaderStands()
                 if (root.detail && root.detail.showsHistoryLoader
                         && contentY <= originY - topMargin + 24 + height)
                     root.detail.loadOlderMessages()
@@ -137,6 +178,13 @@ Item {
                 required property int topPadding
                 width: transcript.width - 56
                 height: column.implicitHeight + topPadding
+                // A draft whose bubble grows (its editor opening) is kept on screen.
+                property real drawnHeight: 0
+                onHeightChanged: {
+                    if (kind === "draft" && drawnHeight > 0 && height > drawnHeight)
+                        Qt.callLater(transcript.revealGrownRow, row)
+                    drawnHeight = height
+                }
                 Column {
                     id: column
                     y: row.topPadding
@@ -494,6 +542,19 @@ Item {
                             onContentHeightChanged: Qt.callLater(composerColumn.measure)
                             onWidthChanged: Qt.callLater(composerColumn.measure)
                             Keys.onPressed: function(event) {
+                                // Tab and Shift+Tab leave the editor for the next or previous
+                                // control, as in every other field: a message has no use for
+                                // a tab character.
+                                if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                                    if (event.modifiers & Qt.ControlModifier) return
+                                    event.accepted = true
+                                    var backwards = event.key === Qt.Key_Backtab
+                                                    || (event.modifiers & Qt.ShiftModifier)
+                                    var next = composer.nextItemInFocusChain(!backwards)
+                                    if (next && next !== composer)
+                                        next.forceActiveFocus(backwards ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+                                    return
+                                }
                                 if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter) return
                                 // Return during input-method composition belongs to the input method:
                                 // it neither sends nor breaks the line.
@@ -650,33 +711,100 @@ Item {
         }
     }
 
+    // Files and images dragged onto the conversation: only such drags are taken and lit up.
     DropArea {
         id: drop
         objectName: "dropArea"
         anchors.fill: parent
+        function urlTexts(urls) {
+            var texts = []
+            for (var i = 0; urls && i < urls.length; ++i) texts.push(urls[i].toString())
+            return texts
+        }
+        onEntered: function(event) {
+            event.accepted = root.detail !== null
+                             && root.detail.acceptsDrop(urlTexts(event.urls), event.formats)
+        }
         onDropped: function(event) {
-            if (!event.hasUrls) return
-            var urls = []
-            for (var i = 0; i < event.urls.length; ++i) urls.push(event.urls[i].toString())
-            root.detail.dropFiles(urls)
+            if (!root.detail) return
+            var urls = urlTexts(event.urls)
+            if (!root.detail.acceptsDrop(urls, event.formats)) return
+            var type = root.detail.dropImageType(event.formats)
+            root.detail.dropItems(urls, type.length > 0 ? event.getDataAsArrayBuffer(type) : new ArrayBuffer(0))
             event.accept(Qt.CopyAction)
         }
     }
-    Rectangle {
+    Item {
         objectName: "dropOverlay"
         visible: drop.containsDrag
         anchors.fill: parent
         anchors.margins: 12
-        radius: 12
-        color: "transparent"
-        border.color: root.palette.accentTeal
-        border.width: 1.5
-        Text {
+        Accessible.ignored: true
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: Qt.alpha(root.palette.accentTeal, Appearance.dark ? 0.18 : 0.12)
+        }
+        // The dashed outline, drawn inside the edge: dashes of 6 points, gaps of 4.
+        Shape {
+            id: dashedOutline
+            anchors.fill: parent
+            readonly property real inset: 0.75
+            readonly property real r: 12 - inset
+            readonly property real far: width - inset
+            readonly property real low: height - inset
+            ShapePath {
+                strokeColor: root.palette.accentTeal
+                strokeWidth: 1.5
+                strokeStyle: ShapePath.DashLine
+                dashPattern: [6 / 1.5, 4 / 1.5]
+                fillColor: "transparent"
+                startX: dashedOutline.inset + dashedOutline.r; startY: dashedOutline.inset
+                PathLine { x: dashedOutline.far - dashedOutline.r; y: dashedOutline.inset }
+                PathArc { x: dashedOutline.far; y: dashedOutline.inset + dashedOutline.r; radiusX: dashedOutline.r; radiusY: dashedOutline.r }
+                PathLine { x: dashedOutline.far; y: dashedOutline.low - dashedOutline.r }
+                PathArc { x: dashedOutline.far - dashedOutline.r; y: dashedOutline.low; radiusX: dashedOutline.r; radiusY: dashedOutline.r }
+                PathLine { x: dashedOutline.inset + dashedOutline.r; y: dashedOutline.low }
+                PathArc { x: dashedOutline.inset; y: dashedOutline.low - dashedOutline.r; radiusX: dashedOutline.r; radiusY: dashedOutline.r }
+                PathLine { x: dashedOutline.inset; y: dashedOutline.inset + dashedOutline.r }
+                PathArc { x: dashedOutline.inset + dashedOutline.r; y: dashedOutline.inset; radiusX: dashedOutline.r; radiusY: dashedOutline.r }
+            }
+        }
+        Rectangle {
+            objectName: "dropCard"
             anchors.centerIn: parent
-            text: "Drop to attach"
-            textFormat: Text.PlainText
-            color: root.palette.ink
-            font: DS.font.sectionTitle
+            width: card.implicitWidth + 40
+            height: card.implicitHeight + 32
+            radius: 12
+            color: root.palette.g050
+            border.width: 1
+            border.color: root.palette.line2
+            Column {
+                id: card
+                anchors.centerIn: parent
+                spacing: 4
+                DSSymbol {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    symbol: "paperclip"
+                    size: 18
+                    weight: Font.DemiBold
+                    color: root.palette.accentTeal
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Drop to attach"
+                    textFormat: Text.PlainText
+                    color: root.palette.ink
+                    font: DS.font.sectionTitle
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "First file becomes the attachment"
+                    textFormat: Text.PlainText
+                    color: root.palette.ink3
+                    font: DS.font.caption
+                }
+            }
         }
     }
 
