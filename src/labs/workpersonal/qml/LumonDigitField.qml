@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // A decorative field of digits, one per cell, fixed by the host's hashes; unless static, each bobs
 // gently (at most eight frames a second). Takes no input and is hidden from accessibility.

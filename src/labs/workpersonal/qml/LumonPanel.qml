@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.WorkPersonal
 
 // A kit panel behind its content: the fill (paper unless given), a soft vignette, a hairline
 // border and a fainter inner rim. It adds no padding.
