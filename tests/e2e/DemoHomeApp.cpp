@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QRect>
+#include <QRegularExpression>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -277,6 +278,20 @@ bool DemoHomeApp::openPane(const QString &railItem) const
         qWarning() << "the console shows" << console->property("paneKey").toString() << "instead of"
                    << railItem << "after a click at" << at;
     return opened;
+}
+
+void DemoHomeApp::saveScreenshot(const QString &name) const
+{
+    const QString folder = qEnvironmentVariable("ZARVO_E2E_SCREENSHOTS");
+    QQuickWindow *main = window();
+    if (folder.isEmpty() || !main)
+        return;
+    QTest::mouseMove(main, QPoint(main->width() - 20, main->height() / 2));
+    QTest::qWait(1000);
+    QDir().mkpath(folder);
+    const QString file
+        = name.split(QRegularExpression(QStringLiteral("\\W+")), Qt::SkipEmptyParts).join(QLatin1Char('-'));
+    main->grabWindow().save(QDir(folder).filePath(file + QStringLiteral(".png")));
 }
 
 void DemoHomeApp::typeText(const QString &text) const

@@ -75,6 +75,9 @@ public:
     // Presses in the middle of an item, keeps the button down for `holdMs` and releases it.
     void pressAndHold(QQuickItem *item, int holdMs) const;
     [[nodiscard]] static QPoint centreOf(const QQuickItem *item);
+    // With ZARVO_E2E_SCREENSHOTS naming a folder, saves the console there as <name>.png (a name
+    // such as tool("eq") as tool-eq.png), once the pointer has left the rail and it has folded.
+    void saveScreenshot(const QString &name) const;
 
     // A conversation's row in the Messages pane, found through its search field as a user
     // looking for it would; and that conversation opened, giving its transcript's list view.

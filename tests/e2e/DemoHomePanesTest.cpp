@@ -2,7 +2,6 @@
 
 #include "support/Eventually.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -15,19 +14,6 @@ namespace {
 std::function<bool(QQuickItem *)> textIs(const QString &text)
 {
     return [text](QQuickItem *item) { return item->property("text").toString() == text; };
-}
-
-// With ZARVO_E2E_SCREENSHOTS naming a folder, each pane is saved there as <name>.png.
-void saveScreenshot(DemoHomeApp &app, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ZARVO_E2E_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    // The pointer leaves the rail, which then folds away.
-    QTest::mouseMove(app.window(), QPoint(app.window()->width() - 20, app.window()->height() / 2));
-    QTest::qWait(1000);
-    QDir().mkpath(folder);
-    app.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // Every pane of the console shows something of the demonstration home.
@@ -54,7 +40,7 @@ TEST(DemoHomePanes, EachPaneShowsTheHomesData)
     QQuickItem *transcript = app.openConversation(QStringLiteral("Ava Thompson"));
     ASSERT_NE(transcript, nullptr);
     EXPECT_NE(app.waitFor(QStringLiteral("holdableBubble"), {}, transcript), nullptr);
-    saveScreenshot(app, QStringLiteral("messages"));
+    app.saveScreenshot(QStringLiteral("messages"));
 
     ASSERT_TRUE(app.openPane(QStringLiteral("drafts")));
     QQuickItem *thread = app.waitFor(QStringLiteral("draftThreadRow"),
@@ -67,7 +53,7 @@ TEST(DemoHomePanes, EachPaneShowsTheHomesData)
     EXPECT_EQ(attention->height(), 0);
     app.click(thread);
     EXPECT_NE(app.waitFor(QStringLiteral("holdableBubble")), nullptr);
-    saveScreenshot(app, QStringLiteral("drafts"));
+    app.saveScreenshot(QStringLiteral("drafts"));
 
     // Two schedules; the home's scheduled sends run, and hold each until the user approves it.
     ASSERT_TRUE(app.openPane(QStringLiteral("scheduled")));
@@ -85,7 +71,7 @@ TEST(DemoHomePanes, EachPaneShowsTheHomesData)
         },
         30000))
         << DemoHomeApp::textsUnder(schedule).join(" | ").toStdString();
-    saveScreenshot(app, QStringLiteral("scheduled"));
+    app.saveScreenshot(QStringLiteral("scheduled"));
 
     // A sent draft and the AI clients' calls.
     ASSERT_TRUE(app.openPane(QStringLiteral("history")));
@@ -95,7 +81,7 @@ TEST(DemoHomePanes, EachPaneShowsTheHomesData)
         << DemoHomeApp::textsUnder(history).join(" | ").toStdString();
     EXPECT_NE(app.waitFor(QStringLiteral("historyRowTitle"), textIs("iMessage MCP: Stage Draft"), history),
         nullptr);
-    saveScreenshot(app, QStringLiteral("history"));
+    app.saveScreenshot(QStringLiteral("history"));
 
     // Nothing of this sends anything.
     EXPECT_TRUE(app.osascriptCalls().empty());

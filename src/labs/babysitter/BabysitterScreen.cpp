@@ -34,6 +34,12 @@ BabysitterScreen::BabysitterScreen(Dependencies dependencies, QObject *parent)
     const QDateTime at = now();
     m_window = { at.addSecs(86'400), at.addSecs(97'200) };
     m_rosterSignature = rosterSignature();
+    const QDate today = QDate::currentDate();
+    for (int m = 0; m < 1440; m += 15) {
+        m_timeSlots << QVariantMap { { QStringLiteral("minutes"), m },
+            { QStringLiteral("label"),
+                LocaleTime::shortTime(m_deps.locale, BabysitterScreenPolicy::atMinutes(today, m).time()) } };
+    }
 
     connect(m_store, &BabysitterStore::databaseChanged, this, [this] {
         rosterMaybeChanged();
@@ -396,18 +402,6 @@ QVariantList BabysitterScreen::requestOrderForView() const
 bool BabysitterScreen::hasActiveSitters() const
 {
     return !m_store->activeProfiles().isEmpty();
-}
-
-QVariantList BabysitterScreen::timeSlots() const
-{
-    QVariantList out;
-    const QDate today = QDate::currentDate();
-    for (int m = 0; m < 1440; m += 15) {
-        out << QVariantMap { { QStringLiteral("minutes"), m },
-            { QStringLiteral("label"),
-                LocaleTime::shortTime(m_deps.locale, BabysitterScreenPolicy::atMinutes(today, m).time()) } };
-    }
-    return out;
 }
 
 bool BabysitterScreen::hasActiveRequest() const

@@ -142,7 +142,7 @@ public:
     [[nodiscard]] QVariantList requestOrderForView() const;
     [[nodiscard]] bool hasActiveSitters() const;
     [[nodiscard]] bool canCreateRequest() const;
-    [[nodiscard]] QVariantList timeSlots() const;
+    [[nodiscard]] QVariantList timeSlots() const { return m_timeSlots; }
     [[nodiscard]] bool hasActiveRequest() const;
     [[nodiscard]] QString paneSubtitle() const;
     [[nodiscard]] QString requestWindow() const;
@@ -181,6 +181,8 @@ private:
     QString m_editNotes;
     bool m_editActive = true;
     BabysitterScreenPolicy::Window m_window;
+    // Made once: the pickers' bindings read the list again for each slot they look at.
+    QVariantList m_timeSlots;
     QString m_requestNote;
     std::optional<BabysitterContactSnapshot> m_selectedPartner;
     QStringList m_requestOrder;

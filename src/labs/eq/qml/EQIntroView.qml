@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Zarvo.EQ
 
 // The introduction card of EQ: three notes on a legal pad and two buttons. `actions` is
 // { onContinue, onCancel }, two functions the host gives; the card decides nothing itself.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
+import Zarvo.EQ
 
 // One person of the appointment book: a sage bar and wash when chosen, the name over the count
 // of readable messages and how long ago the last one was. Choosing a row eases its highlight in

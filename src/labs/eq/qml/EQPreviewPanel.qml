@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.EQ
 
 // The newest messages of the chosen thread, so the user can check the right conversation was
 // picked; absent while no person is chosen. Bodies are plain text.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic as Basic
 import Zarvo.Design
+import Zarvo.EQ
 
 // The prompt card: whom the report is about and Generate, the relationship, the depth with its
 // note and cost line, the question browser (category tabs and presets), the question itself,

@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.EQ
 
 // The report: an empty-state card until there is one, then "Session notes" on the legal pad
 // with a Copy button. The report is the model's text: it is shown escaped, with only bold,

@@ -4,6 +4,7 @@ import QtQuick.Shapes
 import QtQuick.Controls.Basic as Basic
 import Zarvo.Design
 import Zarvo.Permissions
+import Zarvo.EQ
 
 // The reflection-report pane: the appointment book of people on the left, and on the office
 // wall the header (with the Messages access card), the privacy note, the prompt card, the

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Zarvo.Design
+import Zarvo.EQ
 
 // The capsule button of the office look: `primary` on sage, `secondary` on paper with a line
 // border. Lit (hovered or pressed) only while enabled; pressed it shrinks to 0.98; disabled it

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.EQ
 
 // The card of the office look: a sheet of corner radius 18 (paper unless `fill` is given) with
 // a soft shadow and a lamp glow under it, and a 1-point border in the line colour. Children

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
+import Zarvo.EQ
 
 // The text field of the EQ screen: plain text on paper in a rounded line border.
 Basic.TextField {

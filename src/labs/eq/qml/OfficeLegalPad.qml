@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.EQ
 
 // The ruled legal-pad sheet: yellow paper with a shadow, rules `ruleSpacing` apart from
 // `rulesTopInset` down (none within 12 of the bottom), the red margin line `marginX` from the

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Zarvo.Design
+import Zarvo.EQ
 
 // A pull-down of texts: the title in small walnut capitals over the chosen text, a chevron,
 // on the recessed paper. The chosen item carries a checkmark; a `selection` not among

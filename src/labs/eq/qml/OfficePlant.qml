@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Zarvo.EQ
 
 // The small potted plant: five sage leaves turning about one point above a tapered pot. With
 // `sways` it rocks between -1.6 and +1.6 degrees, 3.8 s a swing; under Reduce Motion it rests

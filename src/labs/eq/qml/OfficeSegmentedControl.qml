@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
+import Zarvo.EQ
 
 // Segments sharing the control's width on the recessed paper; the chosen one on sage, eased in
 // when it changes (at once under Reduce Motion).

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.EQ
 
 // A soft drop shadow under a rounded sheet, drawn as a few widening translucent layers (no
 // blur pass), `blur` points wide and `offsetY` down.

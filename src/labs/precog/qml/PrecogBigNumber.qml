@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Precog
 
 // A large figure over its upper-cased caption.
 Column {

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Precog
 
 // Four open L-shaped marks 5 points in from the corners, arms 9 points long, in `accent` at 0.4.
 Canvas {

@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.Precog
 
 // A system symbol in a tint with a soft glow (a faint larger copy behind it).
 Item {

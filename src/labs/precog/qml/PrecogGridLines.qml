@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Precog
 
 // The faint scan-line texture of a panel: horizontal lines from 8 points down every 7, vertical
 // lines from 36 points across every 44, half a point wide. Takes no input.

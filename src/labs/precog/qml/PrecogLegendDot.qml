@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Precog
 
 // A legend entry: a 7-point dot in `tint` and its label.
 Row {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Zarvo.Precog
 
 // A headline tile: the icon with a sparkline, the figure, and the upper-cased title, on the dark
 // surface without corner marks.

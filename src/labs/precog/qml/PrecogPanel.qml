@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Zarvo.Precog
 
 // A titled dashboard panel: the icon and the upper-cased title with a status dot, 12 points above
 // the content, 16-point insets, on the dark panel surface with corner marks. The content is the

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Precog
 
 // The dark panel surface behind a panel's content: a gradient from panelTop to panelBottom with
 // the scan-line texture, a 1-point rim of `accent` at 0.38, the corner marks when `brackets`, and

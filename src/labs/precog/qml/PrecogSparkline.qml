@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Zarvo.Precog
 
 // The decorative trace of a metric tile: the same six-point line whatever the data, in `tint` at
 // 0.55, 1 point wide with round caps and joins.

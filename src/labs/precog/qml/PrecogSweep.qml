@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.Precog
 
 // The busy bar: a 3-point capsule track with a cyan highlight a third of its width that sweeps
 // from left to right every 1.4 s, forever; with reduce motion on the highlight stands still in

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Precog
 
 // A plain, one-line text of the kit (outside text is never read as markup).
 Text {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.Recap
 
 // The recap's checkbox: an 18-point rounded box (ink when on, with a white check; a pale box
 // when off) beside a heavy title and an optional subtitle that wraps. The whole row takes clicks.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Zarvo.Recap
 
 // The recap's gradient filling its item, from the top centre to the bottom trailing corner, on a
 // rectangle with corners of `radius`.

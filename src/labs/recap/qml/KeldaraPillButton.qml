@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Zarvo.Design
+import Zarvo.Recap
 
 // The recap's pill button: the caller's label on a capsule in the recap's ink with a faint white
 // border and a soft shadow (deeper at rest, close while pressed). Pressed: 1 point lower;

@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // A monogram disc `size` points across.
 Item {

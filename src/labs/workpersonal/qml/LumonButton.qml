@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // The kit's button: primary (mint), secondary (paper) or ghost (clear), regular or small; an
 // optional symbol before the upper-cased title. Disabled buttons fade and never look pressed.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Zarvo.WorkPersonal
 
 // An eyebrow, a switch and a stamp that follows it, in a small panel. Flipping the switch only
 // reports the new value (`toggled`); the host decides what follows.

@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // A decorative field of digits in the kit's mono type, one per cell, fixed by the host's hashes;
 // unless static, each bobs gently (at most eight frames a second). Takes no input and is hidden

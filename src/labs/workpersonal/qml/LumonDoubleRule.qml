@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.WorkPersonal
 
 // Two full-width hairlines, the second fainter.
 Column {

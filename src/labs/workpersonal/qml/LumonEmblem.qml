@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.WorkPersonal
 
 // The kit's mark: two rings around three bars.
 Item {

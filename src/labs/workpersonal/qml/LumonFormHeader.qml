@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.WorkPersonal
 
 // "FORM NO. <number>" over the upper-cased title and a short double rule, centred.
 Column {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Zarvo.WorkPersonal
 
 // A kit panel behind its content: the fill (paper unless given), then over the content a soft
 // radial vignette (clear within 80 pt of the centre, full 480 pt out), a hairline border and a

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.WorkPersonal
 
 // A rubber-stamp status: mint while active, muted otherwise.
 Item {

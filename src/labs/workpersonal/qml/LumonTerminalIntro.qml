@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // The sorter's boot screen: a scan band sweeps down, the emblem and three boot lines print under
 // a pulsing cursor, and `finished` is emitted once (about two seconds in, or at once on a tap or

@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.WorkPersonal
 
 // Plain text of the kit: a font, optional tracking and upper case. Never rich text.
 Text {

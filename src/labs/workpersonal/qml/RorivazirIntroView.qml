@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // The intro card of the Work/Personal tool: emblem, form heading, three clauses, the privacy
 // line and two buttons. `actions` is { onContinue, onCancel }; Return continues.

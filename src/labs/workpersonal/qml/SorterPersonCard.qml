@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // The person being filed: progress, badge and name, and the last few messages (or a spinner
 // while they load, or the empty line). `person` is the sorter model's `current` map.

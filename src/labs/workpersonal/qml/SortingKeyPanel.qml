@@ -1,5 +1,6 @@
 import QtQuick
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // The sorter's key legend: one clickable row per label with its key cap and bin code, a skip
 // row, then Back and Exit. Clicking calls the same actions as the keys, which the sheet handles

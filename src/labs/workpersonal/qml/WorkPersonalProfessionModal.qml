@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // The work-description sheet, dressed as a form: the saved description is shown for editing;
 // Submit stores it trimmed (the pane closes the sheet and starts a waiting AI pass); Cancel or

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // The one-by-one sorter sheet, always dark: the boot intro, then the header with the codename
 // and AI hint, the flash strip, the person card beside the key legend over the digit field,

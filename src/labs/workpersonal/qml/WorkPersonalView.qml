@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.WorkPersonal
 
 // The Work/Personal pane: the header with the filter switch, the schedule card, the sorting
 // card (sorter and AI pre-refinement), the contacts card with a label picker per conversation,
