@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.WorkPersonal
 
 // The cathode-ray treatment laid over a whole screen: faint scanlines, a soft dark shading that
 // creeps in from the edges, and a thin mint rim of glass. Place it last, filling the screen; it
