@@ -203,9 +203,14 @@ void LumaroMenuApp::makeWindowState()
     m_windows->setCloseMinimises(QStringLiteral("main"), !QSystemTrayIcon::isSystemTrayAvailable());
 
     // The console can be reopened by identifier once it has been shown in this run.
-    connect(m_windows.get(), &WindowRegistry::windowCreated, this, [this](const QString &id) {
+    connect(m_windows.get(), &WindowRegistry::windowCreated, this, [this](const QString &id, QQuickWindow *window) {
         if (id == QLatin1String("main"))
             m_delegate->openWindowAction = [this](const QString &window) { m_windows->openWindow(window); };
+        // Every other window (onboarding, Settings, the walkthrough, pairing) takes the
+        // appearance the user chose for the console, as the console's own window does.
+        else if (m_console && window
+            && m_console->metaObject()->indexOfMethod("bindWindowAppearance(QQuickWindow*)") >= 0)
+            QMetaObject::invokeMethod(m_console.get(), "bindWindowAppearance", Q_ARG(QQuickWindow *, window));
     });
     m_delegate->terminateApplication = [this] { quit(); };
 }
