@@ -21,7 +21,7 @@ Item {
     readonly property string selection: controller ? controller.normalizedSelection : ""
     readonly property var palette: Appearance.palette
     // On a short window the brand mark stays small and its margins shrink, so that the rows keep
-    // the room; what still does not fit scrolls, with its scroll bar shown.
+    // the room; what still does not fit scrolls.
     readonly property real fullHeaderHeight: 30 + 112 + 12
     readonly property real compactHeaderHeight: 12 + 56 + 8
     readonly property bool compactHeader:
@@ -83,10 +83,7 @@ Item {
             contentHeight: rows.implicitHeight + 10
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {
-                objectName: "railScrollBar"
-                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-            }
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
             Column {
                 id: rows
