@@ -5,6 +5,7 @@
 #include "whatsapp/ServiceSocket.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -59,20 +60,19 @@ RPCOutcome<QByteArray> decodeReply(const QByteArray &frame);
 RPCOutcome<QByteArray> callSync(
     const QString &method, const nlohmann::json &params, const CallOptions &options = {});
 
-// Runs `work` on the global thread pool and hands its result to `done` on the thread of
-// `context` (the main thread for the application's objects). Nothing is delivered once the
-// context is gone.
+// Runs `work` on the global thread pool and hands its result to `done` on the main thread, where
+// `context` lives (as the application's objects do). Nothing is delivered once the context is
+// gone. The worker never looks at `context`: it may be deleted on the main thread at any moment,
+// so the result goes to the application object and the guard is read only there.
 template <typename T>
 void runInBackground(std::function<T()> work, QObject *context, std::function<void(T)> done)
 {
+    Q_ASSERT(!context || context->thread() == QCoreApplication::instance()->thread());
     QPointer<QObject> guard(context);
     QThreadPool::globalInstance()->start([work = std::move(work), guard, done = std::move(done)]() mutable {
         auto result = std::make_shared<T>(work());
-        QObject *target = guard.data();
-        if (!target)
-            return;
         QMetaObject::invokeMethod(
-            target,
+            QCoreApplication::instance(),
             [guard, done = std::move(done), result]() {
                 if (guard)
                     done(std::move(*result));
