@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -69,7 +70,12 @@ void runInBackground(std::function<T()> work, QObject *context, std::function<vo
 {
     Q_ASSERT(!context || context->thread() == QCoreApplication::instance()->thread());
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([work = std::move(work), guard, done = std::move(done)]() mutable {
+    // The pool hands the job to its thread under a lock of Qt's own, which the thread sanitizer
+    // cannot see: the job is built whole, then released here and acquired first thing on the
+    // pool, which orders the job's captures for the sanitizer as the pool's lock does.
+    static std::atomic<unsigned> handoff;
+    std::function<void()> job = [work = std::move(work), guard, done = std::move(done)]() mutable {
+        (void)handoff.load(std::memory_order_acquire);
         auto result = std::make_shared<T>(work());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -78,7 +84,9 @@ void runInBackground(std::function<T()> work, QObject *context, std::function<vo
                     done(std::move(*result));
             },
             Qt::QueuedConnection);
-    });
+    };
+    handoff.fetch_add(1, std::memory_order_release);
+    QThreadPool::globalInstance()->start(std::move(job));
 }
 
 // The same for one call's outcome.
