@@ -23,6 +23,7 @@
 #include "workpersonal/WorkPersonalStore.h"
 #include "workpersonal/WorkPersonalVisibility.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QThreadPool>
 #include <QUrl>
@@ -162,11 +163,10 @@ void MessageConversationDetail::runInBackground(std::function<Result()> work, st
     QPointer<MessageConversationDetail> guard(this);
     auto job = [guard, work = std::move(work), done = std::move(done)]() mutable {
         Result result = work();
-        QObject *target = guard.data();
-        if (!target)
-            return;
+        // Back through the application object, which outlives the detail: the detail may go on
+        // the main thread at any moment, so its guard is read only there.
         QMetaObject::invokeMethod(
-            target,
+            QCoreApplication::instance(),
             [guard, done = std::move(done), result = std::move(result)]() mutable {
                 if (guard)
                     done(std::move(result));

@@ -5,10 +5,12 @@
 #include "whatsapp/ServiceSocket.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -59,26 +61,32 @@ RPCOutcome<QByteArray> decodeReply(const QByteArray &frame);
 RPCOutcome<QByteArray> callSync(
     const QString &method, const nlohmann::json &params, const CallOptions &options = {});
 
-// Runs `work` on the global thread pool and hands its result to `done` on the thread of
-// `context` (the main thread for the application's objects). Nothing is delivered once the
-// context is gone.
+// Runs `work` on the global thread pool and hands its result to `done` on the main thread, where
+// `context` lives (as the application's objects do). Nothing is delivered once the context is
+// gone. The worker never looks at `context`: it may be deleted on the main thread at any moment,
+// so the result goes to the application object and the guard is read only there.
 template <typename T>
 void runInBackground(std::function<T()> work, QObject *context, std::function<void(T)> done)
 {
+    Q_ASSERT(!context || context->thread() == QCoreApplication::instance()->thread());
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([work = std::move(work), guard, done = std::move(done)]() mutable {
+    // The pool hands the job to its thread under a lock of Qt's own, which the thread sanitizer
+    // cannot see: the job is built whole, then released here and acquired first thing on the
+    // pool, which orders the job's captures for the sanitizer as the pool's lock does.
+    static std::atomic<unsigned> handoff;
+    std::function<void()> job = [work = std::move(work), guard, done = std::move(done)]() mutable {
+        (void)handoff.load(std::memory_order_acquire);
         auto result = std::make_shared<T>(work());
-        QObject *target = guard.data();
-        if (!target)
-            return;
         QMetaObject::invokeMethod(
-            target,
+            QCoreApplication::instance(),
             [guard, done = std::move(done), result]() {
                 if (guard)
                     done(std::move(*result));
             },
             Qt::QueuedConnection);
-    });
+    };
+    handoff.fetch_add(1, std::memory_order_release);
+    QThreadPool::globalInstance()->start(std::move(job));
 }
 
 // The same for one call's outcome.

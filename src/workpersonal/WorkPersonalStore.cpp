@@ -14,6 +14,7 @@
 #include "workpersonal/WorkPersonalClassifier.h"
 #include "workpersonal/WorkPersonalKeys.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -410,11 +411,14 @@ void WorkPersonalStore::runAIFirstPass(
             outcome.decisions = *error;
         else
             outcome.decisions = WorkPersonalClassifier::parsePeople(std::get<QString>(reply));
+        // Back through the application object, which outlives the store: the store may go on the
+        // main thread at any moment, so its guard is read only there.
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, outcome, done] {
-                if (self)
-                    self->finishPass(outcome);
+                if (!self)
+                    return;
+                self->finishPass(outcome);
                 if (done)
                     done();
             },

@@ -5,11 +5,14 @@
 #include "support/ScopedEnv.h"
 #include "whatsapp/WhatsAppRPCClient.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -173,6 +176,31 @@ TEST_F(TransportTest, TheBlockingCallWorksFromAWorkerAndTheAsyncOnePublishesOnTh
             options);
     });
     ASSERT_TRUE(got && got->value);
+    EXPECT_EQ(deliveredOn, QThread::currentThread());
+}
+
+TEST(TransportBackground, AContextDeletedWhileItsWorkRunsHearsNothingAndALiveOneHearsOnTheMainThread)
+{
+    // Each context goes on the main thread while its work may be finishing on the pool.
+    constexpr int kContexts = 64;
+    std::atomic<int> ran = 0;
+    int heard = 0;
+    for (int i = 0; i < kContexts; ++i) {
+        auto *context = new QObject;
+        runInBackground<int>(
+            [&ran] { return ran.fetch_add(1) + 1; }, context, [&heard](int) { ++heard; });
+        delete context;
+    }
+    QObject live;
+    QThread *deliveredOn = nullptr;
+    runInBackground<int>([] { return 7; }, &live, [&](int value) {
+        deliveredOn = QThread::currentThread();
+        heard += value;
+    });
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ran.load(), kContexts);
+    EXPECT_EQ(heard, 7);
     EXPECT_EQ(deliveredOn, QThread::currentThread());
 }
 
