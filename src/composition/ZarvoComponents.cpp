@@ -1,8 +1,16 @@
 #include "composition/ZarvoComponents.h"
 
+#include "composition/AIUsageSetup.h"
+#include "composition/AutomationsSetup.h"
+#include "composition/BabysitterSetup.h"
+#include "composition/BirthdaysSetup.h"
 #include "composition/ComposeSetup.h"
 #include "composition/ContactPhotosSetup.h"
+#include "composition/DontGhostSetup.h"
+#include "composition/EQSetup.h"
 #include "composition/Kept.h"
+#include "composition/LabKeys.h"
+#include "composition/KeepTabsSetup.h"
 #include "composition/MessagesPaneSetup.h"
 #include "composition/OnboardingSetup.h"
 #include "composition/PermissionsSetup.h"
@@ -10,10 +18,10 @@
 #include "composition/ServiceAttention.h"
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
+#include "composition/WorkPersonalSetup.h"
 
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
-#include "composition/LedgerUsageReporting.h"
 #include "settings/AIKeysSectionModel.h"
 #include "preferences/IdentityHintsPreference.h"
 #include "settings/DiagnosticsSupportModel.h"
@@ -21,15 +29,11 @@
 #include "settings/ScheduledMessagesModel.h"
 #include "settings/SettingsSections.h"
 #include "aiusage/AIUsageSettingsSection.h"
-#include "preferences/DiagnosticsStore.h"
 #include "preferences/LabModelPreferences.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
 #include "analytics/AnalyticsFeature.h"
-#include "automations/AutomationController.h"
 #include "automations/AutomationStore.h"
-#include "automations/AutomationsPaneModel.h"
-#include "design/Formatters.h"
 #include "birthdays/BirthdayGeneratorController.h"
 #include "composition/ReviewSetup.h"
 #include "console/ConsoleController.h"
@@ -46,24 +50,14 @@
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
-#include "labs/babysitter/BabysitterPane.h"
-#include "labs/dontghost/DontGhostController.h"
-#include "labs/eq/EQController.h"
-#include "labs/eq/EQScreen.h"
-#include "labs/birthdays/BirthdayToolModel.h"
 #include "labs/keeptabs/KeepTabsController.h"
-#include "labs/keeptabs/KeepTabsPaneModel.h"
 #include "labs/keeptabs/KeepTabsStore.h"
-#include "labs/textinganalytics/TextingAnalyticsController.h"
-#include "labs/textinganalytics/TextingAnalyticsPaneModel.h"
-#include "labs/workpersonal/WorkPersonalPaneModel.h"
-#include "conversationdata/TranscriptLoader.h"
-#include "conversations/WhatsAppListReader.h"
-#include "conversations/IMessageListReader.h"
 #include "messagespane/MessagesPaneModel.h"
 #include "platform/BuildInfo.h"
 #include "platform/DesktopUrlOpener.h"
 #include "composition/SettingsSetup.h"
+#include "composition/TextingAnalyticsSetup.h"
+#include "composition/TextingStyleSetup.h"
 #include "settings/SettingsViewModel.h"
 #include "permissions/ContactsPermissionBanner.h"
 #include "permissions/FullDiskAccessGate.h"
@@ -98,7 +92,6 @@
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
 #include "shell/WindowFocus.h"
-#include "drafts/DraftHandoff.h"
 #include "platform/SystemClipboard.h"
 #include "preferences/SettingsFocusController.h"
 #include "textingstyle/VadivozArireController.h"
@@ -341,6 +334,14 @@ private:
     ContactsExporter m_exporter;
 };
 
+// Puts a tool's pane, and its introduction card where it has one, on the console.
+void addToolPane(ConsoleController::Options &options, const QString &tool, const ToolPane &pane)
+{
+    options.panes.insert(tool, { pane.source, pane.model, pane.properties });
+    if (!pane.intro.isEmpty())
+        options.intros.insert(tool, pane.intro);
+}
+
 } // namespace
 
 // What the components share for the whole run. Made on first use, on the main thread, and kept
@@ -556,161 +557,41 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     options.whatsappNeedsAttention = [whatsappDaemon] {
         return whatsAppAttentionOf(*whatsappDaemon).needsUserAttention();
     };
-    // Didov: the pane over the run's watchlist and its controller (made here, on first use).
+    // Didov over the run's watchlist and its controller (KeepTabsSetup).
     auto *keepTabsStore = qobject_cast<KeepTabsStore *>(delegate.keepTabsStore());
     auto *keepTabsController = qobject_cast<KeepTabsController *>(delegate.keepTabsController());
     if (keepTabsStore && keepTabsController) {
-        KeepTabsPaneModel::Dependencies keepTabs;
-        keepTabs.controller = keepTabsController;
-        keepTabs.store = keepTabsStore;
-        keepTabs.defaults = &defaults->get();
-        keepTabs.scheduler = &clock;
-        ConsoleNavigation *nav = delegate.nav();
-        ViewStateAccess *state = viewState;
-        keepTabs.openConversation = [nav, state](const QStringList &handles) {
-            if (state)
-                state->state().setPendingConversationHandles(handles);
-            if (nav)
-                nav->setSelection(ConsoleItem::messages());
-        };
-        keepTabs.searchContacts = addressBookSearch();
-        auto *keepTabsPane = new KeepTabsPaneModel(std::move(keepTabs), holder.get());
-        // Didov's own access card under its hero, and the run's address-book card over its search.
-        auto *keepTabsGate = new FullDiskAccessGate(QStringLiteral("Didov"),
-            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, 14, ChatDbAccessState::unknown, holder.get());
-        if (qGuiApp) {
-            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, keepTabsGate,
-                &FullDiskAccessGate::applicationStateChanged);
-        }
-        options.panes.insert(QStringLiteral("keepTabs"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsView.qml")), keepTabsPane,
-                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(keepTabsGate) },
-                    { QStringLiteral("contactsBanner"), QVariant::fromValue<QObject *>(permissions.contacts) } } });
-        options.intros.insert(
-            QStringLiteral("keepTabs"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsIntroView.qml")));
+        addToolPane(options, QStringLiteral("keepTabs"),
+            makeKeepTabsPane({ *keepTabsStore, *keepTabsController, defaults->get(), clock, delegate.nav(),
+                                 viewState ? &viewState->state() : nullptr, permissions.contacts },
+                holder.get()));
     }
-    // The Automations pane over the run's automation store, with the drafts its runs made and
-    // the address book for its recipient search.
+    // The Automations pane over the run's automation store (AutomationsSetup).
     if (auto *automations = qobject_cast<AutomationStore *>(delegate.automationStore())) {
-        AutomationsPaneModel::Dependencies deps { *automations, &draftStore, settings, clock, Formatters::shared(),
-            addressBookSearch(), {}, {}, {} };
-        auto *automationsPane = new AutomationsPaneModel(std::move(deps), holder.get());
-        options.panes.insert(QStringLiteral("automations"),
-            ConsoleController::Options::Pane {
-                QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Automations/qml/AutomationsView.qml")), automationsPane,
-                { { QStringLiteral("scheduling"), QVariant::fromValue<QObject *>(&delegate) } } });
+        addToolPane(options, QStringLiteral("automations"),
+            makeAutomationsPane({ *automations, draftStore, settings, clock, &delegate }, holder.get()));
     }
-    // Babysitter: each view makes its own roster store and controller over the run's drafts.
-    {
-        BabysitterScreen::Dependencies babysitter;
-        babysitter.drafts = &draftStore;
-        babysitter.scheduler = &clock;
-        babysitter.searchContacts = addressBookSearch();
-        auto *babysitterPane = new BabysitterPane(std::move(babysitter), holder.get());
-        options.panes.insert(QStringLiteral("babysitter"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Babysitter/qml/BabysitterView.qml")), babysitterPane,
-                { { QStringLiteral("contactsBanner"), QVariant::fromValue<QObject *>(permissions.contacts) } } });
-        options.intros.insert(QStringLiteral("babysitter"),
-            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Babysitter/qml/BabysitterIntroView.qml")));
-    }
-    // Texting Analytics: the dashboard over its own controller (the engine found beside the
-    // application, or where ZARVO_TEXTING_ANALYTICS_GENERATOR_PATH says), with its access card.
-    {
-        auto *analyticsController = new TextingAnalyticsController(TextingAnalyticsController::Dependencies {}, holder.get());
-        TextingAnalyticsPaneModel::Dependencies analyticsPane;
-        analyticsPane.controller = analyticsController;
-        analyticsPane.scheduler = &scheduler();
-        analyticsPane.urlOpener = &opener->get();
-        auto *analyticsModel = new TextingAnalyticsPaneModel(std::move(analyticsPane), holder.get());
-        auto *analyticsGate = new FullDiskAccessGate(QStringLiteral("Texting Analytics"),
-            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, FullDiskAccessGate::kStandardSpacing,
-            ChatDbAccessState::unknown, holder.get());
-        if (qGuiApp) {
-            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, analyticsGate,
-                &FullDiskAccessGate::applicationStateChanged);
-        }
-        options.panes.insert(QStringLiteral("textingAnalytics"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingAnalytics/qml/TextingAnalyticsView.qml")), analyticsModel,
-                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(analyticsGate) } } });
-        options.intros.insert(QStringLiteral("textingAnalytics"),
-            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingAnalytics/qml/TextingAnalyticsIntroView.qml")));
-    }
-    // Rorivazir: the pane over the run's one Work/Personal store, reading both platforms' recent
-    // conversations and their messages off the main thread.
+    // Babysitter over the run's drafts and address book (BabysitterSetup).
+    addToolPane(options, QStringLiteral("babysitter"),
+        makeBabysitterPane({ draftStore, clock, permissions.contacts }, holder.get()));
+    // Texting Analytics, its engine and its access card (TextingAnalyticsSetup).
+    addToolPane(options, QStringLiteral("textingAnalytics"),
+        makeTextingAnalyticsPane({ scheduler(), opener->get() }, holder.get()));
+    // Rorivazir over the run's one Work/Personal store (WorkPersonalSetup).
     if (auto *labelStore = qobject_cast<WorkPersonalStore *>(delegate.workPersonal())) {
-        auto *keychain
-            = new Kept<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
-        auto *labPreferences = new Kept<LabModelPreferences>(
-            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
-        WorkPersonalPaneModel::Dependencies workPersonal;
-        workPersonal.store = labelStore;
-        workPersonal.scheduler = &clock;
-        workPersonal.whatsappEnabled = [settings] { return settings && settings->whatsappEnabled(); };
-        LabModelPreferences *preferences = &labPreferences->get();
-        workPersonal.hasModelKey
-            = [preferences] { return preferences->clientSelection(AILab::WorkPersonal).has_value(); };
-        workPersonal.loadIMessage = [](int limit) { return IMessageListReader::loadIMessage(limit).threads(); };
-        workPersonal.loadWhatsApp = [](int limit) { return WhatsAppListReader::loadWhatsApp(limit).threads(); };
-        workPersonal.loadContext
-            = [](const RecentComposeThread &thread, int limit) -> std::optional<QList<ContextMessage>> {
-            const TranscriptOutcome outcome = TranscriptLoader::loadContext(thread.recipient(), limit, std::nullopt);
-            if (!outcome.value)
-                return std::nullopt;
-            return outcome.value->messages;
-        };
-        auto *workPersonalPane = new WorkPersonalPaneModel(std::move(workPersonal), holder.get());
-        if (settings) {
-            QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, workPersonalPane,
-                &WorkPersonalPaneModel::whatsappSettingChanged);
-        }
-        options.panes.insert(QStringLiteral("workPersonal"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/WorkPersonal/qml/WorkPersonalView.qml")), workPersonalPane, {} });
-        options.intros.insert(QStringLiteral("workPersonal"),
-            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/WorkPersonal/qml/RorivazirIntroView.qml")));
+        addToolPane(options, QStringLiteral("workPersonal"),
+            makeWorkPersonalPane({ *labelStore, shared().secrets, defaults->get(), clock, settings }, holder.get()));
     }
-    // Don't Ghost: its controller over the storage home's message databases, the run's drafts,
-    // sender, keys and usage ledger. Nothing runs until the pane first shows (the cached cards
-    // are restored then) or the user scans.
-    {
-        auto *keychain
-            = new Kept<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
-        auto *labPreferences = new Kept<LabModelPreferences>(
-            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
-        DontGhostController::Dependencies dontGhost;
-        dontGhost.paths = DontGhostPaths::storageHome();
-        dontGhost.drafts = &draftStore;
-        dontGhost.sender = &shared().draftSender;
-        dontGhost.preferences = &labPreferences->get();
-        dontGhost.defaults = &defaults->get();
-        dontGhost.ledger = qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger());
-        dontGhost.diagnostics = &DiagnosticsStore::shared();
-        dontGhost.priorities = priorities ? &priorities->store() : nullptr;
-        dontGhost.loadCacheOnCreate = false;
-        dontGhost.ticker = relativeTimes;
-        auto *dontGhostPane = new DontGhostController(std::move(dontGhost), holder.get());
-        // The access card over the header: probed when the pane shows and whenever the
-        // application becomes active again.
-        auto *dontGhostGate = new FullDiskAccessGate(QStringLiteral("Don't Ghost"),
-            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, FullDiskAccessGate::kStandardSpacing,
-            ChatDbAccessState::unknown, holder.get());
-        if (qGuiApp) {
-            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, dontGhostGate,
-                &FullDiskAccessGate::applicationStateChanged);
-        }
-        options.panes.insert(QStringLiteral("dontGhost"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostView.qml")), dontGhostPane,
-                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(dontGhostGate) },
-                    { QStringLiteral("bubbleHost"), QVariant::fromValue<QObject *>(reviewObjects.host) } } });
-        options.intros.insert(QStringLiteral("dontGhost"),
-            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/DontGhost/qml/DontGhostIntroView.qml")));
-    }
+    // Don't Ghost over the run's drafts, sender, keys and usage ledger (DontGhostSetup).
+    addToolPane(options, QStringLiteral("dontGhost"),
+        makeDontGhostPane({ shared().secrets, defaults->get(), draftStore, shared().draftSender,
+                              qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()),
+                              priorities ? &priorities->store() : nullptr, relativeTimes, reviewObjects.host },
+            holder.get()));
     // The recap, with Deep Read beneath its story, over the run's keys, flags, settings and usage
     // ledger (RecapSetup). Nothing runs until the user asks; an earlier story shows at once.
     {
-        auto *keychain
-            = new Kept<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
-        auto *labPreferences = new Kept<LabModelPreferences>(
-            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
+        const LabKeys keys = makeLabKeys(shared().secrets, defaults->get(), holder.get());
         ConsoleNavigation *nav = delegate.nav();
         const auto select = [nav](const QString &item) {
             if (!nav)
@@ -718,7 +599,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
             nav->setSelection(item == QLatin1String("vadivozArire") ? ConsoleItem::of(ConsoleItem::Kind::vadivozArire)
                                                                    : ConsoleItem::tool(item));
         };
-        const RecapRunServices recap { defaults->get(), opener->get(), clock, labPreferences->get(),
+        const RecapRunServices recap { defaults->get(), opener->get(), clock, keys.preferences,
             delegate.featureFlags(), settings, qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()),
             options.openWindow, select };
         const RecapPane recapPane = makeRecapPane(recap, holder.get());
@@ -727,113 +608,24 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         options.intros.insert(
             QStringLiteral("chatterfold"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Recap/qml/ChatterfoldIntroView.qml")));
     }
-    // EQ: the reflection-report screen over its controller, reading the Messages database where
-    // the Messages pane reads it, with the run's keys, usage ledger and clipboard, and its
-    // Messages access card over the header. Nothing is read until the pane first shows.
-    {
-        auto *keychain
-            = new Kept<VadivozArireKeychain>(holder.get(), std::make_unique<VadivozArireKeychain>(shared().secrets));
-        auto *labPreferences = new Kept<LabModelPreferences>(
-            holder.get(), std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
-        auto *clipboard = new Kept<Clipboard>(holder.get(), std::make_unique<SystemClipboard>());
-        EQController::Dependencies eq;
-        eq.paths = EQPaths::standard();
-        eq.preferences = &labPreferences->get();
-        eq.ledger = qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger());
-        eq.clock = &clock;
-        auto *eqController = new EQController(std::move(eq), holder.get());
-        auto *eqScreen = new EQScreen({ eqController, &keychain->get(), &clipboard->get() }, holder.get());
-        auto *eqGate = new FullDiskAccessGate(QStringLiteral("EQ"),
-            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, 14, ChatDbAccessState::unknown, holder.get());
-        if (qGuiApp)
-            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, eqGate,
-                &FullDiskAccessGate::applicationStateChanged);
-        // A key saved in Settings shows when the application comes back to the front.
-        if (qGuiApp)
-            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, eqScreen, &EQScreen::recheckKey);
-        options.panes.insert(QStringLiteral("eq"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/EQ/qml/EQView.qml")), eqScreen,
-                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(eqGate) } } });
-        options.intros.insert(QStringLiteral("eq"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/EQ/qml/EQIntroView.qml")));
-    }
-    // Birthday Texts: the screen over the run's one birthday controller, handing a birthday to
-    // the Messages pane, re-exporting a stale address book and searching it off the main thread.
+    // EQ over the run's keys, usage ledger and clipboard (EQSetup).
+    addToolPane(options, QStringLiteral("eq"),
+        makeEQPane({ shared().secrets, defaults->get(), clock, qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()) },
+            holder.get()));
+    // Birthday Texts over the run's one birthday controller (BirthdaysSetup).
     if (auto *birthdayController = qobject_cast<BirthdayGeneratorController *>(delegate.birthdayGenerator())) {
-        ConsoleNavigation *nav = delegate.nav();
-        ViewStateAccess *state = viewState;
-        ContactsExporter *exporter = contactsExporter(delegate.contactsExporter());
-        BirthdayToolModel::Dependencies birthdays;
-        birthdays.controller = birthdayController;
-        birthdays.scheduler = &clock;
-        birthdays.defaultSendMinute = [settings] { return settings ? settings->birthdayDefaultSendMinute() : 540; };
-        birthdays.quietHours = [settings] { return settings ? settings->quietHours() : QuietHours {}; };
-        birthdays.openConversation = [nav, state](const QStringList &handles) {
-            if (state)
-                state->state().setPendingConversationHandles(handles);
-            if (nav)
-                nav->setSelection(ConsoleItem::messages());
-        };
-        birthdays.compose = [nav, state](const QString &handle, const QString &name, const std::optional<QDateTime> &at) {
-            if (state)
-                state->state().setPendingCompose(PendingComposeRequest { handle, name, at });
-            if (nav)
-                nav->setSelection(ConsoleItem::messages());
-        };
-        if (exporter) {
-            QPointer<ContactsExporter> book(exporter);
-            birthdays.contactsAuthorized = [book] {
-                return book && book->authorizationStatus() == ContactsAuthorization::Authorized;
-            };
-            birthdays.lastExportAt = [book] { return book ? book->lastExportAt() : std::nullopt; };
-            birthdays.exportContacts = [book](std::function<void()> done) {
-                if (!book) {
-                    done();
-                    return;
-                }
-                // An export already running only queues one more: reload without waiting for it.
-                const bool wasRunning = book->isExporting();
-                book->exportNow();
-                if (wasRunning || !book->isExporting()) {
-                    done();
-                    return;
-                }
-                auto connection = std::make_shared<QMetaObject::Connection>();
-                *connection = QObject::connect(book, &ContactsExporter::stateChanged, book, [book, done, connection] {
-                    if (book && book->isExporting())
-                        return;
-                    QObject::disconnect(*connection);
-                    done();
-                });
-            };
-        }
-        birthdays.searchContacts = addressBookSearch();
-        birthdays.ticker = relativeTimes;
-        auto *birthdayPane = new BirthdayToolModel(std::move(birthdays), holder.get());
-        auto *birthdayGate = new FullDiskAccessGate(QStringLiteral("Birthday Texts"),
-            ChatDbProbe { AppStoragePaths::messagesDatabasePath(), {} }, FullDiskAccessGate::kStandardSpacing,
-            ChatDbAccessState::unknown, holder.get());
-        if (qGuiApp)
-            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, birthdayGate,
-                &FullDiskAccessGate::applicationStateChanged);
-        options.panes.insert(QStringLiteral("birthdays"),
-            { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Birthdays/qml/BirthdayToolView.qml")), birthdayPane,
-                { { QStringLiteral("accessGate"), QVariant::fromValue<QObject *>(birthdayGate) } } });
-        options.intros.insert(QStringLiteral("birthdays"),
-            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Birthdays/qml/BirthdayIntroView.qml")));
+        addToolPane(options, QStringLiteral("birthdays"),
+            makeBirthdaysPane({ *birthdayController, clock, settings, delegate.nav(),
+                                  viewState ? &viewState->state() : nullptr,
+                                  contactsExporter(delegate.contactsExporter()), relativeTimes },
+                holder.get()));
     }
-    // The Texting Style pane over the run's controller, handing its prompt off through the
-    // clipboard and the assistant apps.
+    // The Texting Style pane over the run's controller (TextingStyleSetup).
     VadivozArirePane *stylePane = nullptr;
     if (auto *style = qobject_cast<VadivozArireController *>(delegate.vadivozArire())) {
-        auto *clipboard = new Kept<Clipboard>(holder.get(), std::make_unique<SystemClipboard>());
-        auto *handoff = new Kept<DraftHandoff>(
-            holder.get(), std::make_unique<DraftHandoff>(clipboard->get(), opener->get(), clock));
-        // The hand-off clears its last write from the clipboard as it goes: the clipboard outlives it.
-        clipboard->setParent(handoff);
-        stylePane = new VadivozArirePane({ *style, &handoff->get(), &clipboard->get(), &opener->get() }, holder.get());
-        options.panes.insert(QStringLiteral("vadivozArire"),
-            ConsoleController::Options::Pane {
-                QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingStyle/qml/VadivozArireView.qml")), stylePane, {} });
+        const ToolPane pane = makeTextingStylePane({ *style, opener->get(), clock }, holder.get());
+        stylePane = static_cast<VadivozArirePane *>(pane.model);
+        addToolPane(options, QStringLiteral("vadivozArire"), pane);
     }
     auto controller = std::make_unique<ConsoleController>(std::move(options));
     *console = controller.get();
@@ -892,40 +684,12 @@ std::unique_ptr<ThreadPriorityAccess> ZarvoComponents::makeThreadPriorities()
 
 std::unique_ptr<QObject> ZarvoComponents::makeAIUsageLedger()
 {
-    // At <storage home>/.orrin-mcp/ai-usage.json, in the user's time zone, for the whole run.
-    auto ledger = std::make_unique<AIUsageLedger>();
-    ledger->setObjectName(QStringLiteral("aiUsageLedger"));
-    // Every language-model call of the request layer is priced through it.
-    new LedgerUsageReporting(*ledger);
-    // The writes run on the ledger's own thread; the last of them reaches the disk before quit.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, ledger.get(), &AIUsageLedger::flush);
-    return ledger;
+    return zarvo::makeAIUsageLedger();
 }
 
-// The texting style's controller of the run, over the desktop's secret store, the
-// application's defaults and the run's usage ledger. It carries the AI key, provider and model
-// controls (child "keyControls") and the identity-hints setting (child "identityHints") that
-// Settings drives.
 std::unique_ptr<QObject> ZarvoComponents::makeVadivozArire(QObject &usageLedger)
 {
-    auto defaults = std::make_unique<Kept<Defaults>>(nullptr, std::make_unique<QSettingsDefaults>());
-    auto keychain = std::make_unique<Kept<VadivozArireKeychain>>(
-        nullptr, std::make_unique<VadivozArireKeychain>(shared().secrets));
-    auto controls = std::make_unique<VadivozArireKeyControls>(defaults->get(), keychain->get());
-    controls->setObjectName(QStringLiteral("keyControls"));
-    auto identityHints = std::make_unique<IdentityHintsPreference>(defaults->get());
-    identityHints->setObjectName(QStringLiteral("identityHints"));
-    VadivozArireController::Dependencies dependencies {
-        defaults->get(), keychain->get(), *controls, qobject_cast<AIUsageLedger *>(&usageLedger), nullptr, {}, nullptr,
-        {}, identityHints.get() };
-    auto controller = std::make_unique<VadivozArireController>(std::move(dependencies));
-    controller->setObjectName(QStringLiteral("vadivozArire"));
-    defaults.release()->setParent(controller.get());
-    keychain.release()->setParent(controller.get());
-    controls.release()->setParent(controller.get());
-    identityHints.release()->setParent(controller.get());
-    return controller;
+    return makeTextingStyleController(shared().secrets, usageLedger);
 }
 
 SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores &stores, QObject *parent)
@@ -982,22 +746,7 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
 
 std::unique_ptr<QObject> ZarvoComponents::makeWorkPersonal(QObject &usageLedger)
 {
-    // The store's own reading of the saved keys and model choices, kept as long as the store.
-    auto *defaults = new Kept<Defaults>(nullptr, std::make_unique<QSettingsDefaults>());
-    auto *keychain = new Kept<VadivozArireKeychain>(nullptr, std::make_unique<VadivozArireKeychain>(shared().secrets));
-    auto *preferences = new Kept<LabModelPreferences>(
-        nullptr, std::make_unique<LabModelPreferences>(defaults->get(), keychain->get()));
-    WorkPersonalStore::Dependencies deps;
-    deps.scheduler = &scheduler();
-    deps.usageLedger = qobject_cast<AIUsageLedger *>(&usageLedger);
-    deps.preferences = &preferences->get();
-    auto store = std::make_unique<WorkPersonalStore>(std::move(deps));
-    // Destroyed after the store itself (children go last), in the reverse order of their making.
-    preferences->setParent(store.get());
-    keychain->setParent(store.get());
-    defaults->setParent(store.get());
-    store->setObjectName(QStringLiteral("workPersonal"));
-    return store;
+    return makeWorkPersonalStore(shared().secrets, scheduler(), usageLedger);
 }
 
 std::unique_ptr<StartableController> ZarvoComponents::makeScheduledSend(
@@ -1014,10 +763,7 @@ std::unique_ptr<StartableController> ZarvoComponents::makeScheduledSend(
 
 std::unique_ptr<QObject> ZarvoComponents::makeAutomationStore()
 {
-    // <storage home>/.orrin-mcp/automations.json, read now and looked at every minute.
-    auto store = std::make_unique<AutomationStore>(scheduler(), shared().approvals);
-    store->setObjectName(QStringLiteral("automationStore"));
-    return store;
+    return zarvo::makeAutomationStore(scheduler(), shared().approvals);
 }
 
 std::unique_ptr<StartableController> ZarvoComponents::makeAutomationController(
@@ -1027,10 +773,7 @@ std::unique_ptr<StartableController> ZarvoComponents::makeAutomationController(
     auto *drafts = dynamic_cast<DraftStoreCount *>(&store);
     if (!automations || !drafts)
         return AppComponents::makeAutomationController(automationStore, store, settings);
-    SettingsStore *switches = &settings;
-    AutomationController::Dependencies deps { *automations, drafts->store(), shared().approvals, scheduler(),
-        [switches] { return switches->whatsappEnabled(); } };
-    return std::make_unique<AutomationController>(std::move(deps));
+    return zarvo::makeAutomationController(*automations, drafts->store(), shared().approvals, scheduler(), settings);
 }
 
 const DraftSender &ZarvoComponents::draftSender()
@@ -1147,19 +890,12 @@ std::unique_ptr<QObject> ZarvoComponents::makeContactAvatars()
 
 std::unique_ptr<QObject> ZarvoComponents::makeBirthdayGenerator()
 {
-    // The one birthday engine client of the run, shared by the Birthdays tool and the Messages
-    // pane's reminders.
-    auto controller = std::make_unique<BirthdayGeneratorController>(BirthdayGeneratorController::Engine::standard());
-    controller->setObjectName(QStringLiteral("birthdayGenerator"));
-    return controller;
+    return zarvo::makeBirthdayGenerator();
 }
 
 std::unique_ptr<QObject> ZarvoComponents::makeKeepTabsStore()
 {
-    // <storage home>/.orrin-mcp/keep-tabs.json, read once now and written after every change.
-    auto store = std::make_unique<KeepTabsStore>();
-    store->setObjectName(QStringLiteral("keepTabsStore"));
-    return store;
+    return zarvo::makeKeepTabsStore();
 }
 
 std::unique_ptr<QObject> ZarvoComponents::makeKeepTabsController(QObject &keepTabsStore, ThreadPriorityAccess &priorities)
@@ -1168,9 +904,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeKeepTabsController(QObject &keepTa
     auto *access = dynamic_cast<PriorityStoreAccess *>(&priorities);
     if (!store || !access)
         return AppComponents::makeKeepTabsController(keepTabsStore, priorities);
-    auto controller = std::make_unique<KeepTabsController>(*store, access->store(), scheduler());
-    controller->setObjectName(QStringLiteral("keepTabsController"));
-    return controller;
+    return zarvo::makeKeepTabsController(*store, access->store(), scheduler());
 }
 
 HealthChecks ZarvoComponents::healthChecks()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "composition/ToolPane.h"
+
+namespace zarvo {
+
+class AIUsageLedger;
+class Clock;
+class Defaults;
+class SecretStore;
+
+// What EQ reads in the run.
+struct EQRunServices {
+    SecretStore &secrets;
+    Defaults &defaults;
+    const Clock &clock;
+    AIUsageLedger *usageLedger = nullptr;
+};
+
+// Builds EQ, owned by `owner`: the reflection-report screen over its controller, reading the
+// Messages database where the Messages pane reads it, with the run's keys, usage ledger and the
+// clipboard, and its Messages access card over the header. Nothing is read until the pane first
+// shows; a key saved in Settings shows when the application comes back to the front.
+[[nodiscard]] ToolPane makeEQPane(const EQRunServices &services, QObject *owner);
+
+} // namespace zarvo
