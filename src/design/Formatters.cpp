@@ -121,6 +121,29 @@ QString Formatters::relative(const QDateTime &date) const
     return RelativeDatePhrase::shortPhrase(date, m_clock.now());
 }
 
+QString Formatters::dayAndTime(const QDateTime &date, const QDateTime &now) const
+{
+    if (!date.isValid())
+        return {};
+    const QDate day = date.toTimeZone(m_zone).date();
+    const QDate today = now.toTimeZone(m_zone).date();
+    QString dayText;
+    if (day == today)
+        dayText = QStringLiteral("Today");
+    else if (day == today.addDays(-1))
+        dayText = QStringLiteral("Yesterday");
+    else if (day == today.addDays(1))
+        dayText = QStringLiteral("Tomorrow");
+    else
+        dayText = mediumDate(date);
+    return dayText + QStringLiteral(" at ") + shortTime(date);
+}
+
+QString Formatters::dayAndTime(const QDateTime &date) const
+{
+    return dayAndTime(date, m_clock.now());
+}
+
 QString Formatters::byteCount(qint64 bytes) const
 {
     if (bytes < 0)

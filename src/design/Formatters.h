@@ -30,6 +30,12 @@ public:
     [[nodiscard]] QString mediumDate(const QDateTime &date) const;
     // The locale's short time ("3:07 PM" in US English).
     [[nodiscard]] QString shortTime(const QDateTime &date) const;
+    // The medium date and the short time joined by " at ", with "Today", "Yesterday" or
+    // "Tomorrow" in place of the date for those days of `now` in this time zone: "Today at
+    // 3:07 PM", "Mar 5, 2026 at 3:07 PM". Empty for an invalid date.
+    [[nodiscard]] QString dayAndTime(const QDateTime &date, const QDateTime &now) const;
+    // The same against the clock's now.
+    [[nodiscard]] QString dayAndTime(const QDateTime &date) const;
     // "5 min. ago", "in 2 hr." against the clock's now.
     [[nodiscard]] QString relative(const QDateTime &date) const;
     // A file size in decimal units: "512 bytes", "1 byte", "12 KB", "1.2 MB", "1.25 GB".

@@ -22,18 +22,7 @@ QString sentLabel(const Draft &draft, const Formatters &formatters)
 QString absoluteSent(const Draft &draft, const Formatters &formatters, const QDateTime &now)
 {
     const auto date = sentDate(draft);
-    if (!date)
-        return {};
-    const QDate day = date->toTimeZone(formatters.zone()).date();
-    const QDate today = now.toTimeZone(formatters.zone()).date();
-    QString dayText;
-    if (day == today)
-        dayText = QStringLiteral("Today");
-    else if (day == today.addDays(-1))
-        dayText = QStringLiteral("Yesterday");
-    else
-        dayText = formatters.mediumDate(*date);
-    return dayText + QStringLiteral(" at ") + formatters.shortTime(*date);
+    return date ? formatters.dayAndTime(*date, now) : QString();
 }
 
 QString accessibleName(const Draft &draft)

@@ -18,7 +18,8 @@ namespace ConfirmedMessageBubbleFace {
 // parse.
 [[nodiscard]] QString sentLabel(const Draft &draft, const Formatters &formatters);
 // The medium date and short time of `sent_at` ("Today", "Yesterday" in place of the date where
-// they apply, reckoned from `now`); empty when it is absent or does not parse.
+// they apply, reckoned from `now`, Formatters::dayAndTime); empty when it is absent or does not
+// parse.
 [[nodiscard]] QString absoluteSent(const Draft &draft, const Formatters &formatters, const QDateTime &now);
 // "Sent message. " followed directly by the body.
 [[nodiscard]] QString accessibleName(const Draft &draft);

@@ -175,9 +175,7 @@ QString relativeStagedAt(const Draft &draft, const Formatters &formatters)
 QString absoluteStagedAt(const Draft &draft, const Formatters &formatters)
 {
     const auto date = Draft::parseISO(draft.staged_at);
-    if (!date)
-        return draft.staged_at;
-    return formatters.mediumDate(*date) + QStringLiteral(" at ") + formatters.shortTime(*date);
+    return date ? formatters.dayAndTime(*date) : draft.staged_at;
 }
 
 QString quotedAuthor(const QuotedPreview &preview)

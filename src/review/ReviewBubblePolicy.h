@@ -59,6 +59,8 @@ struct StatusInput {
 [[nodiscard]] QString statusText(const Draft &draft, StatusInput state, const Formatters &formatters);
 [[nodiscard]] QString scheduleStatus(const Draft &draft, const QDateTime &date, const Formatters &formatters);
 [[nodiscard]] QString relativeStagedAt(const Draft &draft, const Formatters &formatters);
+// The metadata line's tooltip: `staged_at` as its day and time, "Today", "Yesterday" or
+// "Tomorrow" standing for the date on those days; the raw text when it does not parse.
 [[nodiscard]] QString absoluteStagedAt(const Draft &draft, const Formatters &formatters);
 
 // The quoted author of the reply callout: "You", the sender's name (even empty), or "Unknown".

@@ -103,6 +103,35 @@ TEST_F(AIUsageSectionView, TypingACapAndPressingReturnStoresIt)
     EXPECT_EQ(item("usageCapField")->property("text").toString(), "");
 }
 
+// Text typed into the cap field without Return or "Set" lasts only while the section is on
+// screen: shown again, or built again, the field reads the stored cap.
+TEST_F(AIUsageSectionView, TheCapFieldShowsTheStoredCapEachTimeTheSectionComesOnScreen)
+{
+    ledger->setMonthlyCap(25.0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(item("usageCapField")->property("text").toString(), "25");
+    click("usageCapField");
+    QTest::keyClick(&harness.view(), Qt::Key_A, Qt::ControlModifier);
+    type("40");
+    EXPECT_EQ(section->capText(), "40");
+
+    harness.root()->setVisible(false);
+    EXPECT_EQ(item("usageCapField")->property("text").toString(), "40") << "nothing changes while hidden";
+    harness.root()->setVisible(true);
+    EXPECT_EQ(section->capText(), "25");
+    EXPECT_EQ(item("usageCapField")->property("text").toString(), "25");
+    EXPECT_EQ(ledger->database().budget.monthlyCapUSD, 25.0);
+
+    section->setCapText(QStringLiteral("40"));
+    ASSERT_TRUE(harness.loadInline(R"(
+import QtQuick
+import Zarvo.AIUsage
+AIUsageSettingsSectionView { width: 460; section: usageSection }
+)")) << harness.lastError().toStdString();
+    EXPECT_EQ(section->capText(), "25");
+    EXPECT_EQ(item("usageCapField")->property("text").toString(), "25");
+}
+
 TEST_F(AIUsageSectionView, ClearAndTheSwitchFollowTheLedger)
 {
     EXPECT_FALSE(shown("usageClear"));

@@ -241,6 +241,40 @@ Item {
     EXPECT_EQ(item("dateTimeValue")->property("text").toString(), QStringLiteral("Feb 27, 2026"));
 }
 
+// A caller that labels the field itself hides the caption: the box shrinks to the value alone, and
+// the title still names it to assistive technology.
+TEST_F(ControlsView, DateTimeFieldWithoutItsTitleDropsTheCaptionAndShrinks)
+{
+    load(R"(
+import QtQuick
+import Zarvo.Design
+Column {
+    width: 320; height: 200
+    spacing: 10
+    DSDateTimeField { objectName: "captioned"; title: "From"; showsDate: false; selection: new Date(2026, 0, 31, 9, 0) }
+    DSDateTimeField { objectName: "bare"; title: "From"; showsTitle: false; showsDate: false; selection: new Date(2026, 0, 31, 9, 0) }
+}
+)");
+    QQuickItem *captioned = item("captioned");
+    QQuickItem *bare = item("bare");
+    ASSERT_TRUE(captioned && bare);
+    const auto part = [](QQuickItem *field, const char *name) {
+        return field->findChild<QQuickItem *>(QString::fromLatin1(name));
+    };
+    EXPECT_TRUE(captioned->property("showsTitle").toBool());
+    EXPECT_TRUE(part(captioned, "dateTimeCaption")->isVisible());
+    EXPECT_FALSE(part(bare, "dateTimeCaption")->isVisible());
+    EXPECT_FALSE(part(bare, "dateTimeValue")->property("text").toString().isEmpty());
+    EXPECT_EQ(part(bare, "dateTimeValue")->property("text"), part(captioned, "dateTimeValue")->property("text"));
+    EXPECT_LT(bare->height(), captioned->height());
+    EXPECT_GT(bare->height(), part(bare, "dateTimeValue")->height());
+    EXPECT_EQ(accessibleText(part(bare, "dateTimeBox"), QAccessible::Name), QStringLiteral("From"));
+
+    bare->setProperty("showsTitle", true); // the caption comes back, and the box grows to hold it
+    EXPECT_TRUE(part(bare, "dateTimeCaption")->isVisible());
+    EXPECT_TRUE(eventually([&] { return bare->height() == captioned->height(); })) << bare->height();
+}
+
 // In a row that gives them no width of their own (as the settings and tool screens place them), the
 // captioned fields are as wide as their texts: the value shows whole, not elided away.
 TEST_F(ControlsView, CaptionedFieldsInARowShowTheirWholeValue)

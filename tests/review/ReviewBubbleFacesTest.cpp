@@ -93,6 +93,34 @@ TEST(ReviewBubbleFacesTest, StatusLine)
     }
 }
 
+// The tooltip names nearby days by their relative words, reckoned in the formatters' time zone
+// (New York here, four hours behind UTC in June, where it is 8:00 AM on June 1).
+TEST(ReviewBubbleFacesTest, StagedAtTooltip)
+{
+    VirtualScheduler clock { kNow };
+    Formatters formatters(
+        clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone(QByteArrayLiteral("America/New_York")));
+    const struct {
+        const char *name;
+        const char *stagedAt;
+        const char *expected;
+    } cases[] = {
+        { "earlier today", "2026-06-01T10:00:00.000Z", "Today at 6:00 AM" },
+        { "yesterday evening", "2026-05-31T23:30:00Z", "Yesterday at 7:30 PM" },
+        { "yesterday by the local day, today by UTC", "2026-06-01T02:00:00.000Z", "Yesterday at 10:00 PM" },
+        { "tomorrow (a clock ahead of this one)", "2026-06-02T13:15:00.000Z", "Tomorrow at 9:15 AM" },
+        { "two days ago keeps its date", "2026-05-30T16:00:00.000Z", "May 30, 2026 at 12:00 PM" },
+        { "another year", "2025-12-24T20:05:00.000Z", "Dec 24, 2025 at 3:05 PM" },
+        { "unreadable", "last tuesday", "last tuesday" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Draft d = baseDraft();
+        d.staged_at = QString::fromUtf8(c.stagedAt);
+        EXPECT_EQ(P::absoluteStagedAt(d, formatters), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(ReviewBubbleFacesTest, HoldReasonLabels)
 {
     const std::pair<const char *, const char *> cases[] = {

@@ -13,6 +13,11 @@ ColumnLayout {
 
     spacing: 12
 
+    // Each time the section comes on screen the field shows the stored cap again: text typed and
+    // left without Return or "Set" does not outlast the showing.
+    Component.onCompleted: root.section.syncCapText()
+    onVisibleChanged: if (visible) root.section.syncCapText()
+
     component Divider: Rectangle {
         Layout.fillWidth: true
         implicitHeight: 1

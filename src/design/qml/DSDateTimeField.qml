@@ -5,11 +5,14 @@ import Zarvo.Design
 
 // A date, a time or both in a captioned box; pressing the box opens a picker below it, pressing it
 // again closes it. Bind `selection` and store each change in `onEdited`: the picker reports every
-// step at once, and "Done" only closes it.
+// step at once, and "Done" only closes it. A caller that labels the field itself sets `showsTitle`
+// false: the box then drops its caption and shrinks to the value, and `title` remains its
+// accessible name and the popover's heading.
 Item {
     id: root
 
     property string title
+    property bool showsTitle: true
     property date selection: new Date()
     property bool showsDate: true
     property bool showsTime: true
@@ -28,7 +31,7 @@ Item {
         anchors.fill: parent
         focusPolicy: Qt.StrongFocus
         padding: 0
-        implicitWidth: 11 + icon.width + 8 + Math.max(captionText.implicitWidth, valueText.implicitWidth) + 8 + chevron.width + 11
+        implicitWidth: 11 + icon.width + 8 + Math.max(captionText.visible ? captionText.implicitWidth : 0, valueText.implicitWidth) + 8 + chevron.width + 11
         implicitHeight: Math.ceil(textColumn.implicitHeight + 18)
 
         Accessible.role: Accessible.Button
@@ -66,6 +69,8 @@ Item {
                 spacing: 2
                 Text {
                     id: captionText
+                    objectName: "dateTimeCaption"
+                    visible: root.showsTitle
                     width: parent.width
                     text: root.title.toUpperCase()
                     textFormat: Text.PlainText

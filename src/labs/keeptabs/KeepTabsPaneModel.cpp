@@ -264,6 +264,21 @@ void KeepTabsPaneModel::setInTouchSort(const QString &sort)
     emit changed();
 }
 
+void KeepTabsPaneModel::screenBuilt()
+{
+    if (m_showInTouch || m_sort != KeepTabsScreenPolicy::InTouchSort::alphabetical) {
+        m_showInTouch = false;
+        m_sort = KeepTabsScreenPolicy::InTouchSort::alphabetical;
+        emit changed();
+    }
+    const bool hadSelection = m_selected.has_value();
+    m_selected.reset();
+    m_search->clear();
+    m_search->setActive(true);
+    if (hadSelection)
+        emit manualChanged();
+}
+
 QVariantList KeepTabsPaneModel::frequencies() const
 {
     QVariantList out;

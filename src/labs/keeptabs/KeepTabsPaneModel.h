@@ -77,6 +77,13 @@ public:
     void setInTouchSort(const QString &sort);
     [[nodiscard]] QVariantList frequencies() const;
 
+    // The console built the screen anew: what the screen keeps for its own lifetime starts afresh
+    // (the in-touch disclosure closed and sorted A–Z, the manual add back to an empty search with
+    // no one chosen, an answer still on its way dropped). The watchlist, the recommendations and
+    // the cadence lookups belong to the run and stay. Called before the controller's appeared()
+    // of each new screen.
+    Q_INVOKABLE void screenBuilt();
+
     // A fresh game for one hero, owned by `owner`.
     Q_INVOKABLE zarvo::ArcadeAsteroidsModel *createGame(QObject *owner);
     // The game's friends become the markers on show.

@@ -20,6 +20,7 @@
 #include <QQmlContext>
 #include <cerrno>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -294,6 +295,86 @@ TEST(KeepTabsManualAdd, ARefusedAddKeepsThePanelOpen)
     EXPECT_FALSE(f.pane->addSelected(14));
     EXPECT_TRUE(f.pane->selectedMatch());
     EXPECT_EQ(f.pane->contactSearch().query(), "ana");
+}
+
+// The disclosure, its sort and the manual add last as long as one build of the screen: a new build
+// starts closed, A–Z and on an empty search with no one chosen, and an answer still on its way for
+// the old search is dropped. The watchlist and the stored cadence lookups stay.
+TEST(KeepTabsPaneModel, ANewBuildOfTheScreenStartsItsOwnStateAfresh)
+{
+    PaneFixture f;
+    f.store.add("Ana", "+15550100009", Platform::IMessage, 7, f.scheduler.now());
+    f.contacts = { contact("Ana Lima", "+15550100001"), contact("Bo Reyes", "+15550100002") };
+    f.pane->screenBuilt();
+    f.pane->setShowInTouch(true);
+    f.pane->setInTouchSort("frequency");
+    f.search("ana");
+    ASSERT_EQ(f.pane->contactSearch().matches().size(), 2);
+    f.pane->selectMatch("+15550100001|Ana Lima");
+    ASSERT_TRUE(f.pane->selectedMatch());
+    ASSERT_FALSE(f.pane->contactSearch().isActive());
+
+    QSignalSpy changed(f.pane.get(), &KeepTabsPaneModel::changed);
+    QSignalSpy manual(f.pane.get(), &KeepTabsPaneModel::manualChanged);
+    f.pane->screenBuilt();
+    EXPECT_FALSE(changed.isEmpty());
+    EXPECT_FALSE(manual.isEmpty());
+    EXPECT_FALSE(f.pane->showInTouch());
+    EXPECT_EQ(f.pane->inTouchSort(), "alphabetical");
+    EXPECT_FALSE(f.pane->selectedMatch());
+    EXPECT_TRUE(f.pane->contactSearch().isActive());
+    EXPECT_TRUE(f.pane->contactSearch().query().isEmpty());
+    EXPECT_TRUE(f.pane->contactSearch().matches().isEmpty());
+    EXPECT_EQ(f.store.watchlist().size(), 1);
+
+    // A search whose answer is posted but not yet delivered when the screen is built again.
+    f.pane->contactSearch().setQuery("bo");
+    f.scheduler.advance(DebouncedContactSearch::kDefaultPauseMs);
+    ASSERT_EQ(f.asked.last(), "bo");
+    f.pane->screenBuilt();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(f.pane->contactSearch().matches().isEmpty());
+    EXPECT_FALSE(f.pane->contactSearch().isPending());
+
+    // A build over state already fresh announces nothing.
+    changed.clear();
+    manual.clear();
+    f.pane->screenBuilt();
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_TRUE(manual.isEmpty());
+}
+
+// The console builds the pane anew at each visit: the second screen over the same model opens
+// with the disclosure closed, sorted A–Z and an empty search field.
+TEST(KeepTabsView, ANewScreenOverTheSameModelStartsClosedSortedAToZAndUnsearched)
+{
+    PaneFixture f;
+    f.store.add("Zoe", "+15550100008", Platform::IMessage, 3, f.scheduler.now());
+    f.store.add("Ana", "+15550100009", Platform::IMessage, 7, f.scheduler.now());
+    f.contacts = { contact("Ana Lima", "+15550100001") };
+    ASSERT_TRUE(f.load());
+    QQuickItem *disclosure = f.item("inTouchDisclosure");
+    ASSERT_TRUE(disclosure && disclosure->isVisible());
+    f.click(disclosure);
+    ASSERT_TRUE(eventually([&] { return f.shown("inTouchSortRow"); }));
+    f.click(f.item("sortChip_frequency"));
+    EXPECT_EQ(f.pane->inTouchSort(), "frequency");
+    f.search("ana");
+    ASSERT_TRUE(eventually([&] { return f.shown("manualMatch_+15550100001|Ana Lima"); }));
+    EXPECT_EQ(f.item("manualSearchInput")->property("text").toString(), "ana");
+
+    ASSERT_TRUE(f.load());
+    EXPECT_FALSE(f.pane->showInTouch());
+    EXPECT_EQ(f.pane->inTouchSort(), "alphabetical");
+    EXPECT_FALSE(f.shown("inTouchSortRow"));
+    EXPECT_TRUE(f.shown("inTouchDisclosure"));
+    EXPECT_EQ(f.item("manualSearchInput")->property("text").toString(), "");
+    EXPECT_FALSE(f.shown("manualMatch_+15550100001|Ana Lima"));
+
+    f.click(f.item("inTouchDisclosure"));
+    ASSERT_TRUE(eventually([&] { return f.shown("sortChip_alphabetical"); }));
+    EXPECT_TRUE(f.item("sortChip_alphabetical")->property("selected").toBool());
+    EXPECT_FALSE(f.item("sortChip_frequency")->property("selected").toBool());
 }
 
 TEST(KeepTabsView, TheRowCadenceMenuAndSnoozeFollowTheRowState)

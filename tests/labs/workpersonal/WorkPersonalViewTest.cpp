@@ -162,6 +162,8 @@ TEST_F(WorkPersonalViewTest, TheTimeFieldsArePickersOverTheStoredMinutesAndThePa
         QQuickItem *field = harness.find(QString::fromLatin1(f.objectName));
         ASSERT_TRUE(field) << f.objectName;
         EXPECT_FALSE(field->property("showsDate").toBool());
+        // The row's own label names the time; the box carries no second caption.
+        EXPECT_FALSE(field->property("showsTitle").toBool());
         EXPECT_EQ(field->property("title").toString(), QString::fromLatin1(f.objectName).mid(12));
         const QDateTime shown = field->property("selection").toDateTime();
         EXPECT_EQ(shown.date(), scheduler.now().toLocalTime().date()) << f.objectName;

@@ -52,6 +52,7 @@ Item {
         property bool showInTouch: true
         property string inTouchSort: "alphabetical"
         property var frequencies: [ { days: 3, label: "Every few days" }, { days: 7, label: "Weekly" }, { days: 14, label: "Biweekly" }, { days: 30, label: "Monthly" } ]
+        function screenBuilt() {}
         function createGame(owner) { return null }
         function syncFriends(game) {}
         function openConversation(handle) {}

@@ -22,7 +22,14 @@ Rectangle {
 
     property ArcadeAsteroidsModel game: model ? model.createGame(view) : null
 
-    Component.onCompleted: if (controller) controller.appeared()
+    // Each build of the screen starts its own state afresh, then shows it.
+    Component.onCompleted: {
+        if (!model)
+            return
+        model.screenBuilt()
+        if (controller)
+            controller.appeared()
+    }
     Connections {
         target: view.model
         function onChanged() { view.model.syncFriends(view.game) }

@@ -52,6 +52,7 @@ Rectangle {
             objectName: "scheduleTime" + timeField.label
             anchors.verticalCenter: parent.verticalCenter
             title: timeField.label
+            showsTitle: false
             showsDate: false
             selection: view.model ? view.model.scheduleFieldDate(timeField.minutes) : new Date()
             onEdited: (value) => {
