@@ -6,6 +6,7 @@
 #include "core/DeviceIdentity.h"
 #include "core/IsoDate.h"
 #include "models/Draft.h"
+#include "platform/PlatformWording.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -137,15 +138,12 @@ std::optional<QString> Draft::executorRefusal(const std::optional<QString> &loca
         return std::nullopt;
     const QString executor = relay_executor->trimmed();
     if (executor.isEmpty() || !DeviceIdentity::isValidDeviceID(executor))
-        return QStringLiteral(
-            "This draft's Mac assignment is unreadable, so Zarvo won't send it from here. Re-stage it.");
+        return PlatformWording::draftAssignmentUnreadable();
     if (!localDeviceID || !DeviceIdentity::isValidDeviceID(*localDeviceID))
-        return QStringLiteral(
-            "Zarvo can't confirm which Mac this draft belongs to, so it won't send it from here.");
+        return PlatformWording::draftAssignmentUnconfirmed();
     if (executor == *localDeviceID)
         return std::nullopt;
-    return QStringLiteral("This draft sends from another Mac. Approve it there, or on your phone, and that "
-                          "Mac will deliver it.");
+    return PlatformWording::draftSendsFromAnotherComputer();
 }
 
 QString Draft::scheduleApprovalScopeForDraft() const

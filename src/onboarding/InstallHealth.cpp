@@ -84,7 +84,7 @@ ProgrammaticCheck chatDbRow(ChatDbAccessState effective)
     case ChatDbAccessState::permissionDenied:
         return { PlatformWording::messagesDatabaseUnreadableRow(), false };
     case ChatDbAccessState::notFound:
-        return { QStringLiteral("No Messages database found on this Mac yet"), std::nullopt };
+        return { PlatformWording::messagesDatabaseNotFoundRow(), std::nullopt };
     case ChatDbAccessState::unknown:
         break;
     }

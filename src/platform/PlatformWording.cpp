@@ -48,6 +48,11 @@ QString messagesDatabaseUnreadableHelp(const QString &path)
         + QStringLiteral(". Give this account read access to it, then switch back here. This updates on its own.");
 }
 
+QString messagesDatabaseNotFoundRow()
+{
+    return QStringLiteral("No Messages database found on this computer yet");
+}
+
 QString readerServiceDatabaseAccessLabel()
 {
     return QStringLiteral("iMessage reader access to the Messages database");
@@ -147,9 +152,107 @@ QString readerServiceDatabaseDeniedValue()
     return QStringLiteral("denied, the reader service's account cannot read the Messages database");
 }
 
+// --- Remote hosting -------------------------------------------------------------------------
+
+QString remoteHostingIntro()
+{
+    return QStringLiteral(
+        "Connect an AI client to iMessage and WhatsApp on this computer. It can read messages, "
+        "stage text drafts for your review in Zarvo, and create mobile Messages compose links.");
+}
+
+QString remoteHostingAwakeCaption()
+{
+    return QStringLiteral(
+        "This computer must stay awake with Zarvo running. If the app quits, the computer sleeps, "
+        "or the connection drops, the MCP is unavailable.");
+}
+
+QString remoteHostingOffStatus()
+{
+    return QStringLiteral("Off. Remote clients cannot reach this computer.");
+}
+
 QString remoteCredentialsKeptSentence()
 {
     return QStringLiteral("Credentials stay in the desktop's keyring.");
+}
+
+QString remoteSecretsFilteredSentence()
+{
+    return QStringLiteral(
+        "Suspected 2FA codes and sign-in links are hidden on this computer before results leave it.");
+}
+
+// --- Settings: media previews and scheduled messages ------------------------------------------
+
+QString mediaPreviewsExplanation()
+{
+    return QStringLiteral(
+        "Photos and local videos always preview inline \u2014 they stay on your computer. This "
+        "setting only affects web links (YouTube, Vimeo). Off keeps Zarvo fully offline for links: "
+        "a tap opens your browser. On fetches the video's thumbnail and plays it inline in a "
+        "cookie-free player.");
+}
+
+QString quietHoursCaption()
+{
+    return QStringLiteral(
+        "Any scheduled message that comes due during quiet hours is held and you're notified - never "
+        "sent silently. Times are in your computer's local time zone.");
+}
+
+// --- WhatsApp ---------------------------------------------------------------------------------
+
+QString whatsAppDisconnectConfirmation()
+{
+    return QStringLiteral(
+        "This unlinks this computer from WhatsApp and deletes the stored login, so you'll scan a new "
+        "QR code to reconnect. Your cached message history, drafts, and settings are kept.\n\nZarvo "
+        "stays linked on your phone until you remove it from WhatsApp \u2192 Settings \u2192 Linked "
+        "Devices.");
+}
+
+QString whatsAppPairingTitle()
+{
+    return QStringLiteral("Link WhatsApp to this computer");
+}
+
+QString whatsAppSessionUnreadableRecovery()
+{
+    return QStringLiteral(
+        "The saved WhatsApp login on this computer can't be read anymore, so it has to be replaced. "
+        "Reconnecting clears it and gets you a fresh QR code. Your cached message history and drafts "
+        "are kept.");
+}
+
+QString whatsAppUnlinkedRecovery()
+{
+    return QStringLiteral(
+        "WhatsApp unlinked this computer (usually from your phone's Linked Devices list). To pair "
+        "again, the saved login has to be cleared first. Your cached message history and drafts are "
+        "kept.");
+}
+
+// --- Drafts: the computer that sends ----------------------------------------------------------
+
+QString draftAssignmentUnreadable()
+{
+    return QStringLiteral(
+        "This draft's computer assignment is unreadable, so Zarvo won't send it from here. Re-stage it.");
+}
+
+QString draftAssignmentUnconfirmed()
+{
+    return QStringLiteral(
+        "Zarvo can't confirm which computer this draft belongs to, so it won't send it from here.");
+}
+
+QString draftSendsFromAnotherComputer()
+{
+    return QStringLiteral(
+        "This draft sends from another computer. Approve it there, or on your phone, and that "
+        "computer will deliver it.");
 }
 
 // --- Support diagnostics (settings) ---

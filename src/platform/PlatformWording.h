@@ -7,7 +7,8 @@ namespace zarvo {
 
 // The one table of sentences whose Mac wording would point at a mechanism this desktop does not
 // have: a privacy grant for reading the Messages database, a system settings page, a file viewer
-// by name, a login-items list, system notifications or a share sheet. Each entry says what is
+// by name, a login-items list, system notifications or a share sheet; and of sentences that name
+// the machine itself, which here is "this computer", never "this Mac". Each entry says what is
 // true here. An entry that gives nothing means the thing has no counterpart: the caller shows no
 // such button or note at all.
 //
@@ -32,6 +33,8 @@ namespace PlatformWording {
 [[nodiscard]] QString messagesDatabaseUnreadableRow();
 // The help under the missing row, naming the file.
 [[nodiscard]] QString messagesDatabaseUnreadableHelp(const QString &path);
+// The install-health row while there is no database on this computer yet.
+[[nodiscard]] QString messagesDatabaseNotFoundRow();
 // The status-row label of the reader service's own access to the database.
 [[nodiscard]] QString readerServiceDatabaseAccessLabel();
 // The caption of a walkthrough step held back by a flagged check.
@@ -100,8 +103,50 @@ namespace PlatformWording {
 [[nodiscard]] QString databaseAccessStatusLabel();
 // The value of the reader service's access row when its account cannot read the database.
 [[nodiscard]] QString readerServiceDatabaseDeniedValue();
+
+// --- Remote hosting -------------------------------------------------------------------------
+// The card and the host's status name this computer as the one remote clients reach.
+
+// The introduction under the card's title.
+[[nodiscard]] QString remoteHostingIntro();
+// The caption under the introduction: the host runs only while this computer is awake.
+[[nodiscard]] QString remoteHostingAwakeCaption();
+// The host's status while hosting is switched off.
+[[nodiscard]] QString remoteHostingOffStatus();
 // Where the remote-hosting card says the relay credentials are kept.
 [[nodiscard]] QString remoteCredentialsKeptSentence();
+// The privacy note's sentence on codes and sign-in links filtered out before results leave.
+[[nodiscard]] QString remoteSecretsFilteredSentence();
+
+// --- Settings: media previews and scheduled messages ------------------------------------------
+
+// The explanation under "Media previews": photos and local videos stay on this computer.
+[[nodiscard]] QString mediaPreviewsExplanation();
+// The caption under the quiet hours, naming the time zone they are read in.
+[[nodiscard]] QString quietHoursCaption();
+
+// --- WhatsApp ---------------------------------------------------------------------------------
+// WhatsApp links this computer as one of the phone's linked devices.
+
+// The body of the confirmation before disconnecting WhatsApp in Settings.
+[[nodiscard]] QString whatsAppDisconnectConfirmation();
+// The title of the pairing window's instructions.
+[[nodiscard]] QString whatsAppPairingTitle();
+// The recovery text when the saved login can no longer be read.
+[[nodiscard]] QString whatsAppSessionUnreadableRecovery();
+// The recovery text when WhatsApp itself unlinked this computer.
+[[nodiscard]] QString whatsAppUnlinkedRecovery();
+
+// --- Drafts: the computer that sends ----------------------------------------------------------
+// A staged draft may name the computer allowed to send it; these refuse a send from here.
+
+// The draft's assignment cannot be read.
+[[nodiscard]] QString draftAssignmentUnreadable();
+// This computer's own identity cannot be confirmed.
+[[nodiscard]] QString draftAssignmentUnconfirmed();
+// The draft names another computer.
+[[nodiscard]] QString draftSendsFromAnotherComputer();
+
 // --- Keep Tabs ----------------------------------------------------------------------------
 // The Didov notice shown while the engine could not read the message history: no privacy grant
 // to ask for here, the file is readable by this account or it is not.

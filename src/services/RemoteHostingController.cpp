@@ -2,6 +2,7 @@
 
 #include "core/Crypto.h"
 #include "platform/Defaults.h"
+#include "platform/PlatformWording.h"
 #include "platform/SecretStore.h"
 #include "platform/UrlOpener.h"
 #include "services/RemoteHostingPolicy.h"
@@ -31,7 +32,6 @@ const QString kNoBackendText
 const QString kStartFailedText = QStringLiteral("Could not start the local host.");
 const QString kConnectingText = QStringLiteral("Connecting...");
 const QString kHostStoppedText = QStringLiteral("Host stopped. Choose Start hosting to reconnect.");
-const QString kHostingOffText = QStringLiteral("Off. Remote clients cannot reach this Mac.");
 const QString kRevokingText = QStringLiteral("Revoking remote access...");
 const QString kDisconnectedText = QStringLiteral("Disconnected. Remote access has been revoked.");
 const QString kDisconnectFailedText = QStringLiteral(
@@ -409,7 +409,7 @@ void RemoteHostingController::stopHosting(bool preservePreference)
     m_isHosting = false;
     if (!preservePreference)
         setHostingPreference(false);
-    m_status = kHostingOffText;
+    m_status = PlatformWording::remoteHostingOffStatus();
     emit changed();
 }
 

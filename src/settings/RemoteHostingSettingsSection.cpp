@@ -65,16 +65,16 @@ QUrl RemoteHostingSettingsSection::manageAccountUrl() const
 QString RemoteHostingSettingsSection::privacyNote() const
 {
     return QStringLiteral(
-               "Connections use HTTPS encryption. The relay sees message reads and drafts in memory but does not "
-               "store them. Creating a compose link stores its recipient and body as encrypted ciphertext for "
-               "seven days at ")
+               "Connections use HTTPS encryption. The relay sees message reads and drafts in memory "
+               "but does not store them. Creating a compose link stores its recipient and body as "
+               "encrypted ciphertext for seven days at ")
         + m_siteDomain
+        + QStringLiteral(". Anyone with the link can open that prefilled compose screen until it expires. ")
+        + PlatformWording::remoteCredentialsKeptSentence() + QLatin1Char(' ')
+        + PlatformWording::remoteSecretsFilteredSentence()
         + QStringLiteral(
-            ". Anyone with the link can open that prefilled compose screen until it expires. ")
-        + PlatformWording::remoteCredentialsKeptSentence()
-        + QStringLiteral(" Suspected 2FA codes and sign-in links are hidden on this Mac before results leave it. "
-            "Filtering may miss unfamiliar formats. Local messages and drafts retain their existing storage "
-            "protection.");
+            " Filtering may miss unfamiliar formats. Local messages and drafts retain their existing "
+            "storage protection.");
 }
 
 void RemoteHostingSettingsSection::setRelayOrigin(const QString &text)

@@ -1,5 +1,6 @@
 #include "whatsapppairing/WhatsAppPairingModel.h"
 
+#include "platform/PlatformWording.h"
 #include "whatsapp/WhatsAppRPCClient.h"
 #include "whatsapp/WhatsAppServiceControl.h"
 #include "whatsapppairing/WhatsAppQRCodeRenderer.h"
@@ -46,13 +47,8 @@ QString WhatsAppPairingModel::recoveryTitle() const
 QString WhatsAppPairingModel::recoveryCopy() const
 {
     if (m_recoveryReason == WhatsAppRecoveryReason::SessionUnreadable)
-        return QStringLiteral(
-            "The saved WhatsApp login on this Mac can't be read anymore, so it has to be replaced. "
-            "Reconnecting "
-            "clears it and gets you a fresh QR code. Your cached message history and drafts are kept.");
-    return QStringLiteral("WhatsApp unlinked this Mac (usually from your phone's Linked Devices list). To "
-                          "pair again, the saved "
-                          "login has to be cleared first. Your cached message history and drafts are kept.");
+        return PlatformWording::whatsAppSessionUnreadableRecovery();
+    return PlatformWording::whatsAppUnlinkedRecovery();
 }
 
 double WhatsAppPairingModel::countdownFraction() const

@@ -278,8 +278,8 @@ TEST_F(DraftSenderIMessageTest, RefusalsInTheirOrderSendNothing)
         { "accented letters", unsafe(QStringLiteral("caf\u00e9")), invalid },
         { "reviewed draft for another Mac",
             staged("other-mac", [](auto &f) { f.relayExecutor = kOtherDevice; }),
-            "This draft sends from another Mac. Approve it there, or on your phone, and that Mac will "
-            "deliver it." },
+            "This draft sends from another computer. Approve it there, or on your phone, and that computer "
+            "will deliver it." },
         { "too many attachments",
             [](DraftSenderIMessageTest &t) {
                 auto f = t.fields("eleven");
@@ -313,8 +313,8 @@ TEST_F(DraftSenderIMessageTest, RefusalsInTheirOrderSendNothing)
             DraftSender::kChangedAfterReview },
         { "file now names another Mac",
             editedOnDisk("moved", [](auto &file) { file["relay_executor"] = str(kOtherDevice); }),
-            "This draft sends from another Mac. Approve it there, or on your phone, and that Mac will "
-            "deliver it." },
+            "This draft sends from another computer. Approve it there, or on your phone, and that computer "
+            "will deliver it." },
         { "already sent",
             editedOnDisk("sent",
                 [](auto &file) {
@@ -406,8 +406,8 @@ TEST_F(DraftSenderIMessageTest, GateAndLockRefusals)
     otherMac.relay_executor = kOtherDevice;
     const SendResult refused = sender().send(otherMac);
     EXPECT_EQ(refused.error,
-        "This draft sends from another Mac. Approve it there, or on your phone, and that Mac will deliver "
-        "it.");
+        "This draft sends from another computer. Approve it there, or on your phone, and that computer will "
+        "deliver it.");
     EXPECT_EQ(readBytes(lockPath("busy")), held);
     EXPECT_EQ(fake.calls().size(), 2u);
 }

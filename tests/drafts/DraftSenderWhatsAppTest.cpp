@@ -165,8 +165,8 @@ TEST_F(DraftSenderWhatsAppTest, FreshCopyRefusals)
     };
     const std::vector<Case> cases = {
         { "file now names another Mac", [](auto &file) { file["relay_executor"] = str(kOtherDevice); }, {},
-            "This draft sends from another Mac. Approve it there, or on your phone, and that Mac will "
-            "deliver it." },
+            "This draft sends from another computer. Approve it there, or on your phone, and that computer "
+            "will deliver it." },
         { "recorded as sent by the service", [](auto &file) { file["sent_at"] = "2026-06-01T11:59:00.000Z"; },
             {}, DraftSender::kAlreadySent },
         { "blank text", {}, [](auto &f) { f.body = "   "; }, DraftSender::kNothingToSend },

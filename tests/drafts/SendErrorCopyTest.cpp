@@ -56,11 +56,11 @@ TEST(SendErrorCopy, PicksTheFirstMatchingRule)
         { "network down; permission denied", Platform::IMessage, kIMessagePermission },
         { "  ERROR: chat send=Can't get chat id (errNum=-1728)\n", Platform::IMessage,
             "ERROR: chat send=Can't get chat id (errNum=-1728)" },
-        { "This draft sends from another Mac. Approve it there, or on your phone, and that Mac will deliver "
-          "it.",
+        { "This draft sends from another computer. Approve it there, or on your phone, and that computer "
+          "will deliver it.",
             Platform::IMessage,
-            "This draft sends from another Mac. Approve it there, or on your phone, and that Mac will "
-            "deliver it." },
+            "This draft sends from another computer. Approve it there, or on your phone, and that computer "
+            "will deliver it." },
         { "Zarvo could not record duplicate-send protection, so nothing was sent.", Platform::IMessage,
             "Zarvo could not record duplicate-send protection, so nothing was sent." },
     };

@@ -344,11 +344,12 @@ TEST(DraftIntegrity, AttachmentReviewNamesTheFirstFailureAndExpandsTilde)
 TEST(DraftIntegrity, ExecutorRefusal)
 {
     const QString unreadable = QStringLiteral(
-        "This draft's Mac assignment is unreadable, so Zarvo won't send it from here. Re-stage it.");
+        "This draft's computer assignment is unreadable, so Zarvo won't send it from here. Re-stage it.");
     const QString unknownHere = QStringLiteral(
-        "Zarvo can't confirm which Mac this draft belongs to, so it won't send it from here.");
-    const QString elsewhere = QStringLiteral("This draft sends from another Mac. Approve it there, or on "
-                                             "your phone, and that Mac will deliver it.");
+        "Zarvo can't confirm which computer this draft belongs to, so it won't send it from here.");
+    const QString elsewhere
+        = QStringLiteral("This draft sends from another computer. Approve it there, or on "
+                         "your phone, and that computer will deliver it.");
     const QString local = QStringLiteral("Mac-Studio-01");
     struct Case {
         std::optional<QString> executor;

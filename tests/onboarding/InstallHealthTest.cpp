@@ -68,7 +68,7 @@ TEST(InstallHealth, DatabaseAndConfigurationRows)
     EXPECT_EQ(InstallHealth::chatDbRow(ChatDbAccessState::ok).passing, true);
     EXPECT_EQ(InstallHealth::chatDbRow(ChatDbAccessState::permissionDenied).passing, false);
     EXPECT_EQ(InstallHealth::chatDbRow(ChatDbAccessState::notFound),
-        (Check { "No Messages database found on this Mac yet", kUnknown }));
+        (Check { "No Messages database found on this computer yet", kUnknown }));
     EXPECT_EQ(InstallHealth::chatDbRow(ChatDbAccessState::unknown), (Check { "Couldn't check Messages access", kUnknown }));
 
     struct Case {

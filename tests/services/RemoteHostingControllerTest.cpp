@@ -348,7 +348,7 @@ TEST_F(RemoteHostingControllerTest, DisconnectWithoutAnAccountStillStopsHosting)
     defaults.setValue(RemoteHostingController::kHostingEnabledKey, true);
     controller->disconnectAccount();
     EXPECT_FALSE(controller->hostingEnabledPreference());
-    EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this Mac.");
+    EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this computer.");
     EXPECT_TRUE(relay.calls.empty());
 }
 
@@ -524,11 +524,11 @@ TEST_F(RemoteHostProcessTest, TheStartLineAndStatusLinesAndAStopThatKeepsTheLast
 
     QPointer<QProcess> process = controller->hostProcess();
     controller->stopHosting(false);
-    EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this Mac.");
+    EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this computer.");
     EXPECT_FALSE(controller->hostingEnabledPreference());
     ASSERT_TRUE(eventually([&] { return !process || process->state() == QProcess::NotRunning; }, 15000));
     QTest::qWait(50);
-    EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this Mac.");
+    EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this computer.");
 }
 
 TEST_F(RemoteHostProcessTest, AHostThatEndsByItselfStopsHosting)
@@ -552,7 +552,7 @@ TEST_F(RemoteHostProcessTest, TooMuchOutputStopsHosting)
     auto controller = make();
     controller->startHosting();
     ASSERT_TRUE(eventually([&] { return !controller->hostProcess(); }, 15000));
-    EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this Mac.");
+    EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this computer.");
     EXPECT_FALSE(controller->hostingEnabledPreference());
 }
 

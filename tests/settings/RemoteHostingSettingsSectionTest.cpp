@@ -114,7 +114,11 @@ TEST(RemoteHostingCardTexts, ThePrivacyNoteNamesTheSiteAndNoMacKeyStore)
     RemoteHostingController controller(std::move(options));
     RemoteHostingSettingsSection card(controller, nullptr, &opener, QStringLiteral("zarvo.example"));
     EXPECT_TRUE(card.privacyNote().contains(QStringLiteral("seven days at zarvo.example. Anyone")));
+    EXPECT_TRUE(card.privacyNote().contains(QStringLiteral(
+        "keyring. Suspected 2FA codes and sign-in links are hidden on this computer before results "
+        "leave it. Filtering may miss unfamiliar formats.")));
     EXPECT_FALSE(card.privacyNote().contains(QStringLiteral("Keychain")));
+    EXPECT_FALSE(card.privacyNote().contains(QStringLiteral("Mac")));
 }
 
 } // namespace

@@ -83,12 +83,12 @@ TEST_F(PairingModelTest, TheMarkerDecidesTheFirstScreen)
     open(Phase::LoggedOutRecovery);
     EXPECT_EQ(model->recoveryTitle(), QStringLiteral("Sign-in expired"));
     EXPECT_TRUE(model->recoveryCopy().startsWith(
-        QStringLiteral("The saved WhatsApp login on this Mac can't be read")));
+        QStringLiteral("The saved WhatsApp login on this computer can't be read")));
 
     marker = WhatsAppRecoveryState {};
     open(Phase::LoggedOutRecovery);
     EXPECT_EQ(model->recoveryTitle(), QStringLiteral("Disconnected"));
-    EXPECT_TRUE(model->recoveryCopy().startsWith(QStringLiteral("WhatsApp unlinked this Mac")));
+    EXPECT_TRUE(model->recoveryCopy().startsWith(QStringLiteral("WhatsApp unlinked this computer")));
     model->beginPairing();
     EXPECT_EQ(model->phase(), Phase::LoggedOutRecovery) << "no instructions on the recovery screen";
 }

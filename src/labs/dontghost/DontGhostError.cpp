@@ -1,12 +1,15 @@
 #include "labs/dontghost/DontGhostError.h"
 
+#include "platform/PlatformWording.h"
+
 namespace zarvo {
 
 QString DontGhostError::userFacingText() const
 {
     switch (kind) {
     case Kind::SqliteOpen:
-        return QStringLiteral("Could not read Messages. Check Full Disk Access. ") + detail;
+        return QStringLiteral("Could not read Messages. ")
+            + PlatformWording::messagesDatabaseAccessCheckHint() + detail;
     case Kind::SqlitePrepare:
         return QStringLiteral("Could not scan Messages. ") + detail;
     case Kind::ChatDbMissing:

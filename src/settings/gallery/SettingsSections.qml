@@ -133,7 +133,7 @@ GalleryPage {
         property bool canSignIn: true
         property string mcpUrl: "https://relay.example.com/mcp/hosts/abc"
         property string manageAccountUrl: "https://relay.example.com/account"
-        property string privacyNote: "Connections use HTTPS encryption. The relay sees message reads and drafts in memory but does not store them. Creating a compose link stores its recipient and body as encrypted ciphertext for seven days at zarvo.example. Anyone with the link can open that prefilled compose screen until it expires. Credentials stay in the desktop's keyring."
+        property string privacyNote: "Connections use HTTPS encryption. The relay sees message reads and drafts in memory but does not store them. Creating a compose link stores its recipient and body as encrypted ciphertext for seven days at zarvo.example. Anyone with the link can open that prefilled compose screen until it expires. Credentials stay in the desktop's keyring. Suspected 2FA codes and sign-in links are hidden on this computer before results leave it. Filtering may miss unfamiliar formats. Local messages and drafts retain their existing storage protection."
     }
 
     Column {

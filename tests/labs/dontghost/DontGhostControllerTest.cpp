@@ -557,10 +557,13 @@ TEST(DontGhostRecords, OrderIdentityErrorsAndStatusLabels)
         QString text;
     };
     for (const ErrorCase &e : { ErrorCase { DontGhostError::sqliteOpen("disk I/O error"),
-                                    "Could not read Messages. Check Full Disk Access. disk I/O error" },
-             ErrorCase { DontGhostError::sqlitePrepare("no such table: chat"), "Could not scan Messages. no such table: chat" },
+                                    "Could not read Messages. Check that this account can read the Messages "
+                                    "database. disk I/O error" },
+             ErrorCase { DontGhostError::sqlitePrepare("no such table: chat"),
+                 "Could not scan Messages. no such table: chat" },
              ErrorCase { DontGhostError::chatDbMissing(), "Messages database not found." },
-             ErrorCase { { DontGhostError::Kind::NoAPIKey, {} }, "Add a Claude or ChatGPT API key in Settings first." },
+             ErrorCase { { DontGhostError::Kind::NoAPIKey, {} },
+                 "Add a Claude or ChatGPT API key in Settings first." },
              ErrorCase { { DontGhostError::Kind::NoStyleGuide, {} }, "Build Texting Style first." },
              ErrorCase { DontGhostError::invalidResponse(), "The model returned an unreadable response." },
              ErrorCase { DontGhostError::apiError("Invalid key"), "Invalid key" } })
