@@ -5,6 +5,31 @@
 
 namespace zarvo {
 
+QString SettingsWording::mediaPreviewsExplanation()
+{
+    return PlatformWording::mediaPreviewsExplanation();
+}
+
+QString SettingsWording::quietHoursCaption()
+{
+    return PlatformWording::quietHoursCaption();
+}
+
+QString SettingsWording::remoteHostingIntro()
+{
+    return PlatformWording::remoteHostingIntro();
+}
+
+QString SettingsWording::remoteHostingAwakeCaption()
+{
+    return PlatformWording::remoteHostingAwakeCaption();
+}
+
+QString SettingsWording::whatsAppDisconnectConfirmation()
+{
+    return PlatformWording::whatsAppDisconnectConfirmation();
+}
+
 QVariantMap SettingsWording::notificationPermission(const QString &status) const
 {
     NotificationAuthorization parsed = NotificationAuthorization::NotDetermined;

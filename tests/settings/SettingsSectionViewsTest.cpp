@@ -4,6 +4,7 @@
 
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
+#include "platform/PlatformWording.h"
 #include "preferences/FeatureFlagStore.h"
 #include "preferences/SettingsStore.h"
 
@@ -120,6 +121,27 @@ Flickable {
 };
 
 } // namespace
+
+TEST_F(SettingsSectionViews, CaptionsShowThePlatformWording)
+{
+    settings->setQuietHoursEnabled(true);
+    QCoreApplication::processEvents();
+    struct Case {
+        const char *item;
+        QString text;
+    };
+    const Case cases[] = {
+        { "quietCaption", PlatformWording::quietHoursCaption() },
+        { "mediaPreviewsExplanation", PlatformWording::mediaPreviewsExplanation() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        QQuickItem *caption = item(QString::fromLatin1(c.item));
+        ASSERT_TRUE(caption);
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->property("text").toString(), c.text);
+    }
+}
 
 TEST_F(SettingsSectionViews, EachSwitchWritesItsPlaceInSettingsJsonAndARestartKeepsIt)
 {

@@ -4,6 +4,7 @@
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "platform/InMemoryDefaults.h"
+#include "platform/PlatformWording.h"
 #include "preferences/SettingsStore.h"
 #include "support/TempHome.h"
 
@@ -104,6 +105,8 @@ TEST_F(SettingsSectionsView, TheDisconnectFlow)
     EXPECT_FALSE(item("whatsappPair")->isVisible()) << "paired and healthy: only Disconnect";
     click("whatsappDisconnect");
     ASSERT_TRUE(item("disconnectConfirmation")->isVisible());
+    EXPECT_EQ(item("disconnectConfirmationBody")->property("text").toString(),
+        PlatformWording::whatsAppDisconnectConfirmation());
     click("disconnectCancel");
     EXPECT_FALSE(item("disconnectConfirmation")->isVisible());
     EXPECT_FALSE(pendingReset);

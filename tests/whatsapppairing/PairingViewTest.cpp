@@ -93,6 +93,7 @@ TEST_F(PairingView, EachPhaseShowsItsScreen)
     }
     showPhase(Phase::AwaitingUserReady);
     EXPECT_TRUE(shown("pairingInstructions"));
+    EXPECT_EQ(text("pairingInstructionsTitle"), QStringLiteral("Link WhatsApp to this computer"));
     click("readyToScanButton");
     EXPECT_EQ(harness.root()->property("ready").toInt(), 1);
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.Settings
 
 // "Media previews": whether web video links are enriched. `settings` is the SettingsStore.
 SettingsCard {
@@ -10,7 +11,8 @@ SettingsCard {
     Text { text: "Media previews"; font: DS.font.settingsLabel; color: root.pal.ink }
     Text {
         Layout.fillWidth: true
-        text: "Photos and local videos always preview inline — they stay on your Mac. This setting only affects web links (YouTube, Vimeo). Off keeps Zarvo fully offline for links: a tap opens your browser. On fetches the video's thumbnail and plays it inline in a cookie-free player."
+        objectName: "mediaPreviewsExplanation"
+        text: SettingsWording.mediaPreviewsExplanation
         font: DS.font.settingsCaption
         color: root.pal.ink3
         wrapMode: Text.Wrap

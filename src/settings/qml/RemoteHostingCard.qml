@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.Settings
 
 // The remote hosting card: sign-in by pairing in the browser, then the account with hosting,
 // the MCP URL and disconnecting. Everything follows the one remote-hosting controller.
@@ -38,13 +39,14 @@ Column {
     }
     Text {
         width: card.width
-        text: "Connect an AI client to iMessage and WhatsApp on this Mac. It can read messages, stage text drafts for your review in Zarvo, and create mobile Messages compose links."
+        objectName: "remoteHostingIntro"
+        text: SettingsWording.remoteHostingIntro
         textFormat: Text.PlainText
         font: DS.systemFont(12)
         color: card.pal.ink
         wrapMode: Text.Wrap
     }
-    Caption { text: "This Mac must stay awake with Zarvo running. If the app quits, the Mac sleeps, or the connection drops, the MCP is unavailable." }
+    Caption { objectName: "remoteHostingAwakeCaption"; text: SettingsWording.remoteHostingAwakeCaption }
 
     // Sign-in block.
     Column {

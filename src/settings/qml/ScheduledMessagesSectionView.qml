@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.Settings
 
 // "Scheduled messages": the quiet hours and the birthday defaults. `settings` is the run's
 // SettingsStore, `times` a ScheduledMessagesModel over it.
@@ -39,7 +40,7 @@ SettingsCard {
         objectName: "quietCaption"
         Layout.fillWidth: true
         visible: root.settings.quietHoursEnabled
-        text: "Any scheduled message that comes due during quiet hours is held and you're notified - never sent silently. Times are in your Mac's local time zone."
+        text: SettingsWording.quietHoursCaption
         font: DS.font.settingsCaption
         color: root.pal.ink3
         wrapMode: Text.Wrap

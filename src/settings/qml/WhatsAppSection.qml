@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Zarvo.Design
+import Zarvo.Settings
 
 // The WhatsApp transport card: the switch, the connection row, pairing and disconnecting, the
 // note of the last disconnect, and the disconnect confirmation.
@@ -90,7 +91,8 @@ TransportCard {
             }
             Text {
                 width: parent.width
-                text: "This unlinks this Mac from WhatsApp and deletes the stored login, so you'll scan a new QR code to reconnect. Your cached message history, drafts, and settings are kept.\n\nZarvo stays linked on your phone until you remove it from WhatsApp \u2192 Settings \u2192 Linked Devices."
+                objectName: "disconnectConfirmationBody"
+                text: SettingsWording.whatsAppDisconnectConfirmation
                 textFormat: Text.PlainText
                 font: DS.font.settingsCaption
                 color: card.pal.ink3

@@ -70,7 +70,8 @@ Item {
                     Layout.fillWidth: true
                     spacing: 6
                     Text {
-                        text: "Link WhatsApp to this Mac"
+                        objectName: "pairingInstructionsTitle"
+                        text: WhatsAppPairingTexts.instructionsTitle
                         font: DS.font.settingsTitle
                         color: Appearance.palette.ink
                         textFormat: Text.PlainText
