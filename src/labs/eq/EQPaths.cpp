@@ -7,7 +7,7 @@ namespace zarvo {
 EQPaths EQPaths::standard()
 {
     return { AppStoragePaths::messagesDatabasePath(),
-        AppStoragePaths::realOrrinDataFolder() + QStringLiteral("/contacts-cache.json") };
+        AppStoragePaths::orrinDataFolder() + QStringLiteral("/contacts-cache.json") };
 }
 
 EQPaths EQPaths::below(const QString &home)

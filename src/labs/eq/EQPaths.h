@@ -4,9 +4,9 @@
 
 namespace zarvo {
 
-// The two files the reports read: the Messages database where the Messages pane reads it (the
-// storage home, so a demonstration home serves this tool too) and the contacts side file the
-// address-book export writes into the real home. Tests give their own.
+// The two files the reports read, both where the Messages pane reads them (the storage home, so a
+// demonstration home serves this tool too): the Messages database and the contacts side file
+// that names its people. Tests give their own.
 struct EQPaths {
     QString chatDatabase;
     QString contactsCache;

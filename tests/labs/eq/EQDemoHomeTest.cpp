@@ -6,6 +6,7 @@
 #include "support/TempHome.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -28,6 +29,11 @@ TEST(EQDemoHome, ThePeopleOfTheHomeCanBeReportedOn)
     const EQResult<QList<EQPerson>> people = EQScanner::loadPeople(paths, EQScanner::kPeopleLimit);
     ASSERT_TRUE(people) << people.error->userFacingText().toStdString();
     ASSERT_GE(people.value->size(), 5);
+    // The names come from the home's contacts side file, as the Messages pane shows them.
+    EXPECT_EQ(paths.contactsCache, demo + "/.orrin-mcp/contacts-cache.json");
+    const bool named = std::any_of(people.value->begin(), people.value->end(),
+        [](const EQPerson &person) { return person.displayName == QLatin1String("Ava Thompson"); });
+    EXPECT_TRUE(named);
     for (const EQPerson &person : *people.value) {
         EXPECT_GE(person.messageCount, 8);
         EXPECT_FALSE(person.displayName.isEmpty());
