@@ -444,6 +444,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     Scheduler &clock = scheduler();
     // The one beat of the relative times ("Updated 5 min. ago") that the panes keep current.
     auto *relativeTimes = new RelativeTimeTicker(clock, RelativeTimeTicker::kDefaultIntervalMs, holder.get());
+    options.relativeTimes = relativeTimes;
 
     // One review bubble host for every view of staged drafts: the Drafts page and the transcripts.
     ReviewBubbleModel::Dependencies review;
