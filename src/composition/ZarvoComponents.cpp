@@ -455,6 +455,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         review.priorities = &priorities->store();
     review.featureFlags = delegate.featureFlags();
     review.urlOpener = &opener->get();
+    review.ticker = relativeTimes;
     // One compose sheet presenter for the run, shown by the Drafts page's Compose buttons and by
     // the Messages pane's requests; each presentation selects its own staged draft's conversation.
     ComposeSheetPresenter *draftsCompose = makeComposePresenter(
