@@ -44,6 +44,7 @@
 #include "core/SystemClock.h"
 #include "design/SymbolCatalog.h"
 #include "design/Theme.h"
+#include "design/TranscriptWidgets.h"
 #include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DirectMessageSender.h"
@@ -445,6 +446,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // The one beat of the relative times ("Updated 5 min. ago") that the panes keep current.
     auto *relativeTimes = new RelativeTimeTicker(clock, RelativeTimeTicker::kDefaultIntervalMs, holder.get());
     options.relativeTimes = relativeTimes;
+    // The transcripts' day words ("Today", "Yesterday") turn with the day on the same beat.
+    TranscriptWidgets::instance()->followRelativeTimes(relativeTimes);
 
     // One review bubble host for every view of staged drafts: the Drafts page and the transcripts.
     ReviewBubbleModel::Dependencies review;
