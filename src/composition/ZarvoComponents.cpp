@@ -73,6 +73,7 @@
 #include "preferences/AnalyticsOptInSink.h"
 #include "preferences/FeatureFlagStore.h"
 #include "preferences/SettingsStore.h"
+#include "preferences/UpdaterController.h"
 #include "preferences/VadivozArireKeychain.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "scheduling/MessageNotificationController.h"
@@ -529,10 +530,12 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         LastInvocationStore *invocations = makeLastInvocationStore(false).release();
         invocations->setParent(holder.get());
         SettingsStores settingsStores { delegate, defaults->get(), opener->get(), remoteHostingController(),
-            *invocations, options.openWindow, [console] {
+            *invocations, options.openWindow,
+            [console] {
                 if (*console)
                     (*console)->refreshAttention();
-            } };
+            },
+            relativeTimes };
         settingsModel = makeSettingsViewModel(settingsStores, holder.get());
         // The cards of the App, AI and Developer groups over the same run's stores.
         SettingsCardStores cards;
@@ -544,6 +547,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         cards.loginItem = delegate.loginItem();
         cards.updater = delegate.updater();
         cards.buildLine = QStringLiteral("Zarvo %1 · %2").arg(settingsModel->appVersion(), settingsModel->buildStamp());
+        cards.relativeTimes = relativeTimes;
         SettingsSections *cardModels = makeSettingsSections(cards, holder.get());
         for (const char *name : { "settings", "scheduledMessages", "notifications", "aiKeys", "aiUsage", "diagnostics",
                  "loginItem", "updater", "featureFlags" }) {
@@ -714,10 +718,16 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
         deps.analytics = &AnalyticsClient::shared();
         auto *opener = new Kept<UrlOpener>(sections, std::make_unique<DesktopUrlOpener>());
         deps.opener = &opener->get();
+        deps.ticker = stores.relativeTimes;
+        if (stores.relativeTimes)
+            deps.clock = &stores.relativeTimes->clock();
         sections->diagnostics = new DiagnosticsSupportModel(deps, sections);
     }
     if (stores.featureFlags)
-        sections->featureFlags = new FeatureFlagOverridesModel(*stores.featureFlags, stores.buildLine, sections);
+        sections->featureFlags = new FeatureFlagOverridesModel(
+            *stores.featureFlags, stores.buildLine, stores.relativeTimes, sections);
+    if (stores.updater && stores.relativeTimes)
+        stores.updater->followRelativeTimes(stores.relativeTimes);
     auto *ledger = qobject_cast<AIUsageLedger *>(stores.aiUsageLedger);
     auto *keychain = new Kept<VadivozArireKeychain>(sections, std::make_unique<VadivozArireKeychain>(shared().secrets));
     VadivozArireKeyControls *controls = stores.vadivozArire
