@@ -585,7 +585,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         makeBabysitterPane({ draftStore, clock, permissions.contacts }, holder.get()));
     // Texting Analytics, its engine and its access card (TextingAnalyticsSetup).
     addToolPane(options, QStringLiteral("textingAnalytics"),
-        makeTextingAnalyticsPane({ scheduler(), opener->get() }, holder.get()));
+        makeTextingAnalyticsPane({ scheduler(), opener->get(), relativeTimes }, holder.get()));
     // Rorivazir over the run's one Work/Personal store (WorkPersonalSetup).
     if (auto *labelStore = qobject_cast<WorkPersonalStore *>(delegate.workPersonal())) {
         addToolPane(options, QStringLiteral("workPersonal"),
