@@ -578,7 +578,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // The Automations pane over the run's automation store (AutomationsSetup).
     if (auto *automations = qobject_cast<AutomationStore *>(delegate.automationStore())) {
         addToolPane(options, QStringLiteral("automations"),
-            makeAutomationsPane({ *automations, draftStore, settings, clock, &delegate }, holder.get()));
+            makeAutomationsPane(
+                { *automations, draftStore, settings, clock, &delegate, relativeTimes }, holder.get()));
     }
     // Babysitter over the run's drafts and address book (BabysitterSetup).
     addToolPane(options, QStringLiteral("babysitter"),
