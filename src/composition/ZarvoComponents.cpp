@@ -620,7 +620,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     }
     // EQ over the run's keys, usage ledger and clipboard (EQSetup).
     addToolPane(options, QStringLiteral("eq"),
-        makeEQPane({ shared().secrets, defaults->get(), clock, qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()) },
+        makeEQPane({ shared().secrets, defaults->get(), clock,
+                       qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()), relativeTimes },
             holder.get()));
     // Birthday Texts over the run's one birthday controller (BirthdaysSetup).
     if (auto *birthdayController = qobject_cast<BirthdayGeneratorController *>(delegate.birthdayGenerator())) {
