@@ -611,7 +611,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         };
         const RecapRunServices recap { defaults->get(), opener->get(), clock, keys.preferences,
             delegate.featureFlags(), settings, qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()),
-            options.openWindow, select };
+            options.openWindow, select, relativeTimes };
         const RecapPane recapPane = makeRecapPane(recap, holder.get());
         options.panes.insert(
             QStringLiteral("chatterfold"), { recapPane.source, recapPane.model, recapPane.properties });
