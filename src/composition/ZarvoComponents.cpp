@@ -571,8 +571,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     auto *keepTabsController = qobject_cast<KeepTabsController *>(delegate.keepTabsController());
     if (keepTabsStore && keepTabsController) {
         addToolPane(options, QStringLiteral("keepTabs"),
-            makeKeepTabsPane({ *keepTabsStore, *keepTabsController, defaults->get(), clock, delegate.nav(),
-                                 viewState ? &viewState->state() : nullptr, permissions.contacts },
+            makeKeepTabsPane(
+                { *keepTabsStore, *keepTabsController, defaults->get(), clock, delegate.nav(),
+                    viewState ? &viewState->state() : nullptr, permissions.contacts, relativeTimes },
                 holder.get()));
     }
     // The Automations pane over the run's automation store (AutomationsSetup).
