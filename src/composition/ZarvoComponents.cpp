@@ -635,7 +635,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // The Texting Style pane over the run's controller (TextingStyleSetup).
     VadivozArirePane *stylePane = nullptr;
     if (auto *style = qobject_cast<VadivozArireController *>(delegate.vadivozArire())) {
-        const ToolPane pane = makeTextingStylePane({ *style, opener->get(), clock }, holder.get());
+        const ToolPane pane
+            = makeTextingStylePane({ *style, opener->get(), clock, relativeTimes }, holder.get());
         stylePane = static_cast<VadivozArirePane *>(pane.model);
         addToolPane(options, QStringLiteral("vadivozArire"), pane);
     }
