@@ -4,6 +4,7 @@
 #include "automations/WhatsAppRecipient.h"
 #include "core/LocalCalendar.h"
 #include "core/RelativeDatePhrase.h"
+#include "core/RelativeTimeTicker.h"
 #include "core/Scheduler.h"
 #include "design/Formatters.h"
 #include "drafts/DraftStore.h"
@@ -57,6 +58,9 @@ AutomationsPaneModel::AutomationsPaneModel(Dependencies dependencies, QObject *p
         connect(m_deps.drafts, &DraftStore::draftsChanged, this, &AutomationsPaneModel::changed);
     if (m_deps.settings)
         connect(m_deps.settings, &SettingsStore::whatsappEnabledChanged, this, &AutomationsPaneModel::changed);
+    connect(this, &AutomationsPaneModel::changed, this, &AutomationsPaneModel::historyChanged);
+    if (m_deps.ticker)
+        m_deps.ticker->retell(this, &AutomationsPaneModel::historyChanged, [this] { return historyRows(); });
 }
 
 AutomationsPaneModel::~AutomationsPaneModel() = default;

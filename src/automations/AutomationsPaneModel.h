@@ -18,6 +18,7 @@ class AutomationStore;
 class DraftStore;
 class Formatters;
 class LocalCalendar;
+class RelativeTimeTicker;
 class Scheduler;
 class SettingsStore;
 struct Draft;
@@ -70,7 +71,8 @@ class AutomationsPaneModel : public QObject {
     Q_PROPERTY(QString pauseTitle READ pauseTitle NOTIFY changed)
     Q_PROPERTY(bool pauseEnabled READ pauseEnabled NOTIFY changed)
     Q_PROPERTY(QString historyEmptyText READ historyEmptyText NOTIFY changed)
-    Q_PROPERTY(QVariantList historyRows READ historyRows NOTIFY changed)
+    // Told with every change, and when a run's "Created 5 min. ago" reads differently on a beat.
+    Q_PROPERTY(QVariantList historyRows READ historyRows NOTIFY historyChanged)
 public:
     static constexpr int kContactSearchLimit = 12;
     static constexpr int kContactRowsShown = 8;
@@ -87,6 +89,9 @@ public:
         std::function<void(std::function<void()>)> runInBackground;
         std::function<LocalCalendar()> calendar;
         std::function<QLocale::Territory()> region;
+        // The beat the send history's "Created 5 min. ago" follows; none: it moves with the next
+        // change.
+        RelativeTimeTicker *ticker = nullptr;
     };
 
     explicit AutomationsPaneModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -169,6 +174,7 @@ public:
 
 signals:
     void changed();
+    void historyChanged();
 
 private:
     void loadSelected();

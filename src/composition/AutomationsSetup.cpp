@@ -30,7 +30,7 @@ std::unique_ptr<StartableController> makeAutomationController(AutomationStore &a
 ToolPane makeAutomationsPane(const AutomationsRunServices &services, QObject *owner)
 {
     AutomationsPaneModel::Dependencies deps { services.automations, &services.drafts, services.settings,
-        services.scheduler, Formatters::shared(), addressBookSearch(), {}, {}, {} };
+        services.scheduler, Formatters::shared(), addressBookSearch(), {}, {}, {}, services.relativeTimes };
     auto *pane = new AutomationsPaneModel(std::move(deps), owner);
     return { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Automations/qml/AutomationsView.qml")), pane,
         { { QStringLiteral("scheduling"), QVariant::fromValue<QObject *>(services.scheduling) } }, {} };

@@ -9,6 +9,7 @@ namespace zarvo {
 class ApprovalAuthenticator;
 class AutomationStore;
 class DraftStore;
+class RelativeTimeTicker;
 class Scheduler;
 class SettingsStore;
 class StartableController;
@@ -30,6 +31,8 @@ struct AutomationsRunServices {
     Scheduler &scheduler;
     // Says whether scheduled sends run in this launch (the delegate).
     QObject *scheduling = nullptr;
+    // The run's beat of relative times, which the send history's ages follow.
+    RelativeTimeTicker *relativeTimes = nullptr;
 };
 
 // The Automations pane over the run's automation store, owned by `owner`, with the drafts its

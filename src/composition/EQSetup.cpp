@@ -23,7 +23,8 @@ ToolPane makeEQPane(const EQRunServices &services, QObject *owner)
     eq.ledger = services.usageLedger;
     eq.clock = &services.clock;
     auto *controller = new EQController(std::move(eq), owner);
-    auto *screen = new EQScreen({ controller, &keys.keychain, &clipboard->get() }, owner);
+    auto *screen
+        = new EQScreen({ controller, &keys.keychain, &clipboard->get(), services.relativeTimes }, owner);
     auto *gate = makeToolAccessGate(QStringLiteral("EQ"), 14, owner);
     if (qGuiApp)
         QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, screen, &EQScreen::recheckKey);

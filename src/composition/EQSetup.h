@@ -7,6 +7,7 @@ namespace zarvo {
 class AIUsageLedger;
 class Clock;
 class Defaults;
+class RelativeTimeTicker;
 class SecretStore;
 
 // What EQ reads in the run.
@@ -15,6 +16,8 @@ struct EQRunServices {
     Defaults &defaults;
     const Clock &clock;
     AIUsageLedger *usageLedger = nullptr;
+    // The run's beat of relative times, which the status line and the people rows age by.
+    RelativeTimeTicker *relativeTimes = nullptr;
 };
 
 // Builds EQ, owned by `owner`: the reflection-report screen over its controller, reading the

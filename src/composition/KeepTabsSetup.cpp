@@ -34,6 +34,7 @@ ToolPane makeKeepTabsPane(const KeepTabsRunServices &services, QObject *owner)
     keepTabs.scheduler = &services.scheduler;
     keepTabs.openConversation = openInMessagesPane(services.nav, services.viewState);
     keepTabs.searchContacts = addressBookSearch();
+    keepTabs.ticker = services.relativeTimes;
     auto *pane = new KeepTabsPaneModel(std::move(keepTabs), owner);
     auto *gate = makeToolAccessGate(QStringLiteral("Didov"), 14, owner);
     return { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/KeepTabs/qml/KeepTabsView.qml")), pane,

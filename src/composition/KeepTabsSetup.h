@@ -11,6 +11,7 @@ class Defaults;
 class KeepTabsController;
 class KeepTabsStore;
 class MessagesViewState;
+class RelativeTimeTicker;
 class Scheduler;
 class ThreadPriorityStore;
 
@@ -33,6 +34,8 @@ struct KeepTabsRunServices {
     MessagesViewState *viewState = nullptr;
     // The run's one address-book card, shown over the pane's contact search.
     QObject *contactsBanner = nullptr;
+    // The run's beat of relative times: the watchlist's days are counted again after midnight.
+    RelativeTimeTicker *relativeTimes = nullptr;
 };
 
 // Builds Didov, owned by `owner`: the pane over the run's watchlist and its controller, searching

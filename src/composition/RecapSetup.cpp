@@ -44,6 +44,8 @@ RecapPane makeRecapPane(const RecapRunServices &services, QObject *owner)
     panel.settings = services.settings;
     panel.ledger = services.usageLedger;
     panel.select = services.select;
+    panel.clock = &services.scheduler;
+    panel.ticker = services.relativeTimes;
     auto *deepReadPanel = new DeepReadPanelModel(std::move(panel), owner);
 
     ChatterfoldGeneratorController::Dependencies engine;

@@ -12,6 +12,7 @@ class AIUsageLedger;
 class Defaults;
 class FeatureFlagStore;
 class LabModelPreferences;
+class RelativeTimeTicker;
 class Scheduler;
 class SettingsStore;
 class UrlOpener;
@@ -29,6 +30,8 @@ struct RecapRunServices {
     std::function<void(const QString &window)> openWindow;
     // Selects a console pane for Deep Read's tee-up links.
     std::function<void(const QString &item)> select;
+    // The run's beat of relative times, which Deep Read's "read 5 min. ago" follows.
+    RelativeTimeTicker *relativeTimes = nullptr;
 };
 
 // The recap's console pane and the objects behind it, owned by `owner`.

@@ -10,8 +10,10 @@ ReviewObjects makeReviewObjects(
     ReviewObjects objects;
     DraftStore &store = *deps.store;
     const Scheduler &clock = *deps.scheduler;
+    RelativeTimeTicker *relativeTimes = deps.ticker;
     objects.host = new ReviewBubbleHost(std::move(deps), parent);
-    objects.draftsPane = new DraftsPaneModel(store, clock, objects.host, std::move(compose), parent);
+    objects.draftsPane
+        = new DraftsPaneModel(store, clock, objects.host, std::move(compose), relativeTimes, parent);
     return objects;
 }
 

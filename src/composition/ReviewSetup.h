@@ -8,7 +8,8 @@ namespace zarvo {
 class DraftSender;
 
 // The run's review objects: one bubble host for every view of staged drafts, and the Drafts
-// page's model over it. Both are children of `parent`.
+// page's model over it, both ageing their times on the beat of `deps.ticker`. Both are children
+// of `parent`.
 struct ReviewObjects {
     ReviewBubbleHost *host = nullptr;
     DraftsPaneModel *draftsPane = nullptr;

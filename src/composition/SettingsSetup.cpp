@@ -4,6 +4,7 @@
 #include "composition/ServiceAttention.h"
 #include "composition/ZarvoComponents.h"
 #include "core/AppStoragePaths.h"
+#include "core/RelativeTimeTicker.h"
 #include "platform/SystemClipboard.h"
 #include "platform/UrlOpener.h"
 #include "preferences/SettingsStore.h"
@@ -96,6 +97,9 @@ SettingsViewModel *makeSettingsViewModel(const SettingsStores &stores, QObject *
     status.imessageStatus = [imessage] { return imessage->status(); };
     status.whatsapp = [whatsapp] { return connectionOf(*whatsapp); };
     status.invocations = invocations;
+    status.ticker = stores.relativeTimes;
+    if (stores.relativeTimes)
+        status.clock = &stores.relativeTimes->clock();
     status.checks = ZarvoComponents::healthChecks();
     status.expectedIdentifier = CompanionSigning::expectedIdentifier();
     status.openWindow = stores.openWindow;

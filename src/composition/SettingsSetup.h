@@ -9,6 +9,7 @@ namespace zarvo {
 class AppDelegate;
 class Defaults;
 class LastInvocationStore;
+class RelativeTimeTicker;
 class RemoteHostingController;
 class SettingsViewModel;
 class UrlOpener;
@@ -23,6 +24,9 @@ struct SettingsStores {
     std::function<void(const QString &windowId)> openWindow;
     // Told after the pane changed a user default the console reads.
     std::function<void()> consoleDefaultsChanged;
+    // The run's beat of relative times, which the status card's witness rows age by; none: they
+    // age with the next change.
+    RelativeTimeTicker *relativeTimes = nullptr;
 };
 
 // The Settings pane's model with its sections over the real stores, owned by `owner`.

@@ -15,6 +15,7 @@ ToolPane makeTextingAnalyticsPane(const TextingAnalyticsRunServices &services, Q
     pane.controller = controller;
     pane.scheduler = &services.scheduler;
     pane.urlOpener = &services.urlOpener;
+    pane.ticker = services.relativeTimes;
     auto *model = new TextingAnalyticsPaneModel(std::move(pane), owner);
     auto *gate = makeToolAccessGate(QStringLiteral("Texting Analytics"), FullDiskAccessGate::kStandardSpacing, owner);
     return { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingAnalytics/qml/TextingAnalyticsView.qml")), model,

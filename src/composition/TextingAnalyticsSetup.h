@@ -4,6 +4,7 @@
 
 namespace zarvo {
 
+class RelativeTimeTicker;
 class Scheduler;
 class UrlOpener;
 
@@ -12,6 +13,8 @@ struct TextingAnalyticsRunServices {
     Scheduler &scheduler;
     // Opens the report's folder when no file manager answers.
     UrlOpener &urlOpener;
+    // The run's beat of relative times, which the report's age follows.
+    RelativeTimeTicker *relativeTimes = nullptr;
 };
 
 // Builds Texting Analytics, owned by `owner`: the dashboard over its own controller (the engine

@@ -41,8 +41,9 @@ ToolPane makeTextingStylePane(const TextingStyleRunServices &services, QObject *
         owner, std::make_unique<DraftHandoff>(clipboard->get(), services.urlOpener, services.scheduler));
     // The hand-off clears its last write from the clipboard as it goes: the clipboard outlives it.
     clipboard->setParent(handoff);
-    auto *pane = new VadivozArirePane(
-        { services.controller, &handoff->get(), &clipboard->get(), &services.urlOpener }, owner);
+    auto *pane = new VadivozArirePane({ services.controller, &handoff->get(), &clipboard->get(),
+                                          &services.urlOpener, services.relativeTimes },
+        owner);
     return { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/TextingStyle/qml/VadivozArireView.qml")), pane, {}, {} };
 }
 

@@ -6,6 +6,7 @@
 
 namespace zarvo {
 
+class RelativeTimeTicker;
 class Scheduler;
 class SecretStore;
 class UrlOpener;
@@ -21,6 +22,8 @@ struct TextingStyleRunServices {
     VadivozArireController &controller;
     UrlOpener &urlOpener;
     Scheduler &scheduler;
+    // The run's beat of relative times, which the status line's "Updated … ago" follows.
+    RelativeTimeTicker *relativeTimes = nullptr;
 };
 
 // The Texting Style pane over the run's controller, owned by `owner` (its model is a

@@ -44,6 +44,7 @@
 #include "core/SystemClock.h"
 #include "design/SymbolCatalog.h"
 #include "design/Theme.h"
+#include "design/TranscriptWidgets.h"
 #include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DirectMessageSender.h"
@@ -72,6 +73,7 @@
 #include "preferences/AnalyticsOptInSink.h"
 #include "preferences/FeatureFlagStore.h"
 #include "preferences/SettingsStore.h"
+#include "preferences/UpdaterController.h"
 #include "preferences/VadivozArireKeychain.h"
 #include "priorities/ThreadPriorityStore.h"
 #include "scheduling/MessageNotificationController.h"
@@ -444,6 +446,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     Scheduler &clock = scheduler();
     // The one beat of the relative times ("Updated 5 min. ago") that the panes keep current.
     auto *relativeTimes = new RelativeTimeTicker(clock, RelativeTimeTicker::kDefaultIntervalMs, holder.get());
+    options.relativeTimes = relativeTimes;
+    // The transcripts' day words ("Today", "Yesterday") turn with the day on the same beat.
+    TranscriptWidgets::instance()->followRelativeTimes(relativeTimes);
 
     // One review bubble host for every view of staged drafts: the Drafts page and the transcripts.
     ReviewBubbleModel::Dependencies review;
@@ -454,6 +459,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         review.priorities = &priorities->store();
     review.featureFlags = delegate.featureFlags();
     review.urlOpener = &opener->get();
+    review.ticker = relativeTimes;
     // One compose sheet presenter for the run, shown by the Drafts page's Compose buttons and by
     // the Messages pane's requests; each presentation selects its own staged draft's conversation.
     ComposeSheetPresenter *draftsCompose = makeComposePresenter(
@@ -524,10 +530,12 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         LastInvocationStore *invocations = makeLastInvocationStore(false).release();
         invocations->setParent(holder.get());
         SettingsStores settingsStores { delegate, defaults->get(), opener->get(), remoteHostingController(),
-            *invocations, options.openWindow, [console] {
+            *invocations, options.openWindow,
+            [console] {
                 if (*console)
                     (*console)->refreshAttention();
-            } };
+            },
+            relativeTimes };
         settingsModel = makeSettingsViewModel(settingsStores, holder.get());
         // The cards of the App, AI and Developer groups over the same run's stores.
         SettingsCardStores cards;
@@ -539,6 +547,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         cards.loginItem = delegate.loginItem();
         cards.updater = delegate.updater();
         cards.buildLine = QStringLiteral("Zarvo %1 · %2").arg(settingsModel->appVersion(), settingsModel->buildStamp());
+        cards.relativeTimes = relativeTimes;
         SettingsSections *cardModels = makeSettingsSections(cards, holder.get());
         for (const char *name : { "settings", "scheduledMessages", "notifications", "aiKeys", "aiUsage", "diagnostics",
                  "loginItem", "updater", "featureFlags" }) {
@@ -562,21 +571,23 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     auto *keepTabsController = qobject_cast<KeepTabsController *>(delegate.keepTabsController());
     if (keepTabsStore && keepTabsController) {
         addToolPane(options, QStringLiteral("keepTabs"),
-            makeKeepTabsPane({ *keepTabsStore, *keepTabsController, defaults->get(), clock, delegate.nav(),
-                                 viewState ? &viewState->state() : nullptr, permissions.contacts },
+            makeKeepTabsPane(
+                { *keepTabsStore, *keepTabsController, defaults->get(), clock, delegate.nav(),
+                    viewState ? &viewState->state() : nullptr, permissions.contacts, relativeTimes },
                 holder.get()));
     }
     // The Automations pane over the run's automation store (AutomationsSetup).
     if (auto *automations = qobject_cast<AutomationStore *>(delegate.automationStore())) {
         addToolPane(options, QStringLiteral("automations"),
-            makeAutomationsPane({ *automations, draftStore, settings, clock, &delegate }, holder.get()));
+            makeAutomationsPane(
+                { *automations, draftStore, settings, clock, &delegate, relativeTimes }, holder.get()));
     }
     // Babysitter over the run's drafts and address book (BabysitterSetup).
     addToolPane(options, QStringLiteral("babysitter"),
         makeBabysitterPane({ draftStore, clock, permissions.contacts }, holder.get()));
     // Texting Analytics, its engine and its access card (TextingAnalyticsSetup).
     addToolPane(options, QStringLiteral("textingAnalytics"),
-        makeTextingAnalyticsPane({ scheduler(), opener->get() }, holder.get()));
+        makeTextingAnalyticsPane({ scheduler(), opener->get(), relativeTimes }, holder.get()));
     // Rorivazir over the run's one Work/Personal store (WorkPersonalSetup).
     if (auto *labelStore = qobject_cast<WorkPersonalStore *>(delegate.workPersonal())) {
         addToolPane(options, QStringLiteral("workPersonal"),
@@ -601,7 +612,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         };
         const RecapRunServices recap { defaults->get(), opener->get(), clock, keys.preferences,
             delegate.featureFlags(), settings, qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()),
-            options.openWindow, select };
+            options.openWindow, select, relativeTimes };
         const RecapPane recapPane = makeRecapPane(recap, holder.get());
         options.panes.insert(
             QStringLiteral("chatterfold"), { recapPane.source, recapPane.model, recapPane.properties });
@@ -610,7 +621,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     }
     // EQ over the run's keys, usage ledger and clipboard (EQSetup).
     addToolPane(options, QStringLiteral("eq"),
-        makeEQPane({ shared().secrets, defaults->get(), clock, qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()) },
+        makeEQPane({ shared().secrets, defaults->get(), clock,
+                       qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()), relativeTimes },
             holder.get()));
     // Birthday Texts over the run's one birthday controller (BirthdaysSetup).
     if (auto *birthdayController = qobject_cast<BirthdayGeneratorController *>(delegate.birthdayGenerator())) {
@@ -623,7 +635,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // The Texting Style pane over the run's controller (TextingStyleSetup).
     VadivozArirePane *stylePane = nullptr;
     if (auto *style = qobject_cast<VadivozArireController *>(delegate.vadivozArire())) {
-        const ToolPane pane = makeTextingStylePane({ *style, opener->get(), clock }, holder.get());
+        const ToolPane pane
+            = makeTextingStylePane({ *style, opener->get(), clock, relativeTimes }, holder.get());
         stylePane = static_cast<VadivozArirePane *>(pane.model);
         addToolPane(options, QStringLiteral("vadivozArire"), pane);
     }
@@ -709,10 +722,16 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
         deps.analytics = &AnalyticsClient::shared();
         auto *opener = new Kept<UrlOpener>(sections, std::make_unique<DesktopUrlOpener>());
         deps.opener = &opener->get();
+        deps.ticker = stores.relativeTimes;
+        if (stores.relativeTimes)
+            deps.clock = &stores.relativeTimes->clock();
         sections->diagnostics = new DiagnosticsSupportModel(deps, sections);
     }
     if (stores.featureFlags)
-        sections->featureFlags = new FeatureFlagOverridesModel(*stores.featureFlags, stores.buildLine, sections);
+        sections->featureFlags = new FeatureFlagOverridesModel(
+            *stores.featureFlags, stores.buildLine, stores.relativeTimes, sections);
+    if (stores.updater && stores.relativeTimes)
+        stores.updater->followRelativeTimes(stores.relativeTimes);
     auto *ledger = qobject_cast<AIUsageLedger *>(stores.aiUsageLedger);
     auto *keychain = new Kept<VadivozArireKeychain>(sections, std::make_unique<VadivozArireKeychain>(shared().secrets));
     VadivozArireKeyControls *controls = stores.vadivozArire

@@ -9,6 +9,7 @@ namespace zarvo {
 class ContactsExporter;
 class FeatureFlagStore;
 class LoginItemController;
+class RelativeTimeTicker;
 class SettingsSections;
 class SettingsStore;
 class UpdaterController;
@@ -86,6 +87,9 @@ public:
         LoginItemController *loginItem = nullptr;
         UpdaterController *updater = nullptr;
         QString buildLine; // "Zarvo <version> · <build stamp>"
+        // The run's beat of relative times, which the cards' "5 min. ago" age by; none: they age
+        // with the next change.
+        RelativeTimeTicker *relativeTimes = nullptr;
     };
     // The section models of the Settings cards over those stores, children of the result (which
     // belongs to `parent`), for SettingsView's `sections`.

@@ -490,7 +490,7 @@ HistoryFeedModel *ConsoleController::createHistoryModel(QObject *owner)
 {
     HistoryFeedModel::Loader loader
         = m_options.historyLoader ? m_options.historyLoader : HistoryFeedModel::homeLoader(m_options.home);
-    return new HistoryFeedModel(*m_options.drafts, std::move(loader), {}, owner);
+    return new HistoryFeedModel(*m_options.drafts, std::move(loader), {}, m_options.relativeTimes, owner);
 }
 
 SchedulePaneModel *ConsoleController::createScheduleModel(QObject *owner)

@@ -24,6 +24,7 @@ class ConsoleDrafts;
 class ConsoleNavigation;
 class Defaults;
 class FeatureFlagStore;
+class RelativeTimeTicker;
 class Scheduler;
 class SettingsStore;
 class UrlOpener;
@@ -89,6 +90,9 @@ public:
         SchedulePaneModel::SendFunction send;
         // The History feed's reader; none: the feed under `home`.
         HistoryFeedModel::Loader historyLoader;
+        // The run's beat of relative times, which the History rows age by; none: they keep the
+        // words of their last load.
+        RelativeTimeTicker *relativeTimes = nullptr;
         QString home;
         QString appVersion = QStringLiteral("dev");
         QString appBuild; // the build number; empty when unknown

@@ -2,6 +2,8 @@
 
 #include "console/ConsoleDrafts.h"
 #include "console/HistoryFeedLoader.h"
+#include "core/RelativeDatePhrase.h"
+#include "core/RelativeTimeTicker.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -11,17 +13,21 @@
 
 namespace zarvo {
 
-HistoryFeedModel::HistoryFeedModel(ConsoleDrafts &drafts, Loader loader, Executor executor, QObject *parent)
+HistoryFeedModel::HistoryFeedModel(
+    ConsoleDrafts &drafts, Loader loader, Executor executor, RelativeTimeTicker *ticker, QObject *parent)
     : QObject(parent)
     , m_drafts(drafts)
     , m_loader(std::move(loader))
     , m_executor(std::move(executor))
     , m_signature(draftSignature(drafts.drafts()))
     , m_loadToken(QUuid::createUuid())
+    , m_ticker(ticker)
 {
     if (!m_executor)
         m_executor = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
     connect(&m_drafts, &ConsoleDrafts::draftsChanged, this, &HistoryFeedModel::onDraftsChanged);
+    if (m_ticker)
+        connect(m_ticker, &RelativeTimeTicker::ticked, this, &HistoryFeedModel::retellRelativeTimes);
 }
 
 HistoryFeedModel::~HistoryFeedModel() = default;
@@ -66,10 +72,41 @@ void HistoryFeedModel::reload()
                 if (!self || self->m_loadToken != token)
                     return;
                 self->m_items = std::move(result);
+                self->m_loadedDay = self->now().toLocalTime().date();
+                self->m_toldRelativeTimes = self->relativeTimesNow();
                 emit self->itemsChanged();
+                emit self->relativeTimesChanged();
             },
             Qt::QueuedConnection);
     });
+}
+
+QDateTime HistoryFeedModel::now() const
+{
+    return m_ticker ? m_ticker->clock().now() : QDateTime::currentDateTimeUtc();
+}
+
+QStringList HistoryFeedModel::relativeTimesNow() const
+{
+    const QDateTime at = now();
+    QStringList texts;
+    texts.reserve(m_items.size());
+    for (const HistoryFeedItem &item : m_items)
+        texts.append(item.date.isValid() ? RelativeDatePhrase::shortPhrase(item.date, at) : QString());
+    return texts;
+}
+
+void HistoryFeedModel::retellRelativeTimes()
+{
+    if (QStringList texts = relativeTimesNow(); texts != m_toldRelativeTimes) {
+        m_toldRelativeTimes = std::move(texts);
+        emit relativeTimesChanged();
+    }
+    if (m_loadedDay.isValid() && m_loadedDay != now().toLocalTime().date()) {
+        // Asked once: the rows read now count their days from the new one.
+        m_loadedDay = now().toLocalTime().date();
+        reload();
+    }
 }
 
 QVariantList HistoryFeedModel::itemsForView() const

@@ -3,6 +3,7 @@
 #include "core/Scheduler.h"
 
 #include <QObject>
+#include <memory>
 
 namespace zarvo {
 
@@ -24,6 +25,21 @@ public:
     [[nodiscard]] qint64 intervalMs() const { return m_intervalMs; }
     // The clock the beat runs by: what "now" is when it ticks.
     [[nodiscard]] const Clock &clock() const { return m_scheduler; }
+
+    // Keeps a text of `owner` current: on each beat, when `words()` reads differently from what
+    // `owner` last announced with `signal`, the signal is emitted again. The words are noted at
+    // each emission of the signal, whatever its cause, so only a change of them is announced.
+    // Call it once the owner can answer `words()`; the connections end with the owner or with
+    // this ticker, whichever goes first.
+    template <typename Owner, typename Words> void retell(Owner *owner, void (Owner::*signal)(), Words words)
+    {
+        auto told = std::make_shared<decltype(words())>(words());
+        QObject::connect(owner, signal, this, [told, words] { *told = words(); });
+        QObject::connect(this, &RelativeTimeTicker::ticked, owner, [owner, signal, told, words] {
+            if (words() != *told)
+                emit(owner->*signal)();
+        });
+    }
 
 signals:
     void ticked();

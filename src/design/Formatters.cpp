@@ -114,11 +114,16 @@ QString Formatters::shortTime(const QDateTime &date) const
     return format(icu().shortTime.get(), date);
 }
 
-QString Formatters::relative(const QDateTime &date) const
+QString Formatters::relative(const QDateTime &date, const QDateTime &now) const
 {
     if (!date.isValid())
         return {};
-    return RelativeDatePhrase::shortPhrase(date, m_clock.now());
+    return RelativeDatePhrase::shortPhrase(date, now);
+}
+
+QString Formatters::relative(const QDateTime &date) const
+{
+    return relative(date, m_clock.now());
 }
 
 QString Formatters::dayAndTime(const QDateTime &date, const QDateTime &now) const

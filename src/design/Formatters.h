@@ -36,7 +36,9 @@ public:
     [[nodiscard]] QString dayAndTime(const QDateTime &date, const QDateTime &now) const;
     // The same against the clock's now.
     [[nodiscard]] QString dayAndTime(const QDateTime &date) const;
-    // "5 min. ago", "in 2 hr." against the clock's now.
+    // "5 min. ago", "in 2 hr." seen from `now`; empty for an invalid date.
+    [[nodiscard]] QString relative(const QDateTime &date, const QDateTime &now) const;
+    // The same against the clock's now.
     [[nodiscard]] QString relative(const QDateTime &date) const;
     // A file size in decimal units: "512 bytes", "1 byte", "12 KB", "1.2 MB", "1.25 GB".
     [[nodiscard]] QString byteCount(qint64 bytes) const;

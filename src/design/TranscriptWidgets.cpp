@@ -1,5 +1,6 @@
 #include "design/TranscriptWidgets.h"
 
+#include "core/RelativeTimeTicker.h"
 #include "design/BubbleReceiptLine.h"
 #include "design/ContactAvatarPolicy.h"
 #include "design/ContextBubblePolicy.h"
@@ -46,11 +47,22 @@ void TranscriptWidgets::setFixedNow(const QDateTime &now)
         return;
     m_fixedNow = now;
     emit fixedNowChanged();
+    emit nowChanged();
 }
 
 QDateTime TranscriptWidgets::now() const
 {
-    return m_fixedNow.isValid() ? m_fixedNow : QDateTime::currentDateTimeUtc();
+    if (m_fixedNow.isValid())
+        return m_fixedNow;
+    return m_relativeTimes ? m_relativeTimes->clock().now() : QDateTime::currentDateTimeUtc();
+}
+
+void TranscriptWidgets::followRelativeTimes(RelativeTimeTicker *ticker)
+{
+    m_relativeTimes = ticker;
+    if (ticker)
+        ticker->retell(this, &TranscriptWidgets::nowChanged, [this] { return now().toLocalTime().date(); });
+    emit nowChanged();
 }
 
 QString TranscriptWidgets::senderLabel(const QVariant &message) const

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,15 +12,20 @@ class QJSEngine;
 
 namespace zarvo {
 
+class RelativeTimeTicker;
+
 // The transcript rules as the QML widgets call them, over the map forms of TranscriptVariants.
 // Times are relative to `now`, which follows the clock unless a fixed moment is set (tests and
-// the gallery do), in the system time zone and locale. Views pass `fixedNow` as the `now` argument
-// of the time functions (an invalid moment means the clock), so their bindings follow it.
+// the gallery do), in the system time zone and locale. Views pass `now` as the `now` argument of
+// the time functions, so their bindings follow it: it is announced when the fixed moment changes
+// and, while the widgets follow a beat of relative times, when the local day has turned, the one
+// thing their words ("Today", "Yesterday", a time alone for today) depend on.
 class TranscriptWidgets : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QDateTime fixedNow READ fixedNow WRITE setFixedNow NOTIFY fixedNowChanged)
+    Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
 
 public:
     // The one shared object; QML gets it too (the constructor is private so that the engine uses
@@ -29,7 +35,11 @@ public:
 
     [[nodiscard]] QDateTime fixedNow() const { return m_fixedNow; }
     void setFixedNow(const QDateTime &now);
+    // The fixed moment, else the followed ticker's clock, else the system clock.
     [[nodiscard]] QDateTime now() const;
+    // From now on the clock is the ticker's and each of its beats that finds a new local day
+    // announces `now`; none (or once it is gone): the system clock, and no beat.
+    void followRelativeTimes(RelativeTimeTicker *ticker);
     // The given moment when valid, else now().
     [[nodiscard]] QDateTime nowOr(const QDateTime &given) const { return given.isValid() ? given : now(); }
 
@@ -66,11 +76,13 @@ public:
 
 signals:
     void fixedNowChanged();
+    void nowChanged();
 
 private:
     explicit TranscriptWidgets(QObject *parent = nullptr);
 
     QDateTime m_fixedNow;
+    QPointer<RelativeTimeTicker> m_relativeTimes;
 };
 
 } // namespace zarvo

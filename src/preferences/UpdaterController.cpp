@@ -1,6 +1,7 @@
 #include "preferences/UpdaterController.h"
 
 #include "core/RelativeDatePhrase.h"
+#include "core/RelativeTimeTicker.h"
 
 namespace zarvo {
 
@@ -8,6 +9,8 @@ UpdaterController::UpdaterController(UpdateBackend *backend, QObject *parent)
     : QObject(parent)
     , m_backend(backend)
 {
+    connect(
+        this, &UpdaterController::canCheckForUpdatesChanged, this, &UpdaterController::lastCheckTextChanged);
     if (!m_backend)
         return;
     if (!m_backend->parent())
@@ -70,7 +73,16 @@ QString UpdaterController::lastCheckText() const
     const std::optional<QDateTime> date = lastUpdateCheckDate();
     if (!date)
         return {};
-    return RelativeDatePhrase::shortPhrase(*date, QDateTime::currentDateTimeUtc());
+    return RelativeDatePhrase::shortPhrase(
+        *date, m_relativeTimes ? m_relativeTimes->clock().now() : QDateTime::currentDateTimeUtc());
+}
+
+void UpdaterController::followRelativeTimes(RelativeTimeTicker *ticker)
+{
+    m_relativeTimes = ticker;
+    if (ticker)
+        ticker->retell(this, &UpdaterController::lastCheckTextChanged, [this] { return lastCheckText(); });
+    emit lastCheckTextChanged();
 }
 
 void UpdaterController::checkForUpdates()

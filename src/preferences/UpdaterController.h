@@ -9,6 +9,8 @@
 
 namespace zarvo {
 
+class RelativeTimeTicker;
+
 // The application's view of software updates: starts the back end once, switches automatic
 // checks on when the user has never chosen, publishes whether a check can run now, whether a
 // newer version was found and which, and lets the user's automatic-check switch drive the back
@@ -22,7 +24,7 @@ class UpdaterController : public QObject {
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
     Q_PROPERTY(QString availableUpdateVersion READ availableUpdateVersionText NOTIFY updateAvailableChanged)
     // When the last check ended, told relative to now ("5 min. ago"); empty before the first.
-    Q_PROPERTY(QString lastCheckText READ lastCheckText NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(QString lastCheckText READ lastCheckText NOTIFY lastCheckTextChanged)
     Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
             setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
 
@@ -41,9 +43,15 @@ public:
     std::optional<QDateTime> lastUpdateCheckDate() const;
     QString lastCheckText() const;
     void setAutomaticallyChecksForUpdates(bool on);
+    // From now on the last check's age is read against the ticker's clock and told again on
+    // each of its beats that finds it reading differently; without one (or once it is gone), the
+    // system clock and the next change of the back end.
+    void followRelativeTimes(RelativeTimeTicker *ticker);
 
 signals:
     void canCheckForUpdatesChanged();
+    // With every change of canCheckForUpdates, and when the age reads differently on a beat.
+    void lastCheckTextChanged();
     void updateAvailableChanged();
     void automaticallyChecksForUpdatesChanged();
 
@@ -51,6 +59,7 @@ private:
     void setUpdate(bool available, std::optional<QString> version);
 
     QPointer<UpdateBackend> m_backend;
+    QPointer<RelativeTimeTicker> m_relativeTimes;
     bool m_started = false;
     bool m_canCheck = false;
     bool m_updateAvailable = false;

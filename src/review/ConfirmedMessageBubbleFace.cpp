@@ -13,10 +13,10 @@ std::optional<QDateTime> sentDate(const Draft &draft)
 
 } // namespace
 
-QString sentLabel(const Draft &draft, const Formatters &formatters)
+QString sentLabel(const Draft &draft, const Formatters &formatters, const QDateTime &now)
 {
     const auto date = sentDate(draft);
-    return date ? QStringLiteral("Sent ") + formatters.relative(*date) : QStringLiteral("Sent");
+    return date ? QStringLiteral("Sent ") + formatters.relative(*date, now) : QStringLiteral("Sent");
 }
 
 QString absoluteSent(const Draft &draft, const Formatters &formatters, const QDateTime &now)
@@ -40,7 +40,7 @@ QVariantMap toVariant(const Draft &draft, const Formatters &formatters, const QD
     return {
         { QStringLiteral("id"), draft.id },
         { QStringLiteral("body"), draft.body },
-        { QStringLiteral("sentLabel"), sentLabel(draft, formatters) },
+        { QStringLiteral("sentLabel"), sentLabel(draft, formatters, now) },
         { QStringLiteral("absoluteSent"), absoluteSent(draft, formatters, now) },
         { QStringLiteral("accessibleName"), accessibleName(draft) },
         { QStringLiteral("whatsApp"), isWhatsApp(draft) },

@@ -14,9 +14,9 @@ class Formatters;
 // given. A draft without a platform draws as iMessage.
 namespace ConfirmedMessageBubbleFace {
 
-// "Sent " and the abbreviated relative phrase of `sent_at`; "Sent" when it is absent or does not
-// parse.
-[[nodiscard]] QString sentLabel(const Draft &draft, const Formatters &formatters);
+// "Sent " and the abbreviated relative phrase of `sent_at` seen from `now`; "Sent" when it is
+// absent or does not parse.
+[[nodiscard]] QString sentLabel(const Draft &draft, const Formatters &formatters, const QDateTime &now);
 // The medium date and short time of `sent_at` ("Today", "Yesterday" in place of the date where
 // they apply, reckoned from `now`, Formatters::dayAndTime); empty when it is absent or does not
 // parse.

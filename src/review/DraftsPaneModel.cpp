@@ -2,6 +2,7 @@
 
 #include "conversations/SenderLabelPolicy.h"
 #include "core/Clock.h"
+#include "core/RelativeTimeTicker.h"
 #include "design/Formatters.h"
 #include "design/TranscriptVariants.h"
 #include "review/ConfirmedMessageBubbleFace.h"
@@ -14,8 +15,8 @@
 
 namespace zarvo {
 
-DraftsPaneModel::DraftsPaneModel(
-    DraftStore &store, const Clock &clock, ReviewBubbleHost *host, ComposeHook compose, QObject *parent)
+DraftsPaneModel::DraftsPaneModel(DraftStore &store, const Clock &clock, ReviewBubbleHost *host,
+    ComposeHook compose, RelativeTimeTicker *ticker, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_clock(clock)
@@ -34,7 +35,19 @@ DraftsPaneModel::DraftsPaneModel(
     });
     connect(&m_store, &DraftStore::loadedChanged, this, &DraftsPaneModel::loadedChanged);
     m_shownRefreshError = refreshError();
+    if (ticker)
+        connect(ticker, &RelativeTimeTicker::ticked, this, &DraftsPaneModel::retellRelativeTimes);
     rebuild();
+}
+
+void DraftsPaneModel::retellRelativeTimes()
+{
+    // The detail as it would read now: only its times can have moved since it was published.
+    QVariantMap detail = detailFor(selectedThread(), Formatters::shared(), m_clock.now());
+    if (detail == m_detail)
+        return;
+    m_detail = std::move(detail);
+    emit detailChanged();
 }
 
 QList<DraftThread> DraftsPaneModel::queueThreads(const QList<Draft> &drafts, const QDateTime &now)

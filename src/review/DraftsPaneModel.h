@@ -16,13 +16,15 @@ class Clock;
 class DraftStore;
 class DraftThreadRowsModel;
 class Formatters;
+class RelativeTimeTicker;
 class ReviewBubbleHost;
 
 // The Drafts page: the conversations with drafts waiting for review (scheduled drafts and the
 // composer's own autosave drafts left out), the selection and the selected thread's detail.
 // Follows the store's publications: only the conversations whose drafts changed are worked out
 // again, their rows change in place, and the detail changes only when the selected
-// conversation does.
+// conversation does, or on a beat of the ticker that finds its sent bubbles' times ("Sent 5 min.
+// ago", "Today at 9:05 AM") reading differently. Times are read against the given clock.
 class DraftsPaneModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariantList threads READ threads NOTIFY changed)
@@ -43,7 +45,7 @@ public:
     using ComposeHook = std::function<void()>;
 
     DraftsPaneModel(DraftStore &store, const Clock &clock, ReviewBubbleHost *host, ComposeHook compose = {},
-        QObject *parent = nullptr);
+        RelativeTimeTicker *ticker = nullptr, QObject *parent = nullptr);
 
     // The queue of a list of drafts at `now`, grouped into threads.
     [[nodiscard]] static QList<DraftThread> queueThreads(const QList<Draft> &drafts, const QDateTime &now);
@@ -87,6 +89,7 @@ signals:
 private:
     void rebuild();
     void applySelection(bool threadsChanged);
+    void retellRelativeTimes();
     [[nodiscard]] const DraftThread *selectedThread() const;
     [[nodiscard]] static QVariantMap rowFor(const DraftThread &thread, bool selected);
     [[nodiscard]] static QVariantMap detailFor(const DraftThread *thread, const Formatters &formatters, const QDateTime &now);

@@ -1,6 +1,7 @@
 #include "review/ReviewBubbleModel.h"
 
 #include "core/FutureResult.h"
+#include "core/RelativeTimeTicker.h"
 #include "design/Formatters.h"
 #include "design/TranscriptVariants.h"
 #include "drafts/DraftStore.h"
@@ -31,6 +32,10 @@ ReviewBubbleModel::ReviewBubbleModel(Dependencies deps, Draft draft, QObject *pa
     Q_ASSERT(m_deps.scheduler);
     m_scheduleDate = m_deps.scheduler->now().addSecs(3600);
     loadEditor();
+    if (m_deps.ticker)
+        m_deps.ticker->retell(this, &ReviewBubbleModel::changed, [this] {
+            return QStringList { statusText(), stagedAtTooltip() };
+        });
 }
 
 void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)

@@ -18,6 +18,7 @@ namespace zarvo {
 class DraftStore;
 class FeatureFlagStore;
 class Formatters;
+class RelativeTimeTicker;
 class ThreadPriorityStore;
 class UrlOpener;
 
@@ -80,6 +81,9 @@ public:
         FeatureFlagStore *featureFlags = nullptr; // none: every flag at its default (on)
         UrlOpener *urlOpener = nullptr; // none: attachments open nothing
         const Formatters *formatters = nullptr; // none: the shared formatters
+        // On each beat "Drafted 5 min. ago" and the staged-time tooltip ("Today at 9:41 AM") are
+        // told again when their words changed; none: they change only with the draft.
+        RelativeTimeTicker *ticker = nullptr;
         bool reduceMotion = false;
     };
 

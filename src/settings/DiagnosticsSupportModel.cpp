@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "core/RelativeDatePhrase.h"
+#include "core/RelativeTimeTicker.h"
 #include "core/SystemClock.h"
 #include "platform/PlatformWording.h"
 #include "platform/UrlOpener.h"
@@ -58,6 +59,9 @@ DiagnosticsSupportModel::DiagnosticsSupportModel(Dependencies dependencies, QObj
     if (!m_deps.store)
         m_deps.store = &DiagnosticsStore::shared();
     m_summary = m_deps.store->summary();
+    if (m_deps.ticker)
+        m_deps.ticker->retell(
+            this, &DiagnosticsSupportModel::summaryChanged, [this] { return latestCrashReportLabel(); });
 }
 
 DiagnosticsSupportModel::~DiagnosticsSupportModel() = default;

@@ -12,6 +12,7 @@ namespace zarvo {
 
 class AnalyticsClient;
 class Clock;
+class RelativeTimeTicker;
 class SettingsStore;
 class UrlOpener;
 
@@ -37,6 +38,9 @@ public:
         AnalyticsClient *analytics = nullptr; // none: nothing is captured
         UrlOpener *opener = nullptr; // none: the reveal buttons do nothing
         const Clock *clock = nullptr; // none: the system clock
+        // The latest crash report's age is told again on each beat that finds it reading
+        // differently; none: it ages with the next summary.
+        RelativeTimeTicker *ticker = nullptr;
         // Runs a job off the main thread; none uses the global thread pool.
         std::function<void(std::function<void()>)> runInBackground;
     };

@@ -1,5 +1,6 @@
 #include "settings/FeatureFlagOverridesModel.h"
 
+#include "core/RelativeTimeTicker.h"
 #include "preferences/FeatureFlagResolution.h"
 #include "preferences/FeatureFlagStore.h"
 
@@ -7,7 +8,8 @@
 
 namespace zarvo {
 
-FeatureFlagOverridesModel::FeatureFlagOverridesModel(FeatureFlagStore &store, QString buildLine, QObject *parent)
+FeatureFlagOverridesModel::FeatureFlagOverridesModel(
+    FeatureFlagStore &store, QString buildLine, RelativeTimeTicker *ticker, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_buildLine(std::move(buildLine))
@@ -15,6 +17,9 @@ FeatureFlagOverridesModel::FeatureFlagOverridesModel(FeatureFlagStore &store, QS
     connect(&m_store, &FeatureFlagStore::overridesChanged, this, &FeatureFlagOverridesModel::rowsChanged);
     connect(&m_store, &FeatureFlagStore::remoteValuesChanged, this, &FeatureFlagOverridesModel::rowsChanged);
     connect(&m_store, &FeatureFlagStore::fetchStateChanged, this, &FeatureFlagOverridesModel::fetchChanged);
+    if (ticker)
+        ticker->retell(
+            this, &FeatureFlagOverridesModel::fetchChanged, [this] { return lastFetchDescription(); });
 }
 
 QString FeatureFlagOverridesModel::makeBuildLine(const QString &appVersion, const QString &buildStamp)

@@ -10,10 +10,12 @@
 namespace zarvo {
 
 class FeatureFlagStore;
+class RelativeTimeTicker;
 
 // The developer card of Settings: every remote feature flag with the value in force and where it
 // comes from, a three-way local override per flag, the remote refresh and the build line. Reads
-// and edits the run's FeatureFlagStore only; main thread.
+// and edits the run's FeatureFlagStore only; the last fetch's age ("Fetched 5 min. ago") is told
+// again on each beat of the ticker that finds it reading differently. Main thread.
 class FeatureFlagOverridesModel : public QObject {
     Q_OBJECT
     // One map per flag, in the flags' order: key, title, description, on, valueLine, choice
@@ -26,8 +28,10 @@ class FeatureFlagOverridesModel : public QObject {
 public:
     enum class Choice { useDefault, on, off };
 
-    // buildLine: the application's version and build stamp as the footer shows them.
-    FeatureFlagOverridesModel(FeatureFlagStore &store, QString buildLine, QObject *parent = nullptr);
+    // buildLine: the application's version and build stamp as the footer shows them. Without a
+    // ticker the fetch line ages only with the store's next change.
+    FeatureFlagOverridesModel(FeatureFlagStore &store, QString buildLine,
+        RelativeTimeTicker *ticker = nullptr, QObject *parent = nullptr);
 
     [[nodiscard]] QVariantList rows() const;
     [[nodiscard]] bool canRefresh() const;

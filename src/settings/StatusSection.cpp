@@ -1,6 +1,7 @@
 #include "settings/StatusSection.h"
 
 #include "core/Clock.h"
+#include "core/RelativeTimeTicker.h"
 #include "preferences/SettingsStore.h"
 #include "services/LastInvocationStore.h"
 #include "settings/CompanionIdentityCache.h"
@@ -25,6 +26,8 @@ StatusSection::StatusSection(Dependencies dependencies, QObject *parent)
     }
     if (m_deps.invocations)
         connect(m_deps.invocations, &LastInvocationStore::changed, this, &StatusSection::refresh);
+    if (m_deps.ticker)
+        m_deps.ticker->retell(this, &StatusSection::changed, [this] { return advancedRows(); });
 }
 
 StatusSection::~StatusSection() = default;

@@ -16,13 +16,15 @@ namespace zarvo {
 class Clock;
 class CompanionIdentityCache;
 class LastInvocationStore;
+class RelativeTimeTicker;
 class SettingsStore;
 
 // The Status card: the two services at a glance and, behind "Advanced diagnostics", the
 // installation's health. The install checks (one open of the Messages database, the companion
 // executables with their identifiers, the AI client's configuration) run off the main thread
 // while the disclosure is open, each time something the card shows changes; identifiers are
-// cached by file. The witness rows come from the last-invocation store. Main thread.
+// cached by file. The witness rows come from the last-invocation store; their "5 min. ago" is told
+// again on each beat of the ticker that finds it reading differently. Main thread.
 class StatusSection : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -44,7 +46,8 @@ public:
         std::function<DaemonStatus()> imessageStatus;
         std::function<WhatsAppConnection()> whatsapp;
         LastInvocationStore *invocations = nullptr; // no staleness gate
-        const Clock *clock = nullptr;
+        const Clock *clock = nullptr; // none: the system clock
+        RelativeTimeTicker *ticker = nullptr; // none: the witness rows age with the next change
         HealthChecks checks;
         QString expectedIdentifier;
         std::shared_ptr<CompanionIdentityCache> identities; // none: a cache of its own

@@ -1,5 +1,6 @@
 #include "textingstyle/VadivozArirePane.h"
 
+#include "core/RelativeTimeTicker.h"
 #include "drafts/DraftHandoff.h"
 #include "platform/Clipboard.h"
 #include "platform/UrlOpener.h"
@@ -17,6 +18,11 @@ VadivozArirePane::VadivozArirePane(Dependencies dependencies, QObject *parent)
     , m_couldGenerate(dependencies.controller.canGenerateWithSelectedProvider())
 {
     connect(&m_deps.controller, &VadivozArireController::keysChanged, this, &VadivozArirePane::keysChanged);
+    if (m_deps.ticker) {
+        VadivozArireController *style = &m_deps.controller;
+        m_deps.ticker->retell(
+            style, &VadivozArireController::statusChanged, [style] { return style->statusLabel(); });
+    }
 }
 
 QObject *VadivozArirePane::controllerObject() const

@@ -8,6 +8,7 @@ namespace zarvo {
 
 class Clipboard;
 class DraftHandoff;
+class RelativeTimeTicker;
 class UrlOpener;
 class VadivozArireController;
 
@@ -33,6 +34,9 @@ public:
         DraftHandoff *handoff = nullptr;
         Clipboard *clipboard = nullptr;
         UrlOpener *opener = nullptr;
+        // Each beat of the ticker tells the controller's "Updated 5 min. ago" again when its words
+        // changed; none: it moves with the next change of the status.
+        RelativeTimeTicker *ticker = nullptr;
     };
 
     explicit VadivozArirePane(Dependencies dependencies, QObject *parent = nullptr);

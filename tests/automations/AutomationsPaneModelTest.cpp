@@ -1,6 +1,7 @@
 #include "automations/AutomationsPaneModel.h"
 
 #include "automations/AutomationStore.h"
+#include "core/RelativeTimeTicker.h"
 #include "design/Formatters.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "models/Draft.h"
@@ -8,6 +9,7 @@
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -22,6 +24,7 @@ class AutomationsPaneModelTest : public ::testing::Test {
 protected:
     TempHome home;
     VirtualScheduler scheduler { kNow };
+    RelativeTimeTicker ticker { scheduler };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     Formatters formatters { scheduler, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc() };
@@ -49,7 +52,7 @@ protected:
                     return contacts;
                 },
                 [](std::function<void()> job) { job(); }, [] { return calendar(); },
-                [this] { return region; } };
+                [this] { return region; }, &ticker };
             model = std::make_unique<AutomationsPaneModel>(std::move(deps));
             model->shown();
         }
@@ -91,6 +94,31 @@ TEST_F(AutomationsPaneModelTest, AFirstShowWithoutAutomationsHoldsTheDefaults)
     EXPECT_TRUE(m.approveTitle().isEmpty());
     EXPECT_TRUE(m.pauseTitle().isEmpty());
     EXPECT_FALSE(m.canSave());
+}
+
+// A pane left open keeps each run's "Created … ago" current on the beat: the send history alone is
+// told again, and only when its words changed, so the editor beside it is left alone.
+TEST_F(AutomationsPaneModelTest, TheSendHistorysAgesMoveOnTheBeatWithoutDisturbingTheEditor)
+{
+    const MessageAutomation a = add(QStringLiteral("Weekly call"));
+    const QDateTime created = kNow.addSecs(-190);
+    ASSERT_FALSE(store->recordGenerated(a.id, QStringLiteral("draft-1"), created, created, kNow.addDays(7)));
+    AutomationsPaneModel &m = pane();
+    m.select(a.id);
+    const auto createdLine = [&] {
+        const QVariantList rows = m.historyRows();
+        return rows.isEmpty() ? QString() : rows[0].toMap().value(QStringLiteral("createdLine")).toString();
+    };
+    ASSERT_EQ(createdLine(), QStringLiteral("Created 3 min. ago"));
+    QSignalSpy history(&m, &AutomationsPaneModel::historyChanged);
+    QSignalSpy everything(&m, &AutomationsPaneModel::changed);
+
+    scheduler.advance(30 * 1000);
+    EXPECT_TRUE(history.isEmpty()) << "the same words are not told again";
+    scheduler.advance(30 * 1000);
+    EXPECT_EQ(createdLine(), QStringLiteral("Created 4 min. ago"));
+    EXPECT_EQ(history.size(), 1);
+    EXPECT_TRUE(everything.isEmpty()) << "the rest of the pane is not told to read itself again";
 }
 
 TEST_F(AutomationsPaneModelTest, SavingNeedsARecipientABodyAndAUsableTransport)

@@ -1,6 +1,7 @@
 #include "console/ConsoleController.h"
 
 #include "console/RailHoverMachine.h"
+#include "core/RelativeTimeTicker.h"
 #include "design/ColorTokens.h"
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
@@ -20,6 +21,7 @@
 #include <QQuickItem>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -34,6 +36,7 @@ struct ConsoleViewFixture {
     ConsoleNavigation nav;
     InMemoryDefaults defaults;
     VirtualScheduler scheduler;
+    RelativeTimeTicker relativeTimes { scheduler };
     test::FakeConsoleDrafts drafts;
     QStringList sent; // every draft handed to the sender, which succeeds at once
     std::unique_ptr<ConsoleController> controller;
@@ -55,6 +58,7 @@ struct ConsoleViewFixture {
             return QtFuture::makeReadyFuture(SendResult::success(QStringLiteral("iMessage"), 5));
         };
         options.historyLoader = [](const QList<Draft> &) { return QList<HistoryFeedItem>(); };
+        options.relativeTimes = &relativeTimes;
         if (customise)
             customise(options);
         controller = std::make_unique<ConsoleController>(std::move(options));
@@ -194,6 +198,27 @@ TEST(ConsoleView, ClickingARailRowSwitchesThePane)
     ASSERT_NE(f.item("historyPane"), nullptr);
     EXPECT_EQ(f.item("scheduledPane"), nullptr) << "the old pane is gone";
     EXPECT_TRUE(f.item("historyEmptyState")->isVisible());
+}
+
+// A History row says how long ago it happened, and says it anew while the pane stays open.
+TEST(ConsoleView, AHistoryRowTellsItsAgeAnewWhileThePaneStaysOpen)
+{
+    ConsoleViewFixture f({}, [](ConsoleController::Options &options) {
+        options.historyLoader = [](const QList<Draft> &) {
+            HistoryFeedItem item;
+            item.id = QStringLiteral("sent-draft-a");
+            item.title = QStringLiteral("Sent to Robin a");
+            item.date = QDateTime(QDate(2025, 12, 31), QTime(23, 57), QTimeZone::utc());
+            return QList<HistoryFeedItem> { item };
+        };
+    });
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::history));
+    ASSERT_TRUE(eventually([&] { return f.item("historyRowWhen") != nullptr; }));
+    QQuickItem *when = f.item("historyRowWhen");
+    EXPECT_EQ(when->property("text").toString(), "3 min. ago");
+    f.scheduler.advance(60 * 1000);
+    EXPECT_EQ(when->property("text").toString(), "4 min. ago");
+    EXPECT_EQ(f.item("historyRowWhen"), when) << "the row itself stays";
 }
 
 TEST(ConsoleView, ACountChangeKeepsTheRailRowsAndAClickRightAfterLandsOnItsRow)

@@ -1,8 +1,13 @@
 #include "console/HistoryFeedModel.h"
 
 #include "ConsoleFakes.h"
+#include "console/HistoryFeedLoader.h"
+#include "core/RelativeTimeTicker.h"
+#include "support/VirtualScheduler.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -104,6 +109,51 @@ TEST(HistoryFeedModel, AResultArrivingAfterThePaneIsGoneIsDropped)
     }
     executor.runAt(0); // must not reach the destroyed model
     SUCCEED();
+}
+
+// A pane left open keeps its rows' "… ago" current on the beat, telling them only when their words
+// changed, and reads the feed again once the day turns, so "Today at" becomes "Yesterday at".
+TEST(HistoryFeedModel, RowTimesAgeOnTheBeatAndANewDayReadsTheFeedAgain)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    VirtualScheduler scheduler(QDateTime(QDate(2026, 3, 5), QTime(23, 58), QTimeZone::utc()));
+    RelativeTimeTicker ticker(scheduler);
+    test::FakeConsoleDrafts drafts;
+    drafts.list = { draft("a", QStringLiteral("2026-03-05T23:55:00Z")) };
+    ManualExecutor executor;
+    const HistoryFeedLoader::Formatting formatting { &scheduler,
+        QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc() };
+    HistoryFeedModel model(
+        drafts,
+        [&](const QList<Draft> &snapshot) {
+            return HistoryFeedLoader::load(home.path(), snapshot, 10, formatting);
+        },
+        executor.function(), &ticker);
+    model.reload();
+    executor.runAt(0);
+    ASSERT_EQ(model.items().size(), 1);
+    EXPECT_EQ(model.items()[0].detail, QStringLiteral("iMessage \u00B7 Today at 11:55 PM"));
+    EXPECT_EQ(model.relativeTimes(), QStringList { "3 min. ago" });
+    QSignalSpy told(&model, &HistoryFeedModel::relativeTimesChanged);
+    QSignalSpy rows(&model, &HistoryFeedModel::itemsChanged);
+
+    scheduler.advance(30 * 1000);
+    EXPECT_TRUE(told.isEmpty()) << "the same words are not told again";
+    scheduler.advance(30 * 1000);
+    EXPECT_EQ(model.relativeTimes(), QStringList { "4 min. ago" });
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(rows.isEmpty()) << "the rows themselves are left alone";
+    EXPECT_EQ(executor.jobs.size(), 1u);
+
+    scheduler.advance(60 * 1000); // midnight
+    EXPECT_EQ(model.relativeTimes(), QStringList { "5 min. ago" });
+    ASSERT_EQ(executor.jobs.size(), 2u) << "the day turned: the feed is read again";
+    executor.runAt(1);
+    EXPECT_EQ(model.items()[0].detail, QStringLiteral("iMessage \u00B7 Yesterday at 11:55 PM"));
+    EXPECT_EQ(rows.size(), 1);
+    scheduler.advance(60 * 1000);
+    EXPECT_EQ(executor.jobs.size(), 2u) << "once a day";
 }
 
 } // namespace

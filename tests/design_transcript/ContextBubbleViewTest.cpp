@@ -1,11 +1,14 @@
 #include "TranscriptViewSupport.h"
 
+#include "core/RelativeTimeTicker.h"
 #include "design/BubbleContextMenuModel.h"
 #include "design/BubbleShape.h"
 #include "design/TranscriptVariants.h"
 #include "support/Eventually.h"
+#include "support/VirtualScheduler.h"
 
 #include <QPainterPathStroker>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -35,6 +38,19 @@ Rectangle {
         objectName: "bubble"; y: 20; width: 520; contextMenuItems: entries
         onMenuRequested: { parent.asked += 1; entries.setEntries(parent.offered) }
     }
+}
+)";
+
+// A bubble under its day's separator, as a transcript draws them.
+const QByteArray kSeparatedBubbleHost = R"(
+import QtQuick
+import Zarvo.Design
+Rectangle {
+    width: 520; height: 300
+    color: Appearance.palette.g100
+    BubbleContextMenuModel { id: entries; objectName: "entries" }
+    TranscriptDateSeparator { objectName: "separator"; width: 520; date: new Date("2026-03-12T09:05:00Z") }
+    ContextBubbleView { objectName: "bubble"; y: 60; width: 520; contextMenuItems: entries }
 }
 )";
 
@@ -93,6 +109,34 @@ public:
 };
 
 } // namespace
+
+// A transcript left open past midnight words its days from the new one: "Today" becomes
+// "Yesterday", and a bubble's time alone gains its date. Within a day the beat announces nothing.
+TEST(ContextBubbleView, TheDayWordsAndTheTimeTagTurnWithTheDayWhileTheTranscriptIsShown)
+{
+    VirtualScheduler scheduler(QDateTime(QDate(2026, 3, 12), QTime(23, 59), Qt::UTC));
+    RelativeTimeTicker ticker(scheduler);
+    BubbleHost host(textMessage(false), QStringLiteral("imessage"), "light", kSeparatedBubbleHost);
+    ASSERT_TRUE(host.loaded);
+    TranscriptWidgets *widgets = TranscriptWidgets::instance();
+    widgets->setFixedNow({});
+    widgets->followRelativeTimes(&ticker);
+    QQuickItem *day = host.harness.find(QStringLiteral("separatorDay"));
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->property("text").toString(), QStringLiteral("Today"));
+    EXPECT_EQ(host.bubble->property("timeText").toString(), QStringLiteral("9:05 AM"));
+    QSignalSpy now(widgets, &TranscriptWidgets::nowChanged);
+
+    scheduler.advance(30 * 1000);
+    EXPECT_TRUE(now.isEmpty()) << "the same day";
+    scheduler.advance(30 * 1000);
+    EXPECT_EQ(now.size(), 1);
+    EXPECT_EQ(day->property("text").toString(), QStringLiteral("Yesterday"));
+    EXPECT_EQ(host.bubble->property("timeText").toString(), QStringLiteral("Mar 12, 9:05 AM"));
+    scheduler.advance(60 * 1000);
+    EXPECT_EQ(now.size(), 1) << "told once a day";
+    widgets->followRelativeTimes(nullptr);
+}
 
 TEST(ContextBubbleView, RightClickAndCtrlClickOpenTheMenuAPlainClickDoesNot)
 {

@@ -58,7 +58,7 @@ TEST(ConfirmedMessageBubbleFaceTest, LabelsAndPlatform)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const Draft d = sentDraft(c.sentAt, c.platform);
-        EXPECT_EQ(F::sentLabel(d, formatters), c.label);
+        EXPECT_EQ(F::sentLabel(d, formatters, kNow), c.label);
         EXPECT_EQ(F::absoluteSent(d, formatters, kNow), c.absolute);
         EXPECT_EQ(F::isWhatsApp(d), c.whatsApp);
         const QVariantMap shown = F::toVariant(d, formatters, kNow);

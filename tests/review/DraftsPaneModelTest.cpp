@@ -1,5 +1,6 @@
 #include "review/DraftsPaneModel.h"
 
+#include "core/RelativeTimeTicker.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
 #include "platform/FakeProcessInspector.h"
@@ -349,6 +350,53 @@ TEST(DraftsPaneModelTest, TranscriptItemsInOrder)
             }
         }
     }
+}
+
+// A page left open keeps its sent bubbles' "Sent … ago" and their day ("Today at") current on the
+// beat, and publishes the detail again only when those words changed.
+TEST(DraftsPaneModelTest, TheSentBubblesTimesAgeWhileThePageStaysOpen)
+{
+    TempHome home;
+    VirtualScheduler scheduler { kNow };
+    RelativeTimeTicker ticker { scheduler };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    processes.add(::getpid(), {});
+    DraftFileBuilder files { home.path() };
+    files.write(DraftFileBuilder::minimal(QStringLiteral("w1"), QStringLiteral("+15550100"),
+        QStringLiteral("Later"), QStringLiteral("2026-06-10T11:50:00Z")));
+    DraftFileFields sent = DraftFileBuilder::minimal(QStringLiteral("s1"), QStringLiteral("+15550100"),
+        QStringLiteral("Went out"), QStringLiteral("2026-06-10T11:50:00Z"));
+    sent.sentAt = QStringLiteral("2026-06-10T11:55:00Z");
+    files.write(sent);
+    DraftStore store(scheduler, approvals, processes, home.path());
+    store.reload();
+    DraftsPaneModel model(store, scheduler, nullptr, {}, &ticker);
+    // The sent bubble's label and its day; the time after "at" is in the locale's own form.
+    const auto shown = [&] {
+        const QVariantList bubbles = model.detail().value(QStringLiteral("sent")).toList();
+        if (bubbles.isEmpty())
+            return QStringList();
+        const QVariantMap bubble = bubbles[0].toMap();
+        return QStringList { bubble.value(QStringLiteral("sentLabel")).toString(),
+            bubble.value(QStringLiteral("absoluteSent")).toString().section(QStringLiteral(" at "), 0, 0) };
+    };
+    ASSERT_EQ(shown(), (QStringList { "Sent 5 min. ago", "Today" }));
+    QSignalSpy detail(&model, &DraftsPaneModel::detailChanged);
+
+    scheduler.advance(30 * 1000);
+    EXPECT_TRUE(detail.isEmpty()) << "the same words are not published again";
+    scheduler.advance(30 * 1000);
+    EXPECT_EQ(shown(), (QStringList { "Sent 6 min. ago", "Today" }));
+    EXPECT_EQ(detail.size(), 1);
+
+    scheduler.advance(12 * 3600 * 1000); // past midnight
+    EXPECT_EQ(shown(), (QStringList { "Sent 12 hr. ago", "Yesterday" }));
+    const QVariantList items = model.detail().value(QStringLiteral("items")).toList();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.last().toMap().value(QStringLiteral("key")).toString(), QStringLiteral("w1"))
+        << "the waiting draft is still shown";
 }
 
 } // namespace

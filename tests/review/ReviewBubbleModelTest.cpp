@@ -1,6 +1,7 @@
 #include "review/ReviewBubbleModel.h"
 
 #include "CountingSender.h"
+#include "core/RelativeTimeTicker.h"
 #include "design/Formatters.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QPromise>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,6 +53,7 @@ protected:
         d.scheduler = &scheduler;
         d.featureFlags = flags.get();
         d.formatters = formatters.get();
+        d.ticker = ticker;
         return d;
     }
 
@@ -91,7 +94,36 @@ protected:
     std::unique_ptr<Formatters> formatters;
     CountingSender sender;
     std::unique_ptr<ReviewBubbleHost> m_host;
+    RelativeTimeTicker *ticker = nullptr; // the models' beat; none unless a test gives one
 };
+
+// A bubble left on screen keeps "Drafted … ago" and its tooltip's day current on the beat, and
+// announces itself only when those words changed.
+TEST_F(ReviewBubbleModelTest, TheDraftedAgeAndTheStagedDayAgeWhileTheBubbleIsShown)
+{
+    RelativeTimeTicker beat(scheduler);
+    ticker = &beat;
+    auto fields = pending();
+    fields.stagedAt = QStringLiteral("2026-06-01T11:56:00.000Z");
+    ReviewBubbleModel *m = stage(fields);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->statusText(), QStringLiteral("Drafted 4 min. ago"));
+    EXPECT_EQ(m->stagedAtTooltip(), QStringLiteral("Today at 11:56 AM"));
+    QSignalSpy changed(m, &ReviewBubbleModel::changed);
+
+    advance(30 * 1000);
+    EXPECT_TRUE(changed.isEmpty()) << "the same words are not announced again";
+    advance(30 * 1000);
+    EXPECT_EQ(m->statusText(), QStringLiteral("Drafted 5 min. ago"));
+    EXPECT_EQ(changed.size(), 1);
+
+    advance(12 * 3600 * 1000); // past midnight
+    EXPECT_EQ(m->statusText(), QStringLiteral("Drafted 12 hr. ago"));
+    EXPECT_EQ(m->stagedAtTooltip(), QStringLiteral("Yesterday at 11:56 AM"));
+    changed.clear();
+    advance(60 * 1000);
+    EXPECT_TRUE(changed.isEmpty()) << "hours move once an hour";
+}
 
 TEST_F(ReviewBubbleModelTest, AHoldSendsOnlyOnceTheWholeDurationHasPassed)
 {

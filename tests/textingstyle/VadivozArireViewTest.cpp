@@ -4,6 +4,7 @@
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIBudgetPrecheck.h"
 #include "aiusage/AIUsageLedger.h"
+#include "core/RelativeTimeTicker.h"
 #include "design/ViewHarness.h"
 #include "platform/FakeClipboard.h"
 #include "platform/InMemoryDefaults.h"
@@ -11,6 +12,7 @@
 #include "preferences/VadivozArireKeychain.h"
 #include "support/Eventually.h"
 #include "support/TempHome.h"
+#include "support/VirtualScheduler.h"
 #include "textingstyle/VadivozArireController.h"
 #include "textingstyle/VadivozArirePaths.h"
 #include "textingstyle/VadivozArirePresentation.h"
@@ -19,6 +21,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -35,6 +38,8 @@ struct PaneFixture {
     VadivozArireKeychain keychain { secrets };
     std::unique_ptr<VadivozArireKeyControls> keyControls;
     QThreadPool pool;
+    VirtualScheduler scheduler { QDateTime(QDate(2026, 5, 4), QTime(12, 0), Qt::UTC) };
+    RelativeTimeTicker ticker { scheduler };
     // None: no budget check.
     std::unique_ptr<AIUsageLedger> ledger;
     std::unique_ptr<VadivozArireController> controller;
@@ -48,13 +53,14 @@ struct PaneFixture {
     {
         keyControls = std::make_unique<VadivozArireKeyControls>(defaults, keychain,
             [](P, const QString &) { return LLMResult<QList<VadivozArireModelOption>>::failure(VadivozArireLLMError::invalidResponse()); });
-        controller = std::make_unique<VadivozArireController>(VadivozArireController::Dependencies {
-            defaults, keychain, *keyControls, ledger.get(), nullptr,
+        controller = std::make_unique<VadivozArireController>(VadivozArireController::Dependencies { defaults,
+            keychain, *keyControls, ledger.get(), nullptr,
             [](const VadivozArireLLMClient &, const QString &, int, std::optional<int>) {
                 return LLMResult<QString>::failure(VadivozArireLLMError::timedOut(QStringLiteral("slow")));
             },
-            &pool, {} });
-        pane = std::make_unique<VadivozArirePane>(VadivozArirePane::Dependencies { *controller, nullptr, &clipboard, nullptr });
+            &pool, [this] { return scheduler.now(); } });
+        pane = std::make_unique<VadivozArirePane>(
+            VadivozArirePane::Dependencies { *controller, nullptr, &clipboard, nullptr, &ticker });
     }
 
     bool show()
@@ -82,6 +88,24 @@ VadivozArireView { width: 900; height: 800; model: paneModel }
 };
 
 } // namespace
+
+// A pane left open keeps the texting style's "Updated … ago" current on the beat, telling it only
+// when its words changed.
+TEST(VadivozArireViewTest, TheStatusAgeMovesWhileThePaneStaysOpen)
+{
+    PaneFixture f;
+    f.make();
+    f.controller->setStatus(VadivozArireStatus::ready(f.scheduler.now().addSecs(-190)));
+    ASSERT_EQ(f.controller->statusLabel(), QStringLiteral("Updated 3 min. ago"));
+    QSignalSpy told(f.controller.get(), &VadivozArireController::statusChanged);
+    f.scheduler.advance(30 * 1000);
+    EXPECT_TRUE(told.isEmpty()) << "the same words are not told again";
+    f.scheduler.advance(30 * 1000);
+    EXPECT_EQ(f.controller->statusLabel(), QStringLiteral("Updated 4 min. ago"));
+    EXPECT_EQ(told.size(), 1);
+    f.scheduler.advance(30 * 1000);
+    EXPECT_EQ(told.size(), 1);
+}
 
 TEST(VadivozArireViewTest, NoKeyShowsTheMissingKeyCardAndNoPrimer)
 {

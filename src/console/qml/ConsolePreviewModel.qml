@@ -1,4 +1,5 @@
 import QtQuick
+import Zarvo.Design
 
 // Sample console state for the gallery: the shape of ConsoleController with fixed data, so the
 // console, the rail and its panes can be drawn in every state without the application's stores.
@@ -100,6 +101,7 @@ QtObject {
 
     readonly property var historyFeed: QtObject {
         readonly property var items: preview.historyItems
+        readonly property var relativeTimes: preview.historyItems.map(item => item.date ? DS.relativeTime(item.date) : "")
         function reload() { }
     }
     readonly property var scheduleModel: QtObject {

@@ -6,6 +6,8 @@ import Zarvo.Design
 Item {
     id: row
     property var item: ({})
+    // "5 min. ago", as the feed tells it (it ages while the pane stays open).
+    property string relativeTime: ""
     readonly property var palette: Appearance.palette
     readonly property color tintColor: item.tint === "blue" ? DS.blue
                                      : item.tint === "green" ? palette.green
@@ -79,7 +81,8 @@ Item {
                 id: when
                 anchors.right: parent.right
                 anchors.baseline: title.baseline
-                text: row.item.date ? DS.relativeTime(row.item.date) : ""
+                objectName: "historyRowWhen"
+                text: row.relativeTime
                 textFormat: Text.PlainText
                 font: DS.font.monoMicro
                 color: row.palette.ink3

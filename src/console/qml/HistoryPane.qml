@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Zarvo.Design
 
 // The History pane: sent messages and MCP activity, newest first, with a refresh button, or an
-// empty-state card. `model` is a HistoryFeedModel (or an object with `items` and `reload()`);
+// empty-state card. `model` is a HistoryFeedModel (or an object with `items`, `relativeTimes` and
+// `reload()`);
 // when none is given the pane asks `controller` for a fresh one, so every visit starts anew.
 Rectangle {
     id: pane
@@ -14,6 +15,7 @@ Rectangle {
     readonly property var feed: model ? model : ownModel
     property var ownModel: null
     readonly property var items: feed ? feed.items : []
+    readonly property var relativeTimes: feed && feed.relativeTimes ? feed.relativeTimes : []
     readonly property var palette: Appearance.palette
 
     color: palette.g100
@@ -96,8 +98,10 @@ Rectangle {
                     model: pane.items
                     delegate: HistoryFeedRow {
                         required property var modelData
+                        required property int index
                         width: column.width
                         item: modelData
+                        relativeTime: index < pane.relativeTimes.length ? pane.relativeTimes[index] : ""
                     }
                 }
             }

@@ -28,7 +28,7 @@ Item {
     readonly property var tokens: Appearance.palette
     readonly property bool dark: Appearance.dark
     readonly property string bubbleStyle: TranscriptWidgets.bubbleStyle(outgoing, platform)
-    readonly property string timeText: TranscriptWidgets.timestampText(message, TranscriptWidgets.fixedNow)
+    readonly property string timeText: TranscriptWidgets.timestampText(message, TranscriptWidgets.now)
     readonly property var videoLinks: TranscriptWidgets.videoLinks(message)
     readonly property var reactions: message && message.reactions ? message.reactions : []
     readonly property var attachments: message && message.attachments ? message.attachments : []
@@ -62,7 +62,7 @@ Item {
     implicitHeight: column.implicitHeight
 
     Accessible.role: Accessible.StaticText
-    Accessible.name: TranscriptWidgets.accessibilityLabel(message, TranscriptWidgets.fixedNow)
+    Accessible.name: TranscriptWidgets.accessibilityLabel(message, TranscriptWidgets.now)
     // The receipt line, which the spoken label leaves out, is read as the description.
     Accessible.description: receiptLine.kind === "text" ? receiptLine.text
                           : receiptLine.kind === "whatsappTicks" ? "Read" : ""

@@ -5,7 +5,7 @@ import Zarvo.Design
 Item {
     id: root
     property date date
-    readonly property var label: TranscriptWidgets.separatorLabel(date, TranscriptWidgets.fixedNow)
+    readonly property var label: TranscriptWidgets.separatorLabel(date, TranscriptWidgets.now)
 
     implicitWidth: line.implicitWidth
     implicitHeight: line.implicitHeight + 16 + 4

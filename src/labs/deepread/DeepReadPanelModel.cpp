@@ -2,6 +2,7 @@
 
 #include "aiusage/AIUsageLedger.h"
 #include "core/RelativeDatePhrase.h"
+#include "core/RelativeTimeTicker.h"
 #include "core/SystemClock.h"
 #include "labs/deepread/DeepReadController.h"
 #include "platform/Defaults.h"
@@ -26,6 +27,8 @@ DeepReadPanelModel::DeepReadPanelModel(Dependencies dependencies, QObject *paren
     if (m_deps.settings)
         connect(m_deps.settings, &SettingsStore::appExperienceModeChanged, this,
             &DeepReadPanelModel::showsTeeUpsChanged);
+    if (m_deps.ticker)
+        m_deps.ticker->retell(this, &DeepReadPanelModel::readAgeChanged, [this] { return readAge(); });
 }
 
 DeepReadPanelModel::~DeepReadPanelModel() = default;

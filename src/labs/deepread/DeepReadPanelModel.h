@@ -13,6 +13,7 @@ class Clock;
 class DeepReadController;
 class Defaults;
 class LabModelPreferences;
+class RelativeTimeTicker;
 class SettingsStore;
 
 // What the Deep Read panel reads besides its controller: whether it is open (kept in the user
@@ -38,6 +39,9 @@ public:
         SettingsStore *settings = nullptr; // none: the full edition
         AIUsageLedger *ledger = nullptr; // handed to the controller each time the panel shows
         const Clock *clock = nullptr; // none: the system clock
+        // On each beat "read 5 min. ago" is told again when its words changed; none: it moves
+        // with the next change.
+        RelativeTimeTicker *ticker = nullptr;
         // Selects a console pane: "vadivozArire", or a tool id ("dontGhost", "textingAnalytics",
         // "workPersonal").
         std::function<void(const QString &item)> select;

@@ -1,6 +1,7 @@
 #include "labs/eq/EQScreen.h"
 
 #include "core/RelativeDatePhrase.h"
+#include "core/RelativeTimeTicker.h"
 #include "labs/eq/EQContextDepthText.h"
 #include "labs/eq/EQController.h"
 #include "labs/eq/EQReportText.h"
@@ -29,6 +30,10 @@ EQScreen::EQScreen(Dependencies dependencies, QObject *parent)
     connect(c, &EQController::reportChanged, this, &EQScreen::reportChanged);
     connect(c, &EQController::statusChanged, this, &EQScreen::statusChanged);
     connect(c, &EQController::busyChanged, this, &EQScreen::generateStateChanged);
+    if (m_deps.ticker) {
+        m_deps.ticker->retell(this, &EQScreen::statusChanged, [this] { return statusLabel(); });
+        m_deps.ticker->retell(this, &EQScreen::peopleViewChanged, [this] { return filteredPeopleList(); });
+    }
 }
 
 QObject *EQScreen::controllerObject() const

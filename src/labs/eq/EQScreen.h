@@ -15,6 +15,7 @@ namespace zarvo {
 
 class Clipboard;
 class EQController;
+class RelativeTimeTicker;
 class VadivozArireKeychain;
 
 // The state of the reflection-report screen and every value its views show: the chosen
@@ -65,6 +66,9 @@ public:
         EQController *controller = nullptr; // required
         const VadivozArireKeychain *keychain = nullptr; // none: no key is saved
         Clipboard *clipboard = nullptr; // none: Copy does nothing
+        // On each beat the status line's "Updated 5 min. ago" and the people rows' ages are told
+        // again when their words changed; none: they move with the next change.
+        RelativeTimeTicker *ticker = nullptr;
     };
 
     static constexpr int kPreviewRows = 6;

@@ -147,8 +147,18 @@ bool KeepTabsController::add(const ContactMatch &match, int frequencyDays)
 
 void KeepTabsController::loadCadence(const ContactMatch &match)
 {
+    startCadence(match, false);
+}
+
+void KeepTabsController::reloadCadence(const ContactMatch &match)
+{
+    startCadence(match, true);
+}
+
+void KeepTabsController::startCadence(const ContactMatch &match, bool again)
+{
     const QString key = matchKey(match);
-    if (m_manualCadence.contains(key) || m_manualCadenceLoading.contains(key))
+    if ((m_manualCadence.contains(key) && !again) || m_manualCadenceLoading.contains(key))
         return;
     if (!match.bestHandle)
         return;

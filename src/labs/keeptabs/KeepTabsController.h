@@ -83,6 +83,9 @@ public:
     void dismissRecommendation(const KeepTabsRecommendation &recommendation);
     bool add(const ContactMatch &match, int frequencyDays);
     void loadCadence(const ContactMatch &match);
+    // Looks the cadence up again (its last-contact days count from the day of the lookup); the
+    // row already there stays until the new one arrives.
+    void reloadCadence(const ContactMatch &match);
     Q_INVOKABLE void setAutoPrioritize(bool on);
     void recomputeOverdueAndSyncPriorities(const QDateTime &now);
     Q_INVOKABLE void recompute();
@@ -110,6 +113,7 @@ private:
         const QMap<QString, KeepTabsEntry> &entryByCanon, bool autoPrioritize, const QDateTime &now);
     void reconcileKeepTabsPriorities(const QMap<qint64, QString> &desired);
     void background(std::function<void()> job);
+    void startCadence(const ContactMatch &match, bool again);
     [[nodiscard]] std::optional<KeepTabsRecommendation> recommendationById(const QString &id) const;
 
     [[nodiscard]] QString recommendStateName() const;

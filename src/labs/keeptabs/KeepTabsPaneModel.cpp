@@ -1,5 +1,6 @@
 #include "labs/keeptabs/KeepTabsPaneModel.h"
 
+#include "core/RelativeTimeTicker.h"
 #include "core/Scheduler.h"
 #include "labs/keeptabs/ArcadeAsteroidsModel.h"
 #include "labs/keeptabs/KeepTabsController.h"
@@ -34,6 +35,22 @@ KeepTabsPaneModel::KeepTabsPaneModel(Dependencies dependencies, QObject *parent)
     m_search = new DebouncedContactSearch(*m_deps.scheduler, std::move(search), this);
     connect(m_deps.controller, &KeepTabsController::manualCadenceChanged, this, &KeepTabsPaneModel::manualChanged);
     connect(m_deps.store, &KeepTabsStore::databaseChanged, this, &KeepTabsPaneModel::manualChanged);
+    // The engine counts the days since the last text or call from the day it runs.
+    connect(m_deps.controller, &KeepTabsController::overdueChanged, this,
+        [this] { m_countedDay = now().toLocalTime().date(); });
+    if (m_deps.ticker)
+        connect(m_deps.ticker, &RelativeTimeTicker::ticked, this, &KeepTabsPaneModel::recountIfTheDayChanged);
+}
+
+void KeepTabsPaneModel::recountIfTheDayChanged()
+{
+    const QDate today = now().toLocalTime().date();
+    if (!m_countedDay.isValid() || m_countedDay == today)
+        return;
+    m_countedDay = today;
+    m_deps.controller->recompute();
+    if (m_selected)
+        m_deps.controller->reloadCadence(*m_selected);
 }
 
 QObject *KeepTabsPaneModel::contactSearchObject() const

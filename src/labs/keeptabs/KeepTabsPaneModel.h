@@ -5,6 +5,7 @@
 #include "labs/keeptabs/KeepTabsScreenPolicy.h"
 #include "services/DebouncedContactSearch.h"
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -16,6 +17,7 @@ class Clock;
 class Defaults;
 class KeepTabsController;
 class KeepTabsStore;
+class RelativeTimeTicker;
 class Scheduler;
 
 // What the Didov screen draws, derived afresh from the controller and the store on every change:
@@ -59,6 +61,10 @@ public:
         // The address-book name search (blocking, run off the main thread) and where it runs.
         DebouncedContactSearch::Search searchContacts;
         DebouncedContactSearch::Runner runSearch;
+        // On a beat that finds the local day changed since the watchlist's last-contact days were
+        // counted, they are counted again (and a chosen person's cadence looked up again), so
+        // "today", "yesterday" and "5d ago" count from the new day; none: only the next count.
+        RelativeTimeTicker *ticker = nullptr;
     };
 
     explicit KeepTabsPaneModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -126,12 +132,15 @@ private:
     QObject *storeObject() const;
     QObject *contactSearchObject() const;
     [[nodiscard]] std::optional<KeepTabsCadenceRow> selectedRow() const;
+    void recountIfTheDayChanged();
 
     Dependencies m_deps;
     bool m_showInTouch = false;
     KeepTabsScreenPolicy::InTouchSort m_sort = KeepTabsScreenPolicy::InTouchSort::alphabetical;
     DebouncedContactSearch *m_search = nullptr;
     std::optional<ContactMatch> m_selected;
+    // The local day the overdue days on show were counted on.
+    QDate m_countedDay;
 };
 
 } // namespace zarvo

@@ -1,5 +1,6 @@
 #include "labs/textinganalytics/TextingAnalyticsPaneModel.h"
 
+#include "core/RelativeTimeTicker.h"
 #include "labs/precog/PrecogPanelModel.h"
 #include "labs/textinganalytics/TextingAnalyticsController.h"
 #include "labs/textinganalytics/TextingAnalyticsReportView.h"
@@ -30,15 +31,30 @@ TextingAnalyticsPaneModel::TextingAnalyticsPaneModel(Dependencies dependencies, 
 {
     // The heat map selects any of its 7 × 24 cells, with or without a bucket.
     m_rhythm->setSelectionRange(7 * 24);
-    const QDateTime now = m_deps.scheduler ? m_deps.scheduler->now() : QDateTime::currentDateTime();
-    m_customEnd = now.toLocalTime();
+    m_customEnd = now().toLocalTime();
     const QDateTime monthBefore = m_customEnd.addMonths(-1);
     m_customStart = monthBefore.isValid() ? monthBefore : m_customEnd;
     if (m_deps.controller) {
         connect(m_deps.controller, &TextingAnalyticsController::stateChanged, this,
             &TextingAnalyticsPaneModel::controllerChanged);
     }
+    connect(this, &TextingAnalyticsPaneModel::reportChanged, this,
+        &TextingAnalyticsPaneModel::generatedTextChanged);
     rebuildReport();
+    if (m_deps.ticker)
+        m_deps.ticker->retell(
+            this, &TextingAnalyticsPaneModel::generatedTextChanged, [this] { return generatedText(); });
+}
+
+QDateTime TextingAnalyticsPaneModel::now() const
+{
+    return m_deps.scheduler ? m_deps.scheduler->now() : QDateTime::currentDateTime();
+}
+
+QString TextingAnalyticsPaneModel::generatedText() const
+{
+    const auto report = m_deps.controller ? m_deps.controller->report() : nullptr;
+    return report ? TextingAnalyticsViewPolicy::generatedText(*report, now()) : QString();
 }
 
 TextingAnalyticsPaneModel::~TextingAnalyticsPaneModel()
@@ -231,8 +247,7 @@ void TextingAnalyticsPaneModel::rebuildReport()
     const auto report = m_deps.controller ? m_deps.controller->report() : nullptr;
     QVariantMap next;
     if (report) {
-        const QDateTime now = m_deps.scheduler ? m_deps.scheduler->now() : QDateTime::currentDateTime();
-        next = TextingAnalyticsReportView::build(*report, m_includeNames, now);
+        next = TextingAnalyticsReportView::build(*report, m_includeNames, now());
         m_trend->setData(TextingAnalyticsReportView::trendRows(*report), TextingAnalyticsReportView::trendExtra(*report));
         m_rhythm->setData(
             TextingAnalyticsReportView::rhythmBuckets(*report), TextingAnalyticsReportView::rhythmExtra(*report));

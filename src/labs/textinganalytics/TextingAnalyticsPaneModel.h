@@ -12,6 +12,7 @@
 namespace zarvo {
 
 class PrecogPanelModel;
+class RelativeTimeTicker;
 class TextingAnalyticsController;
 class UrlOpener;
 
@@ -19,7 +20,9 @@ class UrlOpener;
 // thread, comparison, names) with the one-line summary, the debounced request after each change
 // (350 ms after the last one, on the scheduler), the refresh action, the controller's state, the
 // report as view data, and the three equality-gated chart panels. The first request is made when
-// the pane first appears; later appearances do nothing. Main thread only.
+// the pane first appears; later appearances do nothing. The report's age ("Generated 5 minutes
+// ago") is its own property, told again on each beat of the ticker that finds it reading
+// differently, so the report's panels are not built again for it. Main thread only.
 class TextingAnalyticsPaneModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject *controller READ controllerObject CONSTANT)
@@ -39,6 +42,8 @@ class TextingAnalyticsPaneModel : public QObject {
     // The label of the failure's settings button; empty: no button (no privacy settings here).
     Q_PROPERTY(QString failureSettingsButton READ failureSettingsButton NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap report READ report NOTIFY reportChanged)
+    // "Generated locally", "Generated 5 minutes ago"; empty without a report.
+    Q_PROPERTY(QString generatedText READ generatedText NOTIFY generatedTextChanged)
     Q_PROPERTY(QObject *trendPanel READ trendPanel CONSTANT)
     Q_PROPERTY(QObject *rhythmPanel READ rhythmPanel CONSTANT)
     Q_PROPERTY(QObject *hoursPanel READ hoursPanel CONSTANT)
@@ -51,6 +56,8 @@ public:
         UrlOpener *urlOpener = nullptr; // the folder is opened through it when no file manager answers
         // Shows one file selected in the file manager; none: over D-Bus.
         std::function<bool(const QString &)> showInFileManager;
+        // The beat the report's age follows; none: it moves with the next report.
+        RelativeTimeTicker *ticker = nullptr;
     };
 
     explicit TextingAnalyticsPaneModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -79,6 +86,7 @@ public:
     [[nodiscard]] QString failureReason() const;
     [[nodiscard]] QString failureSettingsButton() const;
     [[nodiscard]] const QVariantMap &report() const { return m_report; }
+    [[nodiscard]] QString generatedText() const;
     [[nodiscard]] QObject *trendPanel() const;
     [[nodiscard]] QObject *rhythmPanel() const;
     [[nodiscard]] QObject *hoursPanel() const;
@@ -97,11 +105,14 @@ signals:
     void settingsChanged();
     void stateChanged();
     void reportChanged();
+    // With every new report, and when its age reads differently on a beat.
+    void generatedTextChanged();
 
 private:
     void scheduleRefresh();
     void controllerChanged();
     void rebuildReport();
+    [[nodiscard]] QDateTime now() const;
 
     Dependencies m_deps;
     int m_windowKind = 1; // past year

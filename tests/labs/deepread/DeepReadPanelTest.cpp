@@ -3,6 +3,7 @@
 
 #include "DeepReadFixture.h"
 #include "analytics/AnalyticsClient.h"
+#include "core/RelativeTimeTicker.h"
 #include "design/ViewHarness.h"
 #include "labs/deepread/DeepReadCacheFile.h"
 #include "platform/InMemoryDefaults.h"
@@ -10,7 +11,7 @@
 #include "preferences/LabModelPreferences.h"
 #include "preferences/SettingsStore.h"
 #include "preferences/VadivozArireKeychain.h"
-#include "support/VirtualClock.h"
+#include "support/VirtualScheduler.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
@@ -60,7 +61,8 @@ void click(QQuickWindow *window, QQuickItem *item)
 
 struct PanelFixture {
     QTemporaryDir dir;
-    VirtualClock clock { kNow };
+    VirtualScheduler clock { kNow };
+    RelativeTimeTicker ticker { clock };
     InMemorySecretStore secrets;
     InMemoryDefaults defaults;
     VadivozArireKeychain keychain { secrets };
@@ -104,6 +106,7 @@ struct PanelFixture {
         panel.preferences = &preferences;
         panel.settings = settings.get();
         panel.clock = &clock;
+        panel.ticker = &ticker;
         panel.select = [this](const QString &item) { selected.append(item); };
         model = std::make_unique<DeepReadPanelModel>(std::move(panel));
         harness.view().rootContext()->setContextProperty("panelModel", model.get());
@@ -154,6 +157,23 @@ TEST(DeepReadPanel, TheCostLineShowsWithASavedKey)
     f.load();
     ASSERT_TRUE(shown(f.find("deepReadCostLine")));
     EXPECT_TRUE(f.find("deepReadCostLine")->property("text").toString().endsWith("per read"));
+}
+
+// A panel left open says how long ago its insights were read, anew on the beat, and tells it only
+// when the words changed.
+TEST(DeepReadPanel, TheReadAgeMovesWhileThePanelStaysOpen)
+{
+    PanelFixture f(true);
+    f.load();
+    ASSERT_TRUE(shown(f.find("deepReadReady")));
+    QQuickItem *age = f.find("deepReadAge");
+    EXPECT_EQ(age->property("text").toString(), "read 2 hr. ago");
+    QSignalSpy told(f.model.get(), &DeepReadPanelModel::readAgeChanged);
+    f.clock.advance(59 * 60 * 1000);
+    EXPECT_TRUE(told.isEmpty()) << "the same words are not told again";
+    f.clock.advance(60 * 1000);
+    EXPECT_EQ(age->property("text").toString(), "read 3 hr. ago");
+    EXPECT_EQ(told.size(), 1);
 }
 
 TEST(DeepReadPanel, ReadyCardsShowThreeTraitsTheScoreAndTheirLinks)

@@ -51,7 +51,8 @@ protected:
         ASSERT_FALSE(keychain.saveAPIKey(QStringLiteral("sk-test"), provider));
     }
 
-    std::unique_ptr<EQController> makeController()
+    // On the fixture's clock, or on another one.
+    std::unique_ptr<EQController> makeController(const Clock *on = nullptr)
     {
         EQController::Dependencies deps;
         deps.paths = home.paths;
@@ -61,7 +62,7 @@ protected:
         deps.hosts.anthropic = server.baseUrl();
         deps.hosts.openAI = server.baseUrl();
         deps.pool = &pool;
-        deps.clock = &clock;
+        deps.clock = on ? on : &clock;
         return std::make_unique<EQController>(std::move(deps));
     }
 

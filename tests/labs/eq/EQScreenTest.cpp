@@ -1,7 +1,9 @@
 #include "labs/eq/EQScreen.h"
 
 #include "EQControllerFixture.h"
+#include "core/RelativeTimeTicker.h"
 #include "platform/FakeClipboard.h"
+#include "support/VirtualScheduler.h"
 
 namespace zarvo {
 namespace {
@@ -194,6 +196,54 @@ TEST_F(EQScreenTest, ChoosingAnotherPersonOrQuestionClearsTheReportButOtherChoic
     EXPECT_EQ(rows.last().toMap().value("body").toString(), "ben 29");
     EXPECT_EQ(rows.last().toMap().value("sender").toString(), "Ben");
     EXPECT_EQ(rows.first().toMap().value("sender").toString(), "You"); // "ben 24", an even row, is the user's
+}
+
+// A screen left open keeps "Updated … ago" and the people rows' ages current on the beat, and
+// announces them only when their words changed.
+TEST_F(EQScreenTest, TheStatusAgeAndThePeoplesAgesMoveOnTheBeat)
+{
+    VirtualScheduler scheduler { kNow };
+    RelativeTimeTicker ticker { scheduler };
+    auto onBeat = makeController(&scheduler);
+    EQScreen open({ onBeat.get(), &keychain, &clipboard, &ticker });
+    writeChats();
+    saveKey();
+    server.route("POST", "/v1/messages", HttpResponse::json(anthropicReply("# Short Read")));
+    QSignalSpy loaded(onBeat.get(), &EQController::peopleLoadFinished);
+    open.appear();
+    ASSERT_TRUE(eventually([&] { return loaded.size() == 1; }, 30000));
+    const auto anaAge = [&] {
+        for (const QVariant &row : open.filteredPeopleList()) {
+            if (row.toMap().value("displayName") == "Ana")
+                return row.toMap().value("timeText").toString();
+        }
+        return QString();
+    };
+    ASSERT_EQ(anaAge(), "1 DAY AGO");
+    for (const EQPerson &p : onBeat->people()) {
+        if (p.displayName == "Ana")
+            open.selectPerson(p.id);
+    }
+    QSignalSpy run(onBeat.get(), &EQController::reportRunFinished);
+    open.generate();
+    ASSERT_TRUE(eventually([&] { return run.size() == 1; }, 30000));
+    ASSERT_EQ(open.statusLabel(), "Updated 0 sec. ago");
+    QSignalSpy status(&open, &EQScreen::statusChanged);
+    QSignalSpy people(&open, &EQScreen::peopleViewChanged);
+
+    scheduler.advance(30 * 1000);
+    EXPECT_EQ(open.statusLabel(), "Updated 30 sec. ago");
+    scheduler.advance(30 * 1000);
+    EXPECT_EQ(open.statusLabel(), "Updated 1 min. ago");
+    EXPECT_EQ(status.size(), 2);
+    scheduler.advance(30 * 1000);
+    EXPECT_EQ(status.size(), 2) << "the same words are not announced again";
+    EXPECT_TRUE(people.isEmpty());
+
+    scheduler.advance(24 * 3600 * 1000);
+    EXPECT_EQ(anaAge(), "2 DAYS AGO");
+    EXPECT_EQ(people.size(), 1) << "the rows are told once, when the day count moved";
+    EXPECT_EQ(open.statusLabel(), "Updated 1 day ago");
 }
 
 } // namespace

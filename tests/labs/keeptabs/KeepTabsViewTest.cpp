@@ -1,3 +1,4 @@
+#include "core/RelativeTimeTicker.h"
 #include "labs/keeptabs/ArcadeAsteroidsModel.h"
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsPaneModel.h"
@@ -39,10 +40,12 @@ QQuickItem *findIn(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-// The Didov pane over real stores in a temporary home, with an engine that is never found.
+// The Didov pane over real stores in a temporary home, with an engine that is never found unless
+// the test gives one.
 struct PaneFixture {
     TempHome home;
     VirtualScheduler scheduler { QDateTime(QDate(2025, 3, 10), QTime(12, 0), Qt::UTC) };
+    RelativeTimeTicker ticker { scheduler };
     InMemoryDefaults defaults;
     KeepTabsStore store;
     ThreadPriorityStore priorities { scheduler, [] {
@@ -59,11 +62,13 @@ struct PaneFixture {
     QList<ContactMatch> contacts;
     QStringList asked;
 
-    PaneFixture()
+    explicit PaneFixture(const std::function<void(KeepTabsController::Engine &)> &engineSetup = {})
     {
         Theme::instance()->setReduceMotion(true);
         KeepTabsController::Engine engine;
         engine.resolveBinary = [] { return std::optional<QString>(); };
+        if (engineSetup)
+            engineSetup(engine);
         controller = std::make_unique<KeepTabsController>(store, priorities, scheduler, std::move(engine));
         KeepTabsPaneModel::Dependencies deps { controller.get(), &store, &defaults, &scheduler,
             [this](const QStringList &handles) { opened << handles; },
@@ -71,7 +76,7 @@ struct PaneFixture {
                 asked << query;
                 return contacts;
             },
-            [](std::function<void()> job) { job(); } };
+            [](std::function<void()> job) { job(); }, &ticker };
         pane = std::make_unique<KeepTabsPaneModel>(std::move(deps));
         harness.view().rootContext()->setContextProperty("paneModel", pane.get());
     }
@@ -300,6 +305,52 @@ TEST(KeepTabsManualAdd, ARefusedAddKeepsThePanelOpen)
 // The disclosure, its sort and the manual add last as long as one build of the screen: a new build
 // starts closed, A–Z and on an empty search with no one chosen, and an answer still on its way for
 // the old search is dropped. The watchlist and the stored cadence lookups stay.
+// The engine counts the days since the last text from the day it runs: a screen left open past
+// midnight has them counted again, so "Texted today" becomes "Texted yesterday"; within a day the
+// beat asks for nothing.
+TEST(KeepTabsPaneModel, TheWatchlistsDaysAreCountedAgainFromTheNewDay)
+{
+    const QDateTime lastText(QDate(2025, 3, 10), QTime(8, 0), Qt::UTC);
+    int statusRuns = 0;
+    VirtualScheduler *clock = nullptr;
+    PaneFixture f([&](KeepTabsController::Engine &engine) {
+        engine.resolveBinary = [] { return std::optional<QString>("/engine"); };
+        engine.status = [&](const QString &, const QStringList &canon) {
+            ++statusRuns;
+            KeepTabsStatusResult reply;
+            reply.signalsAvailable = true;
+            reply.count = canon.size();
+            for (const QString &one : canon)
+                reply.statuses.append(
+                    { one, std::nullopt, lastText.date().daysTo(clock->now().date()), std::nullopt });
+            return EngineOutcome<KeepTabsStatusResult> { reply, std::nullopt };
+        };
+        engine.runInBackground = [](std::function<void()> job) { job(); };
+    });
+    clock = &f.scheduler;
+    f.store.add("Maya", "+15550102030", Platform::IMessage, 7, f.scheduler.now());
+    f.controller->recompute();
+    QCoreApplication::processEvents();
+    const auto lastTouch = [&] {
+        const QVariantList rows = f.pane->inTouch();
+        return rows.isEmpty() ? QString() : f.pane->terseAgo(rows[0].toMap().value("lastTextedDays").toInt());
+    };
+    ASSERT_EQ(lastTouch(), "today");
+    ASSERT_EQ(statusRuns, 1);
+
+    f.scheduler.advance(11 * 3600 * 1000 + 59 * 60 * 1000); // 23:59
+    EXPECT_EQ(statusRuns, 1) << "the same day: nothing is counted again";
+    QSignalSpy changed(f.pane.get(), &KeepTabsPaneModel::changed);
+    f.scheduler.advance(60 * 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statusRuns, 2);
+    EXPECT_EQ(lastTouch(), "yesterday");
+    EXPECT_FALSE(changed.isEmpty());
+    f.scheduler.advance(60 * 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statusRuns, 2) << "once a day";
+}
+
 TEST(KeepTabsPaneModel, ANewBuildOfTheScreenStartsItsOwnStateAfresh)
 {
     PaneFixture f;

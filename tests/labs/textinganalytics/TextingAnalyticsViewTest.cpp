@@ -6,6 +6,7 @@
 #include "GeneratedAnalyticsReport.h"
 
 #include "analytics/AnalyticsClient.h"
+#include "core/RelativeTimeTicker.h"
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "platform/FakeUrlOpener.h"
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -56,6 +58,7 @@ struct DashboardFixture {
     test::FakeAnalyticsEngine engine;
     AnalyticsClient analytics { engine.home.mkdir("analytics") };
     VirtualScheduler scheduler { QDateTime(QDate(2025, 3, 10), QTime(12, 0), Qt::UTC) };
+    RelativeTimeTicker ticker { scheduler };
     FakeUrlOpener opener;
     QStringList revealed;
     bool fileManagerAnswers = true;
@@ -78,6 +81,7 @@ struct DashboardFixture {
         paneDeps.controller = controller.get();
         paneDeps.scheduler = &scheduler;
         paneDeps.urlOpener = &opener;
+        paneDeps.ticker = &ticker;
         paneDeps.showInFileManager = [this](const QString &path) {
             revealed << path;
             return fileManagerAnswers;
@@ -136,6 +140,31 @@ TEST(TextingAnalyticsView, OpeningThePaneShowsTheCachedReportAtOnceWithoutRunnin
     f.pane->appeared();
     f.scheduler.advance(1000);
     EXPECT_TRUE(f.engine.runs().isEmpty());
+}
+
+// A report left on screen says how long ago it was made, anew on the beat, while its panels stay
+// as they were drawn.
+TEST(TextingAnalyticsView, TheReportsAgeMovesWhileItsPanelsStay)
+{
+    DashboardFixture f;
+    QJsonObject report = trendReport(rows(1));
+    report.insert("generated_at_ms", double(f.scheduler.now().addSecs(-190).toMSecsSinceEpoch()));
+    f.writeCached("20250310-115650", report);
+    ASSERT_TRUE(f.load());
+    ASSERT_TRUE(eventually([&] { return f.pane->state() == "done"; }));
+    QQuickItem *generated = nullptr;
+    QTRY_VERIFY((generated = f.item("reportGenerated")) != nullptr && generated->isVisible());
+    EXPECT_EQ(generated->property("text").toString(), "Generated 3 minutes ago");
+    QQuickItem *bar = nullptr;
+    QTRY_VERIFY((bar = f.item("trendBar1")) != nullptr);
+    QSignalSpy panels(f.pane.get(), &TextingAnalyticsPaneModel::reportChanged);
+
+    f.scheduler.advance(30 * 1000);
+    EXPECT_EQ(generated->property("text").toString(), "Generated 3 minutes ago");
+    f.scheduler.advance(30 * 1000);
+    EXPECT_EQ(generated->property("text").toString(), "Generated 4 minutes ago");
+    EXPECT_TRUE(panels.isEmpty()) << "the report itself is not published again";
+    EXPECT_EQ(f.item("trendBar1"), bar);
 }
 
 // The visible, non-empty texts under an item.

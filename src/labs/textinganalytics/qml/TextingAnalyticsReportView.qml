@@ -28,7 +28,9 @@ ColumnLayout {
             }
             Text {
                 objectName: "reportGenerated"
-                text: view.report.generated || ""
+                // The pane's own age line moves while the report stays; a stand-in model has the report's.
+                text: view.paneModel && view.paneModel.generatedText !== undefined ? view.paneModel.generatedText
+                                                                                    : (view.report.generated || "")
                 textFormat: Text.PlainText
                 font: Precog.tracked(Precog.micro, 0.6)
                 color: view.pal.ink3
