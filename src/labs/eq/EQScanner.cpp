@@ -5,6 +5,7 @@
 #include "core/SqliteDatabase.h"
 #include "labs/eq/EQContactResolver.h"
 #include "labs/eq/EQContextDepthText.h"
+#include "labs/eq/EQMessageBody.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -66,6 +67,75 @@ qint64 storedNanoseconds(const QDateTime &when)
     return qint64(std::llround(seconds * 1e9));
 }
 
+// One row of a thread's statement, without its body.
+struct ThreadRow {
+    qint64 id = 0;
+    qint64 date = 0; // as stored; 0 when NULL
+    bool undated = false;
+    bool fromMe = false;
+};
+
+ThreadRow threadRowOf(const SqliteStatement &s)
+{
+    return { s.columnInt64(0), s.columnInt64(1), s.isNull(1),
+        s.columnType(2) == SqliteStatement::ColumnType::Integer && s.columnInt64(2) == 1 };
+}
+
+EQMessage messageOf(const ThreadRow &row, QString body)
+{
+    return { row.id, row.fromMe, std::move(body), AppleDate::toDateTime(row.date) };
+}
+
+// The thread's statement, prepared and bound, and whether it gives the messages of one stored
+// date by descending row id (the messages statement without a limit) rather than ascending.
+struct ThreadStatement {
+    SqliteStatement statement;
+    bool runsByDescendingId = false;
+};
+
+EQResult<ThreadStatement> prepareThread(
+    SqliteDatabase &db, qint64 chatID, std::optional<int> limit, const std::optional<QDateTime> &sinceDate)
+{
+    const bool joinDate = readsThroughJoinDateIndex(db);
+    const QByteArray sql = joinDate ? messagesStatement(sinceDate.has_value(), limit.has_value())
+                                    : messagesReferenceStatement(sinceDate.has_value(), limit.has_value());
+    EQResult<SqliteStatement> statement = prepare(db, sql);
+    if (!statement)
+        return *statement.error;
+    SqliteStatement &s = *statement.value;
+    int parameter = 1;
+    bool bound = s.bindInt64(parameter++, chatID);
+    if (sinceDate)
+        bound = bound && s.bindInt64(parameter++, storedNanoseconds(*sinceDate));
+    if (limit)
+        bound = bound && s.bindInt(parameter++, *limit);
+    if (!bound)
+        return stepError(s);
+    return ThreadStatement { std::move(s), joinDate && !limit };
+}
+
+// Rows read newest first, put oldest first. The reference statement gives the messages of one
+// stored date by ascending row id, so the list has them by descending row id; where the
+// statement gave them by descending row id, each such run is turned before the whole list.
+template <typename T, typename RowOf> void toOldestFirst(QList<T> &rows, bool runsByDescendingId, RowOf rowOf)
+{
+    if (runsByDescendingId) {
+        const auto sameDate = [&](const T &a, const T &b) {
+            const ThreadRow &x = rowOf(a);
+            const ThreadRow &y = rowOf(b);
+            return x.undated == y.undated && x.date == y.date;
+        };
+        for (auto first = rows.begin(); first != rows.end();) {
+            auto end = std::next(first);
+            while (end != rows.end() && sameDate(*first, *end))
+                ++end;
+            std::reverse(first, end);
+            first = end;
+        }
+    }
+    std::reverse(rows.begin(), rows.end());
+}
+
 } // namespace
 
 QByteArray peopleReferenceStatement()
@@ -125,7 +195,7 @@ ORDER BY k.last_date DESC, s.chat_id
 LIMIT ?1)sql");
 }
 
-QByteArray messagesStatement(bool withSinceDate, bool withLimit)
+QByteArray messagesReferenceStatement(bool withSinceDate, bool withLimit)
 {
     QByteArray sql = joined({
         "SELECT m.ROWID, m.date, m.is_from_me, m.text, m.attributedBody",
@@ -143,6 +213,43 @@ QByteArray messagesStatement(bool withSinceDate, bool withLimit)
     if (withLimit)
         sql += "\n      LIMIT ?";
     return sql;
+}
+
+// The join table leads (CROSS JOIN keeps it outside), walked newest first through its
+// (chat_id, message_date, message_id) index, each message looked up by row id; with a limit the
+// walk stops there. The date bound is checked on the message row too, so a join row out of step
+// never lets an older message in. With a limit, the messages of one date come by ascending row
+// id, as from the reference (a small sort of each run of one date, which a cut run needs);
+// without one, by descending row id, the index's own order, and the reader turns each run.
+QByteArray messagesStatement(bool withSinceDate, bool withLimit)
+{
+    QByteArray sql = QByteArrayLiteral(R"sql(SELECT m.ROWID, m.date, m.is_from_me, m.text, m.attributedBody
+FROM chat_message_join cmj
+CROSS JOIN message m ON m.ROWID = cmj.message_id
+WHERE cmj.chat_id = ?1
+  AND ((m.text IS NOT NULL AND length(trim(m.text)) > 0) OR m.attributedBody IS NOT NULL))sql");
+    if (withSinceDate)
+        sql += "\n  AND cmj.message_date >= ?2 AND m.date >= ?2";
+    sql += withLimit ? "\nORDER BY cmj.message_date DESC, cmj.message_id ASC"
+                     : "\nORDER BY cmj.message_date DESC, cmj.message_id DESC";
+    if (withLimit)
+        sql += withSinceDate ? "\nLIMIT ?3" : "\nLIMIT ?2";
+    return sql;
+}
+
+bool readsThroughJoinDateIndex(SqliteDatabase &db)
+{
+    SqliteResult<SqliteStatement> query
+        = db.prepare("SELECT 1 FROM pragma_index_list('chat_message_join') AS list\n"
+                     "JOIN pragma_index_xinfo(list.name) AS first\n"
+                     "JOIN pragma_index_xinfo(list.name) AS second\n"
+                     "WHERE list.partial = 0\n"
+                     "  AND first.seqno = 0 AND first.name = 'chat_id' COLLATE NOCASE\n"
+                     "  AND first.coll = 'BINARY' COLLATE NOCASE\n"
+                     "  AND second.seqno = 1 AND second.name = 'message_date' COLLATE NOCASE\n"
+                     "  AND second.coll = 'BINARY' COLLATE NOCASE\n"
+                     "LIMIT 1");
+    return query && query->step() == SqliteStatement::StepResult::Row;
 }
 
 EQResult<QList<EQPerson>> loadPeople(const EQPaths &paths, int limit)
@@ -196,40 +303,30 @@ EQResult<QList<EQMessage>> loadMessages(
     EQResult<SqliteDatabase> db = open(paths);
     if (!db)
         return *db.error;
-    EQResult<SqliteStatement> statement
-        = prepare(*db.value, messagesStatement(sinceDate.has_value(), limit.has_value()));
-    if (!statement)
-        return *statement.error;
-    SqliteStatement &s = *statement.value;
-    int parameter = 1;
-    bool bound = s.bindInt64(parameter++, chatID);
-    if (sinceDate)
-        bound = bound && s.bindInt64(parameter++, storedNanoseconds(*sinceDate));
-    if (limit)
-        bound = bound && s.bindInt(parameter++, *limit);
-    if (!bound)
-        return stepError(s);
+    EQResult<ThreadStatement> thread = prepareThread(*db.value, chatID, limit, sinceDate);
+    if (!thread)
+        return *thread.error;
+    SqliteStatement &s = thread.value->statement;
 
-    QList<EQMessage> newestFirst;
+    QList<std::pair<ThreadRow, QString>> rows;
     for (;;) {
         const SqliteStatement::StepResult step = s.step();
         if (step == SqliteStatement::StepResult::Done)
             break;
         if (step == SqliteStatement::StepResult::Error)
             return stepError(s);
-        const std::optional<QString> text = s.columnText(3);
-        QString body = text ? *text : QString();
-        if (body.isEmpty())
-            body = decodeAttributedBody(s.columnBlob(4)).value_or(QString());
-        body = body.trimmed();
+        QString body = EQMessageBody::of(s.columnTextBytes(3), s.columnBlobBytes(4));
         if (body.isEmpty())
             continue;
-        newestFirst.append({ s.columnInt64(0), s.columnType(2) == SqliteStatement::ColumnType::Integer
-                                 && s.columnInt64(2) == 1,
-            body, dateOf(s, 1) });
+        rows.append({ threadRowOf(s), std::move(body) });
     }
-    std::reverse(newestFirst.begin(), newestFirst.end());
-    return newestFirst;
+    toOldestFirst(rows, thread.value->runsByDescendingId,
+        [](const auto &row) -> const ThreadRow & { return row.first; });
+    QList<EQMessage> messages;
+    messages.reserve(rows.size());
+    for (auto &[row, body] : rows)
+        messages.append(messageOf(row, std::move(body)));
+    return messages;
 }
 
 QDateTime pastYearStart(const QDateTime &now)
