@@ -15,5 +15,9 @@ namespace EQMessageBody {
 // The body; empty when the message has nothing readable.
 [[nodiscard]] QString of(std::optional<QByteArrayView> text, std::optional<QByteArrayView> richBody);
 
+// Whether `of` is not empty. Most messages answer from their bytes alone (ASCII with a visible
+// character), without the body being made; the others make it.
+[[nodiscard]] bool exists(std::optional<QByteArrayView> text, std::optional<QByteArrayView> richBody);
+
 } // namespace EQMessageBody
 } // namespace zarvo

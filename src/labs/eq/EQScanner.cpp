@@ -67,6 +67,16 @@ qint64 storedNanoseconds(const QDateTime &when)
     return qint64(std::llround(seconds * 1e9));
 }
 
+EQResult<bool> run(SqliteDatabase &db, const char *sql)
+{
+    EQResult<SqliteStatement> statement = prepare(db, QByteArray(sql));
+    if (!statement)
+        return *statement.error;
+    if (statement.value->step() == SqliteStatement::StepResult::Error)
+        return stepError(*statement.value);
+    return true;
+}
+
 // One row of a thread's statement, without its body.
 struct ThreadRow {
     qint64 id = 0;
@@ -134,6 +144,86 @@ template <typename T, typename RowOf> void toOldestFirst(QList<T> &rows, bool ru
         }
     }
     std::reverse(rows.begin(), rows.end());
+}
+
+// The indexes evenlySample takes of `n` messages, in order.
+QList<qsizetype> evenPositions(qsizetype n, int count)
+{
+    QList<qsizetype> positions;
+    if (count <= 0 || n == 0)
+        return positions;
+    if (count >= n) {
+        for (qsizetype i = 0; i < n; ++i)
+            positions.append(i);
+    } else if (count == 1) {
+        positions.append(n / 2);
+    } else {
+        const double step = double(n - 1) / double(count - 1);
+        for (int i = 0; i < count; ++i)
+            positions.append(qsizetype(std::round(step * i)));
+    }
+    return positions;
+}
+
+// The indexes sampleForReport takes of `n` messages, n above `maxCount`: the head, the middle's
+// sample and the tail, in that order. Head and tail overlap where n is small.
+QList<qsizetype> reportPositions(qsizetype n, int maxCount)
+{
+    const int head = std::clamp(maxCount / 7, 12, 36);
+    const int tail = std::clamp(maxCount / 3, 40, 96);
+    const int middleTarget = std::max(0, maxCount - head - tail);
+
+    const qsizetype middleStart = std::min<qsizetype>(head, n);
+    const qsizetype middleEnd = std::max<qsizetype>(n - tail, middleStart);
+
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < middleStart; ++i)
+        positions.append(i);
+    for (const qsizetype i : evenPositions(middleEnd - middleStart, middleTarget))
+        positions.append(middleStart + i);
+    for (qsizetype i = std::max<qsizetype>(0, n - tail); i < n; ++i)
+        positions.append(i);
+    return positions;
+}
+
+// The picked messages, each id once (its first), by date with a stable sort.
+QList<EQMessage> uniqueOldestFirst(const QList<EQMessage> &picked)
+{
+    QList<EQMessage> unique;
+    QSet<qint64> taken;
+    for (const EQMessage &m : picked) {
+        if (taken.contains(m.id))
+            continue;
+        taken.insert(m.id);
+        unique.append(m);
+    }
+    std::stable_sort(unique.begin(), unique.end(),
+        [](const EQMessage &a, const EQMessage &b) { return a.sentAt < b.sentAt; });
+    return unique;
+}
+
+// The bodies of the sampled messages, read again by row id inside the transaction that read
+// the thread, so they are the rows the thread's statement saw.
+EQResult<bool> fillBodies(SqliteDatabase &db, QList<EQMessage> &messages)
+{
+    EQResult<SqliteStatement> statement
+        = prepare(db, QByteArrayLiteral("SELECT m.text, m.attributedBody FROM message m WHERE m.ROWID = ?1"));
+    if (!statement)
+        return *statement.error;
+    SqliteStatement &s = *statement.value;
+    for (EQMessage &m : messages) {
+        if (!s.reset() || !s.bindInt64(1, m.id))
+            return stepError(s);
+        const SqliteStatement::StepResult step = s.step();
+        if (step == SqliteStatement::StepResult::Error)
+            return stepError(s);
+        if (step == SqliteStatement::StepResult::Row)
+            m.body = EQMessageBody::of(s.columnTextBytes(0), s.columnBlobBytes(1));
+        if (m.body.isEmpty())
+            return EQError::sqlitePrepare(
+                QStringLiteral("message %1 changed while its thread was read").arg(m.id));
+    }
+    return true;
 }
 
 } // namespace
@@ -334,61 +424,74 @@ QDateTime pastYearStart(const QDateTime &now)
     return now.toLocalTime().addYears(-1);
 }
 
+// The same messages as sampleForReport(loadMessages(...)), but a long thread's rows are kept
+// without their bodies (most are not sampled): only the sample's bodies are made, read again by
+// row id in the same transaction.
 EQResult<QList<EQMessage>> loadContextMessages(
     const EQPaths &paths, qint64 chatID, EQContextDepth depth, const QDateTime &now)
 {
     const std::optional<QDateTime> since
         = depth == EQContextDepth::PastYear ? std::optional(pastYearStart(now)) : std::nullopt;
-    EQResult<QList<EQMessage>> messages = loadMessages(paths, chatID, std::nullopt, since);
-    if (!messages)
-        return messages;
-    return sampleForReport(*messages.value, EQContextDepthText::maximumSample(depth));
+    const int maxCount = EQContextDepthText::maximumSample(depth);
+    EQResult<SqliteDatabase> db = open(paths);
+    if (!db)
+        return *db.error;
+    if (EQResult<bool> begun = run(*db.value, "BEGIN"); !begun)
+        return *begun.error;
+
+    QList<ThreadRow> rows;
+    {
+        EQResult<ThreadStatement> thread = prepareThread(*db.value, chatID, std::nullopt, since);
+        if (!thread)
+            return *thread.error;
+        SqliteStatement &s = thread.value->statement;
+        for (;;) {
+            const SqliteStatement::StepResult step = s.step();
+            if (step == SqliteStatement::StepResult::Done)
+                break;
+            if (step == SqliteStatement::StepResult::Error)
+                return stepError(s);
+            if (EQMessageBody::exists(s.columnTextBytes(3), s.columnBlobBytes(4)))
+                rows.append(threadRowOf(s));
+        }
+        toOldestFirst(rows, thread.value->runsByDescendingId,
+            [](const ThreadRow &row) -> const ThreadRow & { return row; });
+    }
+
+    QList<EQMessage> sample;
+    if (maxCount >= rows.size()) {
+        sample.reserve(rows.size());
+        for (const ThreadRow &row : rows)
+            sample.append(messageOf(row, {}));
+    } else {
+        QList<EQMessage> picked;
+        for (const qsizetype i : reportPositions(rows.size(), maxCount))
+            picked.append(messageOf(rows[i], {}));
+        sample = uniqueOldestFirst(picked);
+    }
+    if (EQResult<bool> filled = fillBodies(*db.value, sample); !filled)
+        return *filled.error;
+    if (EQResult<bool> ended = run(*db.value, "COMMIT"); !ended)
+        return *ended.error;
+    return sample;
 }
 
 QList<EQMessage> evenlySample(const QList<EQMessage> &messages, int count)
 {
-    const qsizetype n = messages.size();
-    if (count <= 0 || n == 0)
-        return {};
-    if (count >= n)
-        return messages;
-    if (count == 1)
-        return { messages[n / 2] };
-    const double step = double(n - 1) / double(count - 1);
     QList<EQMessage> sample;
-    sample.reserve(count);
-    for (int i = 0; i < count; ++i)
-        sample.append(messages[qsizetype(std::round(step * i))]);
+    for (const qsizetype i : evenPositions(messages.size(), count))
+        sample.append(messages[i]);
     return sample;
 }
 
 QList<EQMessage> sampleForReport(const QList<EQMessage> &messages, int maxCount)
 {
-    const qsizetype n = messages.size();
-    if (maxCount >= n)
+    if (maxCount >= messages.size())
         return messages;
-    const int head = std::clamp(maxCount / 7, 12, 36);
-    const int tail = std::clamp(maxCount / 3, 40, 96);
-    const int middleTarget = std::max(0, maxCount - head - tail);
-
-    const qsizetype middleStart = std::min<qsizetype>(head, n);
-    const qsizetype middleEnd = std::max<qsizetype>(n - tail, middleStart);
-
-    QList<EQMessage> picked = messages.mid(0, std::min<qsizetype>(head, n));
-    picked.append(evenlySample(messages.mid(middleStart, middleEnd - middleStart), middleTarget));
-    picked.append(messages.mid(std::max<qsizetype>(0, n - tail)));
-
-    QList<EQMessage> unique;
-    QSet<qint64> taken;
-    for (const EQMessage &m : picked) {
-        if (taken.contains(m.id))
-            continue;
-        taken.insert(m.id);
-        unique.append(m);
-    }
-    std::stable_sort(unique.begin(), unique.end(),
-        [](const EQMessage &a, const EQMessage &b) { return a.sentAt < b.sentAt; });
-    return unique;
+    QList<EQMessage> picked;
+    for (const qsizetype i : reportPositions(messages.size(), maxCount))
+        picked.append(messages[i]);
+    return uniqueOldestFirst(picked);
 }
 
 std::optional<QString> decodeAttributedBody(const std::optional<QByteArray> &bytes)

@@ -64,6 +64,7 @@ inline constexpr int kMinimumReadableMessages = 8;
     const EQPaths &paths, qint64 chatID, std::optional<int> limit, const std::optional<QDateTime> &sinceDate);
 
 // The sample of one report at `depth`, oldest first. `now` sets where the past year begins.
+// The same messages as sampleForReport of loadMessages, but only the sample's bodies are made.
 [[nodiscard]] EQResult<QList<EQMessage>> loadContextMessages(
     const EQPaths &paths, qint64 chatID, EQContextDepth depth, const QDateTime &now);
 
