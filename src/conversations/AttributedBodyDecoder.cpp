@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QList>
 #include <QStringDecoder>
+#include <string_view>
 
 namespace zarvo {
 
@@ -15,7 +16,7 @@ bool isControlOrFormat(char32_t codePoint)
 }
 
 // Little-endian unsigned integer of `width` bytes at `at`; the caller checked the bounds.
-qint64 readLittleEndian(const QByteArray &bytes, qsizetype at, int width)
+qint64 readLittleEndian(QByteArrayView bytes, qsizetype at, int width)
 {
     quint64 value = 0;
     for (int i = width - 1; i >= 0; --i)
@@ -49,16 +50,33 @@ std::optional<QString> AttributedBodyDecoder::decode(const std::optional<QByteAr
 
 std::optional<QString> AttributedBodyDecoder::decodeUntrimmed(const std::optional<QByteArray> &blob)
 {
-    if (!blob || blob->isEmpty())
+    if (!blob)
         return std::nullopt;
-    const QByteArray &bytes = *blob;
-    const qsizetype className = bytes.indexOf(QByteArrayLiteral("NSString"));
-    if (className < 0)
+    const std::optional<QByteArrayView> run = findText(*blob);
+    if (!run)
         return std::nullopt;
-    const qsizetype pair = bytes.indexOf(QByteArrayLiteral("\x01\x2b"), className + 8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(*run);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QByteArrayView> AttributedBodyDecoder::findText(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    // std::string_view's search (a scan for the first byte, then a compare) costs a fraction of
+    // QByteArrayView::indexOf on blobs this short, and a thread's reader runs it per message.
+    const std::string_view text(bytes.data(), std::size_t(bytes.size()));
+    const std::size_t className = text.find("NSString");
+    if (className == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t found = text.find("\x01\x2b", className + 8);
     // The pair must be followed by at least the prefix byte.
-    if (pair < 0 || pair + 2 >= bytes.size())
+    if (found == std::string_view::npos || qsizetype(found) + 2 >= bytes.size())
         return std::nullopt;
+    const auto pair = qsizetype(found);
 
     qsizetype prefixAt = pair + 2;
     const quint8 prefix = quint8(bytes[prefixAt]);
@@ -78,12 +96,7 @@ std::optional<QString> AttributedBodyDecoder::decodeUntrimmed(const std::optiona
     }
     if (length <= 0 || length > bytes.size() - start)
         return std::nullopt;
-
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(bytes).sliced(start, length));
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return bytes.sliced(start, length);
 }
 
 } // namespace zarvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -19,6 +20,11 @@ namespace AttributedBodyDecoder {
 
 // The text exactly as the blob holds it, for readers that trim by rules of their own.
 [[nodiscard]] std::optional<QString> decodeUntrimmed(const std::optional<QByteArray> &blob);
+
+// The byte run that decodeUntrimmed decodes, undecoded and never empty, or nothing where it
+// finds none. A run that is not valid UTF-8 still comes back here (decodeUntrimmed refuses it).
+// For readers that look at the bytes before they decide to decode.
+[[nodiscard]] std::optional<QByteArrayView> findText(QByteArrayView blob);
 
 } // namespace AttributedBodyDecoder
 } // namespace zarvo

@@ -1,5 +1,6 @@
 #include "core/SqliteStatement.h"
 
+#include <cstring>
 #include <sqlite3.h>
 #include <string>
 
@@ -211,15 +212,33 @@ double SqliteStatement::columnDouble(int column) const
 
 std::optional<QString> SqliteStatement::columnText(int column) const
 {
+    const std::optional<QByteArrayView> bytes = columnTextBytes(column);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+std::optional<QByteArray> SqliteStatement::columnBlob(int column) const
+{
+    const std::optional<QByteArrayView> bytes = columnBlobBytes(column);
+    if (!bytes)
+        return std::nullopt;
+    return bytes->toByteArray();
+}
+
+std::optional<QByteArrayView> SqliteStatement::columnTextBytes(int column) const
+{
     if (isNull(column))
         return std::nullopt;
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     if (!text)
         return std::nullopt;
-    return QString::fromUtf8(text); // stops at the first NUL
+    const auto size = std::size_t(sqlite3_column_bytes(m_stmt, column));
+    const void *nul = std::memchr(text, 0, size);
+    return QByteArrayView(text, nul ? static_cast<const char *>(nul) - text : qsizetype(size));
 }
 
-std::optional<QByteArray> SqliteStatement::columnBlob(int column) const
+std::optional<QByteArrayView> SqliteStatement::columnBlobBytes(int column) const
 {
     if (isNull(column))
         return std::nullopt;
@@ -227,7 +246,7 @@ std::optional<QByteArray> SqliteStatement::columnBlob(int column) const
     const int size = sqlite3_column_bytes(m_stmt, column);
     if (!data || size <= 0)
         return std::nullopt;
-    return QByteArray(static_cast<const char *>(data), size);
+    return QByteArrayView(static_cast<const char *>(data), size);
 }
 
 } // namespace zarvo

@@ -3,6 +3,7 @@
 #include "core/SqliteError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 #include <string_view>
@@ -73,6 +74,11 @@ public:
     [[nodiscard]] std::optional<QString> columnText(int column) const;
     // NULL or zero bytes give nothing.
     [[nodiscard]] std::optional<QByteArray> columnBlob(int column) const;
+    // The same bytes as columnText (before decoding: up to the first NUL) and columnBlob, left
+    // where SQLite holds them: valid until the next step, reset or read of the same column in
+    // another form. For readers that look at many rows and keep few.
+    [[nodiscard]] std::optional<QByteArrayView> columnTextBytes(int column) const;
+    [[nodiscard]] std::optional<QByteArrayView> columnBlobBytes(int column) const;
 
     [[nodiscard]] const SqliteError &lastError() const { return m_error; }
 

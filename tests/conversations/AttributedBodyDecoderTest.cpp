@@ -3,6 +3,7 @@
 #include "support/AttributedBodyWriter.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace zarvo;
 
@@ -77,6 +78,11 @@ TEST(AttributedBodyDecoder, TruncatedOrMalformedBlobsGiveNoText)
     };
     for (const Case &c : cases)
         EXPECT_FALSE(AttributedBodyDecoder::decode(c.blob).has_value()) << c.name;
+    // The byte run alone is not decoded: only the ill-formed one is found.
+    for (const Case &c : cases)
+        EXPECT_EQ(
+            AttributedBodyDecoder::findText(c.blob).has_value(), std::string_view(c.name) == "invalid UTF-8")
+            << c.name;
     EXPECT_FALSE(AttributedBodyDecoder::decode(std::nullopt).has_value());
     EXPECT_FALSE(AttributedBodyDecoder::decode(QByteArray()).has_value());
 }
@@ -99,6 +105,9 @@ TEST(AttributedBodyDecoder, LengthFormsAndTrimmingByHand)
     };
     for (const Case &c : cases)
         EXPECT_EQ(AttributedBodyDecoder::decode(c.blob), c.expected) << c.name;
+    const QByteArray fourBytes = kHeader + bytes({ 0x82, 3, 0, 0, 0 }) + "abcdef";
+    EXPECT_EQ(
+        AttributedBodyDecoder::findText(fourBytes), std::optional<QByteArrayView>(QByteArrayView("abc")));
     // Empty, not absent: the caller falls back only on absent text.
     EXPECT_TRUE(AttributedBodyDecoder::decode(kHeader + bytes({ 0x01, 0x0a })).has_value());
 }

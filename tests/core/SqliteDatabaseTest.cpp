@@ -180,6 +180,18 @@ TEST_F(SqliteDatabaseTest, TextColumnsStopAtNulAndReplaceIllFormedBytes)
     EXPECT_EQ(stmt->columnText(1),
         QString::fromUtf8("a\xEF\xBF\xBD"
                           "b"));
+    // The same bytes undecoded, and a blob's bytes where SQLite holds them.
+    EXPECT_EQ(stmt->columnTextBytes(0), std::optional<QByteArrayView>("a"));
+    EXPECT_EQ(stmt->columnTextBytes(1),
+        std::optional<QByteArrayView>("a\xFF"
+                                      "b"));
+    auto blobs = db->prepare("SELECT X'610062', X'', NULL");
+    ASSERT_TRUE(blobs.ok());
+    ASSERT_EQ(blobs->step(), Step::Row);
+    EXPECT_EQ(blobs->columnBlobBytes(0), std::optional<QByteArrayView>(QByteArrayView("a\0b", 3)));
+    EXPECT_EQ(blobs->columnBlobBytes(1), std::nullopt);
+    EXPECT_EQ(blobs->columnBlobBytes(2), std::nullopt);
+    EXPECT_EQ(blobs->columnTextBytes(2), std::nullopt);
 }
 
 TEST_F(SqliteDatabaseTest, ColumnOrdinalsResolveByName)

@@ -13,6 +13,8 @@
 
 namespace zarvo {
 
+class SqliteDatabase;
+
 // The reports' own small reader of the Messages database: the one-to-one threads worth a
 // report, the readable messages of one thread (text, or a rich body that decodes) and the cut
 // of a long thread down to its older, middle and recent parts. Blocking and without state:
@@ -34,7 +36,23 @@ inline constexpr int kMinimumReadableMessages = 8;
 // ascending row id); the reference stays as the oracle the tests hold the fast one to.
 [[nodiscard]] QByteArray peopleStatement();
 [[nodiscard]] QByteArray peopleReferenceStatement();
+//
+// The messages statement walks the chat's rows of chat_message_join(chat_id, message_date,
+// message_id) newest first (Messages keeps message_date equal to message.date), so a preview
+// reads its 8 messages and a whole thread needs no sort; the reference statement orders every
+// message of the chat by message.date first (on a large chat it reads and sorts all of them for
+// a preview). Both give the same rows. The messages of one date come by ascending row id from
+// the limited form, as the reference gives them on this SQLite, and by descending row id from
+// the unlimited one, which the reader turns. Parameters: the chat id, then the date bound and
+// the limit where asked for. The reference stays as the oracle the tests hold the fast one to,
+// and serves databases without the date index.
 [[nodiscard]] QByteArray messagesStatement(bool withSinceDate, bool withLimit);
+[[nodiscard]] QByteArray messagesReferenceStatement(bool withSinceDate, bool withLimit);
+
+// Whether the messages statement serves this database: its join table has an index (not a
+// partial one) that starts with chat_id and message_date. Without one the reference statement
+// is as fast and is used instead (older databases have neither the index nor the date copy).
+[[nodiscard]] bool readsThroughJoinDateIndex(SqliteDatabase &db);
 
 // One-to-one chats with at least 8 readable messages, newest readable message first; the first
 // chat of each handle (case-insensitive) wins, so fewer than `limit` people may come back.
@@ -46,6 +64,7 @@ inline constexpr int kMinimumReadableMessages = 8;
     const EQPaths &paths, qint64 chatID, std::optional<int> limit, const std::optional<QDateTime> &sinceDate);
 
 // The sample of one report at `depth`, oldest first. `now` sets where the past year begins.
+// The same messages as sampleForReport of loadMessages, but only the sample's bodies are made.
 [[nodiscard]] EQResult<QList<EQMessage>> loadContextMessages(
     const EQPaths &paths, qint64 chatID, EQContextDepth depth, const QDateTime &now);
 
