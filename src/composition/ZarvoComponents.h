@@ -23,8 +23,8 @@ struct HealthChecks;
 // of the areas that the shell library does not link (the draft store, the send roads, the
 // scheduled sends, the new-message notifications, the thread priorities cleared after each send,
 // the shared state of the Messages pane, the Work/Personal labels, the AI usage ledger and
-// product analytics).
-class ZarvoComponents final : public AppComponents {
+// product analytics). A benchmark derives from it to leave one of them out.
+class ZarvoComponents : public AppComponents {
 public:
     ZarvoComponents();
     ~ZarvoComponents() override;

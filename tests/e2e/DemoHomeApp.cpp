@@ -2,6 +2,7 @@
 
 #include "composition/ZarvoComponents.h"
 #include "demo-home/DemoHomeGenerator.h"
+#include "preferences/LMRFeatureFlag.h"
 #include "preferences/SettingsStore.h"
 #include "shell/AppDelegate.h"
 #include "shell/LumaroMenuApp.h"
@@ -19,6 +20,7 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QQuickWindow>
+#include <QSaveFile>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 
@@ -94,7 +96,22 @@ DemoHomeApp::~DemoHomeApp()
     stop();
 }
 
-bool DemoHomeApp::launch()
+bool DemoHomeApp::turnEveryFeatureFlagOn() const
+{
+    nlohmann::json overrides = nlohmann::json::object();
+    for (LMRFeatureFlag flag : kAllFeatureFlags)
+        overrides[toString(flag).toStdString()] = true;
+    QDir().mkpath(m_home + QStringLiteral("/.orrin-mcp"));
+    QSaveFile flags(m_home + QStringLiteral("/.orrin-mcp/feature-flags.json"));
+    if (!flags.open(QIODevice::WriteOnly))
+        return false;
+    const nlohmann::json doc { { "schema_version", 1 }, { "remote", nlohmann::json::object() },
+        { "overrides", overrides } };
+    flags.write(QByteArray::fromStdString(doc.dump()));
+    return flags.commit();
+}
+
+bool DemoHomeApp::launch(std::shared_ptr<AppComponents> components)
 {
     stop();
     m_runtime = std::make_unique<QTemporaryDir>();
@@ -103,7 +120,7 @@ bool DemoHomeApp::launch()
     options.runtimeDir = m_runtime->path();
     options.watchSignals = false;
     options.exitsEventLoop = false;
-    options.components = std::make_shared<ZarvoComponents>();
+    options.components = components ? std::move(components) : std::make_shared<ZarvoComponents>();
     m_app = std::make_unique<LumaroMenuApp>(options);
     // The launch the application itself makes, in steps between turns of the event loop.
     std::optional<LumaroMenuApp::Launch> outcome;
@@ -241,14 +258,10 @@ void DemoHomeApp::click(QQuickItem *item) const
     QTest::mouseClick(target && target->window() ? target->window() : window(), Qt::LeftButton, {}, at);
 }
 
-bool DemoHomeApp::openPane(const QString &railItem) const
+QQuickItem *DemoHomeApp::settledRailRow(const QString &railItem) const
 {
-    QQuickItem *console = find(QStringLiteral("consoleView"));
-    QQuickItem *detail = find(QStringLiteral("consoleDetail"));
-    if (!console || !detail)
-        return false;
-    // The rail makes its rows anew whenever a count on it changes: the click waits for a row
-    // that has been laid out and stays put.
+    // The rail makes its rows anew whenever a count on it changes: a row that has been laid out
+    // and stays put is the one a click lands on.
     QPointer<QQuickItem> row;
     QPoint at;
     const bool settled = eventually(
@@ -264,8 +277,19 @@ bool DemoHomeApp::openPane(const QString &railItem) const
             return same;
         },
         30000);
-    if (!settled || !row)
+    return settled ? row.data() : nullptr;
+}
+
+bool DemoHomeApp::openPane(const QString &railItem) const
+{
+    QQuickItem *console = find(QStringLiteral("consoleView"));
+    QQuickItem *detail = find(QStringLiteral("consoleDetail"));
+    if (!console || !detail)
         return false;
+    QQuickItem *row = settledRailRow(railItem);
+    if (!row)
+        return false;
+    const QPoint at = centreOf(row);
     click(row);
     // The pane is chosen and its view built in its place.
     const bool opened = eventually(

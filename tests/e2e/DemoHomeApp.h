@@ -17,6 +17,7 @@ class QQuickWindow;
 
 namespace zarvo {
 
+class AppComponents;
 class FakeOsascriptHarness;
 class LumaroMenuApp;
 class SettingsStore;
@@ -40,8 +41,13 @@ public:
     // pid files, sockets and logs go there.
     [[nodiscard]] QString realHome() const { return m_root.filePath(QStringLiteral("user")); }
 
+    // Turns every feature flag on through the home's local overrides (the file Settings'
+    // Developer card writes), for the next launch.
+    [[nodiscard]] bool turnEveryFeatureFlagOn() const;
+
     // Starts the application on the home and waits until the console shows; false on failure.
-    [[nodiscard]] bool launch();
+    // `components` makes the application's objects (the application's own when none is given).
+    [[nodiscard]] bool launch(std::shared_ptr<AppComponents> components = nullptr);
     // Quits the application and destroys its whole object graph; the home stays.
     void stop();
 
@@ -69,6 +75,8 @@ public:
     void click(QQuickItem *item) const;
     // The item's centre once its place holds, inside its window.
     [[nodiscard]] QPoint settledCentreOf(QQuickItem *item) const;
+    // One of the rail's rows once it has been laid out and stays put; null when none comes.
+    [[nodiscard]] QQuickItem *settledRailRow(const QString &railItem) const;
     [[nodiscard]] bool openPane(const QString &railItem) const;
     // Types text into the window's focused item, key by key.
     void typeText(const QString &text) const;

@@ -1,16 +1,12 @@
 #include "DemoHomeApp.h"
 #include "GuiThreadWatchdog.h"
 
-#include "preferences/LMRFeatureFlag.h"
 #include "support/Eventually.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSaveFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace zarvo {
 namespace {
@@ -41,22 +37,6 @@ constexpr RailPane kPanes[] = {
     { "settings", "settingsView", "Settings" },
 };
 
-// The local overrides a developer sets (Settings' Developer card writes the same file).
-bool turnEveryFlagOn(const QString &home)
-{
-    nlohmann::json overrides = nlohmann::json::object();
-    for (LMRFeatureFlag flag : kAllFeatureFlags)
-        overrides[toString(flag).toStdString()] = true;
-    QDir().mkpath(home + QStringLiteral("/.orrin-mcp"));
-    QSaveFile flags(home + QStringLiteral("/.orrin-mcp/feature-flags.json"));
-    if (!flags.open(QIODevice::WriteOnly))
-        return false;
-    const nlohmann::json doc { { "schema_version", 1 }, { "remote", nlohmann::json::object() },
-        { "overrides", overrides } };
-    flags.write(QByteArray::fromStdString(doc.dump()));
-    return flags.commit();
-}
-
 // The window still draws: a frame asked for now is drawn.
 bool drawsAFrame(QQuickWindow *window)
 {
@@ -73,7 +53,7 @@ TEST(EveryPaneEndToEnd, EachRowOfTheRailOpensItsPaneAndTheApplicationStaysRespon
     GuiThreadWatchdog watchdog(60000);
     DemoHomeApp app;
     ASSERT_TRUE(app.ready());
-    ASSERT_TRUE(turnEveryFlagOn(app.home()));
+    ASSERT_TRUE(app.turnEveryFeatureFlagOn());
     watchdog.setActivity(QStringLiteral("the application started"));
     ASSERT_TRUE(app.launch());
 

@@ -102,8 +102,10 @@ TEST(TextingAnalyticsEndToEnd, TheDashboardDrawsTheEnginesReportAndRefreshRunsIt
     ASSERT_NE(refresh, nullptr);
     app.click(refresh);
     EXPECT_TRUE(eventually([&] { return engineRuns(log).size() == 2; }, 30000));
-    EXPECT_TRUE(eventually(
-        [&] { return refresh->isEnabled() && report->isVisible(); }, 30000));
+    EXPECT_TRUE(eventually([&] { return refresh->isEnabled(); }, 30000));
+    // The report is built afresh for its new showing.
+    report = app.waitFor(QStringLiteral("reportView"), {}, pane, 60000);
+    ASSERT_NE(report, nullptr) << DemoHomeApp::textsUnder(pane).join(" | ").toStdString();
     EXPECT_NE(app.waitFor(
                   QStringLiteral("archetypeName"),
                   [](QQuickItem *t) { return t->property("text").toString() == "The Steady Responder"; }, report),

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QThread>
@@ -33,12 +35,17 @@ std::vector<GalleryRenderer::Page> GalleryRenderer::discover()
 
 namespace {
 
-void settle()
+void settle(QQmlEngine *engine)
 {
-    // Lets bindings, layouts and image loads finish; the pages use no asynchronous loading, so a
-    // few rounds of the event loop are enough.
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
+    // Lets bindings, layouts and image loads finish, and the views built in slices (a Loader set
+    // to build in the background) be whole: a few rounds of the event loop, and more while the
+    // engine has objects still being built.
+    QElapsedTimer waited;
+    waited.start();
+    const QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
+    for (int i = 0;
+         i < 5 || (incubation && incubation->incubatingObjectCount() > 0 && waited.elapsed() < 10000); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -79,11 +86,11 @@ QStringList GalleryRenderer::render(const QString &outputDir, const QString &fil
             harness.show();
             for (const QString &state : stateNames(harness.root())) {
                 harness.root()->setState(state);
-                settle();
+                settle(harness.view().engine());
                 const QSize size = harness.root()->size().toSize();
                 if (size.isValid() && harness.view().size() != size)
                     harness.view().resize(size);
-                settle();
+                settle(harness.view().engine());
                 const QImage image = harness.grab();
                 const QString file = QDir(outputDir).filePath(
                     QStringLiteral("%1-%2-%3.png")

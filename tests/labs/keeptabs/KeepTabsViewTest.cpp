@@ -448,6 +448,19 @@ TEST(KeepTabsView, TheRowCadenceMenuAndSnoozeFollowTheRowState)
     ASSERT_TRUE(eventually([&] { return (quarterly = f.anywhere("cadence_90")) && quarterly->isVisible(); }));
     f.click(quarterly);
     ASSERT_TRUE(eventually([&] { return f.store.watchlist()[0].targetFrequencyDays == 90; }));
+    // The row is made again with its new cadence; its menu opens as the first one did.
+    ASSERT_TRUE(eventually([&] {
+        row = f.item("watchRow_5550102030");
+        cadence = row ? findIn(row, "cadenceButton") : nullptr;
+        return cadence && cadence->property("text").toString() == "3mo";
+    })) << (cadence ? cadence->property("text").toString().toStdString() : "no row");
+    QTest::mouseMove(&f.harness.view(), ViewHarness::centreOf(row));
+    ASSERT_TRUE(eventually([&] { return cadence->isVisible(); }));
+    f.click(cadence);
+    QQuickItem *monthly = nullptr;
+    ASSERT_TRUE(eventually([&] { return (monthly = f.anywhere("cadence_30")) && monthly->isVisible(); }));
+    f.click(monthly);
+    EXPECT_TRUE(eventually([&] { return f.store.watchlist()[0].targetFrequencyDays == 30; }));
 }
 
 TEST(KeepTabsView, TheAccessCardShowsOnlyForADatabaseThisAccountCannotRead)

@@ -167,6 +167,38 @@ TEST(TextingAnalyticsView, TheReportsAgeMovesWhileItsPanelsStay)
     EXPECT_EQ(f.item("trendBar1"), bar);
 }
 
+// A report coming to be shown is built between frames, the progress state standing in until it is
+// whole; one that stops being shown while it is still being built is dropped, and the next one is
+// built afresh.
+TEST(TextingAnalyticsView, AReportIsBuiltBetweenFramesWithTheProgressStateShownMeanwhile)
+{
+    DashboardFixture f;
+    ASSERT_TRUE(f.load());
+    auto decoded = TextingAnalyticsReport::decode(QJsonDocument(trendReport(rows(1))).toJson());
+    ASSERT_TRUE(decoded.report);
+    const auto report = std::make_shared<const TextingAnalyticsReport>(std::move(*decoded.report));
+    const auto show = [&] {
+        f.controller->preview(
+            TextingAnalyticsController::State::done, report, f.cacheFolder() + "/report.json");
+    };
+
+    const auto reportShown = [&] { return f.item("reportView") && f.item("reportView")->isVisible(); };
+    show();
+    EXPECT_FALSE(reportShown()) << "built in one go";
+    EXPECT_TRUE(f.item("generatingState")->isVisible());
+    // Shown no more before it is whole, then again.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reportShown());
+    f.controller->preview(TextingAnalyticsController::State::generating);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reportShown());
+    show();
+    QTRY_VERIFY(reportShown());
+    EXPECT_FALSE(f.item("generatingState")->isVisible());
+    EXPECT_EQ(f.item("reportTitle")->property("text").toString(), "Past year");
+    EXPECT_TRUE(f.item("trendBar1"));
+}
+
 // The visible, non-empty texts under an item.
 void visibleTexts(QQuickItem *item, QStringList &out)
 {
@@ -198,7 +230,9 @@ TEST(TextingAnalyticsView, EveryDetailPanelShowsItsDataUnderItsTitle)
     f.writeCached("20250301-080000", report);
     ASSERT_TRUE(f.load());
     ASSERT_TRUE(eventually([&] { return f.pane->state() == "done"; }));
-    QTRY_VERIFY(f.item("reportView") && f.item("reportView")->isVisible());
+    // Built between frames, then laid out.
+    QTRY_VERIFY(
+        f.item("reportView") && f.item("reportView")->isVisible() && f.item("reportView")->height() > 0);
     QList<QQuickItem *> cells;
     QTRY_VERIFY((cells.clear(), detailCells(f.item("detailCharts"), cells), cells.size() >= 10));
     for (QQuickItem *cell : cells) {

@@ -14,7 +14,7 @@ Item {
     property bool picker: false
     property string tooltip: ""
     signal chosen(int days)
-    readonly property alias menuOpen: menu.visible
+    readonly property bool menuOpen: menuLoader.item ? menuLoader.item.visible : false
     readonly property bool hovered: area.containsMouse
 
     implicitWidth: picker ? 144 : chipRow.implicitWidth + 16
@@ -22,8 +22,8 @@ Item {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: tooltip !== "" ? tooltip : text
     Accessible.description: text
-    Accessible.onPressAction: menu.popup(root, 0, root.height + 2)
-    ToolTip.visible: tooltip !== "" && area.containsMouse && !menu.visible
+    Accessible.onPressAction: root.openMenu()
+    ToolTip.visible: tooltip !== "" && area.containsMouse && !root.menuOpen
     ToolTip.text: tooltip
     ToolTip.delay: 500
 
@@ -71,21 +71,33 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: menu.popup(root, 0, root.height + 2)
+        onClicked: root.openMenu()
     }
-    Menu {
-        id: menu
-        objectName: "cadenceMenu"
-        Instantiator {
-            model: root.frequencies
-            delegate: MenuItem {
-                required property var modelData
-                objectName: "cadence_" + modelData.days
-                text: modelData.label
-                onTriggered: root.chosen(modelData.days)
+
+    function openMenu() {
+        menuLoader.active = true
+        menuLoader.item.popup(root, 0, root.height + 2)
+    }
+    // The menu is made the first time it opens, and kept: every row of the pane has one, and made
+    // with their rows, the menus of a page of recommendations held the window for tens of
+    // milliseconds as the page came.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Menu {
+            id: menu
+            objectName: "cadenceMenu"
+            Instantiator {
+                model: root.frequencies
+                delegate: MenuItem {
+                    required property var modelData
+                    objectName: "cadence_" + modelData.days
+                    text: modelData.label
+                    onTriggered: root.chosen(modelData.days)
+                }
+                onObjectAdded: (index, object) => menu.insertItem(index, object)
+                onObjectRemoved: (index, object) => menu.removeItem(object)
             }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
         }
     }
 }

@@ -18,6 +18,8 @@ Rectangle {
     readonly property string state_: model ? model.state : "idle"
     readonly property var report: model ? model.report : ({})
     readonly property real detailCardHeight: 360
+    // Whether the report on show has been built (in slices, by the report's loader).
+    property bool reportBuilt: false
     color: pal.g100
 
     Component.onCompleted: if (model) model.appeared()
@@ -290,7 +292,7 @@ Rectangle {
 
             Item {
                 objectName: "generatingState"
-                visible: pane.state_ === "generating"
+                visible: pane.state_ === "generating" || (pane.state_ === "done" && !pane.reportBuilt)
                 Layout.fillWidth: true
                 implicitHeight: 240
                 Accessible.role: Accessible.ProgressBar
@@ -340,14 +342,30 @@ Rectangle {
                 }
             }
 
-            TextingAnalyticsReportView {
-                objectName: "reportView"
-                visible: pane.state_ === "done"
+            // The report is built in slices between frames each time it comes to be shown, the
+            // progress state standing in until it is whole: built at once, its panels held the
+            // window for a quarter of a second. Its items are there before their values, so it
+            // shows once whole; it is shown once and never hidden, as hiding items in a layout
+            // while a build that made them is dropped brings the layouts of Qt 6.4 down.
+            Loader {
+                id: reportLoader
+                objectName: "reportLoader"
                 Layout.fillWidth: true
-                paneModel: pane.model
-                report: pane.report
-                accent: pane.accent
-                detailCardHeight: pane.detailCardHeight
+                active: pane.state_ === "done"
+                asynchronous: true
+                onLoaded: {
+                    item.visible = true
+                    pane.reportBuilt = true
+                }
+                onActiveChanged: if (!active) pane.reportBuilt = false
+                sourceComponent: TextingAnalyticsReportView {
+                    objectName: "reportView"
+                    visible: false
+                    paneModel: pane.model
+                    report: pane.report
+                    accent: pane.accent
+                    detailCardHeight: pane.detailCardHeight
+                }
             }
         }
     }
