@@ -22,7 +22,7 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
+const QDateTime kBubbleNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
 
 void settle()
 {
@@ -81,7 +81,7 @@ protected:
     }
 
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kBubbleNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
