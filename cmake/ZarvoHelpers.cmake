@@ -19,7 +19,7 @@ set(ZARVO_TEST_HEADERS
 # compiles with -pthread (_REENTRANT, which the C library's headers test), as most already did
 # through the libraries they link.
 function(zarvo_add_shared_pch name)
-  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;OPTIONS;DEFINITIONS" ${ARGN})
   set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_stub.cpp)
   if(NOT EXISTS ${stub})
     file(WRITE ${stub} "// Holds the precompiled header that the other targets reuse.\n")
@@ -28,6 +28,7 @@ function(zarvo_add_shared_pch name)
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -pthread ${ARG_OPTIONS})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
 endfunction()
 
@@ -63,6 +64,11 @@ endfunction()
 
 if(ZARVO_PRECOMPILED_HEADERS)
   zarvo_add_shared_pch(zarvo_pch HEADERS ${ZARVO_COMMON_HEADERS} LIBS Qt6::Core)
+  # The plugin class Qt writes for each QML module and the initialiser that imports it, both built
+  # as a static plugin (QT_PLUGIN, QT_STATICPLUGIN, which qplugin.h tests; and QT_DEPRECATED_WARNINGS,
+  # which Qt gives plugins). Every one of them defines those and links Qt Qml.
+  zarvo_add_shared_pch(zarvo_qml_plugin_pch HEADERS <QtQml/qqmlextensionplugin.h> <QtPlugin>
+    LIBS Qt6::Qml DEFINITIONS QT_PLUGIN QT_STATICPLUGIN QT_DEPRECATED_WARNINGS)
 endif()
 
 # zarvo_target_defaults(<target> [OWN_PCH] [PCH <shared header target>])
@@ -123,18 +129,62 @@ function(zarvo_add_test name)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# Makes every QML module defined in folder or below it compile its QML files to byte code only
-# (qmlcachegen --only-bytecode), without the C++ of the bindings and functions.
-function(zarvo_qml_byte_code_only folder)
+# The QML module targets defined in folder or below it, into out.
+function(zarvo_qml_modules folder out)
+  set(modules)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(uri ${target} QT_QML_MODULE_URI)
     if(uri)
-      set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+      list(APPEND modules ${target})
     endif()
   endforeach()
   get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
   foreach(child ${children})
-    zarvo_qml_byte_code_only(${child})
+    zarvo_qml_modules(${child} below)
+    list(APPEND modules ${below})
+  endforeach()
+  set(${out} ${modules} PARENT_SCOPE)
+endfunction()
+
+# Makes every QML module defined in folder or below it compile its QML files to byte code only
+# (qmlcachegen --only-bytecode), without the C++ of the bindings and functions.
+function(zarvo_qml_byte_code_only folder)
+  zarvo_qml_modules(${folder} modules)
+  foreach(target ${modules})
+    set_property(TARGET ${target} APPEND PROPERTY QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+  endforeach()
+endfunction()
+
+# The sources Qt generates for each QML module are built in targets of their own, outside the
+# module's batches and without a precompiled header: the plugin class (<module>plugin), the
+# initialiser that imports the static plugin (<module>plugin_init) and the loader of the compiled
+# QML files (<module>_qmlcache). Each includes large Qt headers and took 3 to 5 s of processor time
+# alone, about 325 s over the application's modules. The plugin and its initialiser reuse
+# zarvo_qml_plugin_pch; the loader is built with its module's own flags (Qt copies them), so it
+# reuses the module's header. Applied to every QML module defined in folder or below it.
+function(zarvo_qml_generated_sources_pch folder)
+  if(NOT ZARVO_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  zarvo_qml_modules(${folder} modules)
+  foreach(target ${modules})
+    get_target_property(plugin ${target} QT_QML_MODULE_PLUGIN_TARGET)
+    if(plugin AND NOT plugin STREQUAL target)
+      foreach(generated ${plugin} ${plugin}_init)
+        if(TARGET ${generated})
+          target_precompile_headers(${generated} REUSE_FROM zarvo_qml_plugin_pch)
+        endif()
+      endforeach()
+      # The plugin's moc output is included by its source, which leaves the target's moc
+      # compilation file empty: loading the header for it alone would cost more than it saves.
+      get_target_property(plugin_binary_dir ${plugin} BINARY_DIR)
+      set_source_files_properties(${plugin_binary_dir}/${plugin}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${plugin} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    get_target_property(module_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(module_pch AND TARGET ${target}_qmlcache)
+      target_precompile_headers(${target}_qmlcache REUSE_FROM ${module_pch})
+    endif()
   endforeach()
 endfunction()

@@ -54,8 +54,11 @@ unset LUMARO_HOME DISPLAY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software QT_FONT_DPI=96 TZ=UTC LANG=C.UTF-8
 export ZARVO_SECRET_SERVICE_AVAILABLE=1
 
+# Two tests per core: most of the suite's time is spent waiting on timers, windows and child
+# processes (its tests take about three times as long as the processor time they use), so on two
+# cores four at a time finish in about half the time of two at a time.
 cd "$build"
 dbus-run-session -- sh -c '
   echo -n zarvo-ci | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
-  ctest --output-on-failure --parallel "$(nproc)" --timeout 120 "$@"
+  ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 120 "$@"
 ' ctest "$@"

@@ -51,6 +51,7 @@
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendSpoolCleaner.h"
+#include "engines/CompanionLocator.h"
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsStore.h"
 #include "messagespane/MessagesPaneModel.h"
@@ -104,6 +105,7 @@
 #include "workpersonal/WorkPersonalStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <algorithm>
@@ -289,7 +291,7 @@ public:
 
 
 // The remote-hosting controller of the run, over the desktop's secret store, the application's
-// defaults and browser, with the backend from the application's own folder.
+// defaults and browser, with the backend found beside the application.
 class RemoteHostingAccess final : public RemoteHosting {
 public:
     RemoteHostingAccess(Scheduler &scheduler, SecretStore &secrets)
@@ -310,7 +312,11 @@ private:
         options.secrets = &secrets;
         options.defaults = &m_defaults;
         options.urlOpener = &m_opener;
-        options.backendPath = QCoreApplication::applicationDirPath() + QStringLiteral("/lumaro-backend");
+        // Found as the companion engines are (an installed application's libexec/zarvo too); when
+        // there is none, the path in the application's folder, for the controller to report.
+        const QString backend = QStringLiteral("lumaro-backend");
+        options.backendPath = CompanionLocator::locate(
+            { backend, {} }).value_or(QDir(QCoreApplication::applicationDirPath()).filePath(backend));
         options.configuredRelayOrigin = RemoteHostingController::relayOriginFromEnvironment();
         return options;
     }

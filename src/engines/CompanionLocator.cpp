@@ -46,9 +46,21 @@ QStringList searchFolders(const QString &executableFolder)
     return folders;
 }
 
+QString companionFolder(const QString &executableFolder)
+{
+    // The application's folder, then (unless it is the root) libexec/zarvo beside it and the
+    // folder above.
+    const QStringList folders = searchFolders(executableFolder);
+    if (folders.size() == 3 && QFileInfo(folders.at(1)).isDir())
+        return folders.at(1);
+    return folders.first();
+}
+
 std::optional<QString> locate(const Engine &engine, const QString &executableFolder)
 {
-    const QString override = qEnvironmentVariable(engine.overrideVariable.toUtf8().constData());
+    const QString override = engine.overrideVariable.isEmpty()
+        ? QString()
+        : qEnvironmentVariable(engine.overrideVariable.toUtf8().constData());
     if (!override.isEmpty()) {
         if (isRunnableFile(override))
             return QFileInfo(override).absoluteFilePath();

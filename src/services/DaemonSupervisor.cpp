@@ -1,6 +1,7 @@
 #include "services/DaemonSupervisor.h"
 
 #include "core/SafeLogFile.h"
+#include "engines/CompanionLocator.h"
 #include "services/ServiceLog.h"
 #include "services/StaleServiceReaper.h"
 
@@ -65,14 +66,9 @@ bool DaemonSupervisor::isProcessRunning() const
 
 std::optional<QString> DaemonSupervisor::resolveDaemonBinary() const
 {
-    const QDir folder(m_config.companionFolder);
-    for (const QString &candidate : { folder.filePath(m_config.binaryName),
-             QDir(QFileInfo(folder.absolutePath()).path()).filePath(m_config.binaryName) }) {
-        const QFileInfo info(candidate);
-        if (info.isFile() && info.isExecutable())
-            return info.absoluteFilePath();
-    }
-    return std::nullopt;
+    // The path as found, links not resolved: the service is known by its file name.
+    return CompanionLocator::locate(
+        { m_config.binaryName, {} }, QDir(m_config.companionFolder).absolutePath());
 }
 
 void DaemonSupervisor::start()

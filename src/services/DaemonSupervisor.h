@@ -23,13 +23,14 @@ class StaleServiceReaper;
 // the WhatsApp service controllers each own one and add what is theirs (texts, how a start is
 // confirmed, polls of their own).
 //
-// A launch finds the executable (the companion folder, then the folder above it), clears a stale
-// instance named by the service's pid file (StaleServiceReaper), rotates the service log, and
-// starts the program with no arguments and the application's environment; its standard output
-// and standard error are appended to the log unchanged. Every exit that was not asked for counts:
-// relaunches come after 1, 2, 4, 8, 16, 32, 60 s, and the fifth exit in a row (a run of 30 s or
-// more starts the count again) gives up with crashLooping. stop() sends SIGTERM and SIGKILL after
-// 5 s, on timers; stopBlocking(), for quit, waits up to 2 s on the spot.
+// A launch finds the executable as the companion engines are found (CompanionLocator: the
+// companion folder, then beside it the installed layout's libexec/zarvo and the folder above),
+// clears a stale instance named by the service's pid file (StaleServiceReaper), rotates the
+// service log, and starts the program with no arguments and the application's environment; its
+// standard output and standard error are appended to the log unchanged. Every exit that was not
+// asked for counts: relaunches come after 1, 2, 4, 8, 16, 32, 60 s, and the fifth exit in a row (a
+// run of 30 s or more starts the count again) gives up with crashLooping. stop() sends SIGTERM and
+// SIGKILL after 5 s, on timers; stopBlocking(), for quit, waits up to 2 s on the spot.
 //
 // A start counts as confirmed only when the owner calls confirmRunning() while the status is
 // still `starting` and the process still runs: the owner decides when (after a delay, once a
@@ -40,7 +41,7 @@ class DaemonSupervisor : public QObject {
 public:
     struct Config {
         QString binaryName; // "orrin-drafts-daemon"
-        // The folder looked in first; then the folder that contains it.
+        // The folder looked in first; then CompanionLocator's folders beside it.
         QString companionFolder;
         QString pidFile;
         QString socketFile;
@@ -100,8 +101,9 @@ public:
     [[nodiscard]] bool isProcessRunning() const;
     [[nodiscard]] const Config &config() const { return m_config; }
 
-    // The executable a launch would start now: the first executable file of
-    // <companionFolder>/<binaryName> and <parent of companionFolder>/<binaryName>.
+    // The executable a launch would start now: the first executable file named binaryName in
+    // CompanionLocator::searchFolders(companionFolder), that is the companion folder,
+    // <its parent>/libexec/zarvo and its parent.
     [[nodiscard]] std::optional<QString> resolveDaemonBinary() const;
 
     // Appends a "[<UTC time>] <text>" line to the open service log; dropped without one.

@@ -3,6 +3,7 @@
 #include "core/AppStoragePaths.h"
 #include "core/JsonReader.h"
 #include "core/RegularFile.h"
+#include "engines/CompanionLocator.h"
 #include "services/ClaudeConfigWriter.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,8 @@ std::optional<QString> hashOf(const QString &path)
 
 QString HealthChecks::defaultBundleBinaryPrefix()
 {
-    static const QString prefix = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    static const QString prefix
+        = CompanionLocator::companionFolder(QCoreApplication::applicationDirPath()) + QLatin1Char('/');
     return prefix;
 }
 

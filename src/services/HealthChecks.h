@@ -29,7 +29,9 @@ struct HealthChecks {
     static constexpr const char *kCompanionListName = "companions.json";
     static constexpr const char *kCompanionSignatureName = "companions.json.sig";
 
-    // The running executable's folder followed by "/".
+    // The companion folder of the running executable followed by "/": for an installed
+    // application <prefix>/libexec/zarvo/, else the executable's own folder
+    // (CompanionLocator::companionFolder).
     [[nodiscard]] static QString defaultBundleBinaryPrefix();
     // Library/Messages/chat.db under the real home folder.
     [[nodiscard]] static QString defaultChatDbPath();

@@ -23,7 +23,7 @@ using nlohmann::json;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 1, 8), QTime(9, 0, 30), QTimeZone::utc());
+const QDateTime kEndToEndNow(QDate(2026, 1, 8), QTime(9, 0, 30), QTimeZone::utc());
 
 LocalCalendar utc()
 {
@@ -45,7 +45,7 @@ TEST(AutomationsEndToEnd, EachDueRunIsSentOnceThroughTheQueue)
     whatsapp.setReply(QStringLiteral("approveDraft"), FakeRpcReply::ok(json::object()));
     whatsapp.setReply(QStringLiteral("sendDraft"), FakeRpcReply::ok({ { "ok", true }, { "message_id", "wamid.1" } }));
 
-    VirtualScheduler scheduler(kNow);
+    VirtualScheduler scheduler(kEndToEndNow);
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals(secrets);
     FakeProcessInspector processes;
@@ -64,7 +64,7 @@ TEST(AutomationsEndToEnd, EachDueRunIsSentOnceThroughTheQueue)
         r.toHandle = handle;
         r.body = QStringLiteral("Time for the weekly call");
         r.cadence = AutomationCadence::weekly;
-        r.nextRunAt = kNow.addSecs(-30);
+        r.nextRunAt = kEndToEndNow.addSecs(-30);
         ASSERT_TRUE(std::holds_alternative<MessageAutomation>(store->create(r)));
     }
 
@@ -96,13 +96,13 @@ TEST(AutomationsEndToEnd, EachDueRunIsSentOnceThroughTheQueue)
             scheduler, [] { return true; }, [] { return utc(); }, [] { return QLocale::UnitedStates; } });
     };
     auto controller = makeController();
-    controller->materializeDueAutomations(kNow, utc());
+    controller->materializeDueAutomations(kEndToEndNow, utc());
     ASSERT_EQ(drafts.drafts().size(), 2);
-    queue.checkDue(kNow);
+    queue.checkDue(kEndToEndNow);
     ASSERT_TRUE(eventually([&] { return finished == 2; }, 20000));
 
     for (int minute = 1; minute <= 3; ++minute) {
-        const QDateTime now = kNow.addSecs(60 * minute);
+        const QDateTime now = kEndToEndNow.addSecs(60 * minute);
         scheduler.setNow(now);
         if (minute == 2) {
             controller.reset();
@@ -122,8 +122,10 @@ TEST(AutomationsEndToEnd, EachDueRunIsSentOnceThroughTheQueue)
     ASSERT_EQ(whatsapp.requests(QStringLiteral("sendDraft")).size(), 1);
     for (const MessageAutomation &a : store->automations()) {
         if (a.platform == Platform::WhatsApp) {
-            EXPECT_EQ(whatsapp.requests(QStringLiteral("sendDraft")).first().params.value("draft_id", std::string()),
-                AutomationController::draftIdFor(a.id, kNow.addSecs(-30)).toStdString());
+            EXPECT_EQ(whatsapp.requests(QStringLiteral("sendDraft"))
+                          .first()
+                          .params.value("draft_id", std::string()),
+                AutomationController::draftIdFor(a.id, kEndToEndNow.addSecs(-30)).toStdString());
         }
     }
     for (const MessageAutomation &a : store->automations())

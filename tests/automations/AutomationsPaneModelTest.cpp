@@ -18,12 +18,12 @@ using namespace zarvo;
 namespace {
 
 // Thursday 8 January 2026, 09:00 UTC.
-const QDateTime kNow(QDate(2026, 1, 8), QTime(9, 0), QTimeZone::utc());
+const QDateTime kPaneNow(QDate(2026, 1, 8), QTime(9, 0), QTimeZone::utc());
 
 class AutomationsPaneModelTest : public ::testing::Test {
 protected:
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kPaneNow };
     RelativeTimeTicker ticker { scheduler };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
@@ -60,7 +60,7 @@ protected:
     }
 
     MessageAutomation add(const QString &title, AutomationCadence cadence = AutomationCadence::weekly,
-        const QDateTime &due = kNow.addDays(1))
+        const QDateTime &due = kPaneNow.addDays(1))
     {
         AutomationStore::NewAutomation r;
         r.title = title;
@@ -87,7 +87,7 @@ TEST_F(AutomationsPaneModelTest, AFirstShowWithoutAutomationsHoldsTheDefaults)
     EXPECT_EQ(m.platform(), Platform::IMessage);
     EXPECT_EQ(m.cadence(), AutomationCadence::weekly);
     EXPECT_EQ(m.recurrenceInterval(), 1);
-    EXPECT_EQ(m.nextRunAt(), kNow.addSecs(3600));
+    EXPECT_EQ(m.nextRunAt(), kPaneNow.addSecs(3600));
     EXPECT_EQ(m.selectedWeekdays(), QSet<int>({ 5 }));
     EXPECT_EQ(m.historyEmptyText(), "No send history yet.");
     EXPECT_EQ(m.saveTitle(), "Create Automation");
@@ -101,8 +101,8 @@ TEST_F(AutomationsPaneModelTest, AFirstShowWithoutAutomationsHoldsTheDefaults)
 TEST_F(AutomationsPaneModelTest, TheSendHistorysAgesMoveOnTheBeatWithoutDisturbingTheEditor)
 {
     const MessageAutomation a = add(QStringLiteral("Weekly call"));
-    const QDateTime created = kNow.addSecs(-190);
-    ASSERT_FALSE(store->recordGenerated(a.id, QStringLiteral("draft-1"), created, created, kNow.addDays(7)));
+    const QDateTime created = kPaneNow.addSecs(-190);
+    ASSERT_FALSE(store->recordGenerated(a.id, QStringLiteral("draft-1"), created, created, kPaneNow.addDays(7)));
     AutomationsPaneModel &m = pane();
     m.select(a.id);
     const auto createdLine = [&] {
@@ -263,7 +263,8 @@ TEST_F(AutomationsPaneModelTest, WeekdayChipsKeepTheLastDayAndSummariseFromSunda
 
 TEST_F(AutomationsPaneModelTest, SavingWithoutTouchingTheScheduleKeepsTheDueTime)
 {
-    const MessageAutomation overdue = add(QStringLiteral("Mum"), AutomationCadence::daily, kNow.addSecs(-7200));
+    const MessageAutomation overdue
+        = add(QStringLiteral("Mum"), AutomationCadence::daily, kPaneNow.addSecs(-7200));
     AutomationsPaneModel &m = pane();
     ASSERT_EQ(m.selectedID(), overdue.id);
     m.setTitle(QStringLiteral("Mother"));
@@ -275,7 +276,7 @@ TEST_F(AutomationsPaneModelTest, SavingWithoutTouchingTheScheduleKeepsTheDueTime
     EXPECT_TRUE(store->isAuthenticallyApproved(stored));
 
     // A first send moved into the past is saved as now, and becomes the anchor.
-    m.setNextRunAt(kNow.addDays(-1));
+    m.setNextRunAt(kPaneNow.addDays(-1));
     m.save();
     stored = *store->automation(overdue.id);
     EXPECT_EQ(stored.nextRunAt, "2026-01-08T09:00:00.000Z");
@@ -293,7 +294,8 @@ TEST_F(AutomationsPaneModelTest, SavingWithoutTouchingTheScheduleKeepsTheDueTime
 TEST_F(AutomationsPaneModelTest, LoadingDeletingAndButtons)
 {
     const MessageAutomation first = add(QStringLiteral("first"), AutomationCadence::biweekly);
-    const MessageAutomation second = add(QStringLiteral("second"), AutomationCadence::monthly, kNow.addDays(3));
+    const MessageAutomation second
+        = add(QStringLiteral("second"), AutomationCadence::monthly, kPaneNow.addDays(3));
     AutomationsPaneModel &m = pane();
     ASSERT_EQ(m.selectedID(), first.id);
     EXPECT_EQ(m.cadence(), AutomationCadence::weekly);

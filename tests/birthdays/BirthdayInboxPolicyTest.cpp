@@ -5,7 +5,8 @@
 namespace zarvo {
 namespace {
 
-UpcomingBirthday row(const QString &name, bool pinned, bool muted, bool suggested, const QString &handle = "h")
+UpcomingBirthday inboxRow(
+    const QString &name, bool pinned, bool muted, bool suggested, const QString &handle = "h")
 {
     UpcomingBirthday r;
     r.name = name;
@@ -18,7 +19,7 @@ UpcomingBirthday row(const QString &name, bool pinned, bool muted, bool suggeste
     return r;
 }
 
-QStringList names(const QList<UpcomingBirthday> &rows)
+QStringList inboxNames(const QList<UpcomingBirthday> &rows)
 {
     QStringList out;
     for (const UpcomingBirthday &r : rows)
@@ -43,7 +44,7 @@ TEST(BirthdayInboxPolicy, EveryFlagCombinationLandsInOneSplit)
         { true, true, true, "dismissed" },
     };
     for (const Case &c : cases) {
-        const QList<UpcomingBirthday> rows { row("A", c.pinned, c.muted, c.suggested) };
+        const QList<UpcomingBirthday> rows { inboxRow("A", c.pinned, c.muted, c.suggested) };
         const QStringList where = [&] {
             QStringList w;
             if (!BirthdayInboxPolicy::approved(rows).isEmpty())
@@ -62,16 +63,17 @@ TEST(BirthdayInboxPolicy, EveryFlagCombinationLandsInOneSplit)
 
 TEST(BirthdayInboxPolicy, SplitsKeepEngineOrderAndSnoozesHideByRowID)
 {
-    const QList<UpcomingBirthday> rows { row("A", false, false, false), row("B", false, true, false),
-        row("C", false, false, false) };
-    EXPECT_EQ(names(BirthdayInboxPolicy::otherUpcoming(rows)), QStringList({ "A", "C" }));
-    EXPECT_EQ(names(BirthdayInboxPolicy::dismissed(rows)), QStringList({ "B" }));
+    const QList<UpcomingBirthday> rows { inboxRow("A", false, false, false),
+        inboxRow("B", false, true, false), inboxRow("C", false, false, false) };
+    EXPECT_EQ(inboxNames(BirthdayInboxPolicy::otherUpcoming(rows)), QStringList({ "A", "C" }));
+    EXPECT_EQ(inboxNames(BirthdayInboxPolicy::dismissed(rows)), QStringList({ "B" }));
 
     // Without a handle the id begins with "|", so one snooze hides every row of that name and date.
-    const QList<UpcomingBirthday> suggested { row("Sam", false, false, true, ""), row("Sam", false, false, true, ""),
-        row("Sam", false, false, true, "+1555") };
+    const QList<UpcomingBirthday> suggested { inboxRow("Sam", false, false, true, ""),
+        inboxRow("Sam", false, false, true, ""), inboxRow("Sam", false, false, true, "+1555") };
     EXPECT_EQ(suggested.first().id(), "|Sam|06-14");
-    EXPECT_EQ(names(BirthdayInboxPolicy::suggestions(suggested, { "|Sam|06-14" })), QStringList({ "Sam" }));
+    EXPECT_EQ(
+        inboxNames(BirthdayInboxPolicy::suggestions(suggested, { "|Sam|06-14" })), QStringList({ "Sam" }));
 }
 
 TEST(BirthdayInboxPolicy, GapsSharingAnIDAreHiddenTogether)

@@ -16,14 +16,14 @@ using nlohmann::json;
 
 namespace {
 
-constexpr qint64 kBaseMs = 1'772'355'600'000; // 2026-03-01 09:00 UTC
+constexpr qint64 kTranscriptBaseMs = 1'772'355'600'000; // 2026-03-01 09:00 UTC
 
 json waMessage(
     const std::string &id, qint64 secondsAfter, std::optional<std::string> body, bool fromMe = false)
 {
     json m = { { "message_id", id }, { "thread_jid", "15550000001@s.whatsapp.net" },
         { "sender_jid", "15550000001@s.whatsapp.net" }, { "from_me", fromMe },
-        { "ts", kBaseMs + secondsAfter * 1000 } };
+        { "ts", kTranscriptBaseMs + secondsAfter * 1000 } };
     if (body)
         m["body"] = *body;
     return m;
@@ -97,8 +97,9 @@ TEST_F(WhatsAppTranscripts, PagesGoOldestFirstAndPageOnFromTheServicesRawList)
     ASSERT_TRUE(first.value) << first.error->description().toStdString();
     EXPECT_EQ(bodies(first.value->messages), (QStringList { "three", "four" }));
     EXPECT_TRUE(first.value->hasMore) << "three entries listed for a limit of three";
-    EXPECT_EQ(first.value->nextCursor, kBaseMs + 20'000);
-    EXPECT_EQ(first.value->cursors, (QList<qint64> { kBaseMs + 30'000, kBaseMs + 40'000 }));
+    EXPECT_EQ(first.value->nextCursor, kTranscriptBaseMs + 20'000);
+    EXPECT_EQ(
+        first.value->cursors, (QList<qint64> { kTranscriptBaseMs + 30'000, kTranscriptBaseMs + 40'000 }));
 
     const TranscriptOutcome second = load(waThread(jid), 3, first.value->nextCursor);
     ASSERT_TRUE(second.value);
@@ -110,7 +111,8 @@ TEST_F(WhatsAppTranscripts, PagesGoOldestFirstAndPageOnFromTheServicesRawList)
     EXPECT_EQ(requests[0].params, json({ { "thread_jid", jid.toStdString() }, { "limit", 3 } }))
         << "no before_ts at all for the newest page";
     EXPECT_EQ(requests[1].params,
-        json({ { "thread_jid", jid.toStdString() }, { "before_ts", kBaseMs + 20'000 }, { "limit", 3 } }));
+        json({ { "thread_jid", jid.toStdString() }, { "before_ts", kTranscriptBaseMs + 20'000 },
+            { "limit", 3 } }));
 }
 
 TEST_F(WhatsAppTranscripts, ServiceErrorsReachTheCallerAndOnlyTheOwnThreadFailsTheLoad)
@@ -184,7 +186,7 @@ TEST(TranscriptLoader, FoldedChatsPageThroughEveryMessageOnce)
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
         const auto blue = db.addDirectChat(QStringLiteral("+15550000001"), QStringLiteral("iMessage"));
         const auto green = db.addDirectChat(QStringLiteral("+15550000001"), QStringLiteral("SMS"));
-        const QDateTime base = QDateTime::fromMSecsSinceEpoch(kBaseMs, Qt::UTC);
+        const QDateTime base = QDateTime::fromMSecsSinceEpoch(kTranscriptBaseMs, Qt::UTC);
         // Busy blue chat, sparse green chat with a message inside the blue run and some old ones.
         for (int i = 0; i < 12; ++i)
             db.addText(blue, QStringLiteral("blue %1").arg(i, 2, 10, QLatin1Char('0')),
@@ -236,8 +238,8 @@ TEST(TranscriptLoader, FactoryLoadersReadTheDatabases)
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
         const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
         chatID = chat.rowId;
-        db.addText(
-            chat, QStringLiteral("hello"), QDateTime::fromMSecsSinceEpoch(kBaseMs, Qt::UTC), false, false);
+        db.addText(chat, QStringLiteral("hello"), QDateTime::fromMSecsSinceEpoch(kTranscriptBaseMs, Qt::UTC),
+            false, false);
         db.close();
     }
     ConversationDataLoadersOptions options;

@@ -18,7 +18,7 @@ RecentComposeThread titled(const QString &id, std::optional<int> minutes, const 
     return t;
 }
 
-QStringList rowIds(const QList<MessageConversation> &rows)
+QStringList searchRowIds(const QList<MessageConversation> &rows)
 {
     QStringList out;
     for (const MessageConversation &row : rows)
@@ -48,7 +48,7 @@ TEST(ConversationSearchMerge, AddsUnseenDatabaseThreadsAndSortsInSearchOrder)
     };
     const QList<MessageConversation> rows = ConversationSearchMergePolicy::merge(loaded, database);
     // Equal dates by title without regard to case: "Alice", "bob", "Zed".
-    EXPECT_EQ(rowIds(rows), (QStringList { "new", "lead", "tie-a", "tie-b", "old", "undated" }));
+    EXPECT_EQ(searchRowIds(rows), (QStringList { "new", "lead", "tie-a", "tie-b", "old", "undated" }));
     EXPECT_EQ(rows[0].recent.lastMessageDate, at(900));
     EXPECT_FALSE(rows[0].draftThread.has_value());
     ASSERT_TRUE(rows[1].draftThread.has_value());
@@ -59,7 +59,7 @@ TEST(ConversationSearchMerge, TitlesEqualIgnoringCaseKeepInputOrder)
 {
     const QList<MessageConversation> loaded = { { titled("second", 60, "dana"), std::nullopt } };
     const QList<RecentComposeThread> database = { titled("third", 60, "DANA"), titled("first", 60, "Carl") };
-    EXPECT_EQ(rowIds(ConversationSearchMergePolicy::merge(loaded, database)),
+    EXPECT_EQ(searchRowIds(ConversationSearchMergePolicy::merge(loaded, database)),
         (QStringList { "first", "second", "third" }));
 }
 
@@ -89,7 +89,7 @@ TEST(ConversationSearchMerge, RandomInputsGiveEachIdOnceInSearchOrder)
                 titled(QStringLiteral("t%1").arg(idPick(rng)), minute(rng), titles[titlePick(rng)]));
 
         const QList<MessageConversation> rows = ConversationSearchMergePolicy::merge(loaded, database);
-        const QStringList ids = rowIds(rows);
+        const QStringList ids = searchRowIds(rows);
         ASSERT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), ids.size()) << round;
         QSet<QString> expected = shown;
         for (const RecentComposeThread &t : database)

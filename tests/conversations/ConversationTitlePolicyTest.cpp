@@ -10,7 +10,7 @@ using namespace zarvo;
 
 namespace {
 
-void writeContacts(const TempHome &home, const QByteArray &json)
+void writeTitleContacts(const TempHome &home, const QByteArray &json)
 {
     QDir().mkpath(home.file(QStringLiteral(".orrin-mcp")));
     QFile file(home.file(QStringLiteral(".orrin-mcp/contacts-cache.json")));
@@ -111,7 +111,7 @@ TEST(ContactNameResolver, LoadsTheSideFileOrNothing)
         { "", false },
     };
     for (const Case &c : cases) {
-        writeContacts(home, c.json);
+        writeTitleContacts(home, c.json);
         const ContactNameResolver resolver = ContactNameResolver::load();
         EXPECT_EQ(resolver.name(QStringLiteral("+1 555 123 4567")).has_value(), c.resolves)
             << c.json.constData();

@@ -17,13 +17,13 @@ using namespace zarvo;
 
 namespace {
 
-QDateTime at(qint64 seconds)
+QDateTime listAt(qint64 seconds)
 {
     return QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC).addSecs(seconds);
 }
 
-ChatDbBuilder::MessageSpec message(const QDateTime &date, std::optional<QString> text = QStringLiteral("hi"),
-    bool fromMe = false, bool isRead = true)
+ChatDbBuilder::MessageSpec listMessage(const QDateTime &date,
+    std::optional<QString> text = QStringLiteral("hi"), bool fromMe = false, bool isRead = true)
 {
     ChatDbBuilder::MessageSpec spec;
     spec.date = date;
@@ -33,7 +33,7 @@ ChatDbBuilder::MessageSpec message(const QDateTime &date, std::optional<QString>
     return spec;
 }
 
-QStringList ids(const QList<RecentComposeThread> &threads)
+QStringList threadIds(const QList<RecentComposeThread> &threads)
 {
     QStringList out;
     for (const RecentComposeThread &t : threads)
@@ -46,7 +46,7 @@ QString chatId(const ChatDbBuilder::ChatRef &chat)
     return QStringLiteral("imessage-") + QString::number(chat.rowId);
 }
 
-void writeContacts(const TempHome &home, const QByteArray &json)
+void writeListContacts(const TempHome &home, const QByteArray &json)
 {
     QDir().mkpath(home.file(QStringLiteral(".orrin-mcp")));
     QFile file(home.file(QStringLiteral(".orrin-mcp/contacts-cache.json")));
@@ -79,11 +79,11 @@ TEST(IMessageListReader, ReadsEachDateMagnitudeToTheSameTime)
         options.dateUnit = c.unit;
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath(), options);
         const auto chat = db.addDirectChat(QStringLiteral("+15550001111"));
-        db.addMessage(chat, message(when.addSecs(-60)));
-        db.addMessage(chat, message(when, QStringLiteral("yo"), true));
+        db.addMessage(chat, listMessage(when.addSecs(-60)));
+        db.addMessage(chat, listMessage(when, QStringLiteral("yo"), true));
         const auto group
             = db.addGroupChat({ QStringLiteral("a@example.com"), QStringLiteral("b@example.com") });
-        db.addMessage(group, message(when));
+        db.addMessage(group, listMessage(when));
         db.close();
 
         const ChatDbListRead oneToOne = IMessageListReader::loadIMessage(10);
@@ -101,7 +101,7 @@ TEST(IMessageListReader, OneToOneRecordsTwinsAndContactNames)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
-    writeContacts(home, R"({"handles":{"5550001111":"Sam Carter"}})");
+    writeListContacts(home, R"({"handles":{"5550001111":"Sam Carter"}})");
     ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
     const auto imessage
         = db.addDirectChat(QStringLiteral("+15550001111"), QStringLiteral("iMessage"), QStringLiteral("Sam"));
@@ -109,20 +109,20 @@ TEST(IMessageListReader, OneToOneRecordsTwinsAndContactNames)
     const auto mail = db.addDirectChat(QStringLiteral("Pat@Example.com"));
     const auto mailLower = db.addDirectChat(QStringLiteral("pat@example.com"), QStringLiteral("SMS"));
     const auto blank = db.addDirectChat(QStringLiteral("   "));
-    db.addMessage(imessage, message(at(10), QStringLiteral("a"), false, false));
-    db.addMessage(imessage, message(at(20), QStringLiteral("b"), false, false));
-    db.addMessage(imessage, message(at(30), QStringLiteral("c"), true, false)); // own: never unread
-    db.addMessage(sms, message(at(40))); // the newer twin wins
-    db.addMessage(mail, message(at(50), QStringLiteral("x"), true));
-    db.addMessage(mail, message(at(55), QStringLiteral("y"), false));
-    db.addMessage(mailLower, message(at(5)));
-    db.addMessage(blank, message(at(60)));
+    db.addMessage(imessage, listMessage(listAt(10), QStringLiteral("a"), false, false));
+    db.addMessage(imessage, listMessage(listAt(20), QStringLiteral("b"), false, false));
+    db.addMessage(imessage, listMessage(listAt(30), QStringLiteral("c"), true, false)); // own: never unread
+    db.addMessage(sms, listMessage(listAt(40))); // the newer twin wins
+    db.addMessage(mail, listMessage(listAt(50), QStringLiteral("x"), true));
+    db.addMessage(mail, listMessage(listAt(55), QStringLiteral("y"), false));
+    db.addMessage(mailLower, listMessage(listAt(5)));
+    db.addMessage(blank, listMessage(listAt(60)));
     db.close();
 
     const ChatDbListRead read = IMessageListReader::loadIMessage(10);
     EXPECT_EQ(read.status, ChatDbReadStatus::Complete);
     EXPECT_EQ(read.rawRowCount, 5);
-    ASSERT_EQ(ids(read.threads()), QStringList({ chatId(mail), chatId(sms) }));
+    ASSERT_EQ(threadIds(read.threads()), QStringList({ chatId(mail), chatId(sms) }));
     const RecentComposeThread &pat = read.rows[0].thread;
     EXPECT_EQ(pat.handle, QStringLiteral("Pat@Example.com"));
     EXPECT_EQ(pat.title, QStringLiteral("Pat@Example.com"));
@@ -138,7 +138,7 @@ TEST(IMessageListReader, OneToOneRecordsTwinsAndContactNames)
 
     // Without the SMS twin the iMessage chat shows its two unread messages from the other side.
     const ChatDbListRead given = IMessageListReader::loadIMessageThreads({ imessage.rowId, 999, mail.rowId });
-    ASSERT_EQ(ids(given.threads()), QStringList({ chatId(mail), chatId(imessage) }));
+    ASSERT_EQ(threadIds(given.threads()), QStringList({ chatId(mail), chatId(imessage) }));
     EXPECT_EQ(given.rows[1].thread.unreadCount, 2);
     EXPECT_TRUE(given.rows[1].thread.lastMessageFromMe);
     EXPECT_TRUE(IMessageListReader::loadIMessageThreads({}).rows.isEmpty());
@@ -166,8 +166,9 @@ TEST(IMessageListReader, CursorIsExclusiveOnTheRawInteger)
     db.addMessage(groupEqual, raw(cursor));
     db.close();
 
-    EXPECT_EQ(ids(IMessageListReader::loadIMessage(10, cursor).threads()), QStringList({ chatId(older) }));
-    EXPECT_EQ(ids(IMessageListReader::loadIMessageGroups(10, cursor).threads()),
+    EXPECT_EQ(
+        threadIds(IMessageListReader::loadIMessage(10, cursor).threads()), QStringList({ chatId(older) }));
+    EXPECT_EQ(threadIds(IMessageListReader::loadIMessageGroups(10, cursor).threads()),
         QStringList({ chatId(groupOlder) }));
     EXPECT_EQ(IMessageListReader::loadIMessage(10, cursor + 1).rows.size(), 2);
     // A cursor made from a date is only as fine as the date's milliseconds (and double precision).
@@ -178,7 +179,7 @@ TEST(IMessageListReader, GroupsTitlesParticipantsAndDuplicates)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
-    writeContacts(home, R"({"handles":{"ann@x.com":"Ann Lee","5550000002":"Ben Ode"}})");
+    writeListContacts(home, R"({"handles":{"ann@x.com":"Ann Lee","5550000002":"Ben Ode"}})");
     ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
     const auto spaces = db.addGroupChat(
         { QStringLiteral("ann@x.com"), QStringLiteral("+15550000002") }, QStringLiteral("   "));
@@ -187,13 +188,13 @@ TEST(IMessageListReader, GroupsTitlesParticipantsAndDuplicates)
     const auto named
         = db.addGroupChat({ QStringLiteral("c@x.com"), QStringLiteral("d@x.com"), QStringLiteral("e@x.com") },
             QStringLiteral(" Climbing "));
-    db.addMessage(spaces, message(at(30), QStringLiteral("a"), false, false));
-    db.addMessage(same, message(at(20)));
-    db.addMessage(named, message(at(10)));
+    db.addMessage(spaces, listMessage(listAt(30), QStringLiteral("a"), false, false));
+    db.addMessage(same, listMessage(listAt(20)));
+    db.addMessage(named, listMessage(listAt(10)));
     db.close();
 
     const ChatDbListRead read = IMessageListReader::loadIMessageGroups(10);
-    ASSERT_EQ(ids(read.threads()), QStringList({ chatId(spaces), chatId(named) }));
+    ASSERT_EQ(threadIds(read.threads()), QStringList({ chatId(spaces), chatId(named) }));
     const RecentComposeThread &first = read.rows[0].thread;
     EXPECT_TRUE(first.isGroup);
     EXPECT_EQ(first.handle, spaces.identifier);
@@ -215,12 +216,12 @@ TEST(IMessageListReader, GroupParticipantTextWithBlankPieces)
     const auto group
         = db.addGroupChat({ QStringLiteral("a@x.com"), QStringLiteral(" "), QStringLiteral("b@x.com") });
     const auto tooFew = db.addGroupChat({ QStringLiteral("c@x.com"), QStringLiteral("  ") });
-    db.addMessage(group, message(at(1)));
-    db.addMessage(tooFew, message(at(2)));
+    db.addMessage(group, listMessage(listAt(1)));
+    db.addMessage(tooFew, listMessage(listAt(2)));
     db.close();
     const ChatDbListRead read = IMessageListReader::loadIMessageGroups(10);
     EXPECT_EQ(read.rawRowCount, 2);
-    ASSERT_EQ(ids(read.threads()), QStringList({ chatId(group) }));
+    ASSERT_EQ(threadIds(read.threads()), QStringList({ chatId(group) }));
     EXPECT_EQ(read.rows[0].thread.subtitle, QStringLiteral("3 people"));
 }
 
@@ -234,19 +235,19 @@ TEST(IMessageListReader, PreviewsOfTheNewestMessageWithContent)
         ChatDbBuilder::MessageSpec newest;
         std::optional<QString> preview;
     };
-    ChatDbBuilder::MessageSpec attachmentOnly = message(at(100), QString(QChar(0xFFFC)));
+    ChatDbBuilder::MessageSpec attachmentOnly = listMessage(listAt(100), QString(QChar(0xFFFC)));
     attachmentOnly.withAttributedBody = false;
-    ChatDbBuilder::MessageSpec removedLike = message(at(100), std::nullopt);
+    ChatDbBuilder::MessageSpec removedLike = listMessage(listAt(100), std::nullopt);
     removedLike.withAttributedBody = false;
     removedLike.associatedMessageType = 3001;
-    ChatDbBuilder::MessageSpec bodyOnly = message(at(100), std::nullopt);
+    ChatDbBuilder::MessageSpec bodyOnly = listMessage(listAt(100), std::nullopt);
     bodyOnly.bodyText = QStringLiteral("line one\nline two\n");
-    ChatDbBuilder::MessageSpec truncatedBody = message(at(100), std::nullopt);
+    ChatDbBuilder::MessageSpec truncatedBody = listMessage(listAt(100), std::nullopt);
     const QByteArray fullBody = AttributedBodyWriter::encode(QStringLiteral("cut short"));
     truncatedBody.rawAttributedBody = fullBody.left(fullBody.indexOf("cut short") + 5);
-    ChatDbBuilder::MessageSpec spacesOnly = message(at(100), QStringLiteral("   "));
+    ChatDbBuilder::MessageSpec spacesOnly = listMessage(listAt(100), QStringLiteral("   "));
     spacesOnly.bodyText = QStringLiteral("hidden");
-    ChatDbBuilder::MessageSpec emptyNewest = message(at(100), std::nullopt);
+    ChatDbBuilder::MessageSpec emptyNewest = listMessage(listAt(100), std::nullopt);
     emptyNewest.withAttributedBody = false;
     Case cases[] = {
         { "attachment only", attachmentOnly, QStringLiteral("Attachment") },
@@ -260,7 +261,7 @@ TEST(IMessageListReader, PreviewsOfTheNewestMessageWithContent)
     int n = 0;
     for (Case &c : cases) {
         const auto chat = db.addDirectChat(QStringLiteral("+1555000%1").arg(1000 + n++));
-        db.addMessage(chat, message(at(50), QStringLiteral("older")));
+        db.addMessage(chat, listMessage(listAt(50), QStringLiteral("older")));
         ChatDbBuilder::MessageSpec newest = c.newest;
         const auto ref = db.addMessage(chat, newest);
         if (QByteArray(c.name) == "attachment only") {
@@ -333,7 +334,7 @@ TEST(IMessageListReader, BusyDatabaseIsMarkedPartialNotTruncatedSilently)
     {
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath(), options);
         const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
-        db.addMessage(chat, message(at(1)));
+        db.addMessage(chat, listMessage(listAt(1)));
         db.close();
     }
     SqliteFixtureDb writer(AppStoragePaths::messagesDatabasePath());
@@ -381,8 +382,8 @@ TEST(IMessageListReader, OlderSchemasWithoutOptionalColumns)
             ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
             const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
             const auto group = db.addGroupChat({ QStringLiteral("a@x.com"), QStringLiteral("b@x.com") });
-            db.addMessage(chat, message(at(1), QStringLiteral("text")));
-            db.addMessage(group, message(at(2), QStringLiteral("group text")));
+            db.addMessage(chat, listMessage(listAt(1), QStringLiteral("text")));
+            db.addMessage(group, listMessage(listAt(2), QStringLiteral("group text")));
             chatRow = chat.rowId;
             for (const QString &sql : c.statements)
                 db.exec(sql);

@@ -22,12 +22,12 @@ namespace {
 using Param = zarvo::testing::OracleParam;
 using Rows = zarvo::testing::OracleRows;
 
-Rows run(const QByteArray &sql, const QList<Param> &params)
+Rows runTranscript(const QByteArray &sql, const QList<Param> &params)
 {
     return zarvo::testing::runOracleStatement(sql, params);
 }
 
-std::string describe(const Rows &rows)
+std::string describeTranscript(const Rows &rows)
 {
     return zarvo::testing::describeOracleRows(rows, 140);
 }
@@ -40,7 +40,7 @@ struct RandomChats {
 
 // Chats that share people, messages of every content shape at a few shared instants, GUIDs with
 // "%", "_" and "\" among them, and tapbacks of every stored target form, kind and direction.
-RandomChats buildRandom(quint32 seed)
+RandomChats buildRandomChats(quint32 seed)
 {
     RandomChats result;
     std::mt19937 rng(seed);
@@ -151,7 +151,7 @@ TEST(IMessageTranscriptOracle, PageStatementsReturnExactlyTheReferenceRows)
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     for (quint32 seed = 1; seed <= 5; ++seed) {
         TempHome home;
-        const RandomChats fixture = buildRandom(seed);
+        const RandomChats fixture = buildRandomChats(seed);
         std::mt19937 rng(seed);
         QList<std::optional<qint64>> cursors = { std::nullopt };
         for (int i = 0; i < 5; ++i) {
@@ -164,12 +164,14 @@ TEST(IMessageTranscriptOracle, PageStatementsReturnExactlyTheReferenceRows)
             for (const std::optional<qint64> &cursor : cursors) {
                 for (qint64 limit : { 0, 1, 3, 160 }) {
                     const QList<Param> params = pageParams(chat, cursor, limit);
-                    const Rows fast = run(IMessageTranscriptStatements::page(cursor.has_value()), params);
-                    const Rows reference = run(IMessageTranscriptStatements::pageReference(), params);
+                    const Rows fast
+                        = runTranscript(IMessageTranscriptStatements::page(cursor.has_value()), params);
+                    const Rows reference
+                        = runTranscript(IMessageTranscriptStatements::pageReference(), params);
                     ASSERT_EQ(fast, reference)
                         << "seed " << seed << " chat " << chat << " limit " << limit << "\n"
-                        << describe(fast) << "--\n"
-                        << describe(reference);
+                        << describeTranscript(fast) << "--\n"
+                        << describeTranscript(reference);
                 }
             }
             // The instant statement gives the reference rows of exactly one date.
@@ -178,12 +180,12 @@ TEST(IMessageTranscriptOracle, PageStatementsReturnExactlyTheReferenceRows)
                     = fixture
                           .dates[std::uniform_int_distribution<qsizetype>(0, fixture.dates.size() - 1)(rng)];
                 Rows expected;
-                for (const QStringList &row : run(IMessageTranscriptStatements::pageReference(),
+                for (const QStringList &row : runTranscript(IMessageTranscriptStatements::pageReference(),
                          pageParams(chat, std::nullopt, 100000))) {
                     if (row[1] == QStringLiteral("i:") + QString::number(date))
                         expected.append(row);
                 }
-                Rows instant = run(IMessageTranscriptStatements::instant(), { chat, date });
+                Rows instant = runTranscript(IMessageTranscriptStatements::instant(), { chat, date });
                 std::sort(expected.begin(), expected.end());
                 std::sort(instant.begin(), instant.end());
                 ASSERT_EQ(instant, expected) << "seed " << seed;
@@ -197,7 +199,7 @@ TEST(IMessageTranscriptOracle, TapbackStatementFindsTheReferenceRowsAndTheSameRe
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     for (quint32 seed = 1; seed <= 8; ++seed) {
         TempHome home;
-        const RandomChats fixture = buildRandom(seed);
+        const RandomChats fixture = buildRandomChats(seed);
         std::mt19937 rng(seed);
         for (const qint64 chat : fixture.chatIDs) {
             for (int round = 0; round < 4; ++round) {
@@ -217,11 +219,11 @@ TEST(IMessageTranscriptOracle, TapbackStatementFindsTheReferenceRowsAndTheSameRe
                     referenceParams.append(QStringLiteral("bp:") + guid);
                     referenceParams.append(IMessageTranscriptStatements::partPattern(guid));
                 }
-                Rows fast
-                    = run(IMessageTranscriptStatements::tapbacks(int(targets.size()), true), fastParams);
-                Rows reference
-                    = run(IMessageTranscriptStatements::tapbacksReference(int(targets.size()), true),
-                        referenceParams);
+                Rows fast = runTranscript(
+                    IMessageTranscriptStatements::tapbacks(int(targets.size()), true), fastParams);
+                Rows reference = runTranscript(
+                    IMessageTranscriptStatements::tapbacksReference(int(targets.size()), true),
+                    referenceParams);
                 // The reference pattern also matches other letter cases ("g%1" for "G%1"); such
                 // rows name another message and never fold onto a target, so they are set aside.
                 reference.removeIf([&](const QStringList &row) {
@@ -232,8 +234,8 @@ TEST(IMessageTranscriptOracle, TapbackStatementFindsTheReferenceRowsAndTheSameRe
                 std::sort(fast.begin(), fast.end());
                 std::sort(reference.begin(), reference.end());
                 ASSERT_EQ(fast, reference) << "seed " << seed << " chat " << chat << "\n"
-                                           << describe(fast) << "--\n"
-                                           << describe(reference);
+                                           << describeTranscript(fast) << "--\n"
+                                           << describeTranscript(reference);
             }
         }
         // And through the reader: every page's reactions equal a fold of the reference rows.
@@ -256,7 +258,7 @@ TEST(IMessageTranscriptOracle, TapbackStatementFindsTheReferenceRowsAndTheSameRe
             }
             QList<IMessageTranscriptReader::TapbackEvent> events;
             for (const QStringList &row :
-                run(IMessageTranscriptStatements::tapbacksReference(int(guids.size()), true),
+                runTranscript(IMessageTranscriptStatements::tapbacksReference(int(guids.size()), true),
                     referenceParams)) {
                 IMessageTranscriptReader::TapbackEvent e;
                 e.associatedMessageType = row[0].mid(2).toLongLong();

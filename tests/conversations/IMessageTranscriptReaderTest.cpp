@@ -16,7 +16,7 @@ namespace {
 
 using Kind = MessageReaction::Kind;
 
-QDateTime at(qint64 seconds)
+QDateTime transcriptAt(qint64 seconds)
 {
     return QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(seconds);
 }
@@ -38,7 +38,7 @@ QStringList bodies(const QList<ContextMessage> &messages)
     return out;
 }
 
-void writeContacts(const TempHome &home, const QByteArray &json)
+void writeTranscriptContacts(const TempHome &home, const QByteArray &json)
 {
     QDir().mkpath(home.file(QStringLiteral(".orrin-mcp")));
     QFile file(home.file(QStringLiteral(".orrin-mcp/contacts-cache.json")));
@@ -67,26 +67,26 @@ TEST(IMessageTranscriptReader, PageIsOldestFirstWithSendersTimesAndReceipts)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
-    writeContacts(home, R"({"handles":{"5550000002":"Bea Stone"}})");
+    writeTranscriptContacts(home, R"({"handles":{"5550000002":"Bea Stone"}})");
     qint64 chatID = 0;
     {
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
         const auto group
             = db.addGroupChat({ QStringLiteral("+1 (555) 000-0002"), QStringLiteral("c@x.com") });
         chatID = group.rowId;
-        db.addMessage(group, text(at(1), QStringLiteral("from bea")));
-        auto other = text(at(2), QStringLiteral("from c"));
+        db.addMessage(group, text(transcriptAt(1), QStringLiteral("from bea")));
+        auto other = text(transcriptAt(2), QStringLiteral("from c"));
         other.handleRowId = group.handleRowIds[1];
         db.addMessage(group, other);
-        auto mine = text(at(3), QStringLiteral("  mine \n"), true);
-        mine.dateDelivered = at(4);
-        mine.dateRead = at(5);
+        auto mine = text(transcriptAt(3), QStringLiteral("  mine \n"), true);
+        mine.dateDelivered = transcriptAt(4);
+        mine.dateRead = transcriptAt(5);
         db.addMessage(group, mine);
-        auto pending = text(at(6), QStringLiteral("not yet"), true);
+        auto pending = text(transcriptAt(6), QStringLiteral("not yet"), true);
         db.addMessage(group, pending);
         // Another chat's message never shows.
         const auto elsewhere = db.addDirectChat(QStringLiteral("+15550000009"));
-        db.addMessage(elsewhere, text(at(7), QStringLiteral("elsewhere")));
+        db.addMessage(elsewhere, text(transcriptAt(7), QStringLiteral("elsewhere")));
         db.close();
     }
     const IMessageTranscriptRead read = page(chatID, 60);
@@ -108,8 +108,8 @@ TEST(IMessageTranscriptReader, PageIsOldestFirstWithSendersTimesAndReceipts)
     EXPECT_TRUE(mine.from_me);
     EXPECT_FALSE(mine.sender_handle);
     EXPECT_FALSE(mine.sender_name);
-    EXPECT_EQ(mine.deliveredAt, at(4));
-    EXPECT_EQ(mine.readAt, at(5));
+    EXPECT_EQ(mine.deliveredAt, transcriptAt(4));
+    EXPECT_EQ(mine.readAt, transcriptAt(5));
     EXPECT_FALSE(read.messages[3].deliveredAt) << "a date_delivered of 0 is no time";
     EXPECT_FALSE(read.messages[3].readAt);
     EXPECT_EQ(read.rawDates.size(), read.messages.size());
@@ -136,7 +136,7 @@ TEST(IMessageTranscriptReader, ReadsEachDateMagnitude)
             ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
             const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
             chatID = chat.rowId;
-            auto spec = text(at(0), QStringLiteral("dated"), true);
+            auto spec = text(transcriptAt(0), QStringLiteral("dated"), true);
             spec.rawDate = c.raw;
             db.addMessage(chat, spec);
             db.close();
@@ -189,7 +189,7 @@ TEST(IMessageTranscriptReader, BodiesFromTextOrAttributedBody)
             const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
             chatID = chat.rowId;
             ChatDbBuilder::MessageSpec spec;
-            spec.date = at(1);
+            spec.date = transcriptAt(1);
             spec.text = c.text;
             spec.withAttributedBody = false;
             if (c.blob)
@@ -218,7 +218,7 @@ TEST(IMessageTranscriptReader, AttachmentsVisibleOnesOnlyAndMessagesLeftEmptyDro
         const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
         chatID = chat.rowId;
         ChatDbBuilder::MessageSpec photo;
-        photo.date = at(1);
+        photo.date = transcriptAt(1);
         photo.text = QStringLiteral("\uFFFC");
         const auto withPhoto = db.addMessage(chat, photo);
         ChatDbBuilder::AttachmentSpec a;
@@ -234,13 +234,13 @@ TEST(IMessageTranscriptReader, AttachmentsVisibleOnesOnlyAndMessagesLeftEmptyDro
         db.addAttachment(withPhoto, negative);
 
         ChatDbBuilder::MessageSpec hiddenOnly = photo;
-        hiddenOnly.date = at(2);
+        hiddenOnly.date = transcriptAt(2);
         const auto hidden = db.addMessage(chat, hiddenOnly);
         ChatDbBuilder::AttachmentSpec h = a;
         h.hideAttachment = true;
         db.addAttachment(hidden, h);
 
-        auto captioned = text(at(3), QStringLiteral("caption"));
+        auto captioned = text(transcriptAt(3), QStringLiteral("caption"));
         const auto withCaption = db.addMessage(chat, captioned);
         db.addAttachment(withCaption, h);
         db.close();
@@ -271,10 +271,10 @@ TEST(IMessageTranscriptReader, IMessageAndSmsTwinsOfOneNumberStayApart)
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
         imessage = db.addDirectChat(QStringLiteral("+15550000001"), QStringLiteral("iMessage"));
         sms = db.addDirectChat(QStringLiteral("+15550000001"), QStringLiteral("SMS"));
-        db.addMessage(imessage, text(at(1), QStringLiteral("blue 1")));
-        db.addMessage(sms, text(at(2), QStringLiteral("green 1")));
-        db.addMessage(imessage, text(at(3), QStringLiteral("blue 2"), true));
-        db.addMessage(sms, text(at(4), QStringLiteral("green 2")));
+        db.addMessage(imessage, text(transcriptAt(1), QStringLiteral("blue 1")));
+        db.addMessage(sms, text(transcriptAt(2), QStringLiteral("green 1")));
+        db.addMessage(imessage, text(transcriptAt(3), QStringLiteral("blue 2"), true));
+        db.addMessage(sms, text(transcriptAt(4), QStringLiteral("green 2")));
         db.close();
     }
     EXPECT_NE(imessage.handleRowIds, sms.handleRowIds);
@@ -299,7 +299,7 @@ TEST(IMessageTranscriptReader, CursorIsExclusiveAndPagesNeverSplitAnInstant)
         const qint64 instants[] = { 10, 20, 20, 20, 20, 30, 40, 40, 50, 60, 60, 60 };
         int n = 0;
         for (const qint64 s : instants) {
-            auto spec = text(at(0), QStringLiteral("m%1").arg(n++));
+            auto spec = text(transcriptAt(0), QStringLiteral("m%1").arg(n++));
             spec.rawDate = 794041200000000000LL + s * 1000000000LL + 7; // same nanosecond within an instant
             db.addMessage(chat, spec);
         }
@@ -352,12 +352,12 @@ TEST(IMessageTranscriptReader, TapbackRowsCountAgainstTheLimitSoAPageMayBeEmptyW
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
         const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
         chatID = chat.rowId;
-        const auto target = db.addMessage(chat, text(at(1), QStringLiteral("old")));
+        const auto target = db.addMessage(chat, text(transcriptAt(1), QStringLiteral("old")));
         for (int i = 0; i < 3; ++i) {
             ChatDbBuilder::ReactionSpec r;
             r.targetGuid = target.guid;
             r.type = 2000 + i;
-            r.date = at(10 + i);
+            r.date = transcriptAt(10 + i);
             db.addReaction(chat, r);
         }
         db.close();
@@ -376,7 +376,7 @@ TEST(IMessageTranscriptReader, TapbacksFoldOntoTheirTargetsExactly)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
-    writeContacts(home, R"({"handles":{"5550000001":"Ann"}})");
+    writeTranscriptContacts(home, R"({"handles":{"5550000001":"Ann"}})");
     qint64 chatID = 0;
     QString percentGuid = QStringLiteral("A%B_C-1");
     QString lookalikeGuid = QStringLiteral("AxByC-1"); // what "A%B_C-1" would match as an unescaped pattern
@@ -385,20 +385,20 @@ TEST(IMessageTranscriptReader, TapbacksFoldOntoTheirTargetsExactly)
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
         const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
         chatID = chat.rowId;
-        auto percent = text(at(1), QStringLiteral("percent"));
+        auto percent = text(transcriptAt(1), QStringLiteral("percent"));
         percent.guid = percentGuid;
         db.addMessage(chat, percent);
-        auto lookalike = text(at(2), QStringLiteral("lookalike"));
+        auto lookalike = text(transcriptAt(2), QStringLiteral("lookalike"));
         lookalike.guid = lookalikeGuid;
         db.addMessage(chat, lookalike);
-        plainGuid = db.addMessage(chat, text(at(3), QStringLiteral("plain"), true)).guid;
+        plainGuid = db.addMessage(chat, text(transcriptAt(3), QStringLiteral("plain"), true)).guid;
 
         auto react = [&](const QString &target, int type, qint64 seconds, ChatDbBuilder::TargetForm form,
                          bool fromMe = false, int part = 0, std::optional<QString> emoji = std::nullopt) {
             ChatDbBuilder::ReactionSpec r;
             r.targetGuid = target;
             r.type = type;
-            r.date = at(seconds);
+            r.date = transcriptAt(seconds);
             r.form = form;
             r.fromMe = fromMe;
             r.part = part;
@@ -581,11 +581,11 @@ TEST(IMessageTranscriptReader, OlderSchemasWithoutOptionalColumnsNarrowThePage)
             const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
             chatID = chat.rowId;
             ChatDbBuilder::MessageSpec archived;
-            archived.date = at(1);
+            archived.date = transcriptAt(1);
             archived.bodyText = QStringLiteral("archived");
             db.addMessage(chat, archived);
             ChatDbBuilder::MessageSpec photo;
-            photo.date = at(2);
+            photo.date = transcriptAt(2);
             photo.text = QStringLiteral("\uFFFC");
             const auto photoRef = db.addMessage(chat, photo);
             ChatDbBuilder::AttachmentSpec shown;
@@ -594,17 +594,17 @@ TEST(IMessageTranscriptReader, OlderSchemasWithoutOptionalColumnsNarrowThePage)
             ChatDbBuilder::AttachmentSpec hidden = shown;
             hidden.hideAttachment = true;
             db.addAttachment(photoRef, hidden);
-            auto mine = text(at(3), QStringLiteral("text"), true);
-            mine.dateDelivered = at(4);
+            auto mine = text(transcriptAt(3), QStringLiteral("text"), true);
+            mine.dateDelivered = transcriptAt(4);
             db.addMessage(chat, mine);
             ChatDbBuilder::ReactionSpec love;
             love.targetGuid = photoRef.guid;
-            love.date = at(5);
+            love.date = transcriptAt(5);
             db.addReaction(chat, love);
             ChatDbBuilder::ReactionSpec emoji = love;
             emoji.type = 2006;
             emoji.emoji = QStringLiteral("👍");
-            emoji.date = at(6);
+            emoji.date = transcriptAt(6);
             db.addReaction(chat, emoji);
             for (const QString &sql : c.statements)
                 db.exec(sql);
@@ -640,7 +640,7 @@ TEST(IMessageTranscriptReader, BusyDatabaseIsMarkedPartialNotTruncatedSilently)
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath(), options);
         const auto chat = db.addDirectChat(QStringLiteral("+15550000001"));
         chatID = chat.rowId;
-        db.addMessage(chat, text(at(1), QStringLiteral("hello")));
+        db.addMessage(chat, text(transcriptAt(1), QStringLiteral("hello")));
         db.close();
     }
     SqliteFixtureDb writer(AppStoragePaths::messagesDatabasePath());

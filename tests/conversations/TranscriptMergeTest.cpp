@@ -14,7 +14,7 @@ namespace Reconciler = zarvo::DirectSendTranscriptReconciler;
 namespace {
 
 // A message whose guid is also its body, so results read as lists of names.
-ContextMessage message(const QString &guid, std::optional<QString> sentAt)
+ContextMessage mergeMessage(const QString &guid, std::optional<QString> sentAt)
 {
     ContextMessage m;
     m.guid = guid;
@@ -30,7 +30,7 @@ QString second(int s)
     return QStringLiteral("2026-03-01T09:00:%1Z").arg(s, 2, 10, QLatin1Char('0'));
 }
 
-QStringList guids(const QList<ContextMessage> &messages)
+QStringList mergedGuids(const QList<ContextMessage> &messages)
 {
     QStringList out;
     for (const ContextMessage &m : messages)
@@ -42,7 +42,7 @@ QStringList guids(const QList<ContextMessage> &messages)
 
 TEST(TranscriptStableID, NamesTheFieldsThatMakeAMessage)
 {
-    ContextMessage base = message("g1", second(1));
+    ContextMessage base = mergeMessage("g1", second(1));
     base.sender_handle = "+15551234567";
     base.sender_name = "Dana";
     MessageReaction loved;
@@ -83,19 +83,19 @@ TEST(TranscriptStableID, NamesTheFieldsThatMakeAMessage)
 
 TEST(TranscriptMerge, ChronologicalMergeSortsStablyAndDropsRepeats)
 {
-    ContextMessage repeatOfB = message("b", second(5));
+    ContextMessage repeatOfB = mergeMessage("b", second(5));
     repeatOfB.message_id = "b-other-id"; // not part of the identity
     const QList<ContextMessage> input = {
-        message("c", second(9)),
-        message("b", second(5)),
-        message("undated-1", std::nullopt),
-        message("a", second(5)),
-        message("bad-time", QStringLiteral("yesterday")),
+        mergeMessage("c", second(9)),
+        mergeMessage("b", second(5)),
+        mergeMessage("undated-1", std::nullopt),
+        mergeMessage("a", second(5)),
+        mergeMessage("bad-time", QStringLiteral("yesterday")),
         repeatOfB,
-        message("undated-2", std::nullopt),
+        mergeMessage("undated-2", std::nullopt),
     };
     const QList<ContextMessage> merged = Reconciler::mergeChronologicalMessages(input);
-    EXPECT_EQ(guids(merged), (QStringList { "undated-1", "bad-time", "undated-2", "b", "a", "c" }));
+    EXPECT_EQ(mergedGuids(merged), (QStringList { "undated-1", "bad-time", "undated-2", "b", "a", "c" }));
     EXPECT_EQ(merged[3].message_id, "b"); // the first copy wins
     EXPECT_TRUE(Reconciler::mergeChronologicalMessages({}).isEmpty());
 }
@@ -109,31 +109,33 @@ TEST(TranscriptMerge, UnionPageKeepsNewestLimitAndWholeInstants)
         QStringList expected;
     } cases[] = {
         { "fits whole, repeats across pages dropped",
-            { { message("a", second(1)), message("c", second(3)) },
-                { message("b", second(2)), message("c", second(3)) } },
+            { { mergeMessage("a", second(1)), mergeMessage("c", second(3)) },
+                { mergeMessage("b", second(2)), mergeMessage("c", second(3)) } },
             3, { "a", "b", "c" } },
         { "newest messages kept",
-            { { message("a", second(1)), message("b", second(2)) }, { message("c", second(3)) } }, 2,
-            { "b", "c" } },
+            { { mergeMessage("a", second(1)), mergeMessage("b", second(2)) },
+                { mergeMessage("c", second(3)) } },
+            2, { "b", "c" } },
         { "instant at the cut pulls older messages of that instant",
-            { { message("a", second(1)), message("b", second(2)), message("c", second(2)) },
-                { message("d", second(2)), message("e", second(3)) } },
+            { { mergeMessage("a", second(1)), mergeMessage("b", second(2)), mergeMessage("c", second(2)) },
+                { mergeMessage("d", second(2)), mergeMessage("e", second(3)) } },
             2, { "b", "c", "d", "e" } },
         { "undated message before the cut stops the walk",
-            { { message("n", std::nullopt), message("x", second(4)) } }, 1, { "x" } },
+            { { mergeMessage("n", std::nullopt), mergeMessage("x", second(4)) } }, 1, { "x" } },
         { "undated message at the cut is not extended",
-            { { message("n1", std::nullopt), message("n2", std::nullopt), message("x", second(4)) } }, 2,
-            { "n2", "x" } },
+            { { mergeMessage("n1", std::nullopt), mergeMessage("n2", std::nullopt),
+                mergeMessage("x", second(4)) } },
+            2, { "n2", "x" } },
         { "same instant written differently counts as one instant",
-            { { message("a", QStringLiteral("2026-03-01T09:00:02.000Z")), message("b", second(2)),
-                message("c", second(3)) } },
+            { { mergeMessage("a", QStringLiteral("2026-03-01T09:00:02.000Z")), mergeMessage("b", second(2)),
+                mergeMessage("c", second(3)) } },
             2, { "a", "b", "c" } },
-        { "limit zero", { { message("a", second(1)) } }, 0, {} },
-        { "negative limit", { { message("a", second(1)) } }, -3, {} },
+        { "limit zero", { { mergeMessage("a", second(1)) } }, 0, {} },
+        { "negative limit", { { mergeMessage("a", second(1)) } }, -3, {} },
         { "no pages", {}, 10, {} },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(guids(Consolidation::unionTranscriptPage(c.pages, c.limit)), c.expected) << c.name;
+        EXPECT_EQ(mergedGuids(Consolidation::unionTranscriptPage(c.pages, c.limit)), c.expected) << c.name;
 }
 
 TEST(TranscriptMerge, UnionPageOfSixtyWithThreeSharingTheOldestInstant)
@@ -146,7 +148,7 @@ TEST(TranscriptMerge, UnionPageOfSixtyWithThreeSharingTheOldestInstant)
         const int age = 69 - i;
         const int instant = (age >= 59 && age <= 61) ? 8 : i;
         const QDateTime when = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC).addSecs(60 * instant);
-        ContextMessage m = message(QStringLiteral("m%1").arg(i), IsoDate::format(when));
+        ContextMessage m = mergeMessage(QStringLiteral("m%1").arg(i), IsoDate::format(when));
         (i % 2 ? sibling : lead).append(m);
     }
     const QList<ContextMessage> page = Consolidation::unionTranscriptPage({ lead, sibling }, 60);

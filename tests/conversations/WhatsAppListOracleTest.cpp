@@ -21,7 +21,7 @@ using Rows = zarvo::testing::OracleRows;
 // Threads of both kinds, ids differing only in case, threads without messages, threads never
 // seen, contacts with and without names; times from a narrow range so threads and messages
 // share them.
-QList<qint64> buildRandom(const QString &path, quint32 seed)
+QList<qint64> buildRandomCache(const QString &path, quint32 seed)
 {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -114,7 +114,7 @@ TEST(WhatsAppListOracle, OnePassStatementReturnsTheReferenceRows)
         for (const Variant variant : { Variant::AsWritten, Variant::Analyzed, Variant::WithoutIndexes }) {
             TempHome home;
             const QString path = WhatsAppListReader::cachePath();
-            const QList<qint64> times = buildRandom(path, seed);
+            const QList<qint64> times = buildRandomCache(path, seed);
             reshape(path, variant);
             QList<zarvo::testing::OracleParam> cursors = { {} };
             for (qsizetype i = 0; i < times.size(); i += 3) {
@@ -171,7 +171,7 @@ TEST(WhatsAppListOracle, IndexedStatementReturnsTheOnePassRows)
             { Variant::AsWritten, Variant::Analyzed, Variant::PrimaryKeysOnly, Variant::WithoutIndexes }) {
             TempHome home;
             const QString path = WhatsAppListReader::cachePath();
-            const QList<qint64> times = buildRandom(path, seed + 100);
+            const QList<qint64> times = buildRandomCache(path, seed + 100);
             reshape(path, variant);
             ASSERT_EQ(hasThreadIndex(path), variant != Variant::WithoutIndexes) << "variant " << int(variant);
             QList<zarvo::testing::OracleParam> cursors = { {} };

@@ -20,22 +20,22 @@ using Thread = WhatsAppCacheBuilder::ThreadSpec;
 using Contact = WhatsAppCacheBuilder::ContactSpec;
 using Message = WhatsAppCacheBuilder::MessageSpec;
 
-QDateTime at(qint64 seconds)
+QDateTime waAt(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(1'700'000'000 + seconds, Qt::UTC);
 }
 
 qint64 rawAt(qint64 seconds)
 {
-    return at(seconds).toMSecsSinceEpoch();
+    return waAt(seconds).toMSecsSinceEpoch();
 }
 
 // A message from the other side (or from the user) that leaves the thread's stored time alone.
-Message message(const QString &jid, qint64 seconds, bool fromMe = false)
+Message waMessage(const QString &jid, qint64 seconds, bool fromMe = false)
 {
     Message spec;
     spec.threadJid = jid;
-    spec.at = at(seconds);
+    spec.at = waAt(seconds);
     spec.fromMe = fromMe;
     spec.body = QStringLiteral("hi");
     spec.touchThread = false;
@@ -48,13 +48,13 @@ Thread thread(const QString &jid, qint64 lastSeconds, std::optional<qint64> seen
     Thread spec;
     spec.jid = jid;
     spec.displayName = name;
-    spec.lastMessageAt = at(lastSeconds);
+    spec.lastMessageAt = waAt(lastSeconds);
     if (seenSeconds)
-        spec.lastSeenAt = at(*seenSeconds);
+        spec.lastSeenAt = waAt(*seenSeconds);
     return spec;
 }
 
-QStringList ids(const WhatsAppListRead &read)
+QStringList waIds(const WhatsAppListRead &read)
 {
     QStringList out;
     for (const WhatsAppThread &row : read.rows)
@@ -62,7 +62,7 @@ QStringList ids(const WhatsAppListRead &read)
     return out;
 }
 
-void writeContacts(const TempHome &home, const QByteArray &json)
+void writeWhatsAppContacts(const TempHome &home, const QByteArray &json)
 {
     QDir().mkpath(home.file(QStringLiteral(".orrin-mcp")));
     QFile file(home.file(QStringLiteral(".orrin-mcp/contacts-cache.json")));
@@ -90,7 +90,7 @@ void buildNamedCache(WhatsAppCacheBuilder &cache)
     cache.addThread(thread(kFamily, 200, std::nullopt, QStringLiteral("Family")));
     cache.addThread(thread(kBareGroup, 100)); // a group without any name
     for (const QString &jid : { kAnn, kBen, kCleo, kDan, kFamily, kBareGroup })
-        cache.addMessage(message(jid, 50));
+        cache.addMessage(waMessage(jid, 50));
 }
 
 } // namespace
@@ -107,17 +107,17 @@ TEST(WhatsAppListReader, ListsThreadsWithMessagesNewestFirstWithUnreadCounts)
     cache.addThread(thread(empty, 900)); // newest, but holds no message
     cache.addThread(thread(seen, 300, 150));
     for (const qint64 s : { 100, 200, 300 })
-        cache.addMessage(message(seen, s));
-    cache.addMessage(message(seen, 250, true)); // the user's own messages never count
+        cache.addMessage(waMessage(seen, s));
+    cache.addMessage(waMessage(seen, 250, true)); // the user's own messages never count
     cache.addThread(thread(neverSeen, 200)); // no seen time: nothing counts as unread
     for (const qint64 s : { 10, 20, 30 })
-        cache.addMessage(message(neverSeen, s));
+        cache.addMessage(waMessage(neverSeen, s));
     cache.addThread(thread(caughtUp, 100, 100)); // a message exactly at the seen time is seen
-    cache.addMessage(message(caughtUp, 100));
+    cache.addMessage(waMessage(caughtUp, 100));
 
     const WhatsAppListRead read = WhatsAppListReader::loadWhatsApp(10);
     ASSERT_EQ(read.status, WhatsAppCacheReadStatus::Complete);
-    ASSERT_EQ(ids(read),
+    ASSERT_EQ(waIds(read),
         QStringList({ QStringLiteral("whatsapp-") + seen, QStringLiteral("whatsapp-") + neverSeen,
             QStringLiteral("whatsapp-") + caughtUp }));
     const int expectedUnread[] = { 2, 0, 0 };
@@ -133,7 +133,7 @@ TEST(WhatsAppListReader, ListsThreadsWithMessagesNewestFirstWithUnreadCounts)
     EXPECT_FALSE(first.serviceName.has_value());
     EXPECT_TRUE(first.lastMessagePreview.isEmpty());
     EXPECT_FALSE(first.lastMessageFromMe);
-    EXPECT_EQ(first.lastMessageDate, at(300));
+    EXPECT_EQ(first.lastMessageDate, waAt(300));
     EXPECT_EQ(read.rows[0].rawLastMessageTs, rawAt(300));
     EXPECT_EQ(read.lastRawTs, rawAt(100));
     EXPECT_EQ(read.rawRowCount, 3);
@@ -149,12 +149,12 @@ TEST(WhatsAppListReader, ReadsTheSameListWhateverIndexesTheCacheHas)
     {
         WhatsAppCacheBuilder cache(path);
         buildNamedCache(cache);
-        cache.setLastSeen(kAnn, at(40));
-        cache.setLastSeen(kFamily, at(60));
+        cache.setLastSeen(kAnn, waAt(40));
+        cache.setLastSeen(kFamily, waAt(60));
         for (const qint64 s : { 40, 45, 55, 65 }) // one exactly at the seen time: seen
-            cache.addMessage(message(kAnn, s));
-        cache.addMessage(message(kFamily, 70));
-        cache.addMessage(message(kFamily, 80, true));
+            cache.addMessage(waMessage(kAnn, s));
+        cache.addMessage(waMessage(kFamily, 70));
+        cache.addMessage(waMessage(kFamily, 80, true));
         cache.addThread(thread(QStringLiteral("15550000099@s.whatsapp.net"), 900)); // no message
     }
     struct Seen {
@@ -167,7 +167,7 @@ TEST(WhatsAppListReader, ReadsTheSameListWhateverIndexesTheCacheHas)
         Seen seen;
         const WhatsAppListRead read = WhatsAppListReader::loadWhatsApp(30);
         EXPECT_EQ(read.status, WhatsAppCacheReadStatus::Complete);
-        seen.ids = ids(read);
+        seen.ids = waIds(read);
         for (const WhatsAppThread &row : read.rows) {
             seen.unread.append(row.thread.unreadCount);
             seen.times.append(row.rawLastMessageTs);
@@ -249,7 +249,7 @@ TEST(WhatsAppListReader, TitlesComeFromThreadContactAndPushNamesThenContactsFile
         }
     };
     check(withoutContacts, "no contacts file");
-    writeContacts(home,
+    writeWhatsAppContacts(home,
         R"({"handles": {"5550000001": "Ann Lee", "7700900123": "Ben Hart", "5550000004": "Dan Ortiz",
             "120363000000000002@g.us": "Book club", "5550000003": "Cleopatra"}})");
     check(withContacts, "contacts file");
@@ -268,14 +268,14 @@ TEST(WhatsAppListReader, PagesWithAnExclusiveCursorOnTheStoredTime)
     Thread first = thread(a, 300);
     cache.addThread(first);
     Thread tieB = thread(b, 200);
-    tieB.lastMessageAt = at(200).addMSecs(7);
+    tieB.lastMessageAt = waAt(200).addMSecs(7);
     Thread tieC = tieB;
     tieC.jid = c;
     cache.addThread(tieB);
     cache.addThread(tieC);
     cache.addThread(thread(d, 100));
     for (const QString &jid : { a, b, c, d })
-        cache.addMessage(message(jid, 1));
+        cache.addMessage(waMessage(jid, 1));
 
     const WhatsAppListRead page1 = WhatsAppListReader::loadWhatsApp(2);
     ASSERT_EQ(page1.rows.size(), 2);
@@ -285,14 +285,14 @@ TEST(WhatsAppListReader, PagesWithAnExclusiveCursorOnTheStoredTime)
 
     // A cursor equal to a stored time leaves that time out: both tied threads drop.
     const WhatsAppListRead page2 = WhatsAppListReader::loadWhatsApp(2, page1.lastRawTs);
-    EXPECT_EQ(ids(page2), QStringList({ QStringLiteral("whatsapp-") + d }));
+    EXPECT_EQ(waIds(page2), QStringList({ QStringLiteral("whatsapp-") + d }));
     // One millisecond later takes in both ties, in either order.
     const WhatsAppListRead ties = WhatsAppListReader::loadWhatsApp(10, *page1.lastRawTs + 1);
     EXPECT_EQ(ties.rows.size(), 3);
     EXPECT_EQ(ties.rows.last().thread.handle, d);
 
-    EXPECT_EQ(WhatsAppListReader::cursorFor(at(200).addMSecs(7)), rawAt(200) + 7);
-    EXPECT_EQ(ids(WhatsAppListReader::loadWhatsAppBefore(10, at(200).addMSecs(7))), ids(page2));
+    EXPECT_EQ(WhatsAppListReader::cursorFor(waAt(200).addMSecs(7)), rawAt(200) + 7);
+    EXPECT_EQ(waIds(WhatsAppListReader::loadWhatsAppBefore(10, waAt(200).addMSecs(7))), waIds(page2));
     EXPECT_EQ(WhatsAppListReader::loadWhatsAppBefore(10, std::nullopt).rows.size(), 4);
     EXPECT_TRUE(WhatsAppListReader::loadWhatsApp(0).rows.isEmpty());
 }
@@ -309,7 +309,7 @@ TEST(WhatsAppListReader, IdsDifferingOnlyInCaseOrBlankIdsGiveNoExtraRecord)
     cache.addThread(thread(padded, 300, std::nullopt, QStringLiteral("Newest")));
     cache.addThread(thread(upper, 200, std::nullopt, QStringLiteral("Older")));
     for (const QString &jid : { blank, padded, upper })
-        cache.addMessage(message(jid, 1));
+        cache.addMessage(waMessage(jid, 1));
 
     const WhatsAppListRead read = WhatsAppListReader::loadWhatsApp(10);
     ASSERT_EQ(read.rows.size(), 1);
@@ -356,8 +356,8 @@ TEST(WhatsAppListReader, ReadsCachesWithoutTheOptionalColumns)
             WhatsAppCacheBuilder cache(WhatsAppListReader::cachePath());
             cache.addThread(thread(kAnn, 300, 100, QStringLiteral("Ann's phone")));
             cache.addContact({ kAnn, QStringLiteral("Ann"), QStringLiteral("annie"), false });
-            cache.addMessage(message(kAnn, 50));
-            cache.addMessage(message(kAnn, 300));
+            cache.addMessage(waMessage(kAnn, 50));
+            cache.addMessage(waMessage(kAnn, 300));
             for (const QString &sql : c.alterations)
                 cache.exec(sql);
             cache.close();
@@ -405,7 +405,7 @@ TEST(WhatsAppListReader, BusyCacheIsMarkedPartialNotTruncatedSilently)
     {
         WhatsAppCacheBuilder cache(WhatsAppListReader::cachePath(), /*walJournal=*/false);
         cache.addThread(thread(kAnn, 300));
-        cache.addMessage(message(kAnn, 1));
+        cache.addMessage(waMessage(kAnn, 1));
         cache.close();
     }
     SqliteFixtureDb writer(WhatsAppListReader::cachePath());

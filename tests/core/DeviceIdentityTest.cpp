@@ -60,7 +60,7 @@ protected:
     TempHome home;
 };
 
-mode_t modeOf(const QString &path)
+mode_t folderMode(const QString &path)
 {
     struct stat st { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -102,8 +102,8 @@ TEST_F(DeviceIdentityTest, FreshHomeCreatesPrivateFileAndKeepsTheId)
     ASSERT_TRUE(id.has_value());
     EXPECT_TRUE(kUpperUuid.match(*id).hasMatch()) << id->toStdString();
 
-    EXPECT_EQ(modeOf(folder()), 0700u);
-    EXPECT_EQ(modeOf(DeviceIdentity::filePath()), 0600u);
+    EXPECT_EQ(folderMode(folder()), 0700u);
+    EXPECT_EQ(folderMode(DeviceIdentity::filePath()), 0600u);
     EXPECT_EQ(entries(), QStringList { "device.json" }); // no temporary file left behind
 
     QFile f(DeviceIdentity::filePath());
@@ -174,7 +174,7 @@ TEST_F(DeviceIdentityTest, ExistingFilesAreJudgedAndNeverRewritten)
         QFile f(DeviceIdentity::filePath());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.bytes);
-        EXPECT_EQ(modeOf(f.fileName()), c.mode);
+        EXPECT_EQ(folderMode(f.fileName()), c.mode);
         EXPECT_EQ(entries(), QStringList { "device.json" });
         ASSERT_TRUE(QFile::remove(f.fileName()));
     }

@@ -22,7 +22,7 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -59,13 +59,13 @@ TEST(SafeLogFile, RefusesAndAcceptsByWhatThePathIs)
             [&](const Layout &l) { EXPECT_EQ(readAll(l.log()), payload); } },
         { "existing data is kept, bytes land after it",
             [](const Layout &l) {
-                writeFile(l.log(), "old\n");
+                writeBytes(l.log(), "old\n");
                 return l.log();
             },
             true, [&](const Layout &l) { EXPECT_EQ(readAll(l.log()), "old\n" + payload); } },
         { "hard link to own file",
             [](const Layout &l) {
-                writeFile(l.other(), "x");
+                writeBytes(l.other(), "x");
                 EXPECT_EQ(
                     ::link(QFile::encodeName(l.other()).constData(), QFile::encodeName(l.log()).constData()),
                     0);
@@ -74,7 +74,7 @@ TEST(SafeLogFile, RefusesAndAcceptsByWhatThePathIs)
             true, [&](const Layout &l) { EXPECT_EQ(readAll(l.other()), "x" + payload); } },
         { "file is a link to own file",
             [](const Layout &l) {
-                writeFile(l.other(), "target");
+                writeBytes(l.other(), "target");
                 QFile::link(l.other(), l.log());
                 return l.log();
             },
@@ -96,7 +96,7 @@ TEST(SafeLogFile, RefusesAndAcceptsByWhatThePathIs)
             [](const Layout &l) { EXPECT_FALSE(QFile::exists(l.root + "/absent")); } },
         { "parent is a regular file",
             [](const Layout &l) {
-                writeFile(l.other(), "x");
+                writeBytes(l.other(), "x");
                 return l.other() + "/app.log";
             },
             false, [](const Layout &l) { EXPECT_EQ(readAll(l.other()), "x"); } },
@@ -114,7 +114,7 @@ TEST(SafeLogFile, RefusesAndAcceptsByWhatThePathIs)
             false, nullptr },
         { "file owned by another user",
             [](const Layout &l) {
-                writeFile(l.log(), "theirs");
+                writeBytes(l.log(), "theirs");
                 return giveAway(l.log()) ? l.log() : QString();
             },
             false, [](const Layout &l) { EXPECT_EQ(readAll(l.log()), "theirs"); } },

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 using namespace zarvo;
-using Kind = MessageReaction::Kind;
+using ReactionKind = MessageReaction::Kind;
 
 namespace {
 
-MessageReaction reaction(Kind kind, std::optional<QString> name = std::nullopt,
+MessageReaction reaction(ReactionKind kind, std::optional<QString> name = std::nullopt,
     std::optional<QString> emoji = std::nullopt, bool fromMe = false,
     std::optional<QString> handle = std::nullopt)
 {
@@ -35,21 +35,22 @@ TEST(ReactionBadgePolicy, CollapsesByKindAndTrimmedEmojiInFirstAppearanceOrder)
     const Case cases[] = {
         { "none", {}, {} },
         { "three loves and a like",
-            { reaction(Kind::Loved), reaction(Kind::Liked), reaction(Kind::Loved), reaction(Kind::Loved) },
-            { { Kind::Loved, std::nullopt, 3 }, { Kind::Liked, std::nullopt, 1 } } },
+            { reaction(ReactionKind::Loved), reaction(ReactionKind::Liked), reaction(ReactionKind::Loved),
+                reaction(ReactionKind::Loved) },
+            { { ReactionKind::Loved, std::nullopt, 3 }, { ReactionKind::Liked, std::nullopt, 1 } } },
         { "padded and bare emoji are one badge",
-            { reaction(Kind::Emoji, {}, QStringLiteral("  ") + kThumb + QStringLiteral("\n")),
-                reaction(Kind::Emoji, {}, kThumb) },
-            { { Kind::Emoji, kThumb, 2 } } },
+            { reaction(ReactionKind::Emoji, {}, QStringLiteral("  ") + kThumb + QStringLiteral("\n")),
+                reaction(ReactionKind::Emoji, {}, kThumb) },
+            { { ReactionKind::Emoji, kThumb, 2 } } },
         { "an emoji of spaces counts as none",
-            { reaction(Kind::Emoji, {}, QStringLiteral("   ")), reaction(Kind::Emoji) },
-            { { Kind::Emoji, std::nullopt, 2 } } },
+            { reaction(ReactionKind::Emoji, {}, QStringLiteral("   ")), reaction(ReactionKind::Emoji) },
+            { { ReactionKind::Emoji, std::nullopt, 2 } } },
         { "a loved tapback and a heart emoji are two badges",
-            { reaction(Kind::Loved), reaction(Kind::Emoji, {}, kHeart) },
-            { { Kind::Loved, std::nullopt, 1 }, { Kind::Emoji, kHeart, 1 } } },
+            { reaction(ReactionKind::Loved), reaction(ReactionKind::Emoji, {}, kHeart) },
+            { { ReactionKind::Loved, std::nullopt, 1 }, { ReactionKind::Emoji, kHeart, 1 } } },
         { "one kind with and without an emoji is two badges",
-            { reaction(Kind::Reacted, {}, kThumb), reaction(Kind::Reacted) },
-            { { Kind::Reacted, kThumb, 1 }, { Kind::Reacted, std::nullopt, 1 } } },
+            { reaction(ReactionKind::Reacted, {}, kThumb), reaction(ReactionKind::Reacted) },
+            { { ReactionKind::Reacted, kThumb, 1 }, { ReactionKind::Reacted, std::nullopt, 1 } } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(ReactionBadgePolicy::collapsed(c.reactions), c.groups) << c.what;
@@ -57,9 +58,10 @@ TEST(ReactionBadgePolicy, CollapsesByKindAndTrimmedEmojiInFirstAppearanceOrder)
 
 TEST(ReactionBadgePolicy, GroupIdIsKindBarEmoji)
 {
-    EXPECT_EQ((ReactionBadgePolicy::Group { Kind::Loved, std::nullopt, 1 }).id(), QStringLiteral("loved|"));
     EXPECT_EQ(
-        (ReactionBadgePolicy::Group { Kind::Emoji, kThumb, 4 }).id(), QStringLiteral("emoji|") + kThumb);
+        (ReactionBadgePolicy::Group { ReactionKind::Loved, std::nullopt, 1 }).id(), QStringLiteral("loved|"));
+    EXPECT_EQ((ReactionBadgePolicy::Group { ReactionKind::Emoji, kThumb, 4 }).id(),
+        QStringLiteral("emoji|") + kThumb);
 }
 
 TEST(ReactionBadgePolicy, SpokenLabels)
@@ -72,29 +74,34 @@ TEST(ReactionBadgePolicy, SpokenLabels)
     const Case cases[] = {
         { "empty", {}, QString() },
         { "worked example",
-            { reaction(Kind::Loved, QStringLiteral("A")), reaction(Kind::Loved, {}, {}, true),
-                reaction(Kind::Liked, QStringLiteral("B")),
-                reaction(Kind::Emoji, QStringLiteral("C"), kThumb) },
+            { reaction(ReactionKind::Loved, QStringLiteral("A")), reaction(ReactionKind::Loved, {}, {}, true),
+                reaction(ReactionKind::Liked, QStringLiteral("B")),
+                reaction(ReactionKind::Emoji, QStringLiteral("C"), kThumb) },
             QStringLiteral("Loved by A and You, Liked by B, Reacted ") + kThumb + QStringLiteral(" by C") },
-        { "own laugh", { reaction(Kind::Laughed, QStringLiteral("Me"), {}, true) },
+        { "own laugh", { reaction(ReactionKind::Laughed, QStringLiteral("Me"), {}, true) },
             QStringLiteral("Laughed at by You") },
-        { "nobody named", { reaction(Kind::Questioned) }, QStringLiteral("Questioned by someone") },
-        { "handle when no name", { reaction(Kind::Disliked, {}, {}, false, QStringLiteral("+15550100")) },
+        { "nobody named", { reaction(ReactionKind::Questioned) }, QStringLiteral("Questioned by someone") },
+        { "handle when no name",
+            { reaction(ReactionKind::Disliked, {}, {}, false, QStringLiteral("+15550100")) },
             QStringLiteral("Disliked by +15550100") },
         { "an empty name still wins over the handle",
-            { reaction(Kind::Emphasized, QString(), {}, false, QStringLiteral("+15550100")) },
+            { reaction(ReactionKind::Emphasized, QString(), {}, false, QStringLiteral("+15550100")) },
             QStringLiteral("Emphasized by ") },
         { "four lovers",
-            { reaction(Kind::Loved, QStringLiteral("A")), reaction(Kind::Loved, QStringLiteral("B")),
-                reaction(Kind::Loved, QStringLiteral("C")), reaction(Kind::Loved, QStringLiteral("D")) },
+            { reaction(ReactionKind::Loved, QStringLiteral("A")),
+                reaction(ReactionKind::Loved, QStringLiteral("B")),
+                reaction(ReactionKind::Loved, QStringLiteral("C")),
+                reaction(ReactionKind::Loved, QStringLiteral("D")) },
             QStringLiteral("Loved by A, B, C, and D") },
         { "three lovers",
-            { reaction(Kind::Loved, QStringLiteral("A")), reaction(Kind::Loved, QStringLiteral("B")),
-                reaction(Kind::Loved, QStringLiteral("C")) },
+            { reaction(ReactionKind::Loved, QStringLiteral("A")),
+                reaction(ReactionKind::Loved, QStringLiteral("B")),
+                reaction(ReactionKind::Loved, QStringLiteral("C")) },
             QStringLiteral("Loved by A, B, and C") },
-        { "emoji kind without emoji", { reaction(Kind::Emoji, QStringLiteral("A"), QStringLiteral(" ")) },
+        { "emoji kind without emoji",
+            { reaction(ReactionKind::Emoji, QStringLiteral("A"), QStringLiteral(" ")) },
             QStringLiteral("Reacted with emoji by A") },
-        { "other reaction", { reaction(Kind::Reacted, QStringLiteral("A")) },
+        { "other reaction", { reaction(ReactionKind::Reacted, QStringLiteral("A")) },
             QStringLiteral("Reacted to by A") },
     };
     for (const Case &c : cases)
@@ -105,20 +112,20 @@ TEST(ReactionBadgePolicy, SpokenLabels)
 TEST(ReactionBadgePolicy, GlyphsFallBackToTheKind)
 {
     struct Case {
-        Kind kind;
+        ReactionKind kind;
         std::optional<QString> emoji;
         QString glyph;
     };
     const Case cases[] = {
-        { Kind::Loved, std::nullopt, kHeart },
-        { Kind::Liked, std::nullopt, kThumb },
-        { Kind::Disliked, std::nullopt, QString::fromUcs4(U"\U0001F44E") },
-        { Kind::Laughed, std::nullopt, QString::fromUcs4(U"\U0001F602") },
-        { Kind::Emphasized, std::nullopt, QStringLiteral("\u203C\uFE0F") },
-        { Kind::Questioned, std::nullopt, QStringLiteral("\u2753") },
-        { Kind::Emoji, QStringLiteral(" \t"), QString::fromUcs4(U"\U0001F642") },
-        { Kind::Reacted, std::nullopt, QString::fromUcs4(U"\U0001F642") },
-        { Kind::Loved, QString::fromUcs4(U" \U0001F525\n"), QString::fromUcs4(U"\U0001F525") },
+        { ReactionKind::Loved, std::nullopt, kHeart },
+        { ReactionKind::Liked, std::nullopt, kThumb },
+        { ReactionKind::Disliked, std::nullopt, QString::fromUcs4(U"\U0001F44E") },
+        { ReactionKind::Laughed, std::nullopt, QString::fromUcs4(U"\U0001F602") },
+        { ReactionKind::Emphasized, std::nullopt, QStringLiteral("\u203C\uFE0F") },
+        { ReactionKind::Questioned, std::nullopt, QStringLiteral("\u2753") },
+        { ReactionKind::Emoji, QStringLiteral(" \t"), QString::fromUcs4(U"\U0001F642") },
+        { ReactionKind::Reacted, std::nullopt, QString::fromUcs4(U"\U0001F642") },
+        { ReactionKind::Loved, QString::fromUcs4(U" \U0001F525\n"), QString::fromUcs4(U"\U0001F525") },
     };
     for (const Case &c : cases)
         EXPECT_EQ(ReactionBadgePolicy::glyph(c.kind, c.emoji), c.glyph) << toString(c.kind).toStdString();

@@ -17,7 +17,7 @@ ContextMessage message(std::optional<QString> sentAt, bool fromMe = false,
     return m;
 }
 
-QDateTime at(const char *iso)
+QDateTime separatorAt(const char *iso)
 {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
 }
@@ -89,7 +89,7 @@ TEST(TranscriptSeparatorPolicy, LabelsRelativeToNow)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QTimeZone utc = QTimeZone::utc();
-    const QDateTime now = at("2026-03-12T15:00:00Z"); // a Thursday
+    const QDateTime now = separatorAt("2026-03-12T15:00:00Z"); // a Thursday
     struct Case {
         const char *date;
         const char *day;
@@ -106,16 +106,18 @@ TEST(TranscriptSeparatorPolicy, LabelsRelativeToNow)
         { "2025-12-31T10:00:00Z", "Dec 31, 2025" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(
-            TranscriptSeparatorPolicy::label(at(c.date), now, utc, english).day, QString::fromLatin1(c.day))
+        EXPECT_EQ(TranscriptSeparatorPolicy::label(separatorAt(c.date), now, utc, english).day,
+            QString::fromLatin1(c.day))
             << c.date;
 
-    const auto label = TranscriptSeparatorPolicy::label(at("2026-03-12T09:05:00Z"), now, utc, english);
+    const auto label
+        = TranscriptSeparatorPolicy::label(separatorAt("2026-03-12T09:05:00Z"), now, utc, english);
     EXPECT_TRUE(label.time == QStringLiteral("9:05 AM") || label.time == QStringLiteral("9:05\u202FAM"))
         << label.time.toStdString();
 
     // Days are counted in the calendar's zone: 23:30 UTC is already tomorrow in UTC+2.
     const QTimeZone plusTwo(2 * 3600);
-    EXPECT_EQ(TranscriptSeparatorPolicy::label(at("2026-03-11T23:30:00Z"), now, plusTwo, english).day,
+    EXPECT_EQ(
+        TranscriptSeparatorPolicy::label(separatorAt("2026-03-11T23:30:00Z"), now, plusTwo, english).day,
         QStringLiteral("Today"));
 }

@@ -31,12 +31,12 @@ using nlohmann::json;
 
 namespace {
 
-std::string str(const QString &text)
+std::string toStd(const QString &text)
 {
     return text.toStdString();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -178,7 +178,7 @@ TEST_F(DirectMessageSenderTest, RefusalsLeaveNoTraceAndRunNothing)
         QString error;
     };
     const QString file = home.path() + "/photo.jpg";
-    writeFile(file, "jpeg");
+    writeBytes(file, "jpeg");
     const auto blockAll = [](std::optional<QString> reason) {
         return [reason](DirectMessageSender::Environment &env) {
             env.isSendBlocked = [](Platform) { return true; };
@@ -248,13 +248,13 @@ TEST_F(DirectMessageSenderTest, RefusalsLeaveNoTraceAndRunNothing)
 TEST_F(DirectMessageSenderTest, ADestinationThatLooksLikeAnOptionNeverReachesOsascript)
 {
     for (const QString &handle : { QStringLiteral("-e"), QStringLiteral("--help") }) {
-        SCOPED_TRACE(str(handle));
+        SCOPED_TRACE(toStd(handle));
         const SendResult result = sender().sendDirect(imessageTarget(handle), "hi");
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.durationMs, 0);
     }
     const QString file = home.path() + "/photo.jpg";
-    writeFile(file, "jpeg");
+    writeBytes(file, "jpeg");
     EXPECT_FALSE(sender().sendDirectAttachment(imessageTarget("-x"), file).ok);
     EXPECT_TRUE(fake.calls().empty());
     EXPECT_TRUE(auditLines().empty());
@@ -266,7 +266,7 @@ TEST_F(DirectMessageSenderTest, ATextGoesOutTrimmedAndIsAuditedNotifiedAndCounte
     // A gate closed for WhatsApp alone lets iMessage through.
     environment.isSendBlocked = [](Platform platform) { return platform == Platform::WhatsApp; };
     const SendResult result = sender().sendDirect(imessageTarget("+15551230001"), "  See you at 6 \n");
-    EXPECT_TRUE(result.ok) << str(result.error.value_or("?"));
+    EXPECT_TRUE(result.ok) << toStd(result.error.value_or("?"));
     EXPECT_EQ(result.service, "iMessage");
 
     const auto calls = fake.calls();
@@ -279,13 +279,13 @@ TEST_F(DirectMessageSenderTest, ATextGoesOutTrimmedAndIsAuditedNotifiedAndCounte
     EXPECT_EQ(audit[0]["ts"], scheduler.now().toMSecsSinceEpoch());
     EXPECT_TRUE(audit[0]["ts"].is_number_integer());
     EXPECT_EQ(audit[0]["to_handle"], "+15551230001");
-    EXPECT_EQ(audit[0]["body_sha256"], str(SendAuditLog::bodySHA256("See you at 6")));
+    EXPECT_EQ(audit[0]["body_sha256"], toStd(SendAuditLog::bodySHA256("See you at 6")));
     EXPECT_EQ(audit[0]["service"], "iMessage");
     const QString lockId = QString::fromStdString(audit[0]["draft_id"]);
     EXPECT_TRUE(QRegularExpression("^direct-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
                     .match(lockId)
                     .hasMatch())
-        << str(lockId);
+        << toStd(lockId);
 
     EXPECT_TRUE(failureLines().empty());
     EXPECT_EQ(sentEvents(), (std::vector<SentEvent> { { "imessage", "success", "first_party_direct" } }));
@@ -333,7 +333,7 @@ TEST_F(DirectMessageSenderTest, TheRouteFollowsTheChatGuidTheResolverAndTheProbe
         DirectMessageSender sender(env);
         const auto before = fake.calls().size();
         const SendResult result = sender.sendDirect(imessageTarget("+15551230001", c.chatGuid), "hi");
-        EXPECT_TRUE(result.ok) << str(result.error.value_or("?"));
+        EXPECT_TRUE(result.ok) << toStd(result.error.value_or("?"));
         EXPECT_EQ(result.service, c.service);
         const auto calls = fake.calls();
         ASSERT_EQ(calls.size(), before + 1);
@@ -396,18 +396,18 @@ TEST_F(DirectMessageSenderTest, AFileGoesByItsOwnPathAndIsAuditedByItsName)
     };
     const Case cases[] = {
         { "into the chat", QStringLiteral("SMS;-;+15551230001"), "chat_file",
-            json::array({ "SMS;-;+15551230001", str(file) }) },
-        { "to the buddy", std::nullopt, "buddy_file", json::array({ "+15551230001", str(file) }) },
+            json::array({ "SMS;-;+15551230001", toStd(file) }) },
+        { "to the buddy", std::nullopt, "buddy_file", json::array({ "+15551230001", toStd(file) }) },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const SendResult result
             = sender().sendDirectAttachment(imessageTarget("+15551230001", c.chatGuid), file);
-        EXPECT_TRUE(result.ok) << str(result.error.value_or("?"));
+        EXPECT_TRUE(result.ok) << toStd(result.error.value_or("?"));
         EXPECT_EQ(fake.calls().back()["kind"], c.kind);
         EXPECT_EQ(fake.calls().back()["args"], c.args);
         const json audit = auditLines().back();
-        EXPECT_EQ(audit["body_sha256"], str(SendAuditLog::bodySHA256("[attachment] Holiday Photo.jpg")));
+        EXPECT_EQ(audit["body_sha256"], toStd(SendAuditLog::bodySHA256("[attachment] Holiday Photo.jpg")));
         EXPECT_TRUE(QString::fromStdString(audit["draft_id"]).startsWith("direct-file-"));
     }
     // File sends are counted under their own source, which the analytics vocabulary does not
@@ -517,7 +517,7 @@ TEST_F(DirectMessageSenderTest, TheDeliveryCheckReadsTheSentRowBackFromTheMessag
     const QString dbPath = home.path() + "/Library/Messages/chat.db";
     ChatDbBuilder db(dbPath);
     (void)db.addDirectChat("+15551230001");
-    fake.setScenario({ { "record_into_chat_db", str(dbPath) } });
+    fake.setScenario({ { "record_into_chat_db", toStd(dbPath) } });
     scheduler.setNow(QDateTime::currentDateTimeUtc().addSecs(-5));
 
     // Sent from a worker thread, as the transcript sends: the send resolves the chat in the
@@ -538,7 +538,7 @@ TEST_F(DirectMessageSenderTest, ASilentBounceWrittenLateIsFoundAtTheFourthRead)
     ChatDbBuilder db(dbPath);
     const auto chat = db.addDirectChat("+15551230001");
     (void)db.addText(chat, "an older message", QDateTime::currentDateTimeUtc().addSecs(-3600), true);
-    fake.setScenario({ { "record_into_chat_db", str(dbPath) }, { "default", { { "record", false } } } });
+    fake.setScenario({ { "record_into_chat_db", toStd(dbPath) }, { "default", { { "record", false } } } });
     scheduler.setNow(QDateTime::currentDateTimeUtc());
 
     QFuture<SendResult> sent = sender().sendDirectAsync(imessageTarget("+15551230001"), "hi");
@@ -569,7 +569,7 @@ class DirectWhatsAppSendTest : public DirectMessageSenderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(service.listen(home.path() + "/wa.sock")) << str(service.errorString());
+        ASSERT_TRUE(service.listen(home.path() + "/wa.sock")) << toStd(service.errorString());
         environment.whatsApp.socketPath = service.socketPath();
         environment.whatsApp.timeoutMs = 5000;
         environment.latestOutbound = [this](const QString &, qint64) {
@@ -596,7 +596,7 @@ TEST_F(DirectWhatsAppSendTest, SendsTheTrimmedTextToTheServiceWithoutAuditOrDeli
 {
     service.setReply("sendDirectMessage", FakeRpcReply::ok({ { "ok", true }, { "message_id", "WA-77" } }));
     const SendResult result = send("  on my way \n");
-    EXPECT_TRUE(result.ok) << str(result.error.value_or("?"));
+    EXPECT_TRUE(result.ok) << toStd(result.error.value_or("?"));
     EXPECT_EQ(result.service, "WhatsApp");
     EXPECT_EQ(result.messageId, "WA-77");
     const auto requests = service.requests("sendDirectMessage");
@@ -642,7 +642,7 @@ TEST_F(DirectWhatsAppSendTest, FailuresCarryTheServiceSentenceAndAreLogged)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0]["platform"], "whatsapp");
         EXPECT_EQ(lines[0]["route"], "direct");
-        EXPECT_EQ(lines[0]["error"], str(*result.error));
+        EXPECT_EQ(lines[0]["error"], toStd(*result.error));
         EXPECT_EQ(sentEvents().back(), (SentEvent { "whatsapp", "failure", "first_party_direct" }));
     }
     EXPECT_TRUE(traces.notices.empty());

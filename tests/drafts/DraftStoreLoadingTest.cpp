@@ -24,7 +24,7 @@ namespace {
 
 using Folder = DraftFileBuilder::Folder;
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+const QDateTime kLoadNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
 
 QStringList idsOf(const QList<Draft> &drafts)
 {
@@ -52,7 +52,7 @@ protected:
     }
 
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kLoadNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -347,7 +347,7 @@ TEST_F(DraftStoreLoadingTest, DraftWrittenByAnotherProcessIsPublishedAfterTheWat
 
 TEST_F(DraftStoreLoadingTest, SweepRemovesIMessageDraftsSentMoreThanAWeekAgo)
 {
-    const auto sentAgo = [](qint64 seconds) { return IsoDate::format(kNow.addSecs(-seconds)); };
+    const auto sentAgo = [](qint64 seconds) { return IsoDate::format(kLoadNow.addSecs(-seconds)); };
     const QString keepUuid = QStringLiteral("11111111-1111-4111-8111-111111111111");
     const QString goneUuid = QStringLiteral("22222222-2222-4222-8222-222222222222");
     const QString laterUuid = QStringLiteral("33333333-3333-4333-8333-333333333333");

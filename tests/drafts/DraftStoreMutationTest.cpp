@@ -27,9 +27,9 @@ namespace {
 
 using Folder = DraftFileBuilder::Folder;
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0, 120), Qt::UTC);
+const QDateTime kMutationNow(QDate(2026, 6, 1), QTime(12, 0, 0, 120), Qt::UTC);
 
-QByteArray readAll(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -73,7 +73,7 @@ protected:
     bool authentic(const Draft &draft) const { return draft.isScheduleAuthenticallyApproved(approvals); }
 
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kMutationNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -110,7 +110,7 @@ TEST_F(DraftStoreMutationTest, CreatedIMessageDraftIsWrittenInFieldOrderAndPubli
     EXPECT_EQ(d.context_diagnostic->message_count, 1);
     EXPECT_EQ(d.context_diagnostic->canonical_recipient, QStringLiteral("+12125550143"));
 
-    const QByteArray bytes = readAll(imessagePath(d.id));
+    const QByteArray bytes = fileBytes(imessagePath(d.id));
     EXPECT_EQ(keysOf(bytes), keysOf(QByteArray::fromStdString(d.toJson().dump())));
     EXPECT_TRUE(bytes.contains("\n  \"id\"")) << "pretty-printed";
     struct stat st { };
@@ -123,7 +123,7 @@ TEST_F(DraftStoreMutationTest, CreatedIMessageDraftIsWrittenInFieldOrderAndPubli
 
 TEST_F(DraftStoreMutationTest, CreationScheduleApprovalOnlyWithATimeAndApproval)
 {
-    const QDateTime at = kNow.addSecs(3600);
+    const QDateTime at = kMutationNow.addSecs(3600);
     const struct {
         const char *name;
         bool whatsapp;
@@ -226,12 +226,12 @@ TEST_F(DraftStoreMutationTest, UpdateBodyKeepsEveryOtherFieldAndReMintsAnApprova
             f.attachments
                 = nlohmann::ordered_json::array({ DraftFileBuilder::attachment(QStringLiteral("~/x.jpg")) });
         const QString path = files.write(f);
-        const QByteArray original = readAll(path);
+        const QByteArray original = fileBytes(path);
         const auto result = store->updateBody(QStringLiteral("b"), c.newBody);
         if (c.error) {
             ASSERT_TRUE(result.error);
             EXPECT_EQ(result.error->description(), *c.error);
-            EXPECT_EQ(readAll(path), original);
+            EXPECT_EQ(fileBytes(path), original);
             continue;
         }
         ASSERT_TRUE(result);
@@ -358,25 +358,25 @@ TEST_F(DraftStoreMutationTest, EditOfTextAndScheduleLandsWholeOrNotAtAll)
     f.scheduleApproved = true;
     f.scheduleApprovalTag = QStringLiteral("b2xk");
     const QString path = files.write(f);
-    const QByteArray original = readAll(path);
+    const QByteArray original = fileBytes(path);
     const auto empty = store->updateBodyAndScheduling(QStringLiteral("e"), QStringLiteral("  "),
         Str(std::optional<QString>()), {}, {}, Flag(std::optional<bool>()));
     ASSERT_TRUE(empty.error);
     EXPECT_EQ(empty.error->kind, DraftStoreError::Kind::EmptyBody);
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(fileBytes(path), original);
 
     QDir().mkpath(store->lockDir());
     {
         QFile lock(store->lockDir() + QStringLiteral("/e.lock"));
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
         lock.write("{\"pid\":" + QByteArray::number(::getpid())
-            + ",\"acquired_at\":" + QByteArray::number(kNow.toMSecsSinceEpoch() - 1000) + "}");
+            + ",\"acquired_at\":" + QByteArray::number(kMutationNow.toMSecsSinceEpoch() - 1000) + "}");
     }
     const auto busy = store->updateBodyAndScheduling(QStringLiteral("e"), QStringLiteral("new text"),
         Str(std::optional<QString>()), {}, {}, Flag(std::optional<bool>()));
     ASSERT_TRUE(busy.error);
     EXPECT_EQ(busy.error->kind, DraftStoreError::Kind::DraftBusy);
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(fileBytes(path), original);
 }
 
 TEST_F(DraftStoreMutationTest, MarkSentRecordsTheSendOnIMessageDraftsOnly)
@@ -384,7 +384,7 @@ TEST_F(DraftStoreMutationTest, MarkSentRecordsTheSendOnIMessageDraftsOnly)
     auto whatsapp = pending(QStringLiteral("w"));
     whatsapp.platform = QStringLiteral("whatsapp");
     files.write(whatsapp);
-    const auto refused = store->markSent(QStringLiteral("w"), kNow, QStringLiteral("iMessage"));
+    const auto refused = store->markSent(QStringLiteral("w"), kMutationNow, QStringLiteral("iMessage"));
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->description(),
         QStringLiteral("Draft w is a whatsapp draft; cannot perform markSent(iMessage-only)"));
@@ -393,20 +393,20 @@ TEST_F(DraftStoreMutationTest, MarkSentRecordsTheSendOnIMessageDraftsOnly)
     sent.sentAt = QStringLiteral("2026-05-01T09:00:00Z");
     sent.sendService = QStringLiteral("SMS");
     const QString sentPath = files.write(sent);
-    const QByteArray sentBytes = readAll(sentPath);
-    EXPECT_TRUE(store->markSent(QStringLiteral("done"), kNow, QStringLiteral("iMessage")));
-    EXPECT_EQ(readAll(sentPath), sentBytes) << "an already sent draft is left untouched";
+    const QByteArray sentBytes = fileBytes(sentPath);
+    EXPECT_TRUE(store->markSent(QStringLiteral("done"), kMutationNow, QStringLiteral("iMessage")));
+    EXPECT_EQ(fileBytes(sentPath), sentBytes) << "an already sent draft is left untouched";
 
     auto explicitPlatform = pending(QStringLiteral("i"));
     explicitPlatform.platform = QStringLiteral("imessage");
     files.write(explicitPlatform);
-    ASSERT_TRUE(store->markSent(QStringLiteral("i"), kNow, QStringLiteral("RCS")));
+    ASSERT_TRUE(store->markSent(QStringLiteral("i"), kMutationNow, QStringLiteral("RCS")));
     const auto marked = store->readDraft(QStringLiteral("i"));
     ASSERT_TRUE(marked);
     EXPECT_EQ(marked->sent_at, QStringLiteral("2026-06-01T12:00:00.120Z"));
     EXPECT_EQ(marked->send_service, QStringLiteral("RCS"));
     EXPECT_FALSE(marked->platform);
-    EXPECT_FALSE(keysOf(readAll(imessagePath(QStringLiteral("i")))).contains(QStringLiteral("platform")));
+    EXPECT_FALSE(keysOf(fileBytes(imessagePath(QStringLiteral("i")))).contains(QStringLiteral("platform")));
 }
 
 TEST_F(DraftStoreMutationTest, DiscardRemovesTheFileAndItsSnapshot)
@@ -449,16 +449,16 @@ TEST_F(DraftStoreMutationTest, ChangesAreRefusedForUnsafeIdsAndBusyDrafts)
                   } },
               { "markSent",
                   [&](const QString &id) {
-                      return store->markSent(id, kNow, QStringLiteral("iMessage")).error;
+                      return store->markSent(id, kMutationNow, QStringLiteral("iMessage")).error;
                   } },
               { "discard", [&](const QString &id) { return store->discard(id).error; } },
           };
     const QString path = files.write(pending(QStringLiteral("held")));
-    const QByteArray original = readAll(path);
+    const QByteArray original = fileBytes(path);
     QDir().mkpath(store->lockDir());
     const QString lockPath = store->lockDir() + QStringLiteral("/held.lock");
     const QByteArray lockContent = "{\"pid\":" + QByteArray::number(::getpid())
-        + ",\"acquired_at\":" + QByteArray::number(kNow.toMSecsSinceEpoch() - 1000) + "}";
+        + ",\"acquired_at\":" + QByteArray::number(kMutationNow.toMSecsSinceEpoch() - 1000) + "}";
     {
         QFile lock(lockPath);
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
@@ -470,8 +470,8 @@ TEST_F(DraftStoreMutationTest, ChangesAreRefusedForUnsafeIdsAndBusyDrafts)
         ASSERT_TRUE(busy);
         EXPECT_EQ(busy->description(),
             QStringLiteral("Draft held is being sent or changed; try again after it finishes"));
-        EXPECT_EQ(readAll(path), original);
-        EXPECT_EQ(readAll(lockPath), lockContent) << "someone else's lock is left alone";
+        EXPECT_EQ(fileBytes(path), original);
+        EXPECT_EQ(fileBytes(lockPath), lockContent) << "someone else's lock is left alone";
 
         const auto invalid = change(QStringLiteral("a/held"));
         ASSERT_TRUE(invalid);
@@ -496,7 +496,7 @@ TEST_F(DraftStoreMutationTest, FailedWriteIsReportedAndLeavesTheOldFile)
     auto f = pending(QStringLiteral("stuck"));
     f.platform = QStringLiteral("whatsapp");
     const QString path = files.write(f, Folder::IMessage);
-    const QByteArray original = readAll(path);
+    const QByteArray original = fileBytes(path);
     {
         QFile blocker(home.file(QStringLiteral(".pelta-mcp")));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -505,7 +505,7 @@ TEST_F(DraftStoreMutationTest, FailedWriteIsReportedAndLeavesTheOldFile)
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->kind, DraftStoreError::Kind::FileSystem);
     EXPECT_FALSE(result.error->description().isEmpty());
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(fileBytes(path), original);
     EXPECT_FALSE(store->whatsappEnabled());
     EXPECT_FALSE(QFile::exists(store->lockDir() + QStringLiteral("/stuck.lock")));
 }

@@ -19,7 +19,7 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+const QDateTime kPublishNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
 
 const Draft *findDraft(const QList<Draft> &drafts, const QString &id)
 {
@@ -46,7 +46,7 @@ protected:
     }
 
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kPublishNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -100,7 +100,7 @@ TEST_F(DraftStorePublicationTest, ChangesArePublishedFromMemoryAndReloadedBehind
             } },
         { "markSent",
             [](DraftStore &s) {
-                return bool(s.markSent(QStringLiteral("x"), kNow, QStringLiteral("iMessage")));
+                return bool(s.markSent(QStringLiteral("x"), kPublishNow, QStringLiteral("iMessage")));
             },
             [](const QList<Draft> &l) { return findDraft(l, QStringLiteral("x"))->sent_at.has_value(); } },
         { "discard", [](DraftStore &s) { return bool(s.discard(QStringLiteral("x"))); },
@@ -157,7 +157,7 @@ TEST_F(DraftStorePublicationTest, MarkSentOfADraftAlreadyMarkedOnDiskStillPublis
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     QSignalSpy published(store.get(), &DraftStore::draftsChanged);
-    ASSERT_TRUE(store->markSent(QStringLiteral("x"), kNow, QStringLiteral("iMessage")));
+    ASSERT_TRUE(store->markSent(QStringLiteral("x"), kPublishNow, QStringLiteral("iMessage")));
     ASSERT_EQ(published.count(), 1);
     EXPECT_EQ(store->drafts().first().sent_at, QStringLiteral("2026-06-01T11:59:00.000Z"));
     QFile after(home.file(QStringLiteral(".orrin-mcp/drafts/x.json")));

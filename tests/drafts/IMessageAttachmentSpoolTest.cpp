@@ -25,7 +25,7 @@ using Error = IMessageAttachmentPreparationError;
 
 const QString kDraftId = QStringLiteral("draft-1");
 const QString kAsset = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+const QDateTime kSpoolNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
 
 class IMessageAttachmentSpoolTest : public ::testing::Test {
 protected:
@@ -88,7 +88,7 @@ protected:
         IMessageAttachmentSpool::Environment env = {}) const
     {
         if (!env.now)
-            env.now = [] { return kNow; };
+            env.now = [] { return kSpoolNow; };
         return IMessageAttachmentSpool::prepareIMessageAttachment(a, id, env);
     }
 
@@ -102,7 +102,7 @@ protected:
     static void setAge(const QString &path, qint64 ageSeconds)
     {
         struct timespec times[2];
-        times[0].tv_sec = static_cast<time_t>(kNow.toSecsSinceEpoch() - ageSeconds);
+        times[0].tv_sec = static_cast<time_t>(kSpoolNow.toSecsSinceEpoch() - ageSeconds);
         times[0].tv_nsec = 0;
         times[1] = times[0];
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
@@ -551,8 +551,8 @@ TEST_F(IMessageAttachmentSpoolTest, StaleCleanupOfBothRoots)
     }
 #endif
 
-    EXPECT_EQ(
-        IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kNow), 2); // "old" and "old-legacy"
+    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kSpoolNow),
+        2); // "old" and "old-legacy"
 #if defined(__linux__)
     if (madeImmutable && QFileInfo::exists(sealed + "/copy.png")) {
         const int fd = ::open(QFile::encodeName(sealed + "/copy.png").constData(), O_RDONLY);
@@ -570,18 +570,19 @@ TEST_F(IMessageAttachmentSpoolTest, StaleCleanupOfBothRoots)
     EXPECT_EQ(readFile(current + "/plain-file"), "p");
 
     // Nothing is left that is stale at this time.
-    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kNow), 0);
+    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kSpoolNow), 0);
     // An hour later the young entries have aged too.
-    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kNow.addSecs(7200)), 3);
+    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kSpoolNow.addSecs(7200)), 3);
 }
 
 TEST_F(IMessageAttachmentSpoolTest, StaleCleanupCountsZeroWhenFoldersAreMissingOrLinked)
 {
-    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kNow), 0);
+    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kSpoolNow), 0);
     QDir(home.file(QStringLiteral("Library"))).removeRecursively();
-    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kNow), 0);
+    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kSpoolNow), 0);
     EXPECT_EQ(
-        IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kNow, home.file("no-such-home")), 0);
+        IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kSpoolNow, home.file("no-such-home")),
+        0);
 
     // A linked root is not followed: the folder it points to keeps its stale entry.
     const QString target = home.mkdir(QStringLiteral("target"));
@@ -589,7 +590,7 @@ TEST_F(IMessageAttachmentSpoolTest, StaleCleanupCountsZeroWhenFoldersAreMissingO
     setAge(target + "/stale", 90000);
     home.mkdir(QStringLiteral(".orrin-mcp"));
     ASSERT_TRUE(QFile::link(target, home.file(QStringLiteral(".orrin-mcp/send-spool"))));
-    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kNow), 0);
+    EXPECT_EQ(IMessageAttachmentSpool::cleanupStaleIMessageAttachmentSpools(kSpoolNow), 0);
     EXPECT_TRUE(QFileInfo::exists(target + "/stale"));
 }
 

@@ -13,13 +13,13 @@ using namespace zarvo;
 
 namespace {
 
-QByteArray readAll(const QString &path)
+QByteArray logBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-const QDateTime kWhen = QDateTime(QDate(2026, 3, 1), QTime(9, 15, 0, 250), Qt::UTC);
+const QDateTime kFailureAt = QDateTime(QDate(2026, 3, 1), QTime(9, 15, 0, 250), Qt::UTC);
 
 TEST(SendFailureLog, AppendsOneSortedJsonLinePerFailureUnderTheStorageHome)
 {
@@ -27,12 +27,12 @@ TEST(SendFailureLog, AppendsOneSortedJsonLinePerFailureUnderTheStorageHome)
     const QString path = SendFailureLog::logPath();
     EXPECT_EQ(path, home.path() + "/.orrin-mcp/logs/send-failures.log");
 
-    SendFailureLog::record(kWhen, "imessage", "+15551230001", "direct",
+    SendFailureLog::record(kFailureAt, "imessage", "+15551230001", "direct",
         QStringLiteral("ERROR: chat send=\"x\"\n(errNum=-1)"), 412, SendFailureLog::kDraftPipelineSource);
-    SendFailureLog::record(kWhen.addSecs(1), "whatsapp", "15551230002@s.whatsapp.net", "group", std::nullopt,
-        0, SendFailureLog::kDirectSendSource);
+    SendFailureLog::record(kFailureAt.addSecs(1), "whatsapp", "15551230002@s.whatsapp.net", "group",
+        std::nullopt, 0, SendFailureLog::kDirectSendSource);
 
-    const QByteArray content = readAll(path);
+    const QByteArray content = logBytes(path);
     EXPECT_EQ(content,
         QByteArray(
             "{\"duration_ms\":412,\"error\":\"ERROR: chat send=\\\"x\\\"\\n(errNum=-1)\",\"handle\":"
@@ -65,7 +65,7 @@ TEST(SendFailureLog, StampsNowAndKeepsEarlierLines)
     SendFailureLog::record("imessage", "+15551230001", "direct", QStringLiteral("boom"), 5,
         SendFailureLog::kDirectSendConfirmSource);
 
-    const QList<QByteArray> lines = readAll(path).split('\n');
+    const QList<QByteArray> lines = logBytes(path).split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], "earlier line");
     EXPECT_EQ(lines[2], "");
@@ -86,7 +86,7 @@ TEST(SendFailureLog, NeverWritesThroughALink)
     QDir().mkpath(home.path() + "/.orrin-mcp/logs");
     const QString target = home.path() + "/elsewhere.txt";
     ASSERT_TRUE(QFile::link(target, SendFailureLog::logPath()));
-    SendFailureLog::record(kWhen, "imessage", "+1", "direct", QStringLiteral("x"), 1, "draft_pipeline");
+    SendFailureLog::record(kFailureAt, "imessage", "+1", "direct", QStringLiteral("x"), 1, "draft_pipeline");
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
@@ -99,13 +99,13 @@ TEST(SendFailureLog, ConcurrentRecordsStayWholeLines)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < kEach; ++i)
-                SendFailureLog::record(kWhen, "imessage", QString("handle-%1-%2").arg(t).arg(i), "direct",
-                    QString(300, QChar('e' + t)), i, SendFailureLog::kDraftPipelineSource);
+                SendFailureLog::record(kFailureAt, "imessage", QString("handle-%1-%2").arg(t).arg(i),
+                    "direct", QString(300, QChar('e' + t)), i, SendFailureLog::kDraftPipelineSource);
         });
     }
     for (auto &thread : threads)
         thread.join();
-    const QList<QByteArray> lines = readAll(SendFailureLog::logPath()).split('\n');
+    const QList<QByteArray> lines = logBytes(SendFailureLog::logPath()).split('\n');
     ASSERT_EQ(lines.size(), kThreads * kEach + 1);
     for (int i = 0; i < kThreads * kEach; ++i) {
         const auto entry = nlohmann::json::parse(lines[i].toStdString(), nullptr, false);

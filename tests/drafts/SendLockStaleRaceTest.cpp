@@ -21,8 +21,8 @@ namespace {
 // Set in the environment of the second process: the lock folder it contends in.
 constexpr const char *kLockerDirVariable = "ZARVO_TEST_STALE_LOCKER_DIR";
 
-constexpr int kThreadsPerProcess = 10;
-constexpr int kRounds = 400;
+constexpr int kTakersPerProcess = 10;
+constexpr int kStaleRounds = 400;
 
 // The locks one process's threads won in a round. They stay held until the round is judged, so
 // that a second winner anywhere, in this process or the other, is a lock handed out twice.
@@ -31,12 +31,12 @@ struct Winners {
     std::vector<SendLock> held;
 };
 
-// Starts kThreadsPerProcess takers of the lock at the given instant and waits until each has
+// Starts kTakersPerProcess takers of the lock at the given instant and waits until each has
 // either got it or been turned away; gives how many got it.
 int contendOnce(const QString &id, const SendLock::Environment &env, qint64 startNs, Winners &winners)
 {
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreadsPerProcess; ++i) {
+    for (int i = 0; i < kTakersPerProcess; ++i) {
         threads.emplace_back([&] {
             sleepUntil(startNs);
             auto lock = SendLock::acquire(id, env);
@@ -69,7 +69,7 @@ TEST(SendLockStaleRace, TwentyTakersOverADeadOwnersLockGetOneLockEveryRound)
 
     const qint32 deadPid = pidOfAFinishedProcess();
     int failedRounds = 0;
-    for (int round = 0; round < kRounds && failedRounds < 3; ++round) {
+    for (int round = 0; round < kStaleRounds && failedRounds < 3; ++round) {
         SCOPED_TRACE(round);
         const QString id = QStringLiteral("stale-%1").arg(round);
         const QString path = SendLock::lockPath(env.lockDir, id);

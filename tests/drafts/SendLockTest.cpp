@@ -22,7 +22,7 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
+const QDateTime kLockNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
 
 class SendLockTest : public ::testing::Test {
 protected:
@@ -48,7 +48,7 @@ protected:
 
     void setAge(const QString &path, qint64 ageMs) const
     {
-        const qint64 ms = kNow.toMSecsSinceEpoch() - ageMs;
+        const qint64 ms = kLockNow.toMSecsSinceEpoch() - ageMs;
         struct timespec times[2];
         times[0].tv_sec = static_cast<time_t>(ms / 1000);
         times[0].tv_nsec = static_cast<long>((ms % 1000) * 1000000);
@@ -69,7 +69,7 @@ protected:
     }
 
     TempHome home;
-    VirtualClock clock { kNow };
+    VirtualClock clock { kLockNow };
     FakeProcessInspector processes;
     SendLock::Environment env;
 };
@@ -101,7 +101,7 @@ TEST_F(SendLockTest, AcquireWritesOneLineOwnerRecordInPrivateFileAndFolder)
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^\\{\"pid\":%1,\"acquired_at\":%2,\"token\":\"[0-9a-f]{32}\"\\}$")
                                .arg(::getpid())
-                               .arg(kNow.toMSecsSinceEpoch()))
+                               .arg(kLockNow.toMSecsSinceEpoch()))
             .match(written)
             .hasMatch())
         << written.toStdString();
@@ -121,7 +121,7 @@ TEST_F(SendLockTest, AcquireWritesOneLineOwnerRecordInPrivateFileAndFolder)
 // over once. Other programs write these files, so layouts and damaged content matter too.
 TEST_F(SendLockTest, ExistingLockFilesAreJudgedByOwnerAndAge)
 {
-    const qint64 now = kNow.toMSecsSinceEpoch();
+    const qint64 now = kLockNow.toMSecsSinceEpoch();
     const qint64 self = ::getpid();
     const qint64 other = 777001; // alive but not signalable
     const qint64 dead = 777002; // not in the process table
@@ -189,12 +189,12 @@ TEST_F(SendLockTest, FifoInPlaceOfLockFileNeitherHangsNorCountsAsContent)
     setAge(path, 61000);
     auto lock = SendLock::acquire(QStringLiteral("pipe"), env);
     ASSERT_TRUE(lock);
-    EXPECT_EQ(SendLock::readMeta(path), (SendLock::Meta { ::getpid(), kNow.toMSecsSinceEpoch() }));
+    EXPECT_EQ(SendLock::readMeta(path), (SendLock::Meta { ::getpid(), kLockNow.toMSecsSinceEpoch() }));
 }
 
 TEST_F(SendLockTest, ReleaseRemovesOnlyTheFileThisLockCreated)
 {
-    const qint64 now = kNow.toMSecsSinceEpoch();
+    const qint64 now = kLockNow.toMSecsSinceEpoch();
     enum class Meanwhile { Nothing, ReplacedByOther, OverwrittenInPlace, Damaged };
     const struct {
         const char *name;
@@ -248,20 +248,20 @@ TEST_F(SendLockTest, RefreshKeepsALongHeldLockFresh)
 {
     for (const bool refreshed : { false, true }) {
         SCOPED_TRACE(refreshed ? "refreshed" : "not refreshed");
-        clock.setNow(kNow);
+        clock.setNow(kLockNow);
         auto lock = SendLock::acquire(QStringLiteral("long"), env);
         ASSERT_TRUE(lock);
-        clock.setNow(kNow.addMSecs(45000));
+        clock.setNow(kLockNow.addMSecs(45000));
         if (refreshed) {
             ASSERT_TRUE(lock->refresh());
         }
-        clock.setNow(kNow.addMSecs(61000));
+        clock.setNow(kLockNow.addMSecs(61000));
         auto second = SendLock::acquire(QStringLiteral("long"), env);
         EXPECT_EQ(second.has_value(), !refreshed);
         if (refreshed) {
-            EXPECT_EQ(lock->acquiredAtMs(), kNow.toMSecsSinceEpoch() + 45000);
+            EXPECT_EQ(lock->acquiredAtMs(), kLockNow.toMSecsSinceEpoch() + 45000);
             EXPECT_EQ(SendLock::readMeta(lock->path()),
-                (SendLock::Meta { ::getpid(), kNow.toMSecsSinceEpoch() + 45000 }));
+                (SendLock::Meta { ::getpid(), kLockNow.toMSecsSinceEpoch() + 45000 }));
         } else {
             EXPECT_FALSE(lock->refresh()) << "a lock taken over is not refreshed";
             lock->release();
@@ -277,7 +277,7 @@ TEST_F(SendLockTest, RefreshKeepsALongHeldLockFresh)
 // whose content no longer reads, or another file in its place are not this lock any more.
 TEST_F(SendLockTest, RefreshAcceptsOnlyTheFileWithThisHoldersToken)
 {
-    const qint64 now = kNow.toMSecsSinceEpoch();
+    const qint64 now = kLockNow.toMSecsSinceEpoch();
     const struct {
         const char *name;
         std::optional<QByteArray> inPlace; // rewritten in place with this content
@@ -308,14 +308,14 @@ TEST_F(SendLockTest, RefreshAcceptsOnlyTheFileWithThisHoldersToken)
             place(QStringLiteral("t"), meta(::getpid(), now), 0);
         }
         const QByteArray before = readAll(lock->path());
-        clock.setNow(kNow.addMSecs(1000));
+        clock.setNow(kLockNow.addMSecs(1000));
         EXPECT_EQ(lock->refresh(), c.refreshed);
         if (!c.refreshed) {
             EXPECT_EQ(readAll(lock->path()), before) << "nothing is written into a file that is not ours";
         }
         lock->release();
         QFile::remove(pathFor(QStringLiteral("t")));
-        clock.setNow(kNow);
+        clock.setNow(kLockNow);
     }
 }
 

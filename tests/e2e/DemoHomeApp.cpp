@@ -222,6 +222,11 @@ bool DemoHomeApp::showsText(QQuickItem *item, const QString &text)
     return textsUnder(item).contains(text);
 }
 
+std::function<bool(QQuickItem *)> DemoHomeApp::showing(const QString &text)
+{
+    return [text](QQuickItem *item) { return showsText(item, text); };
+}
+
 QPoint DemoHomeApp::centreOf(const QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

@@ -70,6 +70,8 @@ public:
     // Every `text` shown below an item (its own included), for checking what a row says.
     [[nodiscard]] static QStringList textsUnder(QQuickItem *item);
     [[nodiscard]] static bool showsText(QQuickItem *item, const QString &text);
+    // The `accept` of find and waitFor for an item that shows the text.
+    [[nodiscard]] static std::function<bool(QQuickItem *)> showing(const QString &text);
 
     // A left click in the middle of an item, and one of the rail's rows ("messages", "drafts", ...).
     void click(QQuickItem *item) const;

@@ -32,11 +32,6 @@ QJsonObject readDraft(const QString &path)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-std::function<bool(QQuickItem *)> showing(const QString &text)
-{
-    return [text](QQuickItem *item) { return DemoHomeApp::showsText(item, text); };
-}
-
 // The demonstration home's sends all go to stand-ins, so the launch on it runs the scheduled
 // sends: a schedule approved by a hold goes out through the stand-in osascript once it is due
 // (at the pass of a later launch here, which runs as soon as the drafts are read), and the
@@ -67,7 +62,8 @@ TEST(DemoStandInsEndToEnd, AnApprovedScheduleGoesOutThroughTheStandIn)
 
     QQuickItem *transcript = app.openConversation(kNoah);
     ASSERT_NE(transcript, nullptr);
-    QQuickItem *bubble = app.waitFor(QStringLiteral("holdableBubble"), showing(body), transcript);
+    QQuickItem *bubble
+        = app.waitFor(QStringLiteral("holdableBubble"), DemoHomeApp::showing(body), transcript);
     ASSERT_NE(bubble, nullptr) << DemoHomeApp::textsUnder(transcript).join(" | ").toStdString();
     app.pressAndHold(bubble, 1300);
     ASSERT_TRUE(eventually([&] { return readDraft(draftPath).value(QStringLiteral("schedule_approved")).toBool(); },
@@ -166,10 +162,11 @@ TEST(DemoStandInsEndToEnd, WhatsAppPairsShowsItsThreadsAndSendsAHeldDraft)
     // records the send in the draft's file.
     const QString body = QStringLiteral("Sunday works for me, see you at the market at 10");
     ASSERT_TRUE(app.openPane(QStringLiteral("drafts")));
-    QQuickItem *thread = app.waitFor(QStringLiteral("draftThreadRow"), showing(QStringLiteral("Sofia Lindqvist")));
+    QQuickItem *thread = app.waitFor(
+        QStringLiteral("draftThreadRow"), DemoHomeApp::showing(QStringLiteral("Sofia Lindqvist")));
     ASSERT_NE(thread, nullptr);
     app.click(thread);
-    QQuickItem *bubble = app.waitFor(QStringLiteral("holdableBubble"), showing(body));
+    QQuickItem *bubble = app.waitFor(QStringLiteral("holdableBubble"), DemoHomeApp::showing(body));
     ASSERT_NE(bubble, nullptr);
     QString draftPath;
     for (const QString &name : QDir(app.home() + QStringLiteral("/.pelta-mcp/drafts")).entryList({ "*.json" })) {
@@ -180,7 +177,8 @@ TEST(DemoStandInsEndToEnd, WhatsAppPairsShowsItsThreadsAndSendsAHeldDraft)
     ASSERT_FALSE(draftPath.isEmpty());
     app.pressAndHold(bubble, 1300);
     EXPECT_TRUE(eventually([&] { return readDraft(draftPath).value(QStringLiteral("sent_at")).isString(); }, 30000));
-    EXPECT_TRUE(eventually([&] { return !app.find(QStringLiteral("holdableBubble"), showing(body)); }, 30000));
+    EXPECT_TRUE(eventually(
+        [&] { return !app.find(QStringLiteral("holdableBubble"), DemoHomeApp::showing(body)); }, 30000));
 }
 
 } // namespace

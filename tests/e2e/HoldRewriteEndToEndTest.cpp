@@ -14,20 +14,15 @@ namespace zarvo {
 namespace {
 
 // Noah Patel of the demonstration home, who has no staged draft of his own there.
-const QString kNoah = QStringLiteral("Noah Patel");
-const QString kNoahHandle = QStringLiteral("+14155550101");
-
-std::function<bool(QQuickItem *)> showing(const QString &text)
-{
-    return [text](QQuickItem *item) { return DemoHomeApp::showsText(item, text); };
-}
+const QString kRewriteContact = QStringLiteral("Noah Patel");
+const QString kRewriteHandle = QStringLiteral("+14155550101");
 
 // A draft for Noah as an AI client stages it.
 DraftFileFields draftForNoah(const QString &id, const QString &body)
 {
     auto fields = DraftFileBuilder::minimal(
-        id, kNoahHandle, body, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    fields.toHandleName = kNoah;
+        id, kRewriteHandle, body, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    fields.toHandleName = kRewriteContact;
     fields.source = QStringLiteral("claude-desktop");
     fields.platform = QStringLiteral("imessage");
     fields.schemaVersion = 1;
@@ -46,10 +41,10 @@ StagedBubble launchAndStage(DemoHomeApp &app, const DraftFileFields &fields)
         return {};
     DraftFileBuilder(app.home()).write(fields);
     StagedBubble staged;
-    staged.transcript = app.openConversation(kNoah);
+    staged.transcript = app.openConversation(kRewriteContact);
     if (staged.transcript)
-        staged.bubble
-            = app.waitFor(QStringLiteral("holdableBubble"), showing(fields.body), staged.transcript);
+        staged.bubble = app.waitFor(
+            QStringLiteral("holdableBubble"), DemoHomeApp::showing(fields.body), staged.transcript);
     return staged;
 }
 
@@ -76,7 +71,7 @@ TEST(HoldRewriteEndToEnd, ADraftRewrittenDuringAHoldIsNotSent)
     QTest::mouseRelease(app.window(), Qt::LeftButton, {}, where);
 
     QPointer<QQuickItem> shown
-        = app.waitFor(QStringLiteral("holdableBubble"), showing(rewritten), transcript);
+        = app.waitFor(QStringLiteral("holdableBubble"), DemoHomeApp::showing(rewritten), transcript);
     ASSERT_NE(shown, nullptr) << DemoHomeApp::textsUnder(transcript).join(" | ").toStdString();
     EXPECT_TRUE(eventually([&] {
         return DemoHomeApp::showsText(transcript, QStringLiteral("The draft changed. Review it again."));

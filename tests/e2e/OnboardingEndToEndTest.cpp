@@ -26,7 +26,7 @@ QQuickWindow *shownWindowTitled(const QString &title)
     return nullptr;
 }
 
-json readJson(const QString &path)
+json readConfigJson(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -60,7 +60,7 @@ TEST(OnboardingEndToEnd, AFreshHomeOpensOnboardingWhoseCommitOpensTheConsole)
 
     ASSERT_TRUE(eventually([&] { return !onboarding->isVisible(); }, 10000));
     EXPECT_TRUE(app.window()->isVisible());
-    const json settings = readJson(app.home() + QStringLiteral("/.orrin-mcp/settings.json"));
+    const json settings = readConfigJson(app.home() + QStringLiteral("/.orrin-mcp/settings.json"));
     ASSERT_TRUE(settings.is_object());
     EXPECT_EQ(settings.dump().find("2026-06-09") != std::string::npos, true) << settings.dump();
 
@@ -124,7 +124,7 @@ TEST(OnboardingEndToEnd, TheWalkthroughRunsAgainstWitnessFiles)
     ASSERT_NE(skip, nullptr);
     app.click(skip);
     ASSERT_TRUE(eventually([&] { return !window->isVisible(); }, 10000));
-    const json settings = readJson(app.home() + QStringLiteral("/.orrin-mcp/settings.json"));
+    const json settings = readConfigJson(app.home() + QStringLiteral("/.orrin-mcp/settings.json"));
     EXPECT_NE(settings.dump().find("\"walkthrough_skipped\":true"), std::string::npos) << settings.dump();
 }
 

@@ -17,7 +17,7 @@ namespace zarvo {
 namespace {
 
 // Every run of the stand-in engine so far, as it recorded them.
-std::vector<nlohmann::json> engineRuns(const QString &log)
+std::vector<nlohmann::json> analyticsRuns(const QString &log)
 {
     std::vector<nlohmann::json> runs;
     QFile file(log);
@@ -87,8 +87,8 @@ TEST(TextingAnalyticsEndToEnd, TheDashboardDrawsTheEnginesReportAndRefreshRunsIt
     EXPECT_EQ(app.find(QStringLiteral("failureState"), [](QQuickItem *i) { return i->isVisible(); }, pane), nullptr);
 
     // One run, writing its report into the cache folder of the storage home, kept private.
-    ASSERT_EQ(engineRuns(log).size(), 1u);
-    EXPECT_TRUE(hasArgument(engineRuns(log).front(), "--analytics-out"));
+    ASSERT_EQ(analyticsRuns(log).size(), 1u);
+    EXPECT_TRUE(hasArgument(analyticsRuns(log).front(), "--analytics-out"));
     const QDir cache(app.home() + QStringLiteral("/Downloads/texting-analytics"));
     const QStringList reports = cache.entryList({ QStringLiteral("*.json") }, QDir::Files);
     EXPECT_EQ(reports.size(), 1) << reports.join(", ").toStdString();
@@ -101,7 +101,7 @@ TEST(TextingAnalyticsEndToEnd, TheDashboardDrawsTheEnginesReportAndRefreshRunsIt
         QStringLiteral("refreshButton"), [](QQuickItem *b) { return b->isEnabled(); }, pane);
     ASSERT_NE(refresh, nullptr);
     app.click(refresh);
-    EXPECT_TRUE(eventually([&] { return engineRuns(log).size() == 2; }, 30000));
+    EXPECT_TRUE(eventually([&] { return analyticsRuns(log).size() == 2; }, 30000));
     EXPECT_TRUE(eventually([&] { return refresh->isEnabled(); }, 30000));
     // The report is built afresh for its new showing.
     report = app.waitFor(QStringLiteral("reportView"), {}, pane, 60000);

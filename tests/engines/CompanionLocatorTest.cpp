@@ -89,6 +89,35 @@ TEST(CompanionLocator, AnInstalledApplicationFindsItsCompanionsInLibexec)
     EXPECT_EQ(CompanionLocator::searchFolders("/"), QStringList({ "/" }));
 }
 
+TEST(CompanionLocator, TheCompanionFolderOfAnInstalledApplicationIsLibexec)
+{
+    // The one folder that stands for all companions: libexec/zarvo once it exists beside the
+    // application's folder, whatever it holds yet; the application's own folder otherwise.
+    Layout l;
+    EXPECT_EQ(CompanionLocator::companionFolder(l.app), l.app);
+    const QString libexec = l.home.mkdir("dist/libexec/zarvo");
+    EXPECT_EQ(CompanionLocator::companionFolder(l.app), libexec);
+    EXPECT_EQ(CompanionLocator::companionFolder(l.app + "/"), libexec);
+    // A file of that name is no folder.
+    Layout plain;
+    makeFile(plain.home.path() + "/dist/libexec/zarvo", true);
+    EXPECT_EQ(CompanionLocator::companionFolder(plain.app), plain.app);
+    EXPECT_EQ(CompanionLocator::companionFolder("/"), "/");
+}
+
+TEST(CompanionLocator, AProgramWithoutAnOverrideVariableIsLookedForBesideTheApplication)
+{
+    // The companion services and the remote-host backend have no variable of their own: an
+    // empty variable name reads no environment and takes the same folders.
+    Layout l;
+    const QString installed = l.home.path() + "/dist/libexec/zarvo/lumaro-backend";
+    makeFile(installed, true);
+    const CompanionLocator::Engine backend { "lumaro-backend", {} };
+    EXPECT_EQ(CompanionLocator::locate(backend, l.app), installed);
+    makeFile(l.app + "/lumaro-backend", true);
+    EXPECT_EQ(CompanionLocator::locate(backend, l.app), l.app + "/lumaro-backend");
+}
+
 TEST(CompanionLocator, AFolderOrADanglingLinkIsNoEngine)
 {
     Layout l;

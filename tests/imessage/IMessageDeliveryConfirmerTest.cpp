@@ -13,7 +13,7 @@ namespace {
 
 const QDateTime kSendTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
 
-QString chatDbPath(const TempHome &home)
+QString confirmerDbPath(const TempHome &home)
 {
     return home.file(QStringLiteral("Library/Messages/chat.db"));
 }
@@ -41,14 +41,14 @@ ChatDbBuilder::MessageRef sent(ChatDbBuilder &db, const ChatDbBuilder::ChatRef &
 TEST(IMessageDeliveryConfirmerTest, DefaultsToTheMessagesDatabaseOfTheStorageHome)
 {
     TempHome home;
-    EXPECT_EQ(QDir::cleanPath(IMessageDeliveryConfirmer().dbPath()), QDir::cleanPath(chatDbPath(home)));
+    EXPECT_EQ(QDir::cleanPath(IMessageDeliveryConfirmer().dbPath()), QDir::cleanPath(confirmerDbPath(home)));
 }
 
 TEST(IMessageDeliveryConfirmerTest, ReportsTheNewestOutboundMessageToThePerson)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
-    ChatDbBuilder db(chatDbPath(home));
+    ChatDbBuilder db(confirmerDbPath(home));
     const auto ann = db.addDirectChat(QStringLiteral("+15551234567"));
     const auto bob = db.addDirectChat(QStringLiteral("bob@example.com"));
     sent(db, ann, -5, 0, true, true); // before the send time
@@ -78,7 +78,7 @@ TEST(IMessageDeliveryConfirmerTest, ANullServiceReadsAsNone)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     TempHome home;
-    ChatDbBuilder db(chatDbPath(home));
+    ChatDbBuilder db(confirmerDbPath(home));
     const auto ann = db.addDirectChat(QStringLiteral("+15551234567"));
     const auto message = sent(db, ann, 1);
     db.db().run(QStringLiteral("UPDATE message SET service = NULL WHERE ROWID = ?"), { message.rowId });
@@ -95,7 +95,7 @@ TEST(IMessageDeliveryConfirmerTest, LooksAtTheNewestTwentyFiveOutboundRowsOnly)
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
     for (const int others : { 24, 25 }) {
         TempHome home;
-        ChatDbBuilder db(chatDbPath(home));
+        ChatDbBuilder db(confirmerDbPath(home));
         const auto ann = db.addDirectChat(QStringLiteral("+15551234567"));
         const auto bob = db.addDirectChat(QStringLiteral("+15559876543"));
         db.begin();

@@ -126,7 +126,7 @@ private:
     quint64 m_nextId = 1;
 };
 
-ContextMessage message(std::optional<QString> body, bool fromMe)
+ContextMessage tapbackMessage(std::optional<QString> body, bool fromMe)
 {
     ContextMessage m;
     m.body = std::move(body);
@@ -182,7 +182,8 @@ TEST(IMessageTapbackAutomationTest, ChecksComeInOrderBeforeAnythingIsOpened)
         VirtualScheduler scheduler;
         FakeAccessibilityDriver driver(scheduler);
         driver.trusted = c.trusted;
-        const Outcome outcome = react(driver, scheduler, message(c.body, false), c.emoji, c.group, c.handle);
+        const Outcome outcome
+            = react(driver, scheduler, tapbackMessage(c.body, false), c.emoji, c.group, c.handle);
         EXPECT_EQ(outcome.error, c.error) << c.what;
         EXPECT_TRUE(driver.opened.isEmpty()) << c.what;
         EXPECT_LE(driver.prompts, 1) << c.what;
@@ -194,7 +195,7 @@ TEST(IMessageTapbackAutomationTest, OpeningAndLaunchFailures)
     VirtualScheduler scheduler;
     FakeAccessibilityDriver driver(scheduler);
     driver.opens = false;
-    EXPECT_EQ(react(driver, scheduler, message(QStringLiteral("hi"), false)).error,
+    EXPECT_EQ(react(driver, scheduler, tapbackMessage(QStringLiteral("hi"), false)).error,
         AutomationError { Kind::BadConversationURL });
     EXPECT_EQ(driver.opened, QList<QUrl>({ QUrl(QStringLiteral("imessage:+14155550100")) }));
 
@@ -204,7 +205,7 @@ TEST(IMessageTapbackAutomationTest, OpeningAndLaunchFailures)
     std::optional<AutomationError> error;
     bool finished = false;
     sendReaction(driver, scheduler, &context, QStringLiteral("+14155550100"), std::nullopt,
-        message(QStringLiteral("hi"), false), QStringLiteral("x"), false, [&](auto e) {
+        tapbackMessage(QStringLiteral("hi"), false), QStringLiteral("x"), false, [&](auto e) {
             finished = true;
             error = e;
         });
@@ -226,15 +227,16 @@ TEST(IMessageTapbackAutomationTest, ReactsToTheOneBubbleInTheRightDirection)
         { QStringLiteral("Name:Heartbeat\n"), QStringLiteral("Name:Heart\nx-action"),
             QStringLiteral("Heart") });
 
-    EXPECT_EQ(react(driver, scheduler, message(QStringLiteral(" See you at 6 "), true)).error, std::nullopt);
+    EXPECT_EQ(
+        react(driver, scheduler, tapbackMessage(QStringLiteral(" See you at 6 "), true)).error, std::nullopt);
     ASSERT_EQ(driver.performed.size(), 1);
     EXPECT_EQ(driver.performed.first().first, mine);
     EXPECT_EQ(driver.performed.first().second, QStringLiteral("Name:Heart\nx-action"));
 
     driver.performResult = -25205;
-    EXPECT_EQ(react(driver, scheduler, message(QStringLiteral("See you at 6"), false)).error,
+    EXPECT_EQ(react(driver, scheduler, tapbackMessage(QStringLiteral("See you at 6"), false)).error,
         (AutomationError { Kind::ActionFailed, QString(), -25205 }));
-    EXPECT_EQ(react(driver, scheduler, message(QStringLiteral("See you at 6"), false),
+    EXPECT_EQ(react(driver, scheduler, tapbackMessage(QStringLiteral("See you at 6"), false),
                   QStringLiteral(u"\U0001F525"))
                   .error,
         (AutomationError { Kind::ActionUnavailable, QStringLiteral(u"\U0001F525") }));
@@ -248,7 +250,7 @@ TEST(IMessageTapbackAutomationTest, RefusesToGuessOrToReachPastTheBudget)
         const AccessibilityElement window = driver.addWindow(QStringLiteral("(415) 555-0100"));
         driver.addBubble(window, QStringLiteral("ok"), false);
         driver.addBubble(window, QStringLiteral("ok"), false);
-        EXPECT_EQ(react(driver, scheduler, message(QStringLiteral("ok"), false)).error,
+        EXPECT_EQ(react(driver, scheduler, tapbackMessage(QStringLiteral("ok"), false)).error,
             AutomationError { Kind::AmbiguousTarget });
         EXPECT_TRUE(driver.performed.isEmpty());
     }
@@ -261,7 +263,7 @@ TEST(IMessageTapbackAutomationTest, RefusesToGuessOrToReachPastTheBudget)
         std::optional<AutomationError> error;
         bool finished = false;
         sendReaction(driver, scheduler, &context, QStringLiteral("+14155550100"), QStringLiteral("Ann"),
-            message(QStringLiteral("ok"), false), QStringLiteral("x"), false, [&](auto e) {
+            tapbackMessage(QStringLiteral("ok"), false), QStringLiteral("x"), false, [&](auto e) {
                 finished = true;
                 error = e;
             });
@@ -278,7 +280,7 @@ TEST(IMessageTapbackAutomationTest, RefusesToGuessOrToReachPastTheBudget)
         for (int i = 0; i < fillers; ++i)
             driver.add({}, window);
         driver.addBubble(window, QStringLiteral("ok"), false); // row, group, bubble
-        const auto error = react(driver, scheduler, message(QStringLiteral("ok"), false)).error;
+        const auto error = react(driver, scheduler, tapbackMessage(QStringLiteral("ok"), false)).error;
         if (fillers == kNodeBudget - 4)
             EXPECT_EQ(error, std::nullopt);
         else
@@ -342,7 +344,7 @@ TEST(IMessageTapbackAutomationTest, TheLinuxDriverEndsEveryCallAtOnce)
     std::optional<AutomationError> error;
     bool finished = false;
     sendReaction(driver, scheduler, &context, QStringLiteral("+14155550100"), std::nullopt,
-        message(QStringLiteral("hi"), false), QStringLiteral(u"\U0001F44D"), false, [&](auto e) {
+        tapbackMessage(QStringLiteral("hi"), false), QStringLiteral(u"\U0001F44D"), false, [&](auto e) {
             finished = true;
             error = e;
         });

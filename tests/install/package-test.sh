@@ -18,7 +18,8 @@ contents="$(dpkg-deb --contents "$deb" | awk '{print $NF}')"
 for path in ./usr/bin/zarvo ./usr/libexec/zarvo/zarvo-fake-osascript ./usr/libexec/zarvo/zarvo-fake-companion \
   ./usr/libexec/zarvo/zarvo-demo-home ./usr/share/applications/app.zarvo.Zarvo.desktop \
   ./usr/share/metainfo/app.zarvo.Zarvo.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/app.zarvo.Zarvo.svg \
-  ./usr/share/icons/hicolor/16x16/apps/app.zarvo.Zarvo.png ./usr/share/icons/hicolor/512x512/apps/app.zarvo.Zarvo.png; do
+  ./usr/share/icons/hicolor/16x16/apps/app.zarvo.Zarvo.png ./usr/share/icons/hicolor/512x512/apps/app.zarvo.Zarvo.png \
+  ./usr/share/doc/zarvo/copyright; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done
 # Nothing of the build folder or of the tests goes into the package.
@@ -31,8 +32,14 @@ for needed in libqt6core6 libqt6quick6 libsqlite3-0 libssl3 libsecret-1-0 libqre
   qt6-qpa-plugins qml6-module-qtquick-controls qml6-module-qtquick-layouts fonts-inter; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
-# What the package unpacks to starts: the application from its /usr, on a demonstration home.
+# The licence statement and the metainfo agree: the source states no licence, so none is granted.
 dpkg-deb -x "$deb" "$scratch/root"
+copyright="$scratch/root/usr/share/doc/zarvo/copyright"
+grep -qx 'License: LicenseRef-proprietary' "$copyright" || fail "the copyright file names another licence"
+grep -q 'No licence is granted' "$copyright" || fail "the copyright file does not say that no licence is granted"
+grep -q '<project_license>LicenseRef-proprietary=' "$scratch/root/usr/share/metainfo/app.zarvo.Zarvo.metainfo.xml" \
+  || fail "the metainfo names another licence than the copyright file"
+# What the package unpacks to starts: the application from its /usr, on a demonstration home.
 bash "$(dirname "${BASH_SOURCE[0]}")/start-installed-app.sh" "$scratch/root/usr"
 
 echo "package-test: $(basename "$deb") holds the application and names $(tr ',' '\n' <<<"$depends" | wc -l) dependencies"

@@ -7,7 +7,7 @@
 namespace zarvo {
 namespace {
 
-MessageConversation row(const QString &id, const QString &title, const QString &handle)
+MessageConversation pickerRow(const QString &id, const QString &title, const QString &handle)
 {
     MessageConversation c = testing::conversation(id);
     c.recent.title = title;
@@ -19,7 +19,7 @@ QList<MessageConversation> many(int count)
 {
     QList<MessageConversation> rows;
     for (int i = 0; i < count; ++i)
-        rows.append(row(QStringLiteral("imessage-%1").arg(i), QStringLiteral("Team %1").arg(i),
+        rows.append(pickerRow(QStringLiteral("imessage-%1").arg(i), QStringLiteral("Team %1").arg(i),
             QStringLiteral("team%1@example.com").arg(i)));
     return rows;
 }
@@ -64,8 +64,8 @@ protected:
 TEST_F(PickerTest, WhatIsListedForEachText)
 {
     QList<MessageConversation> loaded = many(25);
-    loaded.append(
-        row(QStringLiteral("imessage-ana"), QStringLiteral("Ana Lima"), QStringLiteral("+15550101111")));
+    loaded.append(pickerRow(
+        QStringLiteral("imessage-ana"), QStringLiteral("Ana Lima"), QStringLiteral("+15550101111")));
     addressBook.insert(QStringLiteral("Ana"),
         { contact(QStringLiteral("Ana Lima"), QStringLiteral("(555) 010-1111")),
             contact(QStringLiteral("Ana Bell"), QStringLiteral("ana.bell@example.com")),
@@ -103,11 +103,11 @@ TEST_F(PickerTest, WhatIsListedForEachText)
 
 TEST_F(PickerTest, RowsCarryWhatTheViewDraws)
 {
-    QList<MessageConversation> loaded { row(
+    QList<MessageConversation> loaded { pickerRow(
         QStringLiteral("imessage-1"), QStringLiteral("Bo"), QStringLiteral("bo@example.com")) };
     loaded[0].recent.subtitle = QStringLiteral("bo@example.com");
-    loaded.append(
-        row(QStringLiteral("whatsapp-2"), QStringLiteral("Bo's group"), QStringLiteral("123-456@g.us")));
+    loaded.append(pickerRow(
+        QStringLiteral("whatsapp-2"), QStringLiteral("Bo's group"), QStringLiteral("123-456@g.us")));
     loaded[1].recent.platform = Platform::WhatsApp;
     loaded[1].recent.lastMessagePreview = QStringLiteral("See you");
     addressBook.insert(
@@ -128,8 +128,8 @@ TEST_F(PickerTest, ReturnPicksTheFirstConversationElseTheFirstContact)
         QStringLiteral("Bo"), { contact(QStringLiteral("Bo Vance"), QStringLiteral("bo.v@example.com")) });
     addressBook.insert(
         QStringLiteral("Eve"), { contact(QStringLiteral("Eve Ray"), QStringLiteral("eve@example.com")) });
-    MessagesComposePickerModel &model
-        = open({ row(QStringLiteral("imessage-1"), QStringLiteral("Bo"), QStringLiteral("bo@example.com")) });
+    MessagesComposePickerModel &model = open(
+        { pickerRow(QStringLiteral("imessage-1"), QStringLiteral("Bo"), QStringLiteral("bo@example.com")) });
 
     model.setQuery(QStringLiteral("Bo"));
     runner.drain();

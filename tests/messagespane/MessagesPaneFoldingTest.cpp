@@ -26,7 +26,7 @@ RecentComposeThread chat(const QString &id, const QString &handle, int minutesAg
     return t;
 }
 
-QStringList ids(const QList<MessageConversation> &rows)
+QStringList foldedIds(const QList<MessageConversation> &rows)
 {
     QStringList list;
     for (const MessageConversation &row : rows)
@@ -140,7 +140,7 @@ TEST_F(FoldingFixture, OnePersonsChatsOnOnePlatformShareARowOnceTheirIdentityArr
         false };
     load();
     // Before the address book answers every chat is a row, and its handles are offered.
-    EXPECT_EQ(ids(pane->displayedConversations()),
+    EXPECT_EQ(foldedIds(pane->displayedConversations()),
         (QStringList { "imessage-1", "whatsapp-w", "imessage-3", "imessage-2", "imessage-4" }));
     EXPECT_TRUE(offered.contains("ann@example.com"));
     EXPECT_TRUE(offered.contains("15550001111@s.whatsapp.net"));
@@ -151,8 +151,8 @@ TEST_F(FoldingFixture, OnePersonsChatsOnOnePlatformShareARowOnceTheirIdentityArr
     knowPerson("ann@example.com", "ann");
     pane->reapplyConsolidation();
     runner.drain();
-    EXPECT_EQ(
-        ids(pane->displayedConversations()), (QStringList { "imessage-1", "whatsapp-w", "imessage-3" }));
+    EXPECT_EQ(foldedIds(pane->displayedConversations()),
+        (QStringList { "imessage-1", "whatsapp-w", "imessage-3" }));
     const MessageConversation *ann = find(pane->displayedConversations(), "imessage-1");
     ASSERT_TRUE(ann);
     EXPECT_EQ(siblingIDs(*ann), (QStringList { "imessage-2", "imessage-4" }));
@@ -191,7 +191,7 @@ TEST_F(FoldingFixture, FoldedRowsCountSiblingsForUnreadAndSearchResultsFoldToo)
     pane->setSearch(QStringLiteral("bo smith"));
     scheduler.advance(MessagesPaneModel::kSearchDebounceMs);
     runner.drain();
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "imessage-7" }));
+    EXPECT_EQ(foldedIds(pane->displayedConversations()), (QStringList { "imessage-7" }));
     EXPECT_EQ(siblingIDs(pane->displayedConversations()[0]), (QStringList { "imessage-8" }));
     EXPECT_TRUE(offered.contains("bo@example.com"));
 }
@@ -217,8 +217,8 @@ TEST_F(FoldingFixture, PrioritisedChatsBeyondTheLoadedPagesShowOnlyInPriorityOrd
     ASSERT_EQ(fetches.size(), 1);
     EXPECT_EQ(fetches[0], (QList<qint64> { 1, 50 }));
 
-    EXPECT_EQ(
-        ids(pane->displayedConversations()), (QStringList { "imessage-50", "imessage-1", "imessage-2" }));
+    EXPECT_EQ(foldedIds(pane->displayedConversations()),
+        (QStringList { "imessage-50", "imessage-1", "imessage-2" }));
     const QList<QVariantMap> &rows = pane->listModel().rows();
     EXPECT_EQ(rows[0].value("section").toString(), QStringLiteral("PRIORITY"));
     EXPECT_EQ(rows[1].value("section").toString(), QStringLiteral("PRIORITY"));
@@ -227,7 +227,7 @@ TEST_F(FoldingFixture, PrioritisedChatsBeyondTheLoadedPagesShowOnlyInPriorityOrd
     EXPECT_EQ(rows[1].value("draftCount").toInt(), 1);
 
     state->setSortOrder(MessagesSortOrder::Recent);
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "imessage-1", "imessage-2" }));
+    EXPECT_EQ(foldedIds(pane->displayedConversations()), (QStringList { "imessage-1", "imessage-2" }));
 }
 
 TEST_F(FoldingFixture, APrioritisedSiblingLiftsItsRowAndANewSetOfFlagsIsFetchedOnce)
@@ -243,14 +243,14 @@ TEST_F(FoldingFixture, APrioritisedSiblingLiftsItsRowAndANewSetOfFlagsIsFetchedO
     load();
     pane->refreshPinnedPriorities();
     runner.drain();
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "imessage-2", "imessage-1" }));
+    EXPECT_EQ(foldedIds(pane->displayedConversations()), (QStringList { "imessage-2", "imessage-1" }));
 
     // Ann's older chat is flagged urgent, her newer one elevated: her row is urgent.
     flags = { { "2", 2 }, { "3", 1 }, { "1", 3 } };
     pane->prioritiesChanged();
     runner.drain();
     EXPECT_EQ(fetches.size(), 2);
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "imessage-1", "imessage-2" }));
+    EXPECT_EQ(foldedIds(pane->displayedConversations()), (QStringList { "imessage-1", "imessage-2" }));
     EXPECT_EQ(pane->listModel().rows()[0].value("priorityLevel").toInt(), 1);
 
     // A level changed, the same chats flagged: the list is ordered anew without a fetch.
@@ -258,7 +258,7 @@ TEST_F(FoldingFixture, APrioritisedSiblingLiftsItsRowAndANewSetOfFlagsIsFetchedO
     pane->prioritiesChanged();
     runner.drain();
     EXPECT_EQ(fetches.size(), 2);
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "imessage-2", "imessage-1" }));
+    EXPECT_EQ(foldedIds(pane->displayedConversations()), (QStringList { "imessage-2", "imessage-1" }));
 
     // No flag left: the fetched chats go without a read.
     flags.clear();

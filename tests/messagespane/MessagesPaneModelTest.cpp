@@ -30,7 +30,7 @@ QList<RecentComposeThread> threads(const QString &prefix, int count, int firstMi
     return list;
 }
 
-QStringList ids(const QList<MessageConversation> &rows)
+QStringList paneIds(const QList<MessageConversation> &rows)
 {
     QStringList list;
     for (const MessageConversation &row : rows)
@@ -136,7 +136,7 @@ TEST_F(PaneFixture, FirstLoadInstallsNothingUntilThePageArrivesThenSelectsTheFir
     EXPECT_TRUE(pane->displayedConversations().isEmpty());
     runner.drain();
     EXPECT_TRUE(pane->conversationsEverLoaded());
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
     EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("a0"));
     EXPECT_EQ(pane->listModel().rowCountValue(), 3);
     ASSERT_TRUE(state->recentThreadsCache());
@@ -155,14 +155,14 @@ TEST_F(PaneFixture, AStaleReloadIsDroppedAndLeavesTheCacheAlone)
     EXPECT_FALSE(pane->conversationsEverLoaded());
     firstPage = { threads(QStringLiteral("new"), 1, 0), false };
     runner.runOne();
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "new0" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "new0" }));
 }
 
 TEST_F(PaneFixture, UnchangedFingerprintShowsTheCacheAtOnceAndReadsNoPage)
 {
     state->setRecentThreadsCache(RecentThreadsCache { threads(QStringLiteral("c"), 2, 0), "f1", false, {} });
     pane->reloadConversations();
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "c0", "c1" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "c0", "c1" }));
     runner.drain();
     EXPECT_TRUE(pageReads.empty());
 
@@ -171,7 +171,7 @@ TEST_F(PaneFixture, UnchangedFingerprintShowsTheCacheAtOnceAndReadsNoPage)
     pane->reloadConversations();
     runner.drain();
     EXPECT_EQ(pageReads.size(), 1u);
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "fresh", "c0", "c1" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "fresh", "c0", "c1" }));
 }
 
 TEST_F(PaneFixture, ACacheOfTheOtherWhatsAppSettingIsNotShown)
@@ -224,7 +224,7 @@ TEST_F(PaneFixture, APageMergedAgainstAnOlderListIsMergedAnewOntoTheNewerOne)
     state->setRecentThreadsCache(RecentThreadsCache { threads(QStringLiteral("c"), 2, 0), "f1", false, {} });
     pane->reapplyConsolidation();
     QCoreApplication::processEvents();
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "c0", "c1", "b0", "b1" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "c0", "c1", "b0", "b1" }));
     ASSERT_TRUE(state->recentThreadsCache());
     EXPECT_EQ(state->recentThreadsCache()->threads.size(), 4);
     EXPECT_FALSE(pane->pageLoading());
@@ -253,7 +253,7 @@ TEST_F(PaneFixture, APageReadBeforeWhatsAppWasSwitchedIsDropped)
     firstPage = { { thread(QStringLiteral("wa"), 0, Platform::WhatsApp) }, false };
     pane->whatsappSettingChanged();
     runner.drain();
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "wa" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "wa" }));
     ASSERT_TRUE(state->recentThreadsCache());
     EXPECT_TRUE(state->recentThreadsCache()->includedWhatsApp);
     EXPECT_EQ(state->recentThreadsCache()->threads.size(), 1);
@@ -276,7 +276,7 @@ TEST_F(PaneFixture, SearchWaitsForAPauseAndDropsAResultForAnOlderText)
     scheduler.advance(1);
     runner.drain();
     EXPECT_EQ(searches, 1);
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "abc-old" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "abc-old" }));
 
     // A result that comes back after the text moved on is not used.
     pane->setSearch(QStringLiteral("abcd"));
@@ -294,7 +294,7 @@ TEST_F(PaneFixture, PriorityFirstPutsFlaggedRowsOnTopUnderTheirSection)
     priorities = { { "a2", 1 }, { "a1", 7 } }; // 7 is not a level
     pane->reloadConversations();
     runner.drain();
-    EXPECT_EQ(ids(pane->displayedConversations()).first(), QStringLiteral("a2"));
+    EXPECT_EQ(paneIds(pane->displayedConversations()).first(), QStringLiteral("a2"));
     const QList<QVariantMap> &rows = pane->listModel().rows();
     EXPECT_EQ(rows[0].value("section").toString(), QStringLiteral("PRIORITY"));
     EXPECT_EQ(rows[0].value("priorityLevel").toInt(), 1);
@@ -304,7 +304,7 @@ TEST_F(PaneFixture, PriorityFirstPutsFlaggedRowsOnTopUnderTheirSection)
     EXPECT_EQ(a1->value("priorityLevel").toInt(), 0);
 
     state->setSortOrder(MessagesSortOrder::Recent);
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
     EXPECT_EQ(pane->listModel().rows()[2].value("section").toString(), QStringLiteral("ACTIVE"));
 }
 
@@ -334,7 +334,7 @@ TEST_F(PaneFixture, APendingConversationTakesNoRowAboveThePrioritySection)
     priorities = { { "a2", 1 } };
     pane->prioritiesChanged();
     EXPECT_EQ(sections(), (QStringList { "a2:PRIORITY", "a0:RECENT", "a1:RECENT" }));
-    EXPECT_EQ(ids(pane->displayedConversations()).first(), QStringLiteral("new-1"));
+    EXPECT_EQ(paneIds(pane->displayedConversations()).first(), QStringLiteral("new-1"));
     EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("new-1")) << "it stays selected and open";
     EXPECT_EQ(details.last(), QStringLiteral("new-1"));
 
@@ -442,7 +442,7 @@ TEST_F(PaneFixture, TheRowMenuSetsAndClearsThePriorityOfItsThread)
     pane->choosePriority(QStringLiteral("a2"), 2);
     runner.drain();
     EXPECT_EQ(priorities.value("a2"), 2);
-    EXPECT_EQ(ids(pane->displayedConversations()).first(), QStringLiteral("a2")) << "it heads the list";
+    EXPECT_EQ(paneIds(pane->displayedConversations()).first(), QStringLiteral("a2")) << "it heads the list";
     EXPECT_EQ(menu("a2"), (QStringList { "Urgent", "High*", "Elevated", "--", "Clear Priority" }));
 
     // Out of range, or a row not listed: nothing changes.
@@ -454,7 +454,7 @@ TEST_F(PaneFixture, TheRowMenuSetsAndClearsThePriorityOfItsThread)
     pane->choosePriority(QStringLiteral("a2"), 0);
     runner.drain();
     EXPECT_FALSE(priorities.contains("a2"));
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "a0", "a1", "a2" }));
 }
 
 TEST_F(PaneFixture, TheDetailIsMadeOncePerConversationAndFollowsItsNewerValues)
@@ -487,7 +487,7 @@ TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
     pane->reloadConversations();
     runner.drain();
     pane->setSearch(QStringLiteral("a1"));
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "a1" }));
     pane->setSearch(QString());
     const QVariantMap untouched = pane->listModel().rows()[2];
 
@@ -530,14 +530,14 @@ TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
     pane->reapplyConsolidation();
     runner.drain();
     pane->setSearch(QStringLiteral("zora"));
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "a1" }));
     renamed[1].title = QStringLiteral("Yuri");
     state->setRecentThreadsCache(RecentThreadsCache { renamed, "f1", false, {} });
     pane->reapplyConsolidation();
     runner.drain();
     EXPECT_TRUE(pane->displayedConversations().isEmpty());
     pane->setSearch(QStringLiteral("yuri"));
-    EXPECT_EQ(ids(pane->displayedConversations()), (QStringList { "a1" }));
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "a1" }));
 }
 
 TEST_F(PaneFixture, TheRowsDatesFollowTheDayWhenItTurnsWithNothingElseChanged)
@@ -616,8 +616,9 @@ TEST_F(PaneFixture, EveryKeystrokeShowsWhatAFreshSearchOfTheListShows)
         if (step.change)
             step.change();
         pane->setSearch(step.text);
-        const QStringList expected = ids(ConversationSearchPolicy::filtered(pane->installed(), step.text));
-        EXPECT_EQ(ids(pane->displayedConversations()), expected);
+        const QStringList expected
+            = paneIds(ConversationSearchPolicy::filtered(pane->installed(), step.text));
+        EXPECT_EQ(paneIds(pane->displayedConversations()), expected);
         QStringList modelIDs;
         for (const QVariantMap &row : pane->listModel().rows())
             modelIDs.append(row.value(QStringLiteral("id")).toString());

@@ -12,7 +12,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-DecodeResult<ContextMessage> decode(const char *text)
+DecodeResult<ContextMessage> decodeMessage(const char *text)
 {
     return ContextMessage::fromJson(Json::parse(text));
 }
@@ -51,7 +51,7 @@ TEST(ContextMessage, DecodesBothShapesAndWritesOursBack)
         { "empty reactions not written", R"({"from_me":true,"reactions":[]})", R"({"from_me":true})" },
     };
     for (const Case &c : cases) {
-        const auto decoded = decode(c.input);
+        const auto decoded = decodeMessage(c.input);
         ASSERT_TRUE(decoded) << c.name << ": " << decoded.error->describe().toStdString();
         EXPECT_EQ(decoded.value->toJson().dump(), c.written) << c.name;
         // What we write reads back as the same message.
@@ -87,7 +87,7 @@ TEST(ContextMessage, RejectsBadValuesAndNamesWhere)
         { R"({"from_me":true,"reaction":"liked"})", "reaction" },
     };
     for (const Case &c : cases) {
-        const auto decoded = decode(c.input);
+        const auto decoded = decodeMessage(c.input);
         ASSERT_FALSE(decoded) << c.input;
         EXPECT_EQ(decoded.error->keyPath.toStdString(), c.keyPath) << c.input;
     }

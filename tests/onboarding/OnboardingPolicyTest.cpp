@@ -7,7 +7,7 @@ namespace {
 
 using Needs = ToolCatalog::PermissionNeeds;
 
-QSet<QString> set(std::initializer_list<const char *> ids)
+QSet<QString> idSet(std::initializer_list<const char *> ids)
 {
     QSet<QString> out;
     for (const char *id : ids)
@@ -42,8 +42,8 @@ TEST(OnboardingPolicy, FootnoteListsWhatTheChoiceAsksFor)
 TEST(OnboardingPolicy, FootnoteFollowsTheChosenTools)
 {
     // The recap tool reads the history but no address book; WhatsApp counts only with Messages.
-    EXPECT_EQ(ToolCatalog::permissionNeeds(set({ "chatterfold" }), true), (Needs { true, false, false }));
-    EXPECT_EQ(ToolCatalog::permissionNeeds(set({ "messages" }), true), (Needs { true, true, true }));
+    EXPECT_EQ(ToolCatalog::permissionNeeds(idSet({ "chatterfold" }), true), (Needs { true, false, false }));
+    EXPECT_EQ(ToolCatalog::permissionNeeds(idSet({ "messages" }), true), (Needs { true, true, true }));
     EXPECT_EQ(ToolCatalog::permissionNeeds({}, false), (Needs { false, false, false }));
 }
 
@@ -54,11 +54,11 @@ TEST(OnboardingPolicy, LandingPanePrefersMessagesThenTheFixedOrder)
         ConsoleItem item;
     };
     const Case cases[] = {
-        { set({ "messages", "birthdays" }), ConsoleItem::messages() },
-        { set({ "birthdays", "workPersonal" }), ConsoleItem::tool(QStringLiteral("birthdays")) },
-        { set({ "babysitter", "chatterfold" }), ConsoleItem::tool(QStringLiteral("chatterfold")) },
-        { set({ "workPersonal", "eq" }), ConsoleItem::tool(QStringLiteral("eq")) },
-        { set({ "unknownTool" }), ConsoleItem::messages() },
+        { idSet({ "messages", "birthdays" }), ConsoleItem::messages() },
+        { idSet({ "birthdays", "workPersonal" }), ConsoleItem::tool(QStringLiteral("birthdays")) },
+        { idSet({ "babysitter", "chatterfold" }), ConsoleItem::tool(QStringLiteral("chatterfold")) },
+        { idSet({ "workPersonal", "eq" }), ConsoleItem::tool(QStringLiteral("eq")) },
+        { idSet({ "unknownTool" }), ConsoleItem::messages() },
         { {}, ConsoleItem::messages() },
     };
     for (const Case &c : cases)
@@ -75,10 +75,10 @@ TEST(OnboardingPolicy, TitlesOfTheHeaderAndTheButton)
         const char *title;
     };
     const Case cases[] = {
-        { set({ "chatterfold" }), false, "Start Chatterfold" },
-        { set({ "chatterfold" }), true, "Start Chatterfold" },
-        { set({ "chatterfold", "eq" }), true, "Continue Setup" },
-        { set({ "chatterfold", "eq" }), false, "Get Started" },
+        { idSet({ "chatterfold" }), false, "Start Chatterfold" },
+        { idSet({ "chatterfold" }), true, "Start Chatterfold" },
+        { idSet({ "chatterfold", "eq" }), true, "Continue Setup" },
+        { idSet({ "chatterfold", "eq" }), false, "Get Started" },
         { {}, false, "Get Started" },
     };
     for (const Case &c : cases)
@@ -89,28 +89,31 @@ TEST(OnboardingPolicy, SelectionFollowsTheOfferedTools)
 {
     const QStringList withoutSitter = kOrder.mid(0, 8);
     // A tool that stops being offered leaves the selection; nothing left selects everything.
-    EXPECT_EQ(OnboardingPolicy::prunedSelection(set({ "babysitter", "eq" }), withoutSitter), set({ "eq" }));
-    EXPECT_EQ(OnboardingPolicy::prunedSelection(set({ "babysitter" }), withoutSitter),
+    EXPECT_EQ(
+        OnboardingPolicy::prunedSelection(idSet({ "babysitter", "eq" }), withoutSitter), idSet({ "eq" }));
+    EXPECT_EQ(OnboardingPolicy::prunedSelection(idSet({ "babysitter" }), withoutSitter),
         QSet<QString>(withoutSitter.begin(), withoutSitter.end()));
     // A tool newly offered is not chosen by it.
-    EXPECT_EQ(OnboardingPolicy::prunedSelection(set({ "eq" }), kOrder), set({ "eq" }));
+    EXPECT_EQ(OnboardingPolicy::prunedSelection(idSet({ "eq" }), kOrder), idSet({ "eq" }));
 }
 
 TEST(OnboardingPolicy, InitialSelectionFromWhatIsStored)
 {
     const QStringList offered = kOrder.mid(0, 8);
     const QSet<QString> all(offered.begin(), offered.end());
-    EXPECT_EQ(OnboardingPolicy::initialSelection(false, true, set({ "eq" }), offered), all);
-    EXPECT_EQ(OnboardingPolicy::initialSelection(true, false, set({ "chatterfold" }), offered), all);
-    EXPECT_EQ(OnboardingPolicy::initialSelection(true, true, set({ "eq", "babysitter", "vadivozArire" }), offered),
-        set({ "eq" }));
-    EXPECT_EQ(OnboardingPolicy::initialSelection(true, true, set({ "babysitter" }), offered), all);
+    EXPECT_EQ(OnboardingPolicy::initialSelection(false, true, idSet({ "eq" }), offered), all);
+    EXPECT_EQ(OnboardingPolicy::initialSelection(true, false, idSet({ "chatterfold" }), offered), all);
+    EXPECT_EQ(OnboardingPolicy::initialSelection(
+                  true, true, idSet({ "eq", "babysitter", "vadivozArire" }), offered),
+        idSet({ "eq" }));
+    EXPECT_EQ(OnboardingPolicy::initialSelection(true, true, idSet({ "babysitter" }), offered), all);
 }
 
 TEST(OnboardingPolicy, TheStyleToolFollowsMessages)
 {
-    EXPECT_EQ(OnboardingPolicy::storedTools(set({ "messages", "eq" })), set({ "messages", "eq", "vadivozArire" }));
-    EXPECT_EQ(OnboardingPolicy::storedTools(set({ "eq", "vadivozArire" })), set({ "eq" }));
+    EXPECT_EQ(OnboardingPolicy::storedTools(idSet({ "messages", "eq" })),
+        idSet({ "messages", "eq", "vadivozArire" }));
+    EXPECT_EQ(OnboardingPolicy::storedTools(idSet({ "eq", "vadivozArire" })), idSet({ "eq" }));
 }
 
 TEST(OnboardingPolicy, CaptionsFallBackToTheIntroduction)

@@ -16,7 +16,7 @@ using namespace zarvo;
 namespace {
 
 // Runs the event loop until the condition holds; false if it never does.
-bool eventually(const std::function<bool()> &condition)
+bool waitUntil(const std::function<bool()> &condition)
 {
     return QTest::qWaitFor(condition, 10000);
 }
@@ -106,7 +106,7 @@ TEST_F(NotifierBus, PostsAndMapsClicksBackToOurIds)
     NotificationRequest second { "scheduled-B", "Sent", "to Bob", {}, false };
     ASSERT_TRUE(notifier.post(first).ok);
     ASSERT_TRUE(notifier.post(second).ok);
-    ASSERT_TRUE(eventually([&] { return server.received.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 2; }));
     EXPECT_EQ(server.received[0].summary, "Ann");
     EXPECT_EQ(server.received[0].actions, QStringList({ "default", "Open" }));
     EXPECT_EQ(server.received[0].hints.value("sound-name").toString(), "message-new-instant");
@@ -116,9 +116,9 @@ TEST_F(NotifierBus, PostsAndMapsClicksBackToOurIds)
 
     // Replies are mapped once the server has answered; a click on our second one comes back.
     ASSERT_TRUE(
-        eventually([&] { return notifier.isShowing("message-A") && notifier.isShowing("scheduled-B"); }));
+        waitUntil([&] { return notifier.isShowing("message-A") && notifier.isShowing("scheduled-B"); }));
     emitSignal(*serverBus, "ActionInvoked", { idB, QString("default") });
-    ASSERT_TRUE(eventually([&] { return activated.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return activated.size() == 1; }));
     EXPECT_EQ(activated[0][0].toString(), "scheduled-B");
     EXPECT_EQ(activated[0][1].toString(), "default");
     EXPECT_TRUE(activated[0][2].toMap().isEmpty());
@@ -129,22 +129,22 @@ TEST_F(NotifierBus, PostsAndMapsClicksBackToOurIds)
     spoofer.interface()->serviceOwner("org.freedesktop.DBus"); // the spoof has been routed
     emitSignal(*serverBus, "ActionInvoked", { uint(999), QString("default") });
     emitSignal(*serverBus, "ActionInvoked", { idA, QString("default") });
-    ASSERT_TRUE(eventually([&] { return activated.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return activated.size() == 2; }));
     EXPECT_EQ(activated[1][0].toString(), "message-A");
     EXPECT_EQ(activated[1][2].toMap().value("conversation_id").toString(), "chat-1");
     QDBusConnection::disconnectFromBus("spoofer");
 
     emitSignal(*serverBus, "NotificationClosed", { idA, uint(2) });
-    ASSERT_TRUE(eventually([&] { return closed.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return closed.size() == 1; }));
     EXPECT_EQ(closed[0][0].toString(), "message-A");
 
     // Once closed, the id is no longer ours: a late click is ignored; a repost is a new one.
     emitSignal(*serverBus, "ActionInvoked", { idA, QString("default") });
     ASSERT_TRUE(notifier.post(first).ok);
-    ASSERT_TRUE(eventually([&] { return server.received.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 3; }));
     EXPECT_EQ(server.received[2].replaces, 0u);
     ASSERT_TRUE(notifier.post(second).ok);
-    ASSERT_TRUE(eventually([&] { return server.received.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return server.received.size() == 4; }));
     EXPECT_EQ(server.received[3].replaces, idB) << "an id still on screen is replaced, not duplicated";
     EXPECT_EQ(activated.size(), 2);
     EXPECT_TRUE(failed.isEmpty());
@@ -168,7 +168,7 @@ TEST_F(NotifierBus, BodiesShowAsWrittenWhateverTheServerRenders)
         server.received.clear();
         FreedesktopNotifier notifier(QDBusConnection::sessionBus(), service);
         ASSERT_TRUE(notifier.post({ "n", "<i>title</i>", body, {}, true }).ok);
-        ASSERT_TRUE(eventually([&] { return server.received.size() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return server.received.size() == 1; }));
         EXPECT_EQ(server.received[0].body, c.sent);
     }
 }
@@ -182,14 +182,13 @@ TEST_F(NotifierBus, AuthorisedOnlyWhileAServerAnswers)
     present.requestAuthorization();
     absent.refreshAuthorization();
     ASSERT_TRUE(
-        eventually([&] { return present.authorizationStatus() == NotificationAuthorization::Authorized; }));
-    ASSERT_TRUE(
-        eventually([&] { return absent.authorizationStatus() == NotificationAuthorization::Denied; }));
+        waitUntil([&] { return present.authorizationStatus() == NotificationAuthorization::Authorized; }));
+    ASSERT_TRUE(waitUntil([&] { return absent.authorizationStatus() == NotificationAuthorization::Denied; }));
     EXPECT_EQ(changed.size(), 1);
 
     QSignalSpy failed(&absent, &DesktopNotifier::postFailed);
     ASSERT_TRUE(absent.post({ "x", "t", "b", {}, true }).ok);
-    ASSERT_TRUE(eventually([&] { return failed.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return failed.size() == 1; }));
     EXPECT_EQ(failed[0][0].toString(), "x");
     EXPECT_FALSE(absent.post({ "", "t", "b", {}, true }).ok) << "an id is required";
 }

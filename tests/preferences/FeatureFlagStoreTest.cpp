@@ -21,13 +21,13 @@ namespace {
 
 using K = FeatureFlagStore::FetchState::Kind;
 
-QByteArray readFile(const QString &path)
+QByteArray readFlagsFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeFlagsFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -35,7 +35,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-nlohmann::json readJson(const QString &path)
+nlohmann::json readFlagsJson(const QString &path)
 {
     return JsonReader::readJsonFile(path).value.value_or(nullptr);
 }
@@ -196,15 +196,15 @@ TEST(AnalyticsInstallationId, CreatedOnceThenRead)
     EXPECT_EQ(id.size(), 36);
     EXPECT_EQ(id, id.toLower());
     EXPECT_EQ(AnalyticsInstallationId::installationID(folder), id);
-    writeFile(folder + QStringLiteral("/analytics-installation-id"), "  kept-id \n");
+    writeFlagsFile(folder + QStringLiteral("/analytics-installation-id"), "  kept-id \n");
     EXPECT_EQ(AnalyticsInstallationId::installationID(folder), QStringLiteral("kept-id"));
-    writeFile(folder + QStringLiteral("/analytics-installation-id"), " \n");
+    writeFlagsFile(folder + QStringLiteral("/analytics-installation-id"), " \n");
     EXPECT_NE(AnalyticsInstallationId::installationID(folder), QString());
 }
 
 TEST_F(FeatureFlagFixture, OverridesPersistAndUnknownKeysStay)
 {
-    writeFile(filePath(),
+    writeFlagsFile(filePath(),
         R"({"schema_version":1,"remote":{"draft-safety-states":false,"gone-remote":true},)"
         R"("overrides":{"gone-flag":true},"fetched_at":"2026-02-28T08:00:00Z"})");
     auto store = makeStore();
@@ -220,13 +220,13 @@ TEST_F(FeatureFlagFixture, OverridesPersistAndUnknownKeysStay)
     EXPECT_EQ(store->source(LMRFeatureFlag::draftSafetyStates), FeatureFlagSource::override);
     EXPECT_EQ(changed.count(), 1);
 
-    const nlohmann::json written = readJson(filePath());
+    const nlohmann::json written = readFlagsJson(filePath());
     EXPECT_EQ(written,
         nlohmann::json::parse(
             R"({"schema_version":1,"remote":{"draft-safety-states":false,"gone-remote":true},)"
             R"("overrides":{"draft-safety-states":true,"gone-flag":true},)"
             R"("fetched_at":"2026-02-28T08:00:00Z"})"));
-    EXPECT_TRUE(readFile(filePath()).startsWith("{\n  \"fetched_at\"")) << "pretty, keys sorted";
+    EXPECT_TRUE(readFlagsFile(filePath()).startsWith("{\n  \"fetched_at\"")) << "pretty, keys sorted";
     struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(filePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -250,14 +250,14 @@ TEST_F(FeatureFlagFixture, FetchTimeIsReadToTheSecondOnly)
         { "2026-03-01 08:00:00Z", std::nullopt },
     };
     for (const auto &c : cases) {
-        writeFile(filePath(),
+        writeFlagsFile(filePath(),
             QByteArray(R"({"schema_version":1,"remote":{},"overrides":{},"fetched_at":")") + c.fetchedAt
                 + "\"}");
         auto store = makeStore();
         EXPECT_EQ(store->lastFetchedAt(), c.expected) << c.fetchedAt;
         // What is written back is what was read: no fetch time is made up from a fraction.
         store->setOverride(LMRFeatureFlag::draftSafetyStates, true);
-        const nlohmann::json written = readJson(filePath());
+        const nlohmann::json written = readFlagsJson(filePath());
         if (c.expected)
             EXPECT_EQ(written.value("fetched_at", std::string()), "2026-03-01T08:00:00Z") << c.fetchedAt;
         else
@@ -279,7 +279,7 @@ TEST_F(FeatureFlagFixture, BrokenFilesAreKeptAsideAndReplaced)
     };
     for (const auto &c : cases) {
         QDir(home.file(QStringLiteral(".orrin-mcp"))).removeRecursively();
-        writeFile(filePath(), c.content);
+        writeFlagsFile(filePath(), c.content);
         auto store = makeStore();
         EXPECT_TRUE(store->remoteValues().isEmpty()) << c.name;
         EXPECT_TRUE(store->overrides().isEmpty()) << c.name;
@@ -288,11 +288,12 @@ TEST_F(FeatureFlagFixture, BrokenFilesAreKeptAsideAndReplaced)
             = QDir(home.file(QStringLiteral(".orrin-mcp")))
                   .entryList({ QStringLiteral("feature-flags.json.corrupt-*") }, QDir::Files);
         ASSERT_EQ(aside.size(), 1) << c.name;
-        EXPECT_EQ(readFile(home.file(QStringLiteral(".orrin-mcp/")) + aside.front()), c.content) << c.name;
+        EXPECT_EQ(readFlagsFile(home.file(QStringLiteral(".orrin-mcp/")) + aside.front()), c.content)
+            << c.name;
         EXPECT_TRUE(store->lastError().contains(aside.front())) << c.name;
 
         store->setOverride(LMRFeatureFlag::aiUsage, true);
-        EXPECT_EQ(readJson(filePath()),
+        EXPECT_EQ(readFlagsJson(filePath()),
             nlohmann::json::parse(R"({"schema_version":1,"remote":{},"overrides":{"ai-usage":true}})"))
             << c.name;
     }
@@ -300,7 +301,7 @@ TEST_F(FeatureFlagFixture, BrokenFilesAreKeptAsideAndReplaced)
 
 TEST_F(FeatureFlagFixture, FetchReplacesTheRemoteValues)
 {
-    writeFile(
+    writeFlagsFile(
         filePath(), R"({"schema_version":1,"remote":{"gone-remote":true},"overrides":{"gone-flag":false}})");
     server.route("POST", "/decide/",
         HttpResponse::json(
@@ -325,11 +326,11 @@ TEST_F(FeatureFlagFixture, FetchReplacesTheRemoteValues)
     EXPECT_EQ(request.query, "v=3");
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     const QString id
-        = QString::fromUtf8(readFile(home.file(QStringLiteral(".orrin-mcp/analytics-installation-id"))));
+        = QString::fromUtf8(readFlagsFile(home.file(QStringLiteral(".orrin-mcp/analytics-installation-id"))));
     EXPECT_EQ(nlohmann::json::parse(request.body.toStdString()),
         (nlohmann::json { { "api_key", "phc_test" }, { "distinct_id", id.toStdString() } }));
 
-    EXPECT_EQ(readJson(filePath()),
+    EXPECT_EQ(readFlagsJson(filePath()),
         nlohmann::json::parse(
             R"({"schema_version":1,"remote":{"babysitter":true,"draft-safety-states":false},)"
             R"("overrides":{"gone-flag":false},"fetched_at":"2026-03-01T09:00:00Z"})"));
@@ -341,7 +342,7 @@ TEST_F(FeatureFlagFixture, FetchReplacesTheRemoteValues)
     refreshAndWait(*store);
     EXPECT_EQ(store->fetchState().kind, K::fetched);
     EXPECT_TRUE(store->remoteValues().isEmpty());
-    EXPECT_EQ(readJson(filePath())["remote"], nlohmann::json::object());
+    EXPECT_EQ(readFlagsJson(filePath())["remote"], nlohmann::json::object());
 }
 
 TEST_F(FeatureFlagFixture, FailedOrSkippedFetchKeepsWhatWasCached)
@@ -374,7 +375,7 @@ TEST_F(FeatureFlagFixture, FailedOrSkippedFetchKeepsWhatWasCached)
     int requestsBefore = 0;
     for (const auto &c : cases) {
         analyticsOn = true;
-        writeFile(filePath(), cached);
+        writeFlagsFile(filePath(), cached);
         c.arrange();
         auto store = makeStore(c.token);
         EXPECT_EQ(store->lastFetchDescription(), QStringLiteral("Cached from 1 hr. ago")) << c.name;
@@ -387,7 +388,7 @@ TEST_F(FeatureFlagFixture, FailedOrSkippedFetchKeepsWhatWasCached)
         EXPECT_FALSE(store->isOn(LMRFeatureFlag::draftSafetyStates))
             << c.name << ": the cached remote value decides";
         EXPECT_EQ(store->lastFetchedAt(), QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC)) << c.name;
-        EXPECT_EQ(readFile(filePath()), cached) << c.name;
+        EXPECT_EQ(readFlagsFile(filePath()), cached) << c.name;
         // The network layer may retry once on a dropped connection.
         EXPECT_EQ(server.requests().size() > requestsBefore, c.requests > 0) << c.name;
         requestsBefore = int(server.requests().size());

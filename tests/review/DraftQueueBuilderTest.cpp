@@ -10,7 +10,7 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+const QDateTime kQueueNow(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
 
 Draft draft(const QString &id, const QString &handle, const QString &stagedAt, const QString &body = QStringLiteral("hi"))
 {
@@ -131,7 +131,7 @@ TEST(DraftQueueBuilderTest, EveryUpdateEqualsTheQueueGroupedAfresh)
     };
 
     QList<Draft> drafts = startingDrafts();
-    QDateTime now = kNow;
+    QDateTime now = kQueueNow;
     DraftQueueBuilder builder;
     ASSERT_EQ(builder.update(drafts, now), DraftsPaneModel::queueThreads(drafts, now));
     ASSERT_EQ(builder.threads().size(), 6);

@@ -18,9 +18,9 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+const QDateTime kPaneNow(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
 
-Draft draft(const QString &id, const QString &handle, const QString &stagedAt)
+Draft stagedDraft(const QString &id, const QString &handle, const QString &stagedAt)
 {
     Draft d;
     d.id = id;
@@ -33,25 +33,25 @@ Draft draft(const QString &id, const QString &handle, const QString &stagedAt)
 TEST(DraftsPaneModelTest, QueueLeavesOutScheduledAutosaveAndSentOnlyThreads)
 {
     Draft waiting
-        = draft(QStringLiteral("w"), QStringLiteral("+1555"), QStringLiteral("2026-06-09T10:00:00Z"));
+        = stagedDraft(QStringLiteral("w"), QStringLiteral("+1555"), QStringLiteral("2026-06-09T10:00:00Z"));
     Draft sent2
-        = draft(QStringLiteral("s2"), QStringLiteral("+1555"), QStringLiteral("2026-06-01T10:00:00Z"));
+        = stagedDraft(QStringLiteral("s2"), QStringLiteral("+1555"), QStringLiteral("2026-06-01T10:00:00Z"));
     sent2.sent_at = QStringLiteral("2026-06-08T10:00:00Z");
     Draft sent8 = sent2;
     sent8.id = QStringLiteral("s8");
     sent8.sent_at = QStringLiteral("2026-06-02T10:00:00Z");
     Draft scheduled
-        = draft(QStringLiteral("sc"), QStringLiteral("+1666"), QStringLiteral("2026-06-09T10:00:00Z"));
+        = stagedDraft(QStringLiteral("sc"), QStringLiteral("+1666"), QStringLiteral("2026-06-09T10:00:00Z"));
     scheduled.scheduled_send_at = QStringLiteral("2026-06-11T10:00:00Z");
     Draft autosave
-        = draft(QStringLiteral("a"), QStringLiteral("+1777"), QStringLiteral("2026-06-09T10:00:00Z"));
+        = stagedDraft(QStringLiteral("a"), QStringLiteral("+1777"), QStringLiteral("2026-06-09T10:00:00Z"));
     autosave.source = QStringLiteral("Zarvo composer");
     Draft sentOnly = sent2;
     sentOnly.id = QStringLiteral("so");
     sentOnly.to_handle = QStringLiteral("+1888");
 
     const auto threads
-        = DraftsPaneModel::queueThreads({ waiting, sent2, sent8, scheduled, autosave, sentOnly }, kNow);
+        = DraftsPaneModel::queueThreads({ waiting, sent2, sent8, scheduled, autosave, sentOnly }, kPaneNow);
     ASSERT_EQ(threads.size(), 1);
     EXPECT_EQ(threads[0].id, QStringLiteral("imessage|+1555"));
     EXPECT_EQ(threads[0].drafts.size(), 2) << "the waiting draft and the one sent within 7 days";
@@ -76,7 +76,7 @@ TEST(DraftsPaneModelTest, Monograms)
 TEST(DraftsPaneModelTest, SelectionStaysOnAListedThreadAndMovesWhenItLeaves)
 {
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kPaneNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -93,7 +93,7 @@ TEST(DraftsPaneModelTest, SelectionStaysOnAListedThreadAndMovesWhenItLeaves)
     model.select(QStringLiteral("imessage|+1555"));
     store.reload();
     EXPECT_EQ(model.selectedThreadId(), QStringLiteral("imessage|+1555"));
-    ASSERT_TRUE(store.markSent(QStringLiteral("old"), kNow, QStringLiteral("iMessage")));
+    ASSERT_TRUE(store.markSent(QStringLiteral("old"), kPaneNow, QStringLiteral("iMessage")));
     store.reload();
     EXPECT_EQ(model.selectedThreadId(), QStringLiteral("imessage|+1666"));
     ASSERT_TRUE(store.discard(QStringLiteral("new")));
@@ -107,7 +107,7 @@ TEST(DraftsPaneModelTest, SelectionStaysOnAListedThreadAndMovesWhenItLeaves)
 TEST(DraftsPaneModelTest, ADraftCreatedInTheSheetSelectsItsConversation)
 {
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kPaneNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -173,7 +173,7 @@ TEST(DraftsPaneModelTest, ContextReachesTheBubblesWithTheirSenderLabels)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
-        VirtualScheduler scheduler { kNow };
+        VirtualScheduler scheduler { kPaneNow };
         InMemorySecretStore secrets;
         ApprovalAuthenticator approvals { secrets };
         FakeProcessInspector processes;
@@ -210,7 +210,7 @@ TEST(DraftsPaneModelTest, ContextReachesTheBubblesWithTheirSenderLabels)
 TEST(DraftsPaneModelTest, AChangeReachesOnlyItsOwnRowAndTheDetailOnlyWhenSelected)
 {
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kPaneNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -243,7 +243,7 @@ TEST(DraftsPaneModelTest, AChangeReachesOnlyItsOwnRowAndTheDetailOnlyWhenSelecte
     };
 
     // A conversation that is not selected: its row changes, the detail does not.
-    ASSERT_TRUE(store.markSent(QStringLiteral("b"), kNow, QStringLiteral("iMessage")));
+    ASSERT_TRUE(store.markSent(QStringLiteral("b"), kPaneNow, QStringLiteral("iMessage")));
     EXPECT_EQ(rows->rowCount(), 2);
     EXPECT_EQ(removals.count(), 1);
     ASSERT_TRUE(store.updateBody(QStringLiteral("c"), QStringLiteral("three, edited")));
@@ -307,7 +307,7 @@ TEST(DraftsPaneModelTest, TranscriptItemsInOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
-        VirtualScheduler scheduler { kNow };
+        VirtualScheduler scheduler { kPaneNow };
         InMemorySecretStore secrets;
         ApprovalAuthenticator approvals { secrets };
         FakeProcessInspector processes;
@@ -357,7 +357,7 @@ TEST(DraftsPaneModelTest, TranscriptItemsInOrder)
 TEST(DraftsPaneModelTest, TheSentBubblesTimesAgeWhileThePageStaysOpen)
 {
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kPaneNow };
     RelativeTimeTicker ticker { scheduler };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };

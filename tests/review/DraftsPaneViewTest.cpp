@@ -25,7 +25,7 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
+const QDateTime kPaneViewNow(QDate(2026, 6, 10), QTime(12, 0), Qt::UTC);
 constexpr int kContextMessages = 300;
 
 QList<QQuickItem *> itemsNamed(QQuickItem *item, const QString &name)
@@ -94,7 +94,7 @@ DraftsPane { width: 1100; height: 760; model: draftsPage }
     }
 
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kPaneViewNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -114,7 +114,7 @@ void loadingPage(bool withDraft, const QStringList &titlesOnceRead)
         DraftFileBuilder { home.path() }.write(DraftFileBuilder::minimal(QStringLiteral("w1"),
             QStringLiteral("+15550100"), QStringLiteral("Waiting"), QStringLiteral("2026-06-10T09:00:00Z")));
     }
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kPaneViewNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;

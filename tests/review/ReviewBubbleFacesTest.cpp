@@ -22,7 +22,7 @@ namespace P = zarvo::ReviewBubblePolicy;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
+const QDateTime kFacesNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
 const QString kAsset = QStringLiteral("6f1c2e0a-3b4d-4e5f-8a9b-0c1d2e3f4a5b");
 const QString kSha = QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 
@@ -53,7 +53,7 @@ struct StatusCase {
 
 TEST(ReviewBubbleFacesTest, StatusLine)
 {
-    VirtualScheduler clock { kNow };
+    VirtualScheduler clock { kFacesNow };
     Formatters formatters(clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc());
     const QString drafted
         = QStringLiteral("Drafted ") + formatters.relative(*Draft::parseISO(baseDraft().staged_at));
@@ -97,7 +97,7 @@ TEST(ReviewBubbleFacesTest, StatusLine)
 // (New York here, four hours behind UTC in June, where it is 8:00 AM on June 1).
 TEST(ReviewBubbleFacesTest, StagedAtTooltip)
 {
-    VirtualScheduler clock { kNow };
+    VirtualScheduler clock { kFacesNow };
     Formatters formatters(
         clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone(QByteArrayLiteral("America/New_York")));
     const struct {
@@ -256,7 +256,7 @@ protected:
     }
 
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kFacesNow };
 };
 
 TEST_F(AttachmentOpeningTest, TheManagedSnapshotOpens)

@@ -24,7 +24,7 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
+const QDateTime kBubbleNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
 
 void settle()
 {
@@ -84,7 +84,7 @@ protected:
     }
 
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kBubbleNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;

@@ -29,7 +29,7 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
+const QDateTime kBubbleViewNow(QDate(2026, 6, 1), QTime(12, 0, 0), Qt::UTC);
 
 // One review bubble of a real draft in a window, driven by real mouse, key and accessibility
 // input; the bubble's own steps run on virtual time.
@@ -127,7 +127,7 @@ Item {
     }
 
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kBubbleViewNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;

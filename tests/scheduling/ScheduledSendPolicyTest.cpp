@@ -22,7 +22,7 @@ private:
 };
 
 // Times are local, so the minute of the day is the one written here whatever the time zone.
-QDateTime local(int day, int hour, int minute, int second = 0)
+QDateTime localTime(int day, int hour, int minute, int second = 0)
 {
     return QDateTime(QDate(2026, 6, day), QTime(hour, minute, second), Qt::LocalTime);
 }
@@ -49,7 +49,7 @@ using R = ScheduleHoldReason;
 
 TEST(ScheduledSendPolicyTest, DueLateQuietAndApprovalDecisions)
 {
-    const QDateTime noon = local(10, 12, 0);
+    const QDateTime noon = localTime(10, 12, 0);
     struct Row {
         const char *name;
         Draft draft;
@@ -74,30 +74,33 @@ TEST(ScheduledSendPolicyTest, DueLateQuietAndApprovalDecisions)
         { "due without approval", scheduledAt(noon), noon, kNoQuiet, false, D::hold(R::NeedsApproval) },
         { "override, time in the future", overridden(scheduledAt(noon.addDays(7))), noon, kNoQuiet, true,
             D::fire() },
-        { "override, inside quiet hours", overridden(scheduledAt(local(10, 23, 0))), local(10, 23, 30),
-            kNight, true, D::fire() },
+        { "override, inside quiet hours", overridden(scheduledAt(localTime(10, 23, 0))),
+            localTime(10, 23, 30), kNight, true, D::fire() },
         { "override, days in the past", overridden(scheduledAt(noon.addDays(-9))), noon, kNoQuiet, true,
             D::fire() },
         { "override without approval", overridden(scheduledAt(noon)), noon, kNoQuiet, false,
             D::hold(R::NeedsApproval) },
         // Quiet hours across midnight, judged by the time of the pass.
-        { "night window at 23:30", scheduledAt(local(10, 23, 0)), local(10, 23, 30), kNight, true,
+        { "night window at 23:30", scheduledAt(localTime(10, 23, 0)), localTime(10, 23, 30), kNight, true,
             D::hold(R::QuietHours) },
-        { "night window at 06:59", scheduledAt(local(11, 6, 0)), local(11, 6, 59), kNight, true,
+        { "night window at 06:59", scheduledAt(localTime(11, 6, 0)), localTime(11, 6, 59), kNight, true,
             D::hold(R::QuietHours) },
-        { "night window at 07:00", scheduledAt(local(11, 6, 0)), local(11, 7, 0), kNight, true, D::fire() },
-        { "night window at 21:59", scheduledAt(local(10, 21, 0)), local(10, 21, 59), kNight, true,
+        { "night window at 07:00", scheduledAt(localTime(11, 6, 0)), localTime(11, 7, 0), kNight, true,
             D::fire() },
-        { "sent at 07:30 though due at 23:00", scheduledAt(local(10, 23, 0)), local(11, 7, 30), kNight, true,
+        { "night window at 21:59", scheduledAt(localTime(10, 21, 0)), localTime(10, 21, 59), kNight, true,
             D::fire() },
-        { "day window at 09:00", scheduledAt(local(10, 8, 0)), local(10, 9, 0), kDay, true,
+        { "sent at 07:30 though due at 23:00", scheduledAt(localTime(10, 23, 0)), localTime(11, 7, 30),
+            kNight, true, D::fire() },
+        { "day window at 09:00", scheduledAt(localTime(10, 8, 0)), localTime(10, 9, 0), kDay, true,
             D::hold(R::QuietHours) },
-        { "day window at 17:00", scheduledAt(local(10, 8, 0)), local(10, 17, 0), kDay, true, D::fire() },
-        { "equal start and end", scheduledAt(local(10, 8, 0)), local(10, 10, 0), kEqual, true, D::fire() },
-        { "night window switched off", scheduledAt(local(10, 23, 0)), local(10, 23, 30), kNoQuiet, true,
+        { "day window at 17:00", scheduledAt(localTime(10, 8, 0)), localTime(10, 17, 0), kDay, true,
             D::fire() },
+        { "equal start and end", scheduledAt(localTime(10, 8, 0)), localTime(10, 10, 0), kEqual, true,
+            D::fire() },
+        { "night window switched off", scheduledAt(localTime(10, 23, 0)), localTime(10, 23, 30), kNoQuiet,
+            true, D::fire() },
         // Staleness comes before the quiet hours.
-        { "stale inside quiet hours", scheduledAt(local(8, 22, 0)), local(10, 23, 30), kNight, true,
+        { "stale inside quiet hours", scheduledAt(localTime(8, 22, 0)), localTime(10, 23, 30), kNight, true,
             D::hold(R::Stale) },
     };
     for (const Row &row : rows) {
@@ -110,7 +113,7 @@ TEST(ScheduledSendPolicyTest, DueLateQuietAndApprovalDecisions)
 
 TEST(ScheduledSendPolicyTest, DraftsOutOfViewAreSkippedBeforeTheApprovalIsLookedAt)
 {
-    const QDateTime noon = local(10, 12, 0);
+    const QDateTime noon = localTime(10, 12, 0);
     auto without = [&](std::function<void(Draft &)> change) {
         Draft d = scheduledAt(noon.addSecs(-60));
         change(d);

@@ -8,7 +8,7 @@ using namespace zarvo;
 
 namespace {
 
-Contact person(const QString &given, const QString &family, QStringList phones, QStringList mails = {})
+Contact searchPerson(const QString &given, const QString &family, QStringList phones, QStringList mails = {})
 {
     Contact contact;
     contact.identifier = given + family;
@@ -27,9 +27,10 @@ TEST(ContactSearch, MatchesCarryTheirBestHandleWithoutNamelessContactsOrRepeats)
     source.setAuthorizationStatus(ContactsAuthorization::Authorized);
     Contact nameless;
     nameless.phoneNumbers.append({ QStringLiteral("mobile"), QStringLiteral("+15550000009") });
-    source.setContacts({ person("Anna", "Berg", { "+15551234567" }, { "anna@example.org" }),
-        person("Anna", "Berg", { "+15551234567" }), person("Annika", "Holm", {}, { "annika@example.org" }),
-        person("Annabel", "Lee", {}), nameless });
+    source.setContacts({ searchPerson("Anna", "Berg", { "+15551234567" }, { "anna@example.org" }),
+        searchPerson("Anna", "Berg", { "+15551234567" }),
+        searchPerson("Annika", "Holm", {}, { "annika@example.org" }), searchPerson("Annabel", "Lee", {}),
+        nameless });
     const QList<ContactMatch> matches = ContactSearch::searchContacts(source, QStringLiteral("  Ann \n"), 12);
     ASSERT_EQ(matches.size(), 3);
     EXPECT_EQ(matches[0].name, "Anna Berg");
@@ -43,7 +44,7 @@ TEST(ContactSearch, MatchesCarryTheirBestHandleWithoutNamelessContactsOrRepeats)
 TEST(ContactSearch, NothingForShortTextsWithoutAccessOrOnAReadFailure)
 {
     FakeContactsSource source;
-    source.setContacts({ person("Anna", "Berg", { "+15551234567" }) });
+    source.setContacts({ searchPerson("Anna", "Berg", { "+15551234567" }) });
     source.setAuthorizationStatus(ContactsAuthorization::Denied);
     EXPECT_TRUE(ContactSearch::searchContacts(source, QStringLiteral("Anna"), 12).isEmpty());
     source.setAuthorizationStatus(ContactsAuthorization::Authorized);

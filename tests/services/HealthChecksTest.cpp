@@ -17,7 +17,7 @@ using nlohmann::json;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -32,8 +32,8 @@ protected:
     {
         m_prefix = QFileInfo(m_dir.path()).canonicalFilePath() + QStringLiteral("/app/bin/");
         QDir().mkpath(m_prefix);
-        writeFile(m_prefix + "zarvo-mcp", "companion one");
-        writeFile(m_prefix + "orrin-drafts-mcp", "companion two");
+        writeBytes(m_prefix + "zarvo-mcp", "companion one");
+        writeBytes(m_prefix + "orrin-drafts-mcp", "companion two");
         m_checks.bundleBinaryPrefix = m_prefix;
         m_checks.chatDbPath = m_dir.filePath("Library/Messages/chat.db");
         m_checks.verifySignature = [this](QByteArrayView data, const QString &signature) {
@@ -45,8 +45,8 @@ protected:
     void signList(const json &list, const test::Ed25519TestKey &key)
     {
         const QByteArray bytes = QByteArray::fromStdString(list.dump());
-        writeFile(m_prefix + HealthChecks::kCompanionListName, bytes);
-        writeFile(m_prefix + HealthChecks::kCompanionSignatureName, key.signBase64(bytes) + "\n");
+        writeBytes(m_prefix + HealthChecks::kCompanionListName, bytes);
+        writeBytes(m_prefix + HealthChecks::kCompanionSignatureName, key.signBase64(bytes) + "\n");
     }
 
     static std::string sha(const QByteArray &bytes)
@@ -72,7 +72,7 @@ protected:
 TEST_F(Installation, BinaryExistsTable)
 {
     const QString outside = m_dir.filePath("outside/zarvo-mcp");
-    writeFile(outside, "x");
+    writeBytes(outside, "x");
     const QString intoBundle = m_dir.filePath("home/bin/zarvo-mcp");
     QDir().mkpath(QFileInfo(intoBundle).path());
     ASSERT_TRUE(QFile::link(m_prefix + "zarvo-mcp", intoBundle));
@@ -104,10 +104,10 @@ TEST_F(Installation, IdentifierOnlyFromAValidSignedListMatchingTheContents)
     ASSERT_TRUE(QFile::link(m_prefix + "zarvo-mcp", link));
     EXPECT_EQ(m_checks.codesignIdentifier(link), QStringLiteral("app.zarvo.mcp"));
     EXPECT_EQ(m_checks.codesignIdentifier(m_prefix + "orrin-drafts-mcp"), std::nullopt) << "contents changed";
-    writeFile(m_prefix + "pelta-drafts-mcp", "three");
+    writeBytes(m_prefix + "pelta-drafts-mcp", "three");
     EXPECT_EQ(m_checks.codesignIdentifier(m_prefix + "pelta-drafts-mcp"), std::nullopt) << "not listed";
     const QString outside = m_dir.filePath("zarvo-mcp");
-    writeFile(outside, "companion one");
+    writeBytes(outside, "companion one");
     EXPECT_EQ(m_checks.codesignIdentifier(outside), std::nullopt) << "outside the folder";
 
     // Signed by another key, or altered after signing.
@@ -122,14 +122,14 @@ TEST_F(Installation, IdentifierOnlyFromAValidSignedListMatchingTheContents)
     EXPECT_EQ(m_checks.codesignIdentifier(m_prefix + "zarvo-mcp"), std::nullopt);
     // Contents changed after signing.
     signList(list(), m_key);
-    writeFile(m_prefix + "zarvo-mcp", "patched");
+    writeBytes(m_prefix + "zarvo-mcp", "patched");
     EXPECT_EQ(m_checks.codesignIdentifier(m_prefix + "zarvo-mcp"), std::nullopt);
 }
 
 TEST_F(Installation, ChatDbAccess)
 {
     EXPECT_EQ(m_checks.chatDbAccessState(), ChatDbAccessState::notFound);
-    writeFile(m_checks.chatDbPath, "sqlite");
+    writeBytes(m_checks.chatDbPath, "sqlite");
     EXPECT_EQ(m_checks.chatDbAccessState(), ChatDbAccessState::ok);
     // A file where a folder should be: neither missing nor denied.
     m_checks.chatDbPath = m_checks.chatDbPath + "/inside";
@@ -163,7 +163,7 @@ TEST_F(Installation, ClaudeConfigStateTable)
     for (const Case &c : cases) {
         QFile::remove(config);
         if (c.text)
-            writeFile(config, QByteArray::fromStdString(*c.text));
+            writeBytes(config, QByteArray::fromStdString(*c.text));
         EXPECT_EQ(m_checks.claudeDesktopConfigState(), c.state) << c.name;
     }
 }

@@ -265,6 +265,12 @@ TEST_F(IMessageDaemon, ExecutableLookupAndRefusals)
     const QString parent = QFileInfo(companionFolder()).path();
     installService(parent);
     EXPECT_EQ(c.supervisor().resolveDaemonBinary(), QDir(parent).filePath("orrin-drafts-daemon"));
+    // An installed application's companion folder, libexec/zarvo beside bin, comes before the
+    // folder above.
+    const QString libexec = QDir(parent).filePath("libexec/zarvo");
+    ASSERT_TRUE(QDir().mkpath(libexec));
+    installService(libexec);
+    EXPECT_EQ(c.supervisor().resolveDaemonBinary(), QDir(libexec).filePath("orrin-drafts-daemon"));
 
     // The kill switch refuses a start with its text.
     bool suppressed = true;

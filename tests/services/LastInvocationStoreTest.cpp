@@ -18,7 +18,7 @@ using nlohmann::json;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 5, 4), QTime(12, 0, 0), Qt::UTC);
+const QDateTime kInvocationNow(QDate(2026, 5, 4), QTime(12, 0, 0), Qt::UTC);
 
 json record(const json &ts)
 {
@@ -28,7 +28,7 @@ json record(const json &ts)
 
 std::string at(qint64 offsetSeconds)
 {
-    return IsoDate::format(kNow.addSecs(offsetSeconds), IsoDate::Precision::Seconds).toStdString();
+    return IsoDate::format(kInvocationNow.addSecs(offsetSeconds), IsoDate::Precision::Seconds).toStdString();
 }
 
 TEST(WitnessRecord, TimeGates)
@@ -48,7 +48,7 @@ TEST(WitnessRecord, TimeGates)
     };
     for (const Case &c : cases) {
         const QByteArray bytes = QByteArray::fromStdString(record(at(c.offset)).dump());
-        EXPECT_EQ(WitnessRecord::decode(bytes, kNow, c.gate).has_value(), c.accepted) << c.name;
+        EXPECT_EQ(WitnessRecord::decode(bytes, kInvocationNow, c.gate).has_value(), c.accepted) << c.name;
     }
 }
 
@@ -99,7 +99,7 @@ TEST(WitnessRecord, FieldTable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<WitnessRecord> decoded = WitnessRecord::decode(c.bytes, kNow, true);
+        const std::optional<WitnessRecord> decoded = WitnessRecord::decode(c.bytes, kInvocationNow, true);
         ASSERT_EQ(decoded.has_value(), c.accepted);
         if (decoded) {
             EXPECT_EQ(decoded->chatDbAccess, c.access);
@@ -135,7 +135,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    VirtualClock m_clock { kNow };
+    VirtualClock m_clock { kInvocationNow };
 };
 
 TEST_F(LastInvocation, ReadsBothFilesAndFollowsEveryKindOfChange)
@@ -143,7 +143,7 @@ TEST_F(LastInvocation, ReadsBothFilesAndFollowsEveryKindOfChange)
     write(path("imessage"), record(at(-10)));
     LastInvocationStore store(m_clock, m_dir.path(), true);
     ASSERT_TRUE(store.imessage());
-    EXPECT_EQ(store.imessage()->ts, kNow.addSecs(-10));
+    EXPECT_EQ(store.imessage()->ts, kInvocationNow.addSecs(-10));
     EXPECT_FALSE(store.whatsapp());
 
     // A new file renamed into place.

@@ -18,7 +18,7 @@ using namespace zarvo;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeContents(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -39,7 +39,7 @@ TEST(StaleServiceReaper, PidFileTable)
     QTemporaryDir dir;
     const QString path = dir.filePath("daemon.pid");
     for (const Case &c : cases) {
-        writeFile(path, c.text);
+        writeContents(path, c.text);
         EXPECT_EQ(StaleServiceReaper::readPidFile(path), c.pid) << c.text;
     }
     EXPECT_EQ(StaleServiceReaper::readPidFile(dir.filePath("missing")), std::nullopt);
@@ -106,8 +106,8 @@ protected:
         const qint64 pid = m_process->processId();
         EXPECT_TRUE(eventually(
             [&] { return m_process->state() == QProcess::NotRunning || m_process->canReadLine(); }));
-        writeFile(m_pidFile, QByteArray::number(pid) + "\n");
-        writeFile(m_socket, "");
+        writeContents(m_pidFile, QByteArray::number(pid) + "\n");
+        writeContents(m_socket, "");
         return pid;
     }
 
@@ -192,7 +192,7 @@ TEST_F(Reaper, AnEndedOrInvalidRecordSignalsNothing)
     for (const QByteArray &text :
         { QByteArray(), QByteArray("0"), QByteArray("letters"), QByteArray("-1") }) {
         if (!text.isNull())
-            writeFile(m_pidFile, text);
+            writeContents(m_pidFile, text);
         bool done = false;
         m_reaper->reap([&] { done = true; });
         EXPECT_TRUE(done);

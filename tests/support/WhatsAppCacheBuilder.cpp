@@ -6,7 +6,7 @@ namespace zarvo {
 
 namespace {
 
-QVariant optText(const std::optional<QString> &value)
+QVariant optionalText(const std::optional<QString> &value)
 {
     return value ? QVariant(*value) : QVariant();
 }
@@ -52,7 +52,7 @@ void WhatsAppCacheBuilder::addThread(const ThreadSpec &spec)
     m_db.run(QStringLiteral(
                  "INSERT INTO threads (thread_jid, display_name, is_group, last_message_ts, last_seen_at, "
                  "archived, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        { spec.jid, optText(spec.displayName), spec.isGroup.value_or(isGroupJid(spec.jid)) ? 1 : 0,
+        { spec.jid, optionalText(spec.displayName), spec.isGroup.value_or(isGroupJid(spec.jid)) ? 1 : 0,
             optMillis(spec.lastMessageAt), optMillis(spec.lastSeenAt), spec.archived ? 1 : 0,
             optMillis(spec.lastMessageAt) });
 }
@@ -62,7 +62,7 @@ void WhatsAppCacheBuilder::addContact(const ContactSpec &spec)
     const QString number = spec.jid.section(QLatin1Char('@'), 0, 0);
     m_db.run(QStringLiteral("INSERT INTO contacts (jid, display_name, push_name, is_business, phone_number) "
                             "VALUES (?, ?, ?, ?, ?)"),
-        { spec.jid, optText(spec.displayName), optText(spec.pushName), spec.isBusiness ? 1 : 0,
+        { spec.jid, optionalText(spec.displayName), optionalText(spec.pushName), spec.isBusiness ? 1 : 0,
             isGroupJid(spec.jid) ? QVariant() : QVariant(QStringLiteral("+") + number) });
 }
 
@@ -88,10 +88,10 @@ QString WhatsAppCacheBuilder::addMessage(const MessageSpec &spec)
                  "INSERT INTO messages (message_id, thread_jid, sender_jid, from_me, ts, body, media_type, "
                  "media_mime, media_file_name, media_size, quoted_message_id) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        { id, spec.threadJid, sender, spec.fromMe ? 1 : 0, ts, optText(spec.body), optText(spec.mediaType),
-            optText(spec.mediaMime), optText(spec.mediaFileName),
+        { id, spec.threadJid, sender, spec.fromMe ? 1 : 0, ts, optionalText(spec.body),
+            optionalText(spec.mediaType), optionalText(spec.mediaMime), optionalText(spec.mediaFileName),
             spec.mediaType ? QVariant::fromValue<qint64>(spec.mediaSize) : QVariant(),
-            optText(spec.quotedMessageId) });
+            optionalText(spec.quotedMessageId) });
     if (spec.touchThread)
         m_db.run(QStringLiteral("UPDATE threads SET last_message_ts = MAX(COALESCE(last_message_ts, 0), ?), "
                                 "updated_at = ? WHERE thread_jid = ?"),

@@ -25,7 +25,7 @@ using P = VadivozArireProvider;
 
 namespace {
 
-const QDateTime kNow = QDateTime::currentDateTimeUtc();
+const QDateTime kRunNow = QDateTime::currentDateTimeUtc();
 
 // Answers each request with guides for its targets, or what a test put in `replies` for
 // that request number; keeps every prompt and the limits it was sent with.
@@ -130,7 +130,8 @@ struct Fixture {
         for (int c = 0; c < conversations; ++c) {
             const auto chat = db.addDirectChat(QStringLiteral("friend%1@example.com").arg(c));
             for (int i = 0; i < 30; ++i)
-                db.addText(chat, QStringLiteral("on my way %1").arg(i), kNow.addSecs(-(c * 100 + i) * 600), true);
+                db.addText(
+                    chat, QStringLiteral("on my way %1").arg(i), kRunNow.addSecs(-(c * 100 + i) * 600), true);
         }
         db.commit();
     }
@@ -270,7 +271,7 @@ TEST(VadivozArireControllerTest, TooFewMessagesFailWithTheBuildersText)
         ChatDbBuilder db(AppStoragePaths::messagesDatabasePath());
         const auto chat = db.addDirectChat(QStringLiteral("a@example.com"));
         for (int i = 0; i < 3; ++i)
-            db.addText(chat, QStringLiteral("hello"), kNow.addSecs(-i), true);
+            db.addText(chat, QStringLiteral("hello"), kRunNow.addSecs(-i), true);
     }
     VadivozArireController &c = f.make();
     ASSERT_TRUE(f.runToEnd(c));

@@ -7,7 +7,7 @@ using namespace zarvo::VadivozArireBuilder;
 
 namespace {
 
-const QDateTime kNow = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+const QDateTime kMeasuresNow = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
 VoiceMessage message(const QString &text, double date = 0, qint64 chat = 1, QStringList handles = {})
 {
@@ -60,7 +60,7 @@ TEST(VadivozArireMeasuresTest, LengthsCountUserPerceivedCharacters)
     const QString flag = QStringLiteral("\U0001F1EB\U0001F1F7");
     const QString accented = QStringLiteral("e\u0301");
     const VadivozArireProfile p = buildProfile(texts({ family + flag + accented }), QStringLiteral("base"),
-        QStringLiteral("Base texting style"), QStringLiteral("all-outbound-imessage"), kNow);
+        QStringLiteral("Base texting style"), QStringLiteral("all-outbound-imessage"), kMeasuresNow);
     EXPECT_EQ(p.length.median, 3);
     EXPECT_EQ(p.length.p25, 3);
     EXPECT_EQ(p.length.p75, 3);
@@ -162,7 +162,7 @@ TEST(VadivozArireMeasuresTest, BurstsFollowTheGapFromTheMessageBefore)
     EXPECT_EQ(burstSizes(twoChats), (QList<int> { 1, 1 }));
 
     const VadivozArireProfile p = buildProfile(at({ 500, 0, 200, 60 }), QStringLiteral("chat-1"),
-        QStringLiteral("Chat"), QStringLiteral("conversation-outbound-imessage"), kNow);
+        QStringLiteral("Chat"), QStringLiteral("conversation-outbound-imessage"), kMeasuresNow);
     EXPECT_EQ(p.bursts.median_messages_per_burst, 1);
     EXPECT_EQ(p.bursts.p75_messages_per_burst, 2);
     EXPECT_EQ(p.bursts.burst_definition_minutes, 2);
@@ -181,9 +181,8 @@ TEST(VadivozArireMeasuresTest, ParticipantsOncePerCanonicalHandle)
 
 TEST(VadivozArireMeasuresTest, EmptySliceAndTheSmallSampleWarning)
 {
-    const VadivozArireProfile empty
-        = buildProfile({}, QStringLiteral("type-group-chats"), QStringLiteral("Group-chat voice"),
-            QStringLiteral("person-type-outbound-imessage"), kNow);
+    const VadivozArireProfile empty = buildProfile({}, QStringLiteral("type-group-chats"),
+        QStringLiteral("Group-chat voice"), QStringLiteral("person-type-outbound-imessage"), kMeasuresNow);
     EXPECT_EQ(empty.kind, QStringLiteral("person-type-texting-voice"));
     EXPECT_EQ(empty.sample_size, 0);
     EXPECT_EQ(empty.length, (VadivozArireProfile::LengthStats { 0, 0, 0, 0 }));
@@ -198,9 +197,9 @@ TEST(VadivozArireMeasuresTest, EmptySliceAndTheSmallSampleWarning)
     for (int i = 0; i < 100; ++i)
         hundred.append(message(QStringLiteral("hello"), i * 1000));
     const auto id = QStringLiteral("chat-77");
-    EXPECT_TRUE(buildProfile(hundred, id, id, id, kNow).warnings.isEmpty());
+    EXPECT_TRUE(buildProfile(hundred, id, id, id, kMeasuresNow).warnings.isEmpty());
     hundred.removeLast();
-    const VadivozArireProfile small = buildProfile(hundred, id, id, id, kNow);
+    const VadivozArireProfile small = buildProfile(hundred, id, id, id, kMeasuresNow);
     EXPECT_EQ(small.warnings, QStringList { QStringLiteral("Small sample; treat as a starting point and tune manually.") });
     EXPECT_EQ(small.kind, QStringLiteral("conversation-texting-voice"));
 }

@@ -19,9 +19,9 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+const QDateTime kBehaviourNow(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
 
-ContextMessage message(
+ContextMessage behaviourMessage(
     const QString &guid, int minute, const QString &body = QStringLiteral("hi"), bool fromMe = false)
 {
     ContextMessage m;
@@ -29,7 +29,7 @@ ContextMessage message(
     m.message_id = guid;
     m.body = body;
     m.from_me = fromMe;
-    m.sent_at = kNow.addSecs(minute * 60).toString(Qt::ISODateWithMs);
+    m.sent_at = kBehaviourNow.addSecs(minute * 60).toString(Qt::ISODateWithMs);
     return m;
 }
 
@@ -39,7 +39,7 @@ TranscriptContextPage page(
     return TranscriptContextPage { std::move(messages), hasMore, cursor, false };
 }
 
-MessageConversation conversation(const QString &id, Platform platform = Platform::IMessage)
+MessageConversation behaviourConversation(const QString &id, Platform platform = Platform::IMessage)
 {
     MessageConversation c;
     c.recent.id = id;
@@ -48,7 +48,7 @@ MessageConversation conversation(const QString &id, Platform platform = Platform
                                                      : QStringLiteral("+15551234567");
     c.recent.title = QStringLiteral("Anna");
     c.recent.threadID = 7;
-    c.recent.lastMessageDate = kNow;
+    c.recent.lastMessageDate = kBehaviourNow;
     return c;
 }
 
@@ -56,7 +56,7 @@ MessageConversation conversation(const QString &id, Platform platform = Platform
 class Harness {
 public:
     Harness()
-        : scheduler(kNow)
+        : scheduler(kBehaviourNow)
     {
     }
 
@@ -98,7 +98,7 @@ public:
     }
 
     VirtualScheduler scheduler;
-    VirtualClock clock { kNow };
+    VirtualClock clock { kBehaviourNow };
     QTemporaryDir dir;
     std::unique_ptr<MessagesViewState> viewState;
     ScriptedTranscriptReads scripted;
@@ -132,8 +132,9 @@ QStringList states(const MessageConversationDetail &detail)
 TEST(DirectSend, TheBubbleGoesFromSendingToSentAndLeavesWhenTheMessageIsReadBack)
 {
     Harness h;
-    h.answers.push_back(page({ message("a", 0) }));
-    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    h.answers.push_back(page({ behaviourMessage("a", 0) }));
+    MessageConversationDetail detail(
+        behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
     detail.appear();
     h.runJobs();
     detail.setComposeBody(QStringLiteral("  On my way \n"));
@@ -151,8 +152,9 @@ TEST(DirectSend, TheBubbleGoesFromSendingToSentAndLeavesWhenTheMessageIsReadBack
     EXPECT_FALSE(detail.isSending());
 
     // The first read 450 ms later finds nothing; the second finds the message.
-    h.answers.push_back(page({ message("a", 0) }));
-    h.answers.push_back(page({ message("a", 0), message("b", 0, QStringLiteral("On my way"), true) }));
+    h.answers.push_back(page({ behaviourMessage("a", 0) }));
+    h.answers.push_back(
+        page({ behaviourMessage("a", 0), behaviourMessage("b", 0, QStringLiteral("On my way"), true) }));
     h.scheduler.advance(449);
     h.runJobs();
     EXPECT_EQ(h.reads.size(), 1);
@@ -176,17 +178,18 @@ TEST(DirectSend, TheBubbleGoesFromSendingToSentAndLeavesWhenTheMessageIsReadBack
 TEST(DirectSend, AnOlderPageLandingAfterTheReadBackKeepsTheSentMessage)
 {
     Harness h;
-    h.answers.push_back(page({ message("a", 10), message("b", 11) }, true, 5));
-    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    h.answers.push_back(page({ behaviourMessage("a", 10), behaviourMessage("b", 11) }, true, 5));
+    MessageConversationDetail detail(
+        behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
     detail.appear();
     h.runJobs();
     detail.setComposeBody(QStringLiteral("On my way"));
     detail.send();
     h.answerSend(SendResult::success(QStringLiteral("iMessage"), 10));
 
-    h.answers.push_back(
-        page({ message("a", 10), message("b", 11), message("c", 12, QStringLiteral("On my way"), true) }));
-    h.answers.push_back(page({ message("z", 1) }, false, 2));
+    h.answers.push_back(page({ behaviourMessage("a", 10), behaviourMessage("b", 11),
+        behaviourMessage("c", 12, QStringLiteral("On my way"), true) }));
+    h.answers.push_back(page({ behaviourMessage("z", 1) }, false, 2));
     h.scheduler.advance(450); // the read-back is asked for first,
     detail.loadOlderMessages(); // then the older page, and the read-back lands first
     h.runJobs();
@@ -205,20 +208,23 @@ TEST(DirectSend, AnOlderPageLandingAfterTheReadBackKeepsTheSentMessage)
 TEST(TranscriptPaging, AnOlderPageOfTheConversationSwitchedFromIsDropped)
 {
     Harness h;
-    h.answers.push_back(page({ message("a", 10), message("b", 11) }, true, 5));
-    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    h.answers.push_back(page({ behaviourMessage("a", 10), behaviourMessage("b", 11) }, true, 5));
+    MessageConversationDetail detail(
+        behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
     detail.appear();
     h.runJobs();
     detail.loadOlderMessages();
-    detail.updateConversation(conversation("imessage-9"));
-    h.answers.push_back(page({ message("z", 1) }, true, 2)); // the page of the conversation left
-    h.answers.push_back(page({ message("x", 20), message("y", 21) }, true, 8));
+    detail.updateConversation(behaviourConversation("imessage-9"));
+    h.answers.push_back(page({ behaviourMessage("z", 1) }, true, 2)); // the page of the conversation left
+    h.answers.push_back(page({ behaviourMessage("x", 20), behaviourMessage("y", 21) }, true, 8));
     h.runJobs();
     ASSERT_EQ(h.reads.size(), 3);
-    EXPECT_EQ(rowIDs(detail), (QStringList { transcriptStableID(message("x", 20)), transcriptStableID(message("y", 21)) }));
+    EXPECT_EQ(rowIDs(detail),
+        (QStringList {
+            transcriptStableID(behaviourMessage("x", 20)), transcriptStableID(behaviourMessage("y", 21)) }));
     EXPECT_FALSE(detail.isLoadingOlderMessages());
 
-    h.answers.push_back(page({ message("w", 19) }, false, 7));
+    h.answers.push_back(page({ behaviourMessage("w", 19) }, false, 7));
     detail.loadOlderMessages();
     h.runJobs();
     ASSERT_EQ(h.reads.size(), 4);
@@ -235,8 +241,9 @@ TEST(DirectSend, AnAttachmentGoesFirstAndTheTextOnlyAfterIt)
     for (const bool fileGoes : { false, true }) {
         SCOPED_TRACE(fileGoes ? "the file goes" : "the file fails");
         Harness h;
-        h.answers.push_back(page({ message("a", 0) }));
-        MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+        h.answers.push_back(page({ behaviourMessage("a", 0) }));
+        MessageConversationDetail detail(
+            behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
         detail.appear();
         h.runJobs();
         detail.setComposeBody(QStringLiteral("Look "));
@@ -266,14 +273,16 @@ TEST(DirectSend, AnAttachmentGoesFirstAndTheTextOnlyAfterIt)
     // A file alone: no bubble, and the newest page is read again although the cache is current.
     Harness h;
     h.useViewState();
-    h.answers.push_back(page({ message("a", 0) }));
-    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    h.answers.push_back(page({ behaviourMessage("a", 0) }));
+    MessageConversationDetail detail(
+        behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
     detail.appear();
     h.runJobs();
     ASSERT_TRUE(h.viewState->cachedMessages(QStringLiteral("imessage-7")));
     detail.setComposeAttachment(photo);
     detail.send();
-    h.answers.push_back(page({ message("a", 0), message("b", 1, QStringLiteral("photo.png"), true) }));
+    h.answers.push_back(
+        page({ behaviourMessage("a", 0), behaviourMessage("b", 1, QStringLiteral("photo.png"), true) }));
     detail.setNearBottom(false);
     QSignalSpy scrolls(&detail, &MessageConversationDetail::scrollRequested);
     h.answerSend(SendResult::success(QStringLiteral("iMessage"), 3));
@@ -295,7 +304,8 @@ TEST(DirectSend, AFailedSendMarksTheBubbleAndPutsTheTextBack)
 {
     Harness h;
     h.answers.push_back(page({}));
-    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    MessageConversationDetail detail(
+        behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
     detail.appear();
     h.runJobs();
     detail.setComposeBody(QStringLiteral("Hello "));
@@ -318,17 +328,18 @@ TEST(DirectSend, ASwitchMidSendLeavesTheNewConversationAlone)
     for (const bool ok : { true, false }) {
         SCOPED_TRACE(ok ? "the old send succeeds" : "the old send fails");
         Harness h;
-        h.answers.push_back(page({ message("a", 0) }));
-        MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+        h.answers.push_back(page({ behaviourMessage("a", 0) }));
+        MessageConversationDetail detail(
+            behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
         detail.appear();
         h.runJobs();
         detail.setComposeBody(QStringLiteral("for Anna"));
         detail.send();
 
-        MessageConversation other = conversation("imessage-8");
+        MessageConversation other = behaviourConversation("imessage-8");
         other.recent.handle = QStringLiteral("+15559876543");
         other.recent.threadID = 8;
-        h.answers.push_back(page({ message("z", 1) }));
+        h.answers.push_back(page({ behaviourMessage("z", 1) }));
         detail.updateConversation(other);
         h.runJobs();
         EXPECT_TRUE(detail.optimisticMessages().isEmpty());
@@ -344,15 +355,16 @@ TEST(DirectSend, ASwitchMidSendLeavesTheNewConversationAlone)
         h.scheduler.advance(10'000);
         h.runJobs();
         EXPECT_EQ(h.reads.size(), readsBefore) << "no reconciliation for the old conversation";
-        EXPECT_EQ(rowIDs(detail), QStringList { transcriptStableID(message("z", 1)) });
+        EXPECT_EQ(rowIDs(detail), QStringList { transcriptStableID(behaviourMessage("z", 1)) });
     }
 }
 
 TEST(DirectSend, ATargetOfAnotherConversationIsRefusedBeforeAnythingGoesOut)
 {
     Harness h;
-    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
-    MessageSendTarget stale(conversation("imessage-3"));
+    MessageConversationDetail detail(
+        behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    MessageSendTarget stale(behaviourConversation("imessage-3"));
     EXPECT_EQ(detail.validateCurrentTarget(stale), QStringLiteral("Conversation changed. Try again."));
     EXPECT_EQ(detail.validateCurrentTarget(MessageSendTarget(detail.conversation())), std::nullopt);
 }
@@ -361,22 +373,25 @@ TEST(DirectSend, ATargetOfAnotherConversationIsRefusedBeforeAnythingGoesOut)
 TEST(TranscriptScrolling, SnapRulesFollowOnlyAtTheBottomOrAfterASend)
 {
     Harness h;
-    h.answers.push_back(page({ message("b", 1), message("c", 2) }, true, 500));
-    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    h.answers.push_back(page({ behaviourMessage("b", 1), behaviourMessage("c", 2) }, true, 500));
+    MessageConversationDetail detail(
+        behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
     QSignalSpy scrolls(&detail, &MessageConversationDetail::scrollRequested);
     detail.appear();
     detail.scrollViewAppeared();
     h.runJobs();
     // Opens at the bottom: the last row, not animated before the first snap settles.
     ASSERT_EQ(scrolls.count(), 1);
-    EXPECT_EQ(scrolls.at(0), (QVariantList { "lastRow", transcriptStableID(message("c", 2)), false }));
+    EXPECT_EQ(
+        scrolls.at(0), (QVariantList { "lastRow", transcriptStableID(behaviourMessage("c", 2)), false }));
     EXPECT_FALSE(detail.showsHistoryLoader());
     h.scheduler.advance(600);
     EXPECT_TRUE(detail.showsHistoryLoader());
 
     // A scrolled-up reader stays put when a new message comes.
     detail.setNearBottom(false);
-    h.answers.push_back(page({ message("b", 1), message("c", 2), message("d", 3) }, true, 500));
+    h.answers.push_back(
+        page({ behaviourMessage("b", 1), behaviourMessage("c", 2), behaviourMessage("d", 3) }, true, 500));
     detail.loadMessages(0, true);
     h.runJobs();
     EXPECT_EQ(scrolls.count(), 1);
@@ -389,11 +404,12 @@ TEST(TranscriptScrolling, SnapRulesFollowOnlyAtTheBottomOrAfterASend)
     EXPECT_EQ(scrolls.at(1), (QVariantList { "lastRow", bubble, true }));
 
     // An older page brings the previous first row back to the top, and does not follow the bottom.
-    h.answers.push_back(page({ message("a", 0) }, false, 100));
+    h.answers.push_back(page({ behaviourMessage("a", 0) }, false, 100));
     detail.loadOlderMessages();
     h.runJobs();
     ASSERT_EQ(scrolls.count(), 3);
-    EXPECT_EQ(scrolls.at(2), (QVariantList { "anchor", transcriptStableID(message("b", 1)), false }));
+    EXPECT_EQ(
+        scrolls.at(2), (QVariantList { "anchor", transcriptStableID(behaviourMessage("b", 1)), false }));
     EXPECT_EQ(h.reads.last().before, 500);
 }
 
@@ -401,8 +417,9 @@ TEST(TranscriptScrolling, OlderRulesPinTheBottomAndSettleTheFirstSnap)
 {
     Harness h;
     h.snapRules = false;
-    h.answers.push_back(page({ message("b", 1) }, true, 500));
-    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    h.answers.push_back(page({ behaviourMessage("b", 1) }, true, 500));
+    MessageConversationDetail detail(
+        behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
     QSignalSpy scrolls(&detail, &MessageConversationDetail::scrollRequested);
     detail.appear();
     detail.scrollViewAppeared();
@@ -422,25 +439,28 @@ TEST(TranscriptScrolling, OlderRulesPinTheBottomAndSettleTheFirstSnap)
 
     // Scrolled up, a new message is still followed.
     detail.setNearBottom(false);
-    h.answers.push_back(page({ message("b", 1), message("c", 2) }, true, 500));
+    h.answers.push_back(page({ behaviourMessage("b", 1), behaviourMessage("c", 2) }, true, 500));
     detail.loadMessages(0, true);
     h.runJobs();
     ASSERT_EQ(scrolls.count(), 7);
     EXPECT_EQ(scrolls.last(), bottom);
 
     // An older page restores its anchor, and the next change after it does not scroll.
-    h.answers.push_back(page({ message("a", 0) }, false, 100));
+    h.answers.push_back(page({ behaviourMessage("a", 0) }, false, 100));
     detail.loadOlderMessages();
     h.runJobs();
     ASSERT_EQ(scrolls.count(), 8);
-    EXPECT_EQ(scrolls.last(), (QVariantList { "anchor", transcriptStableID(message("b", 1)), false }));
-    h.answers.push_back(
-        page({ message("a", 0), message("b", 1), message("c", 2), message("d", 3) }, false, 100));
+    EXPECT_EQ(
+        scrolls.last(), (QVariantList { "anchor", transcriptStableID(behaviourMessage("b", 1)), false }));
+    h.answers.push_back(page({ behaviourMessage("a", 0), behaviourMessage("b", 1), behaviourMessage("c", 2),
+                                 behaviourMessage("d", 3) },
+        false, 100));
     detail.loadMessages(0, true);
     h.runJobs();
     EXPECT_EQ(scrolls.count(), 8);
-    h.answers.push_back(page(
-        { message("a", 0), message("b", 1), message("c", 2), message("d", 3), message("e", 4) }, false, 100));
+    h.answers.push_back(page({ behaviourMessage("a", 0), behaviourMessage("b", 1), behaviourMessage("c", 2),
+                                 behaviourMessage("d", 3), behaviourMessage("e", 4) },
+        false, 100));
     detail.loadMessages(0, true);
     h.runJobs();
     EXPECT_EQ(scrolls.count(), 9);
@@ -477,15 +497,15 @@ TEST(TranscriptCache, EntriesAreTrustedOnlyWhenCurrent)
         SCOPED_TRACE(c.name);
         Harness h;
         h.useViewState();
-        MessageConversation shown
-            = conversation(c.platform == Platform::WhatsApp ? "whatsapp-1" : "imessage-7", c.platform);
+        MessageConversation shown = behaviourConversation(
+            c.platform == Platform::WhatsApp ? "whatsapp-1" : "imessage-7", c.platform);
         if (c.entry) {
             MessageConversation stored = shown;
             if (!c.sameDate)
-                stored.recent.lastMessageDate = kNow.addSecs(-60);
+                stored.recent.lastMessageDate = kBehaviourNow.addSecs(-60);
             QList<ContextMessage> cached;
             for (int i = 0; i < c.entryMessages; ++i)
-                cached.append(message(QStringLiteral("cached%1").arg(i), i));
+                cached.append(behaviourMessage(QStringLiteral("cached%1").arg(i), i));
             h.viewState->storeMessages(cached, stored, true, 42);
             // An empty WhatsApp transcript is never stored, so it is never trusted either.
             if (c.platform == Platform::WhatsApp && cached.isEmpty()) {
@@ -493,7 +513,7 @@ TEST(TranscriptCache, EntriesAreTrustedOnlyWhenCurrent)
             }
         }
         QSignalSpy cacheChanges(h.viewState.get(), &MessagesViewState::messageCacheChanged);
-        h.answers.push_back(page({ message("fresh", 5) }));
+        h.answers.push_back(page({ behaviourMessage("fresh", 5) }));
         MessageConversationDetail detail(shown, WorkPersonalFilter::All, h.services());
         detail.loadMessages(0, c.bypass);
         EXPECT_EQ(detail.messages().size(), c.shownAtOnce);
@@ -517,17 +537,18 @@ TEST(TranscriptCache, AWarmEntryIsAdoptedWhileTheFirstReadRuns)
 {
     Harness h;
     h.useViewState();
-    const MessageConversation shown = conversation("imessage-7");
+    const MessageConversation shown = behaviourConversation("imessage-7");
     MessageConversationDetail detail(shown, WorkPersonalFilter::All, h.services());
-    h.answers.push_back(page({ message("a", 0), message("b", 1), message("c", 2) }));
+    h.answers.push_back(
+        page({ behaviourMessage("a", 0), behaviourMessage("b", 1), behaviourMessage("c", 2) }));
     detail.loadMessages(0, false);
     EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Loading);
 
     MessageConversation stale = shown;
-    stale.recent.lastMessageDate = kNow.addSecs(-60);
-    h.viewState->storeMessages({ message("old", 0) }, stale, true);
+    stale.recent.lastMessageDate = kBehaviourNow.addSecs(-60);
+    h.viewState->storeMessages({ behaviourMessage("old", 0) }, stale, true);
     EXPECT_TRUE(detail.messages().isEmpty()) << "a stale entry is not adopted";
-    h.viewState->storeMessages({ message("a", 0), message("b", 1) }, shown, false, 77);
+    h.viewState->storeMessages({ behaviourMessage("a", 0), behaviourMessage("b", 1) }, shown, false, 77);
     ASSERT_EQ(detail.messages().size(), 2);
     EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Loading) << "the phase is left alone";
 
@@ -540,10 +561,11 @@ TEST(TranscriptCache, AFailedOrPartialReadIsNotTheEndOfHistory)
 {
     Harness h;
     h.useViewState();
-    TranscriptContextPage partial = page({ message("a", 0) }, false, 9);
+    TranscriptContextPage partial = page({ behaviourMessage("a", 0) }, false, 9);
     partial.partial = true;
     h.answers.push_back(partial);
-    MessageConversationDetail detail(conversation("imessage-7"), WorkPersonalFilter::All, h.services());
+    MessageConversationDetail detail(
+        behaviourConversation("imessage-7"), WorkPersonalFilter::All, h.services());
     detail.loadMessages(0, false);
     h.runJobs();
     EXPECT_FALSE(detail.hasLoadedAllAvailableHistory());
@@ -565,9 +587,9 @@ TEST(WhatsAppRetries, FailuresRetryAndANewerLoadSupersedesTheWait)
     Harness h;
     h.answers.push_back(std::nullopt);
     h.answers.push_back(page({}));
-    h.answers.push_back(page({ message("w", 1) }));
+    h.answers.push_back(page({ behaviourMessage("w", 1) }));
     MessageConversationDetail detail(
-        conversation("whatsapp-1", Platform::WhatsApp), WorkPersonalFilter::All, h.services());
+        behaviourConversation("whatsapp-1", Platform::WhatsApp), WorkPersonalFilter::All, h.services());
     detail.loadMessages(0, false);
     h.runJobs();
     EXPECT_EQ(detail.loadPhase(), MessageConversationDetail::LoadPhase::Loading);
@@ -584,7 +606,7 @@ TEST(WhatsAppRetries, FailuresRetryAndANewerLoadSupersedesTheWait)
     h.answers.push_back(page({}));
     detail.loadMessages(0, true);
     h.runJobs();
-    h.answers.push_back(page({ message("w", 1), message("x", 2) }));
+    h.answers.push_back(page({ behaviourMessage("w", 1), behaviourMessage("x", 2) }));
     detail.loadMessages(0, true);
     h.runJobs();
     const int reads = int(h.reads.size());

@@ -24,9 +24,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 6, 1), QTime(12, 0, 0, 250), Qt::UTC);
+const QDateTime kDraftFilesNow(QDate(2026, 6, 1), QTime(12, 0, 0, 250), Qt::UTC);
 
-ContextMessage message(const QString &body, bool fromMe, const QString &sentAt)
+ContextMessage fileMessage(const QString &body, bool fromMe, const QString &sentAt)
 {
     ContextMessage m;
     m.guid = QStringLiteral("g-") + body;
@@ -36,7 +36,7 @@ ContextMessage message(const QString &body, bool fromMe, const QString &sentAt)
     return m;
 }
 
-MessageConversation conversation(const QString &id, const QString &handle, qint64 chatID,
+MessageConversation fileConversation(const QString &id, const QString &handle, qint64 chatID,
     Platform platform = Platform::IMessage, const QString &title = QStringLiteral("Anna Berg"))
 {
     MessageConversation c;
@@ -52,7 +52,7 @@ MessageConversation conversation(const QString &id, const QString &handle, qint6
 class DraftFiles : public ::testing::Test {
 protected:
     DraftFiles()
-        : scheduler(kNow)
+        : scheduler(kDraftFilesNow)
     {
         processes.add(::getpid(), {});
         store = std::make_unique<DraftStore>(scheduler, approvals, processes, home.path());
@@ -159,9 +159,9 @@ Json iMessageDraft(const char *source, const Json &context, int chatID = 7)
 
 TEST_F(DraftFiles, StagingAndSchedulingFromTheComposer)
 {
-    const QList<ContextMessage> shown { message("See you at six", false, "2026-06-01T10:00:00.000Z"),
-        message("Perfect", true, "2026-06-01T10:01:00.000Z") };
-    auto detail = open(conversation("imessage-7", "+15551234567", 7), shown);
+    const QList<ContextMessage> shown { fileMessage("See you at six", false, "2026-06-01T10:00:00.000Z"),
+        fileMessage("Perfect", true, "2026-06-01T10:01:00.000Z") };
+    auto detail = open(fileConversation("imessage-7", "+15551234567", 7), shown);
     ASSERT_EQ(detail->messages().size(), 2);
     detail->setComposeBody(QStringLiteral("  Running ten minutes late \n"));
     detail->setComposeAttachment(home.file(QStringLiteral("photo.png")));
@@ -179,7 +179,7 @@ TEST_F(DraftFiles, StagingAndSchedulingFromTheComposer)
     ASSERT_TRUE(bool(store->discard(unsent().first().id, false)));
     detail->setComposeBody(QStringLiteral("Running ten minutes late"));
     detail->setShowingScheduleControls(true);
-    detail->scheduleDraft(kNow.addDays(-1));
+    detail->scheduleDraft(kDraftFilesNow.addDays(-1));
     EXPECT_FALSE(detail->showingScheduleControls()) << "the schedule row closes once staged";
     const Json scheduled = onlyFile(Platform::IMessage);
     Json expected = iMessageDraft("Zarvo UI", kContext);
@@ -192,10 +192,10 @@ TEST_F(DraftFiles, StagingAndSchedulingFromTheComposer)
 
 TEST_F(DraftFiles, AWhatsAppConversationStagesThroughTheWhatsAppFolder)
 {
-    const QList<ContextMessage> shown { message("See you at six", false, "2026-06-01T10:00:00.000Z"),
-        message("Perfect", true, "2026-06-01T10:01:00.000Z") };
+    const QList<ContextMessage> shown { fileMessage("See you at six", false, "2026-06-01T10:00:00.000Z"),
+        fileMessage("Perfect", true, "2026-06-01T10:01:00.000Z") };
     auto detail
-        = open(conversation("whatsapp-1", "15551234567@s.whatsapp.net", 0, Platform::WhatsApp), shown);
+        = open(fileConversation("whatsapp-1", "15551234567@s.whatsapp.net", 0, Platform::WhatsApp), shown);
     detail->setComposeBody(QStringLiteral(" Running ten minutes late"));
     detail->stageDraft();
     EXPECT_TRUE(detail->composeErrorText().isEmpty()) << detail->composeErrorText().toStdString();
@@ -221,7 +221,7 @@ TEST_F(DraftFiles, AWhatsAppConversationStagesThroughTheWhatsAppFolder)
 
 TEST_F(DraftFiles, AnEmptyTranscriptStagesAnEmptyContext)
 {
-    auto detail = open(conversation("imessage-7", "+15551234567", 7));
+    auto detail = open(fileConversation("imessage-7", "+15551234567", 7));
     detail->setComposeBody(QStringLiteral("Running ten minutes late"));
     detail->stageDraft();
     const Json staged = onlyFile(Platform::IMessage);
@@ -231,10 +231,10 @@ TEST_F(DraftFiles, AnEmptyTranscriptStagesAnEmptyContext)
 
 TEST_F(DraftFiles, TheComposerAutosaveFollowsTheTextWhenTheUserLeaves)
 {
-    const QList<ContextMessage> shown { message("See you at six", false, "2026-06-01T10:00:00.000Z"),
-        message("Perfect", true, "2026-06-01T10:01:00.000Z") };
+    const QList<ContextMessage> shown { fileMessage("See you at six", false, "2026-06-01T10:00:00.000Z"),
+        fileMessage("Perfect", true, "2026-06-01T10:01:00.000Z") };
     {
-        auto detail = open(conversation("imessage-7", "+15551234567", 7), shown);
+        auto detail = open(fileConversation("imessage-7", "+15551234567", 7), shown);
         detail->setComposeBody(QStringLiteral("Running ten minutes late "));
         detail->disappear();
     }
@@ -245,7 +245,7 @@ TEST_F(DraftFiles, TheComposerAutosaveFollowsTheTextWhenTheUserLeaves)
     const QString id = unsent().first().id;
 
     // Reopening puts the text back, and the autosave draft is no review bubble.
-    auto again = open(conversation("imessage-7", "+15551234567", 7), shown);
+    auto again = open(fileConversation("imessage-7", "+15551234567", 7), shown);
     EXPECT_EQ(again->composeBody(), QStringLiteral("Running ten minutes late"));
     EXPECT_TRUE(again->inlineDrafts().isEmpty());
     // The same text writes nothing; another text updates the same draft; an empty composer removes it.
@@ -268,9 +268,9 @@ TEST_F(DraftFiles, TheComposerAutosaveFollowsTheTextWhenTheUserLeaves)
 TEST_F(DraftFiles, AutosavesOfNumbersSharingTheirLastTenDigitsStayApart)
 {
     const MessageConversation london
-        = conversation("imessage-1", "+447700900123", 1, Platform::IMessage, "Liam");
+        = fileConversation("imessage-1", "+447700900123", 1, Platform::IMessage, "Liam");
     const MessageConversation boston
-        = conversation("imessage-2", "+17700900123", 2, Platform::IMessage, "Bo");
+        = fileConversation("imessage-2", "+17700900123", 2, Platform::IMessage, "Bo");
     {
         auto detail = open(london);
         detail->setComposeBody(QStringLiteral("for Liam"));
@@ -299,7 +299,7 @@ TEST_F(DraftFiles, AutosavesOfNumbersSharingTheirLastTenDigitsStayApart)
 
 TEST_F(DraftFiles, GroupChatsAndRefusalsWriteNothing)
 {
-    MessageConversation group = conversation("imessage-9", "chat123456", 9);
+    MessageConversation group = fileConversation("imessage-9", "chat123456", 9);
     group.recent.isGroup = true;
     {
         auto detail = open(group);
@@ -310,7 +310,7 @@ TEST_F(DraftFiles, GroupChatsAndRefusalsWriteNothing)
     }
 
     whatsappEnabled = false;
-    auto wa = open(conversation("whatsapp-1", "15551234567@s.whatsapp.net", 0, Platform::WhatsApp));
+    auto wa = open(fileConversation("whatsapp-1", "15551234567@s.whatsapp.net", 0, Platform::WhatsApp));
     wa->setComposeBody(QStringLiteral("hola"));
     wa->stageDraft();
     EXPECT_EQ(wa->composeErrorText(),
@@ -319,7 +319,7 @@ TEST_F(DraftFiles, GroupChatsAndRefusalsWriteNothing)
     wa->disappear();
     EXPECT_TRUE(unsent().isEmpty());
 
-    auto blank = open(conversation("imessage-3", "  ", 3));
+    auto blank = open(fileConversation("imessage-3", "  ", 3));
     blank->setComposeBody(QStringLiteral("hi"));
     blank->stageDraft();
     EXPECT_EQ(blank->composeErrorText(), QStringLiteral("Recipient cannot be empty"));

@@ -33,24 +33,24 @@ using namespace zarvo;
 
 namespace {
 
-const QDateTime kStart(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+const QDateTime kViewStart(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
 
-ContextMessage message(int n, bool fromMe = false)
+ContextMessage viewMessage(int n, bool fromMe = false)
 {
     ContextMessage m;
     m.guid = QStringLiteral("m%1").arg(n, 3, 10, QLatin1Char('0'));
     m.message_id = m.guid;
     m.from_me = fromMe;
     m.body = QStringLiteral("Message number %1 with enough words to take a line").arg(n);
-    m.sent_at = kStart.addSecs(n * 30).toString(Qt::ISODateWithMs);
+    m.sent_at = kViewStart.addSecs(n * 30).toString(Qt::ISODateWithMs);
     return m;
 }
 
-QList<ContextMessage> messages(int from, int to)
+QList<ContextMessage> viewMessages(int from, int to)
 {
     QList<ContextMessage> out;
     for (int n = from; n <= to; ++n)
-        out.append(message(n, n % 3 == 0));
+        out.append(viewMessage(n, n % 3 == 0));
     return out;
 }
 
@@ -163,12 +163,12 @@ protected:
     void askForTheFirstPageAhead(int firstShown)
     {
         holdReads = true;
-        answers.push_back(TranscriptContextPage { messages(1, 120), true, 10, false });
+        answers.push_back(TranscriptContextPage { viewMessages(1, 120), true, 10, false });
         const qreal top = list->property("originY").toReal() - list->property("topMargin").toReal();
         list->setProperty("contentY", top + 400);
         settle();
         ASSERT_EQ(heldJobs.size(), 1u) << "the page is asked for a screen ahead";
-        ASSERT_FALSE(rowTop(transcriptStableID(message(firstShown, false))).value_or(-1) >= 0)
+        ASSERT_FALSE(rowTop(transcriptStableID(viewMessage(firstShown, false))).value_or(-1) >= 0)
             << "the first row is above the top";
     }
 
@@ -180,7 +180,7 @@ protected:
     [[nodiscard]] WatchedRow rowBelowTheMiddle(int from, int to) const
     {
         for (int n = from; n <= to; ++n) {
-            const QString id = transcriptStableID(message(n, n % 3 == 0));
+            const QString id = transcriptStableID(viewMessage(n, n % 3 == 0));
             if (const auto y = rowTop(id); y && *y > list->height() / 2)
                 return { id, *y };
         }
@@ -294,7 +294,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    VirtualScheduler scheduler { kStart };
+    VirtualScheduler scheduler { kViewStart };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -314,12 +314,12 @@ protected:
 
 TEST_F(TranscriptView, OpensAtTheBottomAndAScrolledUpReaderStaysPut)
 {
-    open(messages(1, 60));
+    open(viewMessages(1, 60));
     EXPECT_TRUE(atBottom()) << "opens at the bottom";
     EXPECT_GT(contentY(), 1000) << "sixty rows are taller than the window";
 
     // Still at the bottom, a new message is followed.
-    answers.push_back(TranscriptContextPage { messages(1, 61), true, 1000, false });
+    answers.push_back(TranscriptContextPage { viewMessages(1, 61), true, 1000, false });
     detail->loadMessages(0, true);
     settle();
     ASSERT_TRUE(eventually([&] { return atBottom(); }));
@@ -328,7 +328,7 @@ TEST_F(TranscriptView, OpensAtTheBottomAndAScrolledUpReaderStaysPut)
     scrollToTopBy(600);
     ASSERT_FALSE(atBottom());
     const qreal reading = contentY();
-    answers.push_back(TranscriptContextPage { messages(1, 62), true, 1000, false });
+    answers.push_back(TranscriptContextPage { viewMessages(1, 62), true, 1000, false });
     detail->loadMessages(0, true);
     settle();
     EXPECT_EQ(list->property("count").toInt(), 62);
@@ -338,7 +338,7 @@ TEST_F(TranscriptView, OpensAtTheBottomAndAScrolledUpReaderStaysPut)
 
 TEST_F(TranscriptView, OpensAtTheBottomWhenTheRowsCameBeforeTheView)
 {
-    open(messages(1, 18), true, true);
+    open(viewMessages(1, 18), true, true);
     EXPECT_TRUE(atBottom()) << "contentY " << contentY() << ", content "
                             << list->property("contentHeight").toReal() << " in " << list->height();
     EXPECT_GT(contentY(), 100);
@@ -362,7 +362,7 @@ TEST_F(TranscriptView, OpensAtTheBottomWhenTheRowsCameBeforeTheView)
 
 TEST_F(TranscriptView, LiveRowsStayWithinTwiceTheVisibleOnes)
 {
-    open(messages(1, 120));
+    open(viewMessages(1, 120));
     const auto counts = [&] {
         int live = 0;
         int visible = 0;
@@ -387,7 +387,7 @@ TEST_F(TranscriptView, LiveRowsStayWithinTwiceTheVisibleOnes)
 
 TEST_F(TranscriptView, ARightClickOnABubbleOffersItsMessagesReactions)
 {
-    open(messages(1, 5), false);
+    open(viewMessages(1, 5), false);
     QQuickItem *row = nullptr;
     for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems())
         if (!row && item->objectName() == QLatin1String("transcriptRow") && item->isVisible()
@@ -424,7 +424,7 @@ TEST_F(TranscriptView, ARightClickOnABubbleOffersItsMessagesReactions)
 
 TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)
 {
-    open(messages(1, 60));
+    open(viewMessages(1, 60));
     scrollToTopBy(900);
     ASSERT_FALSE(atBottom());
     sendFromComposer(QStringLiteral("On my way"));
@@ -437,7 +437,7 @@ TEST_F(TranscriptView, ADirectSendFollowsItsBubbleFromAnywhere)
 
 TEST_F(TranscriptView, ASendThatEndsWithoutAResultFailsItsBubbleAndGivesTheTextBack)
 {
-    open(messages(1, 10));
+    open(viewMessages(1, 10));
     sendFromComposer(QStringLiteral("Running late"));
     ASSERT_EQ(sent, QStringList { "Running late" });
     ASSERT_TRUE(detail->isSending());
@@ -451,12 +451,12 @@ TEST_F(TranscriptView, ASendThatEndsWithoutAResultFailsItsBubbleAndGivesTheTextB
 
 TEST_F(TranscriptView, ScrollingToTheTopLoadsOneOlderPageAndKeepsTheAnchorRow)
 {
-    open(messages(121, 180));
+    open(viewMessages(121, 180));
     scheduler.advance(600); // the first snap has settled: the history loader may show
     settle();
     ASSERT_TRUE(detail->showsHistoryLoader());
-    answers.push_back(TranscriptContextPage { messages(1, 120), true, 10, false });
-    const QString anchor = transcriptStableID(message(121));
+    answers.push_back(TranscriptContextPage { viewMessages(1, 120), true, 10, false });
+    const QString anchor = transcriptStableID(viewMessage(121));
     list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
     settle();
     ASSERT_TRUE(eventually([&] { return detail->messages().size() == 180; }));
@@ -473,7 +473,7 @@ TEST_F(TranscriptView, ScrollingToTheTopLoadsOneOlderPageAndKeepsTheAnchorRow)
 // read), and every message is there once.
 TEST_F(TranscriptView, AnOlderPageArrivingAheadLeavesTheRowsInSightWhereTheyAre)
 {
-    open(messages(121, 180));
+    open(viewMessages(121, 180));
     scheduler.advance(600);
     settle();
     ASSERT_TRUE(detail->showsHistoryLoader());
@@ -493,7 +493,7 @@ TEST_F(TranscriptView, AnOlderPageArrivingAheadLeavesTheRowsInSightWhereTheyAre)
     for (const TranscriptRow &row : static_cast<TranscriptRowModel *>(detail->rowModel())->rows())
         shown.append(row.id);
     for (int n = 1; n <= 180; ++n)
-        expected.append(transcriptStableID(message(n, n % 3 == 0)));
+        expected.append(transcriptStableID(viewMessage(n, n % 3 == 0)));
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(list->property("count").toInt(), 180);
 }
@@ -505,10 +505,10 @@ TEST_F(TranscriptView, AnOlderPageArrivingAheadLeavesTheRowsInSightWhereTheyAre)
 // comes in ahead of the reader, and the view's scroll runs before any frame.
 TEST_F(TranscriptView, AnOlderPageWhoseScrollRunsBeforeTheNextFrameLeavesTheRowsInSightWhereTheyAre)
 {
-    open(messages(241, 300));
+    open(viewMessages(241, 300));
     scheduler.advance(600);
     settle();
-    answers.push_back(TranscriptContextPage { messages(121, 240), true, 20, false });
+    answers.push_back(TranscriptContextPage { viewMessages(121, 240), true, 20, false });
     list->setProperty("contentY", list->property("originY").toReal() - list->property("topMargin").toReal());
     settle();
     ASSERT_TRUE(eventually([&] { return detail->messages().size() == 180; }));
@@ -534,7 +534,7 @@ TEST_F(TranscriptView, AnOlderPageWhoseScrollRunsBeforeTheNextFrameLeavesTheRows
 
 TEST_F(TranscriptView, ReturnSendsShiftReturnBreaksAndNothingHappensDuringComposition)
 {
-    open(messages(1, 3), false);
+    open(viewMessages(1, 3), false);
     QQuickItem *composer = harness.find(QStringLiteral("composer"));
     ASSERT_NE(composer, nullptr);
     composer->forceActiveFocus();
@@ -568,7 +568,7 @@ TEST_F(TranscriptView, ReturnSendsShiftReturnBreaksAndNothingHappensDuringCompos
 // Tab and Shift+Tab move the focus out of the composer instead of typing a tab character.
 TEST_F(TranscriptView, TabAndShiftTabLeaveTheComposer)
 {
-    open(messages(1, 3), false);
+    open(viewMessages(1, 3), false);
     QQuickItem *composer = harness.find(QStringLiteral("composer"));
     ASSERT_NE(composer, nullptr);
     for (const Qt::KeyboardModifiers modifiers :
@@ -586,7 +586,7 @@ TEST_F(TranscriptView, TabAndShiftTabLeaveTheComposer)
 
 TEST_F(TranscriptView, SyntheticDropsAttachTheFirstLocalFile)
 {
-    open(messages(1, 3), false);
+    open(viewMessages(1, 3), false);
     const QString photo = writePhoto();
     ASSERT_FALSE(photo.isEmpty());
     const auto drop = [&](const QList<QUrl> &urls) {
@@ -612,7 +612,7 @@ TEST_F(TranscriptView, SyntheticDropsAttachTheFirstLocalFile)
 // and says so; text is not taken at all.
 TEST_F(TranscriptView, DroppedImageDataIsWrittenAsAPngAndAttached)
 {
-    open(messages(1, 3), false);
+    open(viewMessages(1, 3), false);
     QByteArray png;
     QByteArray jpeg;
     {
@@ -672,7 +672,7 @@ TEST_F(TranscriptView, DroppedImageDataIsWrittenAsAPngAndAttached)
 
 TEST_F(TranscriptView, TheDropOverlaySaysWhatADropDoes)
 {
-    open(messages(1, 3), false);
+    open(viewMessages(1, 3), false);
     QMimeData data;
     data.setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
     const QPoint at(320, 280);
@@ -695,7 +695,7 @@ TEST_F(TranscriptView, TheDropOverlaySaysWhatADropDoes)
 
 TEST_F(TranscriptView, TheDropHelperTakesAFileAheadOfThePictureBesideIt)
 {
-    open(messages(1, 3), false);
+    open(viewMessages(1, 3), false);
     const QString photo = writePhoto();
     ASSERT_FALSE(photo.isEmpty());
     QMimeData data;
@@ -711,7 +711,7 @@ TEST_F(TranscriptView, TheDropHelperTakesAFileAheadOfThePictureBesideIt)
 TEST_F(TranscriptView, TheActionsMenuOpensTheScheduleRowWhichStagesForItsTime)
 {
     useDraftStore();
-    open(messages(1, 3), false);
+    open(viewMessages(1, 3), false);
     EXPECT_FALSE(shows(QStringLiteral("scheduleRow")));
     click(QStringLiteral("composerActions"));
     ASSERT_TRUE(eventually([&] { return actionsMenuOpened(); }));
@@ -720,7 +720,7 @@ TEST_F(TranscriptView, TheActionsMenuOpensTheScheduleRowWhichStagesForItsTime)
     ASSERT_TRUE(eventually([&] { return shows(QStringLiteral("scheduleRow")); }));
     EXPECT_TRUE(detail->showingScheduleControls());
     EXPECT_EQ(harness.find(QStringLiteral("scheduleDateField"))->property("selection").toDateTime(),
-        kStart.addSecs(3600));
+        kViewStart.addSecs(3600));
 
     // Blank text is nothing to send: both buttons stay off.
     detail->setComposeBody(QStringLiteral("  \n "));
@@ -728,7 +728,7 @@ TEST_F(TranscriptView, TheActionsMenuOpensTheScheduleRowWhichStagesForItsTime)
     EXPECT_FALSE(enabled(QStringLiteral("scheduleButton")));
     EXPECT_FALSE(enabled(QStringLiteral("sendButton")));
 
-    const QDateTime when = kStart.addDays(1);
+    const QDateTime when = kViewStart.addDays(1);
     detail->setScheduleDate(when);
     detail->setComposeBody(QStringLiteral("Happy birthday!"));
     QCoreApplication::processEvents();
@@ -748,7 +748,7 @@ TEST_F(TranscriptView, TheActionsMenuOpensTheScheduleRowWhichStagesForItsTime)
 TEST_F(TranscriptView, AGroupsActionsMenuOnlyAttaches)
 {
     groupChat = true;
-    open(messages(1, 3), false);
+    open(viewMessages(1, 3), false);
     click(QStringLiteral("composerActions"));
     ASSERT_TRUE(eventually([&] { return actionsMenuOpened(); }));
     EXPECT_EQ(offeredActions(), QStringList { "Attach Photo or File…" });
@@ -806,7 +806,7 @@ TEST_F(TranscriptView, AnEmptyWhatsAppReadRetriesWithTheReconnectLineUntilMessag
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Loading messages, WhatsApp may be reconnecting"));
 
     // The retry finds messages: the rows replace the skeleton and its line.
-    answers.push_back(TranscriptContextPage { messages(1, 12), true, 1000, false });
+    answers.push_back(TranscriptContextPage { viewMessages(1, 12), true, 1000, false });
     heldJobs.front()();
     heldJobs.pop_front();
     ASSERT_TRUE(eventually([&] { return list->property("count").toInt() == 12; }));

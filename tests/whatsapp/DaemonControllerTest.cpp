@@ -372,6 +372,29 @@ TEST_F(WhatsAppDaemon, NoOrAnEmptyPidFileMeansNothingIsLeft)
 
 namespace {
 
+// An installed application (<prefix>/bin/zarvo) starts the service from <prefix>/libexec/zarvo,
+// where the installation puts its companions, ahead of the prefix itself.
+TEST_F(WhatsAppDaemon, AnInstalledApplicationStartsTheServiceFromLibexec)
+{
+    configure({ { "run_until_killed", true } });
+    QFile::remove(QDir(companionFolder()).filePath(QStringLiteral("pelta-drafts-daemon")));
+    const QString libexec = m_home.filePath(QStringLiteral("app/libexec/zarvo"));
+    ASSERT_TRUE(QDir().mkpath(libexec));
+    const QString installed = QDir(libexec).filePath(QStringLiteral("pelta-drafts-daemon"));
+    ASSERT_TRUE(QFile::link(fakeCompanionPath(), installed));
+    ASSERT_TRUE(QFile::link(fakeCompanionPath(), m_home.filePath(QStringLiteral("app/pelta-drafts-daemon"))));
+
+    WhatsAppDaemonController &c = controller();
+    EXPECT_EQ(c.supervisor().resolveDaemonBinary(), installed);
+    c.start();
+    ASSERT_TRUE(waitForKind(DaemonStatus::Kind::starting));
+    const std::optional<qint64> pid = c.supervisor().processId();
+    ASSERT_TRUE(pid);
+    const std::optional<QStringList> arguments = m_processes.commandLine(pid_t(*pid));
+    ASSERT_TRUE(arguments && !arguments->isEmpty());
+    EXPECT_EQ(arguments->first(), installed) << "started by the name it is known by";
+}
+
 // Without the service's program a start ends at once; the reason goes to the pairing window and
 // to every send that then finds no service, and a later run without the controller forgets it.
 TEST_F(WhatsAppDaemon, AStartWithoutTheProgramSaysSoToThePairingWindowAndToSends)

@@ -18,7 +18,7 @@ namespace {
 using Json = nlohmann::json;
 
 // A complete, valid file with two labelled people.
-Json validFile()
+Json validDocument()
 {
     return Json {
         { "schemaVersion", 1 },
@@ -101,7 +101,7 @@ TEST_F(WorkPersonalStoreTest, MissingFileIsOffWithNoLabelsAndTheDefaultsAreWritt
 
 TEST_F(WorkPersonalStoreTest, ReadsSwitchAndLabelsAndLooksPeopleUpByTheirKey)
 {
-    writeJson(validFile());
+    writeJson(validDocument());
     const QByteArray before = fileBytes();
     WorkPersonalStore store(home.path());
     ASSERT_FALSE(store.lastError()) << store.lastErrorText().toStdString();
@@ -126,7 +126,7 @@ TEST_F(WorkPersonalStoreTest, ReadsSwitchAndLabelsAndLooksPeopleUpByTheirKey)
 
 TEST_F(WorkPersonalStoreTest, OptionalSectionsMayBeMissing)
 {
-    Json json = validFile();
+    Json json = validDocument();
     json.erase("lastRun");
     json.erase("schedule");
     json.erase("aiSuggestions");
@@ -168,7 +168,7 @@ TEST_F(WorkPersonalStoreTest, AFileThatIsNotAValidStoreIsLeftAloneAndReported)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Json json = validFile();
+        Json json = validDocument();
         c.damage(json);
         writeJson(json);
         const QByteArray before = fileBytes();
@@ -201,7 +201,7 @@ TEST_F(WorkPersonalStoreTest, ReloadPublishesChangesAndClearsTheError)
     QSignalSpy labels(&store, &WorkPersonalStore::personLabelsChanged);
     QSignalSpy error(&store, &WorkPersonalStore::lastErrorChanged);
 
-    writeJson(validFile());
+    writeJson(validDocument());
     store.reload();
     EXPECT_FALSE(store.lastError());
     EXPECT_TRUE(store.enabled());
@@ -220,7 +220,7 @@ TEST_F(WorkPersonalStoreTest, AFolderOrLinkInPlaceOfTheFileIsRefused)
     {
         QFile file(elsewhere);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(validFile().dump()));
+        file.write(QByteArray::fromStdString(validDocument().dump()));
     }
     QDir().mkpath(QFileInfo(path()).path());
     ASSERT_TRUE(QFile::link(elsewhere, path()));

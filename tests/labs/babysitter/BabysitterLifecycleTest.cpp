@@ -7,7 +7,7 @@
 namespace zarvo {
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 2), QTime(10, 0, 0), Qt::UTC);
+const QDateTime kLifecycleNow(QDate(2026, 3, 2), QTime(10, 0, 0), Qt::UTC);
 using Kind = BabysitterStoreError::Kind;
 
 BabysitterMessageTarget target(const QString &sitter, const QString &handle)
@@ -18,7 +18,7 @@ BabysitterMessageTarget target(const QString &sitter, const QString &handle)
     return t;
 }
 
-ContactMatch match(const QString &name, const QString &best)
+ContactMatch lifecycleMatch(const QString &name, const QString &best)
 {
     ContactMatch m;
     m.name = name;
@@ -35,18 +35,19 @@ struct LifecycleFixture {
 
     LifecycleFixture()
     {
-        (void)store.addContact(match("Ana Lima", "+15550100001"), std::nullopt, kNow);
-        (void)store.addContact(match("Bea Stone", "+15550100002"), std::nullopt, kNow);
+        (void)store.addContact(lifecycleMatch("Ana Lima", "+15550100001"), std::nullopt, kLifecycleNow);
+        (void)store.addContact(lifecycleMatch("Bea Stone", "+15550100002"), std::nullopt, kLifecycleNow);
     }
     BabysitterRequest request(QStringList ids = {}, const std::optional<BabysitterContactSnapshot> &partner = std::nullopt)
     {
         if (ids.isEmpty())
             ids = { ana, bea };
-        auto made = store.createRequest(kNow.addDays(2), kNow.addDays(2).addSecs(4 * 3600), " Two kids ", partner, ids, kNow);
+        auto made = store.createRequest(kLifecycleNow.addDays(2), kLifecycleNow.addDays(2).addSecs(4 * 3600),
+            " Two kids ", partner, ids, kLifecycleNow);
         EXPECT_TRUE(std::holds_alternative<BabysitterRequest>(made));
         return std::get<BabysitterRequest>(made);
     }
-    BabysitterStore::Prepared prepare(const QDateTime &at = kNow)
+    BabysitterStore::Prepared prepare(const QDateTime &at = kLifecycleNow)
     {
         auto p = store.prepareNextOutreach(at);
         EXPECT_TRUE(std::holds_alternative<BabysitterStore::Prepared>(p));
@@ -56,7 +57,8 @@ struct LifecycleFixture {
     BabysitterStore::Prepared stage(const QString &draftID)
     {
         const auto p = prepare();
-        EXPECT_FALSE(store.recordDraft(p.request.id, p.outreach.id, draftID, target(p.profile.id(), p.profile.sitterHandle()), kNow));
+        EXPECT_FALSE(store.recordDraft(p.request.id, p.outreach.id, draftID,
+            target(p.profile.id(), p.profile.sitterHandle()), kLifecycleNow));
         return p;
     }
     BabysitterRequest active() const { return *store.activeRequest(); }
@@ -75,13 +77,14 @@ TEST(BabysitterLifecycle, TheReplyTimeoutFollowsTheLeadTimeAtItsEdges)
     const std::pair<qint64, qint64> cases[] = { { -3600, 30 }, { 0, 30 }, { 86'400, 30 }, { 86'401, 120 },
         { 604'800, 120 }, { 604'801, 240 } };
     for (const auto &[lead, minutes] : cases)
-        EXPECT_EQ(BabysitterStore::replyTimeoutMinutes(kNow.addSecs(lead), kNow), minutes) << lead;
+        EXPECT_EQ(BabysitterStore::replyTimeoutMinutes(kLifecycleNow.addSecs(lead), kLifecycleNow), minutes)
+            << lead;
 }
 
 TEST(BabysitterLifecycle, CreatingARequestChecksInOrder)
 {
     LifecycleFixture f;
-    ASSERT_FALSE(f.store.updateProfile(f.bea, "", {}, "", std::nullopt, false, kNow));
+    ASSERT_FALSE(f.store.updateProfile(f.bea, "", {}, "", std::nullopt, false, kLifecycleNow));
     BabysitterContactSnapshot partner;
     partner.canonicalKey = f.bea;
     const struct {
@@ -91,32 +94,39 @@ TEST(BabysitterLifecycle, CreatingARequestChecksInOrder)
         std::optional<BabysitterContactSnapshot> partner;
         Kind error;
     } refusals[] = {
-        { "end equals start", kNow.addDays(1), kNow.addDays(1), { f.ana }, std::nullopt, Kind::invalidDateRange },
-        { "only inactive or unknown", kNow.addDays(1), kNow.addDays(2), { f.bea, "nobody" }, std::nullopt, Kind::noActiveSitters },
-        { "partner is a kept sitter", kNow.addDays(1), kNow.addDays(2), { f.ana }, [&] {
-             BabysitterContactSnapshot s;
-             s.canonicalKey = f.ana;
-             return s;
-         }(), Kind::partnerMatchesSitter },
+        { "end equals start", kLifecycleNow.addDays(1), kLifecycleNow.addDays(1), { f.ana }, std::nullopt,
+            Kind::invalidDateRange },
+        { "only inactive or unknown", kLifecycleNow.addDays(1), kLifecycleNow.addDays(2), { f.bea, "nobody" },
+            std::nullopt, Kind::noActiveSitters },
+        { "partner is a kept sitter", kLifecycleNow.addDays(1), kLifecycleNow.addDays(2), { f.ana },
+            [&] {
+                BabysitterContactSnapshot s;
+                s.canonicalKey = f.ana;
+                return s;
+            }(),
+            Kind::partnerMatchesSitter },
     };
     for (const auto &c : refusals) {
-        const auto made = f.store.createRequest(c.starts, c.ends, "", c.partner, c.ids, kNow);
+        const auto made = f.store.createRequest(c.starts, c.ends, "", c.partner, c.ids, kLifecycleNow);
         ASSERT_TRUE(std::holds_alternative<BabysitterStoreError>(made)) << c.what;
         EXPECT_EQ(std::get<BabysitterStoreError>(made).kind, c.error) << c.what;
     }
     EXPECT_TRUE(f.store.database().requests.isEmpty());
     // An inactive sitter who is also the partner is dropped before the partner check.
-    const auto made = f.store.createRequest(kNow.addDays(1), kNow.addDays(2), " x ", partner, { f.bea, f.ana, f.ana }, kNow);
+    const auto made = f.store.createRequest(kLifecycleNow.addDays(1), kLifecycleNow.addDays(2), " x ",
+        partner, { f.bea, f.ana, f.ana }, kLifecycleNow);
     ASSERT_TRUE(std::holds_alternative<BabysitterRequest>(made));
     const auto &request = std::get<BabysitterRequest>(made);
     EXPECT_EQ(request.orderedSitterIDs, QStringList({ f.ana, f.ana })) << "order and repeats kept";
     EXPECT_EQ(request.note, "x");
     EXPECT_EQ(request.replyTimeoutMinutes, 30) << "a start exactly a day ahead";
     EXPECT_EQ(request.status, BabysitterRequestStatus::draft);
-    const auto second = f.store.createRequest(kNow.addDays(1), kNow.addDays(2), "", std::nullopt, { f.ana }, kNow);
+    const auto second = f.store.createRequest(
+        kLifecycleNow.addDays(1), kLifecycleNow.addDays(2), "", std::nullopt, { f.ana }, kLifecycleNow);
     EXPECT_EQ(std::get<BabysitterStoreError>(second).kind, Kind::activeRequestExists);
-    ASSERT_FALSE(f.store.cancelActiveRequest(kNow));
-    const auto third = f.store.createRequest(kNow.addDays(1), kNow.addDays(2), "", std::nullopt, { f.ana }, kNow);
+    ASSERT_FALSE(f.store.cancelActiveRequest(kLifecycleNow));
+    const auto third = f.store.createRequest(
+        kLifecycleNow.addDays(1), kLifecycleNow.addDays(2), "", std::nullopt, { f.ana }, kLifecycleNow);
     ASSERT_TRUE(std::holds_alternative<BabysitterRequest>(third));
     EXPECT_EQ(f.store.database().requests.first().id, std::get<BabysitterRequest>(third).id) << "newest first";
 }
@@ -131,24 +141,28 @@ TEST(BabysitterLifecycle, PreparingTwiceGivesOneOutreachAndRestagingCountsOneAsk
     EXPECT_EQ(f.active().outreaches.size(), 1);
     EXPECT_EQ(first.outreach.outcome, BabysitterOutcome::asked);
 
-    ASSERT_FALSE(f.store.recordDraft(first.request.id, first.outreach.id, "d1", target(f.ana, f.ana), kNow));
+    ASSERT_FALSE(
+        f.store.recordDraft(first.request.id, first.outreach.id, "d1", target(f.ana, f.ana), kLifecycleNow));
     EXPECT_EQ(f.active().status, BabysitterRequestStatus::waiting) << "waiting from staging on";
-    f.store.markOutreachSent("d1", kNow.addSecs(60), kNow);
+    f.store.markOutreachSent("d1", kLifecycleNow.addSecs(60), kLifecycleNow);
     EXPECT_EQ(f.prepare().outreach.id, first.outreach.id) << "a waiting ask is the one to stage again";
-    ASSERT_FALSE(f.store.recordDraft(first.request.id, first.outreach.id, "d2", target(f.ana, f.ana), kNow));
+    ASSERT_FALSE(
+        f.store.recordDraft(first.request.id, first.outreach.id, "d2", target(f.ana, f.ana), kLifecycleNow));
     EXPECT_EQ(f.outreach(first.outreach.id).draftID, "d2");
     EXPECT_EQ(f.outreach(first.outreach.id).status, BabysitterOutreachStatus::staged);
     EXPECT_EQ(f.store.profile(f.ana)->stats.asksSent, 1) << "one ask per outreach";
-    EXPECT_EQ(f.store.recordDraft("nope", first.outreach.id, "d3", target(f.ana, f.ana), kNow)->kind, Kind::requestNotFound);
-    EXPECT_EQ(f.store.recordDraft(first.request.id, "nope", "d3", target(f.ana, f.ana), kNow)->kind, Kind::outreachNotFound);
+    EXPECT_EQ(f.store.recordDraft("nope", first.outreach.id, "d3", target(f.ana, f.ana), kLifecycleNow)->kind,
+        Kind::requestNotFound);
+    EXPECT_EQ(f.store.recordDraft(first.request.id, "nope", "d3", target(f.ana, f.ana), kLifecycleNow)->kind,
+        Kind::outreachNotFound);
 }
 
 TEST(BabysitterLifecycle, ADeactivatedCurrentSitterCannotBePrepared)
 {
     LifecycleFixture f;
     f.request();
-    ASSERT_FALSE(f.store.updateProfile(f.ana, "", {}, "", std::nullopt, false, kNow));
-    const auto p = f.store.prepareNextOutreach(kNow);
+    ASSERT_FALSE(f.store.updateProfile(f.ana, "", {}, "", std::nullopt, false, kLifecycleNow));
+    const auto p = f.store.prepareNextOutreach(kLifecycleNow);
     ASSERT_TRUE(std::holds_alternative<BabysitterStoreError>(p));
     EXPECT_EQ(std::get<BabysitterStoreError>(p).description(), "Babysitter not found.");
 }
@@ -159,7 +173,7 @@ TEST(BabysitterLifecycle, SendAnswerAndAdvance)
     f.request();
     const auto p = f.stage("d1");
     const QDateTime sent(QDate(2026, 3, 2), QTime(10, 0, 0, 400), Qt::UTC);
-    f.store.markOutreachSent("d1", sent, kNow);
+    f.store.markOutreachSent("d1", sent, kLifecycleNow);
     const BabysitterOutreach waiting = f.outreach(p.outreach.id);
     EXPECT_EQ(waiting.status, BabysitterOutreachStatus::waiting);
     EXPECT_EQ(waiting.deadlineAt, BabysitterStore::timestamp(sent.addSecs(120 * 60)));
@@ -201,8 +215,8 @@ TEST(BabysitterLifecycle, OutcomesSetTheStatusesOfTheirTable)
         LifecycleFixture f;
         f.request();
         const auto p = f.stage("d1");
-        const QDateTime sent = kNow.addSecs(10);
-        f.store.markOutreachSent("d1", sent, kNow);
+        const QDateTime sent = kLifecycleNow.addSecs(10);
+        f.store.markOutreachSent("d1", sent, kLifecycleNow);
         ASSERT_FALSE(f.store.recordOutcome(p.request.id, p.outreach.id, c.outcome, sent.addSecs(-5)));
         EXPECT_EQ(f.outreach(p.outreach.id).status, c.outreach) << toString(c.outcome).toStdString();
         EXPECT_EQ(f.outreach(p.outreach.id).responseSeconds, 0.0) << "an answer before the send counts 0";
@@ -216,12 +230,13 @@ TEST(BabysitterLifecycle, ALateSendLeavesAClosedAskAndItsRequestAlone)
     LifecycleFixture f;
     f.request();
     const auto p = f.stage("d1");
-    ASSERT_FALSE(f.store.recordOutcome(p.request.id, p.outreach.id, BabysitterOutcome::declined, kNow.addSecs(30)));
+    ASSERT_FALSE(f.store.recordOutcome(
+        p.request.id, p.outreach.id, BabysitterOutcome::declined, kLifecycleNow.addSecs(30)));
     const BabysitterDatabase before = f.store.database();
-    f.store.markOutreachSent("d1", kNow.addSecs(60), kNow.addSecs(60));
+    f.store.markOutreachSent("d1", kLifecycleNow.addSecs(60), kLifecycleNow.addSecs(60));
     EXPECT_EQ(f.store.database(), before) << "the declined ask stays declined, the request stays on the next sitter";
     EXPECT_EQ(f.active().currentIndex, 1);
-    f.store.markOutreachSent("unknown", kNow, kNow);
+    f.store.markOutreachSent("unknown", kLifecycleNow, kLifecycleNow);
     EXPECT_EQ(f.store.database(), before);
 }
 
@@ -229,13 +244,13 @@ TEST(BabysitterLifecycle, CancellingClosesOnlyTheLatestOpenAsk)
 {
     LifecycleFixture f;
     f.request();
-    ASSERT_FALSE(f.store.cancelActiveRequest(kNow));
+    ASSERT_FALSE(f.store.cancelActiveRequest(kLifecycleNow));
     EXPECT_EQ(f.store.profile(f.ana)->stats.cancellations, 0) << "no open ask: no statistics";
-    EXPECT_EQ(f.store.cancelActiveRequest(kNow)->kind, Kind::requestNotFound);
+    EXPECT_EQ(f.store.cancelActiveRequest(kLifecycleNow)->kind, Kind::requestNotFound);
 
     f.request();
     const auto p = f.stage("d1");
-    ASSERT_FALSE(f.store.cancelActiveRequest(kNow.addSecs(5)));
+    ASSERT_FALSE(f.store.cancelActiveRequest(kLifecycleNow.addSecs(5)));
     const BabysitterOutreach o = f.outreach(p.outreach.id);
     EXPECT_EQ(o.status, BabysitterOutreachStatus::cancelled);
     EXPECT_EQ(o.outcome, BabysitterOutcome::cancelled);

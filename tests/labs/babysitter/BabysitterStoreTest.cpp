@@ -11,9 +11,9 @@
 namespace zarvo {
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 2), QTime(9, 30, 0, 250), Qt::UTC);
+const QDateTime kStoreNow(QDate(2026, 3, 2), QTime(9, 30, 0, 250), Qt::UTC);
 
-ContactMatch match(const QString &name, const QString &best, QStringList others = {})
+ContactMatch storeMatch(const QString &name, const QString &best, QStringList others = {})
 {
     ContactMatch m;
     m.name = name;
@@ -30,7 +30,7 @@ struct StoreFixture {
 
     BabysitterProfile add(const QString &name, const QString &handle)
     {
-        auto added = store->addContact(match(name, handle), std::nullopt, kNow);
+        auto added = store->addContact(storeMatch(name, handle), std::nullopt, kStoreNow);
         EXPECT_TRUE(std::holds_alternative<BabysitterProfile>(added)) << name.toStdString();
         return std::get<BabysitterProfile>(added);
     }
@@ -98,18 +98,21 @@ TEST(BabysitterStore, SnapshotsChooseAndCheckTheHandle)
         std::optional<Kind> error;
         QStringList handles;
     } cases[] = {
-        { "no handle at all", match("A", QString()), std::nullopt, Kind::missingHandle, {} },
-        { "spaces given, best handle ignored", match("A", "+15550100001"), QString("  "), Kind::missingHandle, {} },
-        { "a WhatsApp group id", match("A", "120363000000000000@g.us"), std::nullopt, Kind::invalidHandle, {} },
-        { "neither digits nor at sign", match("A", "nobody"), std::nullopt, Kind::invalidHandle, {} },
+        { "no handle at all", storeMatch("A", QString()), std::nullopt, Kind::missingHandle, {} },
+        { "spaces given, best handle ignored", storeMatch("A", "+15550100001"), QString("  "),
+            Kind::missingHandle, {} },
+        { "a WhatsApp group id", storeMatch("A", "120363000000000000@g.us"), std::nullopt,
+            Kind::invalidHandle, {} },
+        { "neither digits nor at sign", storeMatch("A", "nobody"), std::nullopt, Kind::invalidHandle, {} },
         { "repeats of the best handle listed once, each in the plain form it is messaged at",
-            match(" Ana ", " +1 (555) 010-0001 ", { "5550100001", " ", "ANA@example.com", "ana@example.com" }),
+            storeMatch(
+                " Ana ", " +1 (555) 010-0001 ", { "5550100001", " ", "ANA@example.com", "ana@example.com" }),
             std::nullopt, std::nullopt, { "+15550100001", "ana@example.com" } },
-        { "a handle with an extension is kept as written", match("Ana", "+1 555 010 0001 ext. 2"), std::nullopt,
-            std::nullopt, { "+1 555 010 0001 ext. 2" } },
+        { "a handle with an extension is kept as written", storeMatch("Ana", "+1 555 010 0001 ext. 2"),
+            std::nullopt, std::nullopt, { "+1 555 010 0001 ext. 2" } },
     };
     for (const auto &c : cases) {
-        const auto made = BabysitterStore::makeSnapshot(c.match, c.handle, kNow);
+        const auto made = BabysitterStore::makeSnapshot(c.match, c.handle, kStoreNow);
         if (c.error) {
             ASSERT_TRUE(std::holds_alternative<BabysitterStoreError>(made)) << c.what;
             EXPECT_EQ(std::get<BabysitterStoreError>(made).kind, *c.error) << c.what;
@@ -128,10 +131,11 @@ TEST(BabysitterStore, DuplicatesAreJudgedByTheChosenHandlesKey)
 {
     StoreFixture f;
     f.add("Ana", "+15550100001");
-    const auto again = f.store->addContact(match("Ana L", "+1 555 010 0001"), std::nullopt, kNow);
+    const auto again = f.store->addContact(storeMatch("Ana L", "+1 555 010 0001"), std::nullopt, kStoreNow);
     ASSERT_TRUE(std::holds_alternative<BabysitterStoreError>(again));
     EXPECT_EQ(std::get<BabysitterStoreError>(again).description(), "That babysitter is already in your roster.");
-    const auto other = f.store->addContact(match("Bea", "bea@example.com", { "+15550100001" }), std::nullopt, kNow);
+    const auto other = f.store->addContact(
+        storeMatch("Bea", "bea@example.com", { "+15550100001" }), std::nullopt, kStoreNow);
     EXPECT_TRUE(std::holds_alternative<BabysitterProfile>(other)) << "another handle of an existing sitter does not count";
 }
 
@@ -147,7 +151,7 @@ TEST(BabysitterStore, RanksStayDenseThroughAddsRemovalsAndMoves)
     EXPECT_EQ(f.rosterNames(), QStringList({ "Ana#0", "Cy#1", "Dee#2" }));
     EXPECT_EQ(f.store->removeProfile("nobody")->kind, BabysitterStoreError::Kind::profileNotFound);
 
-    const QDateTime later = kNow.addSecs(60);
+    const QDateTime later = kStoreNow.addSecs(60);
     f.store->reorderProfiles({ 0 }, 3, later); // Ana to the end
     EXPECT_EQ(f.rosterNames(), QStringList({ "Cy#0", "Dee#1", "Ana#2" }));
     for (const auto &p : f.store->database().profiles)
@@ -190,10 +194,11 @@ TEST(BabysitterStore, EditsTrimTagsAndCheckThePreferredHandle)
         fifteen << QString("t%1").arg(i);
     EXPECT_EQ(BabysitterStore::normalizedTags(fifteen), fifteen.mid(0, 12));
 
-    ASSERT_FALSE(f.store->updateProfile(id, " $20 ", { "CPR" }, " notes ", QString("   "), true, kNow));
+    ASSERT_FALSE(f.store->updateProfile(id, " $20 ", { "CPR" }, " notes ", QString("   "), true, kStoreNow));
     EXPECT_FALSE(f.store->profile(id)->preferredHandle) << "a handle of spaces clears it";
     EXPECT_EQ(f.store->profile(id)->rate, "$20");
-    const auto refused = f.store->updateProfile(id, "other", { "x" }, "other", QString("nobody"), true, kNow);
+    const auto refused
+        = f.store->updateProfile(id, "other", { "x" }, "other", QString("nobody"), true, kStoreNow);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->kind, BabysitterStoreError::Kind::invalidHandle);
     EXPECT_EQ(f.store->profile(id)->rate, "$20") << "nothing changes on a refusal";
@@ -212,7 +217,7 @@ TEST(BabysitterStore, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
     if (!QFile::exists(f.path))
         GTEST_SKIP() << "this account can rename in a read-only folder";
     ASSERT_TRUE(store.lastError());
-    (void)store.addContact(match("Ana", "+15550100001"), std::nullopt, kNow);
+    (void)store.addContact(storeMatch("Ana", "+15550100001"), std::nullopt, kStoreNow);
     EXPECT_EQ(RegularFile::read(f.path, 1024).bytes.value_or(QByteArray()), "{broken");
     EXPECT_TRUE(store.lastError()->contains("unreadable"));
 }

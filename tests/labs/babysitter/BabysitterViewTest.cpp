@@ -19,7 +19,7 @@
 namespace zarvo {
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 2), QTime(14, 7), Qt::UTC);
+const QDateTime kViewNow(QDate(2026, 3, 2), QTime(14, 7), Qt::UTC);
 
 QQuickItem *findIn(QQuickItem *item, const QString &name)
 {
@@ -44,7 +44,7 @@ ContactMatch contact(const QString &name, const QString &handle = {})
 // The Babysitter screen over the real draft store in a temporary home, its address book a list.
 struct ViewFixture {
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kViewNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -230,7 +230,7 @@ TEST(BabysitterView, ARequestStagesAnAskAndItsButtonsRecordTheAnswer)
 TEST(BabysitterView, APaneGoneDuringTheGroupLookupWritesNothing)
 {
     TempHome home;
-    VirtualScheduler scheduler { kNow };
+    VirtualScheduler scheduler { kViewNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
     FakeProcessInspector processes;
@@ -243,10 +243,11 @@ TEST(BabysitterView, APaneGoneDuringTheGroupLookupWritesNothing)
     deps.runInBackground = [&jobs](std::function<void()> job) { jobs << std::move(job); };
     auto *screen = BabysitterPane(deps).createScreen(nullptr);
     ContactMatch sitter = contact("Ana", "+15550100001");
-    (void)screen->store().addContact(sitter, std::nullopt, kNow);
+    (void)screen->store().addContact(sitter, std::nullopt, kViewNow);
     const auto partner = std::get<BabysitterContactSnapshot>(
-        BabysitterStore::makeSnapshot(contact("Pat", "pat@example.com"), std::nullopt, kNow));
-    (void)screen->store().createRequest(kNow.addDays(1), kNow.addDays(1).addSecs(3600), "", partner, { "5550100001" }, kNow);
+        BabysitterStore::makeSnapshot(contact("Pat", "pat@example.com"), std::nullopt, kViewNow));
+    (void)screen->store().createRequest(
+        kViewNow.addDays(1), kViewNow.addDays(1).addSecs(3600), "", partner, { "5550100001" }, kViewNow);
     screen->stageAsk();
     ASSERT_EQ(jobs.size(), 1);
     delete screen;

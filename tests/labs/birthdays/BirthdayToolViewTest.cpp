@@ -20,7 +20,7 @@
 namespace zarvo {
 namespace {
 
-using State = BirthdayGeneratorController::State;
+using GeneratorState = BirthdayGeneratorController::State;
 
 QQuickItem *findIn(QQuickItem *item, const QString &name)
 {
@@ -45,7 +45,7 @@ QList<QQuickItem *> allNamed(QQuickItem *item, const QString &name)
     return out;
 }
 
-UpcomingBirthday row(const QString &name, bool pinned, bool suggested, qint64 daysUntil = 4)
+UpcomingBirthday toolRow(const QString &name, bool pinned, bool suggested, qint64 daysUntil = 4)
 {
     UpcomingBirthday r;
     r.name = name;
@@ -104,13 +104,13 @@ TEST(BirthdayToolView, ShowsTheLoadingRowTheErrorTextAndTheEmptyCard)
     EXPECT_TRUE(f.item("birthdayLoadingRow")->isVisible());
     EXPECT_FALSE(f.item("birthdayRefresh")->isVisible());
 
-    f.controller.set(State::Failed);
+    f.controller.set(GeneratorState::Failed);
     EXPECT_TRUE(f.item("birthdayErrorCard")->isVisible());
     EXPECT_EQ(f.item("birthdayErrorText")->property("text").toString(), "broken");
 
     BirthdayListResult empty;
     empty.windowDays = 30;
-    f.controller.set(State::Loaded, empty);
+    f.controller.set(GeneratorState::Loaded, empty);
     EXPECT_TRUE(f.item("birthdayEmptyState")->isVisible());
     EXPECT_FALSE(f.item("approvedSection")->isVisible());
     EXPECT_FALSE(f.item("birthdaySignalsBanner")->isVisible());
@@ -121,8 +121,8 @@ TEST(BirthdayToolView, SuggestionTriageSnoozesAndTheResetBringsItBack)
     ScreenFixture f;
     BirthdayListResult result;
     result.windowDays = 30;
-    result.upcoming = { row("Ann", true, false), row("Sam", false, true) };
-    f.controller.set(State::Loaded, result);
+    result.upcoming = { toolRow("Ann", true, false), toolRow("Sam", false, true) };
+    f.controller.set(GeneratorState::Loaded, result);
     ASSERT_TRUE(f.load());
     EXPECT_TRUE(f.item("approvedSection")->isVisible());
     ASSERT_TRUE(f.item("suggestionsSection")->isVisible());
@@ -171,16 +171,16 @@ TEST(BirthdayToolView, TheCalendarGridHasItsLeadingBlanksAndMarksApprovedDays)
     ScreenFixture f;
     BirthdayListResult result;
     result.windowDays = 366;
-    UpcomingBirthday ann = row("Ann Lee", true, false);
-    UpcomingBirthday bo = row("Bo", true, false);
+    UpcomingBirthday ann = toolRow("Ann Lee", true, false);
+    UpcomingBirthday bo = toolRow("Bo", true, false);
     bo.birthday = "1990-08-01";
-    UpcomingBirthday cy = row("Cy", true, false);
+    UpcomingBirthday cy = toolRow("Cy", true, false);
     cy.birthday = "08-01";
     result.upcoming = { ann, bo, cy };
-    f.controller.set(State::Loaded, result);
+    f.controller.set(GeneratorState::Loaded, result);
     ASSERT_TRUE(f.load());
     f.model->setViewMode(1);
-    f.controller.set(State::Loaded, result);
+    f.controller.set(GeneratorState::Loaded, result);
     ASSERT_TRUE(eventually([&] { return f.item("birthdayCalendar")->isVisible(); }));
     // June 2026 starts on a Monday: one blank.
     EXPECT_EQ(allNamed(f.harness.root(), "calendarBlank").size(), 1);
@@ -216,8 +216,8 @@ TEST(BirthdayToolView, TakesTheSchemeOfItsWindowAndWashedCardsAreOpaque)
         BirthdayListResult result;
         result.windowDays = 30;
         result.signalsAvailable = false;
-        result.upcoming = { row("Ann", true, false) };
-        f.controller.set(State::Loaded, result);
+        result.upcoming = { toolRow("Ann", true, false) };
+        f.controller.set(GeneratorState::Loaded, result);
         f.harness.setAppearance(QString::fromLatin1(c.mode));
         ASSERT_TRUE(f.load());
         QQuickItem *root = f.harness.root();
@@ -275,7 +275,7 @@ TEST(BirthdayToolView, ANewScreenStartsOnTheFirstWindowAndMode)
     EXPECT_EQ(f.model->windowChoice(), 2);
     BirthdayListResult year;
     year.windowDays = 366;
-    f.controller.set(State::Loaded, year);
+    f.controller.set(GeneratorState::Loaded, year);
     f.model->setShowManualAdd(true);
 
     const qsizetype loads = f.controller.loads.size();

@@ -15,7 +15,7 @@ namespace {
 using namespace dgtest;
 using nlohmann::json;
 
-QStringList namesOf(const QList<DontGhostSuggestion> &suggestions)
+QStringList suggestionNames(const QList<DontGhostSuggestion> &suggestions)
 {
     QStringList names;
     for (const DontGhostSuggestion &s : suggestions)
@@ -24,8 +24,8 @@ QStringList namesOf(const QList<DontGhostSuggestion> &suggestions)
 }
 
 // Alternating messages ending with the other person's `last` text, `lastDaysAgo` old.
-void addConversation(ChatDbBuilder &db, const ChatDbBuilder::ChatRef &chat, const QString &last, double lastDaysAgo,
-    int pairs = 3)
+void addScannedConversation(ChatDbBuilder &db, const ChatDbBuilder::ChatRef &chat, const QString &last,
+    double lastDaysAgo, int pairs = 3)
 {
     for (int i = 0; i < pairs; ++i) {
         db.addText(chat, QStringLiteral("how are you %1").arg(i), daysAgo(lastDaysAgo + 20 - i * 2), false);
@@ -54,20 +54,20 @@ TEST(DontGhostScanner, IMessageCandidatesNameGateAndOrderTheChats)
     home.writeContacts({ { "5550100001", "Alice Smith" }, { "5550100004", "Dana" } });
     {
         ChatDbBuilder db(home.paths.chatDatabase());
-        addConversation(db, db.addDirectChat("+15550100001", "iMessage", QStringLiteral("Ali chat")),
+        addScannedConversation(db, db.addDirectChat("+15550100001", "iMessage", QStringLiteral("Ali chat")),
             "dinner this weekend?", 2);
-        addConversation(db, db.addDirectChat("bob@example.com", "iMessage", QStringLiteral("Bobby")),
+        addScannedConversation(db, db.addDirectChat("bob@example.com", "iMessage", QStringLiteral("Bobby")),
             "can you send me the photos?", 3);
-        addConversation(db, db.addDirectChat("+15550100003"), "what time works?", 4);
-        addConversation(db, db.addDirectChat("12345"), "what time works?", 1.5);
-        addConversation(db, db.addDirectChat("+15550100004"), "ok thanks", 5);
+        addScannedConversation(db, db.addDirectChat("+15550100003"), "what time works?", 4);
+        addScannedConversation(db, db.addDirectChat("12345"), "what time works?", 1.5);
+        addScannedConversation(db, db.addDirectChat("+15550100004"), "ok thanks", 5);
         const auto group = db.addGroupChat({ "+15550100001", "bob@example.com" });
         db.addText(group, "old group note", daysAgo(60), false);
-        addConversation(db, db.addDirectChat("+15550100009"), "too fresh?", 0.5);
+        addScannedConversation(db, db.addDirectChat("+15550100009"), "too fresh?", 0.5);
     }
     const auto onDevice = loadIMessage(home, false);
     ASSERT_TRUE(onDevice) << onDevice.error->userFacingText().toStdString();
-    EXPECT_EQ(namesOf(*onDevice.value), QStringList({ "Alice Smith", "Bobby", "+15550100003" }));
+    EXPECT_EQ(suggestionNames(*onDevice.value), QStringList({ "Alice Smith", "Bobby", "+15550100003" }));
     const DontGhostSuggestion &alice = onDevice.value->first();
     EXPECT_EQ(alice.platform, Platform::IMessage);
     EXPECT_EQ(alice.handle, "+15550100001");
@@ -83,7 +83,8 @@ TEST(DontGhostScanner, IMessageCandidatesNameGateAndOrderTheChats)
     // With the AI pass every gated candidate comes back, also one the score would not surface.
     const auto withAI = loadIMessage(home, true);
     ASSERT_TRUE(withAI);
-    EXPECT_EQ(namesOf(*withAI.value), QStringList({ "Alice Smith", "Bobby", "+15550100003", "Dana" }));
+    EXPECT_EQ(
+        suggestionNames(*withAI.value), QStringList({ "Alice Smith", "Bobby", "+15550100003", "Dana" }));
     EXPECT_DOUBLE_EQ(withAI.value->last().confidence, 0.15);
 }
 
@@ -153,7 +154,7 @@ TEST(DontGhostScanner, BusyDatabaseFailsTheReadInsteadOfEndingItShort)
     ChatDbBuilder::Options options;
     options.walJournal = false;
     ChatDbBuilder db(home.paths.chatDatabase(), options);
-    addConversation(db, db.addDirectChat("+15550100001"), "dinner?", 2);
+    addScannedConversation(db, db.addDirectChat("+15550100001"), "dinner?", 2);
     db.exec("BEGIN EXCLUSIVE");
     db.exec("UPDATE message SET text = text");
     const auto result = loadIMessage(home, false);
@@ -186,7 +187,7 @@ TEST(DontGhostScanner, StaleIdentityFilterKeepsOnePerPersonWithinSixtySeconds)
     // Two threads of one person 30 seconds apart: both pass, the newer one stays.
     const auto merged = DontGhostScanner::deduplicateCrossPlatform(
         { suggestion(1, "Zoë", last), suggestion(2, "ZOE", last.addSecs(30)), suggestion(3, "Sam", last) });
-    EXPECT_EQ(namesOf(merged), QStringList({ "ZOE", "Sam" }));
+    EXPECT_EQ(suggestionNames(merged), QStringList({ "ZOE", "Sam" }));
     // Ten days against three: only the newer platform's card.
     DontGhostSuggestion whatsapp = suggestion(-5, "Pat", daysAgo(3));
     whatsapp.platform = Platform::WhatsApp;
@@ -368,9 +369,9 @@ TEST(DontGhostHydration, UnchangedRowsComeBackAndMovedThreadsAreDropped)
     home.writeContacts({ { "5550100001", "Alice Smith" }, { "5550100002", "Bea" } });
     {
         ChatDbBuilder db(home.paths.chatDatabase());
-        addConversation(db, db.addDirectChat("+15550100001"), "dinner?", 2);
+        addScannedConversation(db, db.addDirectChat("+15550100001"), "dinner?", 2);
         const auto bea = db.addDirectChat("+15550100002");
-        addConversation(db, bea, "lunch?", 4);
+        addScannedConversation(db, bea, "lunch?", 4);
         db.addText(bea, "sure, noon", daysAgo(1), true);
     }
     auto row = [](qint64 id, const QString &name, const QString &handle, const QDateTime &last) {

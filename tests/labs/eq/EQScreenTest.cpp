@@ -39,7 +39,7 @@ protected:
     EQScreen screen;
 };
 
-QStringList namesOf(const QList<EQPerson> &people)
+QStringList screenNames(const QList<EQPerson> &people)
 {
     QStringList names;
     for (const EQPerson &p : people)
@@ -63,7 +63,7 @@ TEST(EQScreenFilter, MatchesNameOrHandleCaseInsensitively)
         { "5550", { "ana lima", QString::fromUtf8("Zo\u00eb") } },
     };
     for (const auto &[search, names] : cases)
-        EXPECT_EQ(namesOf(EQScreen::filtered(people, search)), names) << search.toStdString();
+        EXPECT_EQ(screenNames(EQScreen::filtered(people, search)), names) << search.toStdString();
 }
 
 TEST_F(EQScreenTest, WithoutAPersonTheCardAsksForOneAndGenerateIsOff)

@@ -7,9 +7,9 @@ namespace {
 
 using namespace KeepTabsScreenPolicy;
 
-const QDateTime kNow = QDateTime(QDate(2025, 3, 10), QTime(12, 0), Qt::UTC);
+const QDateTime kScreenNow = QDateTime(QDate(2025, 3, 10), QTime(12, 0), Qt::UTC);
 
-KeepTabsEntry entry(const QString &name, int cadence = 7, std::optional<QString> snooze = std::nullopt)
+KeepTabsEntry screenEntry(const QString &name, int cadence = 7, std::optional<QString> snooze = std::nullopt)
 {
     KeepTabsEntry e;
     e.canonicalKey = name.toLower() + "@x.io";
@@ -30,7 +30,8 @@ QStringList names(const QList<KeepTabsEntry> &entries)
 
 TEST(KeepTabsScreenPolicy, OverdueFirstByDaysPastDueNeverContactedFirstOfAll)
 {
-    const QList<KeepTabsEntry> watchlist { entry("Ann"), entry("Bo"), entry("Cy"), entry("Di"), entry("Ed"), entry("Flo") };
+    const QList<KeepTabsEntry> watchlist { screenEntry("Ann"), screenEntry("Bo"), screenEntry("Cy"),
+        screenEntry("Di"), screenEntry("Ed"), screenEntry("Flo") };
     QMap<QString, KeepTabsOverdueInfo> overdue {
         { "ann@x.io", { 12, 12, {}, true } }, // 5 past due
         { "bo@x.io", { 37, 37, {}, true } }, // 30 past due
@@ -45,7 +46,8 @@ TEST(KeepTabsScreenPolicy, OverdueFirstByDaysPastDueNeverContactedFirstOfAll)
 
 TEST(KeepTabsScreenPolicy, TheFrequencySortPutsTheShortestCadenceFirst)
 {
-    const QList<KeepTabsEntry> inTouch { entry("zed", 7), entry("Amy", 7), entry("Kit", 3) };
+    const QList<KeepTabsEntry> inTouch { screenEntry("zed", 7), screenEntry("Amy", 7),
+        screenEntry("Kit", 3) };
     EXPECT_EQ(names(sortedInTouch(inTouch, InTouchSort::frequency)), QStringList({ "Kit", "Amy", "zed" }));
     EXPECT_EQ(names(sortedInTouch(inTouch, InTouchSort::alphabetical)), QStringList({ "Amy", "Kit", "zed" }));
 }
@@ -61,7 +63,7 @@ TEST(KeepTabsScreenPolicy, MarkerLabels)
 TEST(KeepTabsScreenPolicy, FreshRecommendationsLeaveOutTheWatchedAndTheDismissed)
 {
     KeepTabsDatabase db;
-    db.watchlist.insert("5550102030", entry("Maya"));
+    db.watchlist.insert("5550102030", screenEntry("Maya"));
     db.dismissed.insert("ines@x.io", "2025-03-01T00:00:00.000Z");
     KeepTabsRecommendResult result;
     auto rec = [](const QString &name, std::optional<QString> handle) {
@@ -77,8 +79,9 @@ TEST(KeepTabsScreenPolicy, FreshRecommendationsLeaveOutTheWatchedAndTheDismissed
 TEST(KeepTabsScreenPolicy, HeroMarkersFromPeopleThenRecommendationsThenPlaceholders)
 {
     const QMap<QString, KeepTabsOverdueInfo> overdue { { "ann@x.io", { 20, 20, {}, true } } };
-    Ranked ranked { { entry("Ann") }, { entry("Bo", 7, QString("2025-03-11T00:00:00Z")), entry("Cy") } };
-    const auto people = heroMarkers(ranked, overdue, std::nullopt, kNow);
+    Ranked ranked { { screenEntry("Ann") },
+        { screenEntry("Bo", 7, QString("2025-03-11T00:00:00Z")), screenEntry("Cy") } };
+    const auto people = heroMarkers(ranked, overdue, std::nullopt, kScreenNow);
     ASSERT_EQ(people.size(), 3);
     EXPECT_EQ(people[0], (ArcadeOrbitMarker { "ann@x.io", "ANN", ArcadeOrbitStatus::due, 0, 0 }));
     EXPECT_EQ(people[1].status, ArcadeOrbitStatus::snoozed);
@@ -88,7 +91,7 @@ TEST(KeepTabsScreenPolicy, HeroMarkersFromPeopleThenRecommendationsThenPlacehold
     QList<KeepTabsRecommendation> nine;
     for (int i = 0; i < 9; ++i)
         nine << KeepTabsRecommendation { QString("P%1").arg(i), QString("p%1@x.io").arg(i), 1, 1, {}, {}, 7, "why" };
-    const auto candidates = heroMarkers({}, {}, nine, kNow);
+    const auto candidates = heroMarkers({}, {}, nine, kScreenNow);
     ASSERT_EQ(candidates.size(), 6);
     EXPECT_EQ(candidates[0].shape, 2);
     EXPECT_EQ(candidates[5].shape, 7);
@@ -96,7 +99,7 @@ TEST(KeepTabsScreenPolicy, HeroMarkersFromPeopleThenRecommendationsThenPlacehold
     EXPECT_EQ(candidates[0].id, "p0@x.io|P0");
     EXPECT_EQ(candidates[0].status, ArcadeOrbitStatus::candidate);
 
-    const auto placeholders = heroMarkers({}, {}, QList<KeepTabsRecommendation> {}, kNow);
+    const auto placeholders = heroMarkers({}, {}, QList<KeepTabsRecommendation> {}, kScreenNow);
     ASSERT_EQ(placeholders.size(), 3);
     EXPECT_EQ(placeholders[0], (ArcadeOrbitMarker { "add-signal", "ADD", ArcadeOrbitStatus::candidate, 0, 0.1 }));
     EXPECT_EQ(placeholders[2], (ArcadeOrbitMarker { "orbit", "ORBIT", ArcadeOrbitStatus::unknown, 5, 2.1 }));

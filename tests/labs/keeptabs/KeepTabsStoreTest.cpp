@@ -12,7 +12,7 @@
 namespace zarvo {
 namespace {
 
-const QDateTime kNow = QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0, 123), Qt::UTC);
+const QDateTime kStoreNow = QDateTime(QDate(2025, 3, 1), QTime(9, 30, 0, 123), Qt::UTC);
 
 QByteArray readAll(const QString &path)
 {
@@ -33,15 +33,18 @@ TEST(KeepTabsStore, AddTrimsTheHandleAndRefusesTheSamePersonWrittenAnotherWay)
     TempHome home;
     KeepTabsStore store;
     EXPECT_EQ(store.filePath(), home.file(".orrin-mcp/keep-tabs.json"));
-    const auto added = store.add("", "  +1 (555) 010-2030 ", Platform::IMessage, 7, kNow);
+    const auto added = store.add("", "  +1 (555) 010-2030 ", Platform::IMessage, 7, kStoreNow);
     ASSERT_TRUE(added.entry);
     EXPECT_EQ(added.entry->handle, "+1 (555) 010-2030");
     EXPECT_EQ(added.entry->displayName, "+1 (555) 010-2030");
     EXPECT_EQ(added.entry->canonicalKey, "5550102030");
     EXPECT_EQ(added.entry->addedAt, "2025-03-01T09:30:00.123Z");
-    EXPECT_EQ(store.add("Maya", "555-010-2030", Platform::IMessage, 7, kNow).error, KeepTabsStoreError::duplicateContact);
-    EXPECT_EQ(store.add("Maya", "   ", Platform::IMessage, 7, kNow).error, KeepTabsStoreError::missingHandle);
-    EXPECT_EQ(store.add("Maya", "no digits", Platform::IMessage, 7, kNow).error, KeepTabsStoreError::invalidHandle);
+    EXPECT_EQ(store.add("Maya", "555-010-2030", Platform::IMessage, 7, kStoreNow).error,
+        KeepTabsStoreError::duplicateContact);
+    EXPECT_EQ(
+        store.add("Maya", "   ", Platform::IMessage, 7, kStoreNow).error, KeepTabsStoreError::missingHandle);
+    EXPECT_EQ(store.add("Maya", "no digits", Platform::IMessage, 7, kStoreNow).error,
+        KeepTabsStoreError::invalidHandle);
     EXPECT_EQ(store.count(), 1);
     EXPECT_EQ(describe(KeepTabsStoreError::duplicateContact), "That person is already in Didov.");
 }
@@ -50,8 +53,8 @@ TEST(KeepTabsStore, CadencesAreHeldBetweenOneAndAYear)
 {
     TempHome home;
     KeepTabsStore store;
-    EXPECT_EQ(store.add("A", "a@x.io", Platform::IMessage, 0, kNow).entry->targetFrequencyDays, 1);
-    EXPECT_EQ(store.add("B", "b@x.io", Platform::IMessage, 1000, kNow).entry->targetFrequencyDays, 365);
+    EXPECT_EQ(store.add("A", "a@x.io", Platform::IMessage, 0, kStoreNow).entry->targetFrequencyDays, 1);
+    EXPECT_EQ(store.add("B", "b@x.io", Platform::IMessage, 1000, kStoreNow).entry->targetFrequencyDays, 365);
     store.setFrequency("a@x.io", -4);
     EXPECT_EQ(store.database().watchlist["a@x.io"].targetFrequencyDays, 1);
 }
@@ -61,9 +64,9 @@ TEST(KeepTabsStore, TheFileRoundTripsWithSortedKeysAndNoSnoozeKeyWhenNotSnoozed)
     TempHome home;
     {
         KeepTabsStore store;
-        store.add("Maya", "+15550102030", Platform::IMessage, 14, kNow);
-        store.add("ines", "ines@x.io", Platform::IMessage, 7, kNow);
-        store.snooze("ines@x.io", kNow.addDays(7));
+        store.add("Maya", "+15550102030", Platform::IMessage, 14, kStoreNow);
+        store.add("ines", "ines@x.io", Platform::IMessage, 7, kStoreNow);
+        store.snooze("ines@x.io", kStoreNow.addDays(7));
     }
     const QByteArray text = readAll(home.file(".orrin-mcp/keep-tabs.json"));
     EXPECT_LT(text.indexOf("\"auto_prioritize\""), text.indexOf("\"dismissed\""));
@@ -80,7 +83,7 @@ TEST(KeepTabsStore, ClearingASnoozeThatIsNotThereWritesNothing)
 {
     TempHome home;
     KeepTabsStore store;
-    store.add("Maya", "+15550102030", Platform::IMessage, 7, kNow);
+    store.add("Maya", "+15550102030", Platform::IMessage, 7, kStoreNow);
     const QString path = home.file(".orrin-mcp/keep-tabs.json");
     QFile::remove(path);
     store.clearSnooze("5550102030");
@@ -160,7 +163,7 @@ TEST(KeepTabsStore, AFileThatCanNeitherBeReadNorMovedIsNeverOverwritten)
     KeepTabsStore store;
     ASSERT_TRUE(store.lastError());
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    store.add("Maya", "+15550102030", Platform::IMessage, 7, kNow);
+    store.add("Maya", "+15550102030", Platform::IMessage, 7, kStoreNow);
     EXPECT_EQ(readAll(path), "{broken");
     EXPECT_TRUE(store.lastError()->contains("unreadable"));
 }

@@ -22,7 +22,7 @@ namespace zarvo {
 namespace {
 
 using Controller = ChatterfoldGeneratorController;
-using Kind = Controller::State::Kind;
+using StateKind = Controller::State::Kind;
 
 struct RunnerFixture {
     test::FakeRecapEngine engine;
@@ -84,24 +84,27 @@ TEST(ChatterfoldGeneratorController, EachWayTheEngineEndsGivesItsStateAndEvents)
     const struct {
         const char *name;
         QJsonObject scenario;
-        Kind kind;
+        StateKind kind;
         QString reason;
         bool fdaMissing;
         QString category; // of the failure event
     } cases[] = {
-        { "success", { { "page_html", "<p>story</p>" } }, Kind::done, {}, false, {} },
-        { "success without a page", {}, Kind::done, {}, false, {} },
-        { "status 2", { { "exit_code", 2 } }, Kind::failed, "The Chatterfold engine exited with an error (code 2).", false,
-            "unknown" },
-        { "status 3, nothing on stderr", { { "exit_code", 3 } }, Kind::failed, fda, true, "full_disk_access" },
-        { "status 1 with the marker", { { "exit_code", 1 }, { "stderr", QJsonArray { "fatal: chatdb_open_failed (14)" } } },
-            Kind::failed, fda, true, "full_disk_access" },
+        { "success", { { "page_html", "<p>story</p>" } }, StateKind::done, {}, false, {} },
+        { "success without a page", {}, StateKind::done, {}, false, {} },
+        { "status 2", { { "exit_code", 2 } }, StateKind::failed,
+            "The Chatterfold engine exited with an error (code 2).", false, "unknown" },
+        { "status 3, nothing on stderr", { { "exit_code", 3 } }, StateKind::failed, fda, true,
+            "full_disk_access" },
+        { "status 1 with the marker",
+            { { "exit_code", 1 }, { "stderr", QJsonArray { "fatal: chatdb_open_failed (14)" } } },
+            StateKind::failed, fda, true, "full_disk_access" },
         { "the marker after 200 KB of other text",
-            { { "exit_code", 1 }, { "stderr_fill_bytes", 200000 }, { "stderr", QJsonArray { "chatdb_open_failed" } } },
-            Kind::failed, fda, true, "full_disk_access" },
-        { "status 1 with other text", { { "exit_code", 1 }, { "stderr", QJsonArray { "chatdb_open" } } }, Kind::failed,
-            "The Chatterfold engine exited with an error (code 1).", false, "unknown" },
-        { "killed by a signal", { { "die_by_signal", "SIGSEGV" } }, Kind::failed,
+            { { "exit_code", 1 }, { "stderr_fill_bytes", 200000 },
+                { "stderr", QJsonArray { "chatdb_open_failed" } } },
+            StateKind::failed, fda, true, "full_disk_access" },
+        { "status 1 with other text", { { "exit_code", 1 }, { "stderr", QJsonArray { "chatdb_open" } } },
+            StateKind::failed, "The Chatterfold engine exited with an error (code 1).", false, "unknown" },
+        { "killed by a signal", { { "die_by_signal", "SIGSEGV" } }, StateKind::failed,
             "The Chatterfold engine exited with an error (code -1).", false, "unknown" },
     };
     for (const auto &c : cases) {
@@ -110,14 +113,14 @@ TEST(ChatterfoldGeneratorController, EachWayTheEngineEndsGivesItsStateAndEvents)
         f.engine.setScenario(c.scenario);
         Controller &controller = f.make();
         controller.generate(true);
-        EXPECT_EQ(controller.state().kind, Kind::generating);
+        EXPECT_EQ(controller.state().kind, StateKind::generating);
         ASSERT_TRUE(f.settled());
         EXPECT_EQ(controller.state().kind, c.kind);
         ASSERT_EQ(f.events().size(), 2);
         EXPECT_EQ(f.events().at(0), AnalyticsEvent::labScanStarted);
         EXPECT_EQ(f.property(0, AnalyticsProperty::lab), "chatterfold");
         EXPECT_EQ(f.property(1, AnalyticsProperty::lab), "chatterfold");
-        if (c.kind == Kind::done) {
+        if (c.kind == StateKind::done) {
             const ChatterfoldGeneratedExperience expected { QUrl::fromLocalFile(f.engine.pagePath()),
                 QUrl::fromLocalFile(f.engine.outputFolder()), true };
             EXPECT_EQ(controller.state().experience, expected);
@@ -254,7 +257,7 @@ TEST(ChatterfoldGeneratorController, RestoreShowsAnEarlierPageOnlyFromIdle)
     Controller &controller = f.make();
 
     controller.restoreExistingIfIdle(true);
-    EXPECT_EQ(controller.state().kind, Kind::idle); // no page yet
+    EXPECT_EQ(controller.state().kind, StateKind::idle); // no page yet
 
     QDir().mkpath(f.engine.outputFolder());
     QFile page(f.engine.pagePath());
@@ -293,13 +296,13 @@ TEST(ChatterfoldGeneratorController, ExitReturnsToIdleAndLeavesThePage)
     Controller &controller = f.make();
     controller.generate(true);
     ASSERT_TRUE(f.settled());
-    ASSERT_EQ(controller.state().kind, Kind::done);
+    ASSERT_EQ(controller.state().kind, StateKind::done);
     controller.exitToIdle();
-    EXPECT_EQ(controller.state().kind, Kind::idle);
+    EXPECT_EQ(controller.state().kind, StateKind::idle);
     EXPECT_TRUE(QFileInfo(f.engine.pagePath()).isFile());
     controller.preview(Controller::State::generating());
     controller.exitToIdle();
-    EXPECT_EQ(controller.state().kind, Kind::generating);
+    EXPECT_EQ(controller.state().kind, StateKind::generating);
 }
 
 // The page goes where its exported cards go: below the storage home, so a launch on a separate

@@ -25,7 +25,7 @@
 namespace zarvo {
 namespace {
 
-using Kind = ChatterfoldGeneratorController::State::Kind;
+using StateKind = ChatterfoldGeneratorController::State::Kind;
 
 TEST(ChatterfoldDeepReadGate, OverrideThenRemoteThenOff)
 {
@@ -63,13 +63,13 @@ TEST(ChatterfoldPaneModel, AppearingRunsTheHookThenShowsAnEarlierStory)
     PaneFixture f;
     f.pane->appear();
     EXPECT_EQ(f.appearHooks, 1);
-    EXPECT_EQ(f.generator.state().kind, Kind::idle); // no page: the lobby
+    EXPECT_EQ(f.generator.state().kind, StateKind::idle); // no page: the lobby
 
     f.writePage();
     f.pane->setIncludeNames(false);
     f.pane->appear();
     EXPECT_EQ(f.appearHooks, 2);
-    ASSERT_EQ(f.generator.state().kind, Kind::done);
+    ASSERT_EQ(f.generator.state().kind, StateKind::done);
     EXPECT_FALSE(f.generator.state().experience->includeNames);
     EXPECT_TRUE(f.engine.runs().isEmpty());
 }
@@ -122,7 +122,7 @@ TEST(ChatterfoldPaneModel, TheToolbarRevealsOpensAndExits)
     EXPECT_EQ(f.opener.opened().at(0).url, QUrl::fromLocalFile(f.engine.pagePath()));
     f.pane->trigger("nonsense");
     f.pane->trigger("exit");
-    EXPECT_EQ(f.generator.state().kind, Kind::idle);
+    EXPECT_EQ(f.generator.state().kind, StateKind::idle);
     EXPECT_TRUE(QFile::exists(f.engine.pagePath()));
 
     const QVariantList actions = f.pane->toolbarActions();

@@ -20,7 +20,7 @@
 namespace zarvo {
 namespace {
 
-using Kind = ChatterfoldPreviewNativeStatus::Kind;
+using NativeKind = ChatterfoldPreviewNativeStatus::Kind;
 using Action = ChatterfoldPreviewFileAction;
 
 // A web view stand-in: answers the snapshot query and the grab as told, each later from the event
@@ -78,8 +78,8 @@ struct PreviewFixture {
     {
         return eventually(
             [this] {
-                const Kind kind = controller.status().kind;
-                return kind == Kind::success || kind == Kind::failed;
+                const NativeKind kind = controller.status().kind;
+                return kind == NativeKind::success || kind == NativeKind::failed;
             },
             20000);
     }
@@ -102,7 +102,7 @@ TEST(ChatterfoldPreviewController, ExportWritesTheCroppedCardAndReturnsToIdleAft
     EXPECT_TRUE(f.fileShare.shared().isEmpty());
 
     f.scheduler.advance(ChatterfoldPreviewController::kResetDelayMs - 1);
-    EXPECT_EQ(f.controller.status().kind, Kind::success);
+    EXPECT_EQ(f.controller.status().kind, NativeKind::success);
     f.scheduler.advance(1);
     EXPECT_EQ(f.controller.status(), ChatterfoldPreviewNativeStatus::idle());
 }
@@ -117,13 +117,14 @@ TEST(ChatterfoldPreviewController, APageExportShowsTheSavedLineForItsOwnTime)
     f.scheduler.advance(2000);
     f.controller.reportPageExport();
     f.scheduler.advance(ChatterfoldPreviewController::kResetDelayMs - 1);
-    EXPECT_EQ(f.controller.status().kind, Kind::success) << "the first line's reset does not end the second";
+    EXPECT_EQ(f.controller.status().kind, NativeKind::success)
+        << "the first line's reset does not end the second";
     f.scheduler.advance(1);
     EXPECT_EQ(f.controller.status(), ChatterfoldPreviewNativeStatus::idle());
 
     f.controller.performCurrentCard(Action::exportCard, f.exports);
     f.controller.reportPageExport();
-    EXPECT_EQ(f.controller.status().kind, Kind::working);
+    EXPECT_EQ(f.controller.status().kind, NativeKind::working);
     ASSERT_TRUE(f.finished());
     EXPECT_EQ(f.controller.status(), ChatterfoldPreviewNativeStatus::success("Saved to Downloads."));
 }
@@ -193,7 +194,7 @@ TEST(ChatterfoldPreviewController, EachFailureShowsItsMessageAndWritesNothing)
         EXPECT_EQ(f.controller.status(), ChatterfoldPreviewNativeStatus::failed(c.message));
         EXPECT_FALSE(QDir(f.home.path() + "/Downloads/chatterfold/exports").exists());
         f.scheduler.advance(ChatterfoldPreviewController::kResetDelayMs);
-        EXPECT_EQ(f.controller.status().kind, Kind::idle);
+        EXPECT_EQ(f.controller.status().kind, NativeKind::idle);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace zarvo {
 namespace {
 
-using Kind = ChatterfoldGeneratorController::State::Kind;
+using StateKind = ChatterfoldGeneratorController::State::Kind;
 
 // The recap pane's view over the real pane model and the fake engine, in a build run without the
 // web view (no preview host), with a stand-in for the Deep Read panel.
@@ -54,7 +54,7 @@ protected:
     void generateStory()
     {
         click("chatterfoldGenerate");
-        ASSERT_TRUE(eventually([&] { return f.generator.state().kind == Kind::done; }, 20000));
+        ASSERT_TRUE(eventually([&] { return f.generator.state().kind == StateKind::done; }, 20000));
         QCoreApplication::processEvents();
     }
 

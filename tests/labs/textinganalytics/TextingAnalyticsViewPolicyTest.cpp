@@ -18,7 +18,7 @@ struct UsEnglish {
     ~UsEnglish() { QLocale::setDefault(previous); }
 };
 
-Report decoded(const char *json)
+Report decodedReport(const char *json)
 {
     auto result = Report::decode(QByteArray(json));
     EXPECT_TRUE(result) << result.error.toStdString();
@@ -139,8 +139,8 @@ TEST(TextingAnalyticsViewPolicy, DetailPanelsFollowTheSectionsOfTheReport)
             { P::initiators, P::doubleTexts, P::topShare, P::recentMomentum } },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Policy::detailCharts(decoded(c.json)), base + c.extra) << c.json;
-    const auto withHours = Policy::detailCharts(decoded(R"({"hours": {"buckets": [{"hour": 1}]}})"));
+        EXPECT_EQ(Policy::detailCharts(decodedReport(c.json)), base + c.extra) << c.json;
+    const auto withHours = Policy::detailCharts(decodedReport(R"({"hours": {"buckets": [{"hour": 1}]}})"));
     EXPECT_EQ(withHours.size(), 11);
     EXPECT_EQ(withHours[4], P::hours);
     EXPECT_TRUE(Policy::spansBothColumns(P::hours));
@@ -173,7 +173,7 @@ TEST(TextingAnalyticsViewPolicy, TheReportHeaderAndTilesOfAnEmptyReport)
 TEST(TextingAnalyticsViewPolicy, TheBlocksOfAReportFollowTheirTextRules)
 {
     UsEnglish locale;
-    const Report r = decoded(R"({
+    const Report r = decodedReport(R"({
       "ball_in_court": {"pct_ball_in_court": 33.333},
       "conversation_mix": {"one_to_one": {"sent": 30}, "groups": {"sent": 10},
                            "kinds": {"text": {"sent": 900}, "reaction": {"sent": 2}, "link": {"sent": 1},
