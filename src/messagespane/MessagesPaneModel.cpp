@@ -318,7 +318,7 @@ bool MessagesPaneModel::wasSentDraftConversation(const MessageConversation &row)
     QSet<QString> ids;
     for (const Draft &draft : row.draftThread->drafts)
         ids.insert(draft.id);
-    const QList<Draft> now = m_options.drafts();
+    const DraftList now = m_options.drafts();
     return std::any_of(now.begin(), now.end(),
         [&](const Draft &draft) { return ids.contains(draft.id) && draft.sent_at.has_value(); });
 }

@@ -37,12 +37,12 @@ DraftsPaneModel::DraftsPaneModel(
     rebuild();
 }
 
-QList<DraftThread> DraftsPaneModel::queueThreads(const QList<Draft> &drafts, const QDateTime &now)
+QList<DraftThread> DraftsPaneModel::queueThreads(const DraftList &drafts, const QDateTime &now)
 {
-    QList<Draft> reviewable;
-    for (const Draft &d : drafts) {
-        if (!DraftQueueBuilder::isAutosave(d))
-            reviewable.append(d);
+    DraftList reviewable;
+    for (auto it = drafts.begin(); it != drafts.end(); ++it) {
+        if (!DraftQueueBuilder::isAutosave(*it))
+            reviewable.append(it.record());
     }
     return DraftThread::group(
         DraftThread::queueDrafts(reviewable, now, DraftThread::QueueScope::ExcludingScheduled));
@@ -67,7 +67,7 @@ QString DraftsPaneModel::rowAccessibleName(const DraftThread &thread)
     const int count = thread.draftCount();
     if (count > 0)
         parts.append(QStringLiteral("%1 %2").arg(count).arg(count == 1 ? u"draft" : u"drafts"));
-    const auto sent = thread.sentDrafts().size();
+    const int sent = thread.sentCount();
     if (sent > 0)
         parts.append(QStringLiteral("%1 sent").arg(sent));
     return parts.join(QStringLiteral(", "));
@@ -156,7 +156,7 @@ QVariantMap DraftsPaneModel::rowFor(const DraftThread &t, bool selected)
         { QStringLiteral("subtitle"), t.subtitle },
         { QStringLiteral("monogram"), monogram(t.displayName) },
         { QStringLiteral("draftCount"), t.draftCount() },
-        { QStringLiteral("sentCount"), int(t.sentDrafts().size()) },
+        { QStringLiteral("sentCount"), t.sentCount() },
         { QStringLiteral("whatsApp"), t.platform == Platform::WhatsApp },
         { QStringLiteral("selected"), selected },
         { QStringLiteral("accessibleName"), rowAccessibleName(t) },

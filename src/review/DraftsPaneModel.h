@@ -46,7 +46,7 @@ public:
         QObject *parent = nullptr);
 
     // The queue of a list of drafts at `now`, grouped into threads.
-    [[nodiscard]] static QList<DraftThread> queueThreads(const QList<Draft> &drafts, const QDateTime &now);
+    [[nodiscard]] static QList<DraftThread> queueThreads(const DraftList &drafts, const QDateTime &now);
     [[nodiscard]] static QString monogram(const QString &displayName);
     [[nodiscard]] static QString rowAccessibleName(const DraftThread &thread);
     [[nodiscard]] static QString threadLabel(const DraftThread &thread);

@@ -54,7 +54,7 @@ struct ConsoleViewFixture {
             sent << d.id;
             return QtFuture::makeReadyFuture(SendResult::success(QStringLiteral("iMessage"), 5));
         };
-        options.historyLoader = [](const QList<Draft> &) { return QList<HistoryFeedItem>(); };
+        options.historyLoader = [](const DraftList &) { return QList<HistoryFeedItem>(); };
         if (customise)
             customise(options);
         controller = std::make_unique<ConsoleController>(std::move(options));

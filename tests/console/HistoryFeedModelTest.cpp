@@ -42,7 +42,7 @@ TEST(HistoryFeedModel, OnlyTheNewestLoadIsApplied)
     ManualExecutor executor;
     int calls = 0;
     HistoryFeedModel model(
-        drafts, [&](const QList<Draft> &) { return itemsNamed(QString("load%1").arg(++calls)); },
+        drafts, [&](const DraftList &) { return itemsNamed(QString("load%1").arg(++calls)); },
         executor.function());
 
     model.reload();
@@ -61,10 +61,10 @@ TEST(HistoryFeedModel, ReloadsWhenDraftIdsOrSentTimesChange)
     test::FakeConsoleDrafts drafts;
     drafts.list = { draft("a") };
     ManualExecutor executor;
-    QList<QList<Draft>> snapshots;
+    QList<DraftList> snapshots;
     HistoryFeedModel model(
         drafts,
-        [&](const QList<Draft> &snapshot) {
+        [&](const DraftList &snapshot) {
             snapshots << snapshot;
             return QList<HistoryFeedItem>();
         },
@@ -99,7 +99,7 @@ TEST(HistoryFeedModel, AResultArrivingAfterThePaneIsGoneIsDropped)
     ManualExecutor executor;
     {
         HistoryFeedModel model(
-            drafts, [](const QList<Draft> &) { return itemsNamed("x"); }, executor.function());
+            drafts, [](const DraftList &) { return itemsNamed("x"); }, executor.function());
         model.reload();
     }
     executor.runAt(0); // must not reach the destroyed model
