@@ -34,7 +34,6 @@ DraftsPaneModel::DraftsPaneModel(
     });
     connect(&m_store, &DraftStore::loadedChanged, this, &DraftsPaneModel::loadedChanged);
     m_shownRefreshError = refreshError();
-    rebuild();
 }
 
 QList<DraftThread> DraftsPaneModel::queueThreads(const DraftList &drafts, const QDateTime &now)
@@ -88,8 +87,31 @@ QString DraftsPaneModel::contextEmptyReason(const DraftThread &thread)
     return QStringLiteral("No prior thread context is attached to these drafts.");
 }
 
+void DraftsPaneModel::connectNotify(const QMetaMethod &signal)
+{
+    // A listener of the page's changes is told of changes from the page as it stands now.
+    if (signal == QMetaMethod::fromSignal(&DraftsPaneModel::changed)
+        || signal == QMetaMethod::fromSignal(&DraftsPaneModel::detailChanged))
+        ensureBuilt();
+    QObject::connectNotify(signal);
+}
+
+void DraftsPaneModel::ensureBuilt() const
+{
+    if (m_built)
+        return;
+    // The page is never a const object: reading it is what makes it.
+    auto *self = const_cast<DraftsPaneModel *>(this);
+    self->m_built = true;
+    self->m_builder.update(m_store.drafts(), m_clock.now());
+    self->applySelection(true, false);
+}
+
 void DraftsPaneModel::rebuild()
 {
+    // Until the page is wanted there is nothing to follow.
+    if (!m_built)
+        return;
     m_builder.update(m_store.drafts(), m_clock.now());
     // A publication that left every conversation as it was (the reload after a change, most
     // often) changes nothing on the page.
@@ -98,7 +120,7 @@ void DraftsPaneModel::rebuild()
     applySelection(true);
 }
 
-void DraftsPaneModel::applySelection(bool threadsChanged)
+void DraftsPaneModel::applySelection(bool threadsChanged, bool announce)
 {
     const QList<DraftThread> &threads = m_builder.threads();
     if (threadsChanged) {
@@ -133,9 +155,11 @@ void DraftsPaneModel::applySelection(bool threadsChanged)
     m_shownSelection = shown;
     if (detailStale) {
         m_detail = detailFor(selected, Formatters::shared(), m_clock.now());
-        emit detailChanged();
+        if (announce)
+            emit detailChanged();
     }
-    emit changed();
+    if (announce)
+        emit changed();
 }
 
 const DraftThread *DraftsPaneModel::selectedThread() const
@@ -165,21 +189,31 @@ QVariantMap DraftsPaneModel::rowFor(const DraftThread &t, bool selected)
 
 QVariantList DraftsPaneModel::threads() const
 {
+    ensureBuilt();
     return m_rows->rowList();
 }
 
 QObject *DraftsPaneModel::threadRows() const
 {
+    ensureBuilt();
     return m_rows;
+}
+
+const QList<DraftThread> &DraftsPaneModel::queue() const
+{
+    ensureBuilt();
+    return m_builder.threads();
 }
 
 QString DraftsPaneModel::selectedThreadId() const
 {
+    ensureBuilt();
     return m_selected;
 }
 
 QVariantMap DraftsPaneModel::detail() const
 {
+    ensureBuilt();
     return m_detail;
 }
 
@@ -262,6 +296,7 @@ QObject *DraftsPaneModel::host() const
 
 void DraftsPaneModel::select(const QString &threadId)
 {
+    ensureBuilt();
     m_selected = threadId;
     applySelection(false);
 }

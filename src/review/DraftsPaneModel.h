@@ -20,7 +20,9 @@ class ReviewBubbleHost;
 
 // The Drafts page: the conversations with drafts waiting for review (scheduled drafts and the
 // composer's own autosave drafts left out), the selection and the selected thread's detail.
-// Follows the store's publications: only the conversations whose drafts changed are worked out
+// Nothing of it is worked out until the page is first read or something connects to `changed`
+// or `detailChanged`: it is then worked out at once, before that read returns, and follows the
+// store's publications from then on. Only the conversations whose drafts changed are worked out
 // again, their rows change in place, and the detail changes only when the selected
 // conversation does.
 class DraftsPaneModel : public QObject {
@@ -62,7 +64,9 @@ public:
     [[nodiscard]] QVariantList threads() const;
     [[nodiscard]] QObject *threadRows() const;
     // The queue as the page shows it now.
-    [[nodiscard]] const QList<DraftThread> &queue() const { return m_builder.threads(); }
+    [[nodiscard]] const QList<DraftThread> &queue() const;
+    // Whether the page has been worked out (it has been read or listened to).
+    [[nodiscard]] bool built() const { return m_built; }
     [[nodiscard]] QString selectedThreadId() const;
     [[nodiscard]] QVariantMap detail() const;
     [[nodiscard]] QString refreshError() const;
@@ -84,9 +88,15 @@ signals:
     void refreshErrorChanged();
     void loadedChanged();
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
+    // Works the page out the first time it is wanted; silent, as nobody has seen it before.
+    void ensureBuilt() const;
     void rebuild();
-    void applySelection(bool threadsChanged);
+    // `announce`: emit what changed (not on the first build).
+    void applySelection(bool threadsChanged, bool announce = true);
     [[nodiscard]] const DraftThread *selectedThread() const;
     [[nodiscard]] static QVariantMap rowFor(const DraftThread &thread, bool selected);
     [[nodiscard]] static QVariantMap detailFor(const DraftThread *thread, const Formatters &formatters, const QDateTime &now);
@@ -104,6 +114,7 @@ private:
     QString m_selected;
     QString m_shownSelection; // the thread whose rows and detail show as selected
     QString m_shownRefreshError;
+    bool m_built = false;
 };
 
 } // namespace zarvo
