@@ -21,11 +21,6 @@ namespace {
 
 using Continuation = std::function<void()>;
 
-QString dateText(const std::optional<QDateTime> &date)
-{
-    return date ? date->toString(Qt::ISODate) : QString();
-}
-
 } // namespace
 
 MessagesPaneModel::MessagesPaneModel(Options options, QObject *parent)
@@ -563,7 +558,6 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
             { QStringLiteral("title"), title },
             { QStringLiteral("preview"),
                 thread.lastMessagePreview.isEmpty() ? thread.subtitle : thread.lastMessagePreview },
-            { QStringLiteral("date"), dateText(thread.lastMessageDate) },
             { QStringLiteral("rowDate"),
                 thread.lastMessageDate
                     ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now, zone)
