@@ -69,11 +69,11 @@ QList<RecentComposeThread> firstThreads(qsizetype count)
 
 // The staged drafts of the drafts home (ZARVO_BENCH_DRAFTS, default 2,000, over 400 people, none
 // of them in the bench database), read on a worker as the store reads them and in its order.
-const QList<Draft> &stagedDrafts()
+const DraftList &stagedDrafts()
 {
-    static const QList<Draft> drafts = onWorker([] {
+    static const DraftList drafts = onWorker([] {
         const bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(400);
-        return DraftStore::loadDraftDirs(home.imessageDir(), home.whatsappDir(), false).drafts;
+        return DraftList(DraftStore::loadDraftDirs(home.imessageDir(), home.whatsappDir(), false).drafts);
     });
     return drafts;
 }
@@ -103,7 +103,7 @@ struct Pane {
     }
 
     QTemporaryDir dir;
-    QList<Draft> drafts; // what the store has published
+    DraftList drafts; // what the store has published
     VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
     ConversationDataLoaders loaders;
     std::unique_ptr<MessagesViewState> state;
@@ -306,7 +306,7 @@ void BareSearchFilter(benchmark::State &state)
 // outside the timing, so no drafts' row is drawn already.
 void ReloadWithStagedDrafts(benchmark::State &state)
 {
-    const QList<Draft> &staged = stagedDrafts();
+    const DraftList &staged = stagedDrafts();
     const QList<RecentComposeThread> cache = firstThreads(MessagesPaneModel::kPageSize);
     for (auto _ : state) {
         state.PauseTiming();
@@ -329,7 +329,7 @@ void ReloadWithStagedDrafts(benchmark::State &state)
 // grouping of them makes.
 void BareStagedDraftsCopy(benchmark::State &state)
 {
-    const QList<Draft> &staged = stagedDrafts();
+    const DraftList &staged = stagedDrafts();
     for (auto _ : state) {
         QList<Draft> copy;
         copy.reserve(staged.size());

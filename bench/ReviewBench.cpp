@@ -234,6 +234,14 @@ struct PageTiming {
     }
 };
 
+// The Drafts page as it is once shown: read once, so that it follows the store from then on.
+std::unique_ptr<DraftsPaneModel> shownPage(DraftStore &store, const Clock &clock)
+{
+    auto page = std::make_unique<DraftsPaneModel>(store, clock, nullptr);
+    benchmark::DoNotOptimize(page->threads().size());
+    return page;
+}
+
 // The page made over 2,000 loaded drafts: every conversation grouped and every row made, as a
 // rebuild of the whole page from nothing costs.
 void DraftsPageFirstBuild(benchmark::State &state)
@@ -261,7 +269,8 @@ void DraftsPageAfterAChange(benchmark::State &state)
     std::unique_ptr<DraftsPaneModel> page;
     QObject context;
     PageTiming timing;
-    timing.attachAround(store, [&] { page = std::make_unique<DraftsPaneModel>(store, parts.scheduler, nullptr); }, &context);
+    timing.attachAround(
+        store, [&] { page = shownPage(store, parts.scheduler); }, &context);
     const QString id = store.drafts().at(store.drafts().size() / 2).id;
     int round = 0;
     for (auto _ : state) {
@@ -285,7 +294,8 @@ void DraftsPageAfterAReload(benchmark::State &state)
     std::unique_ptr<DraftsPaneModel> page;
     QObject context;
     PageTiming timing;
-    timing.attachAround(store, [&] { page = std::make_unique<DraftsPaneModel>(store, parts.scheduler, nullptr); }, &context);
+    timing.attachAround(
+        store, [&] { page = shownPage(store, parts.scheduler); }, &context);
     for (auto _ : state) {
         timing.lastNs = -1;
         store.refresh();

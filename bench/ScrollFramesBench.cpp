@@ -190,7 +190,7 @@ struct Pane {
         options.loaders = loaders;
         options.runner = threadPool();
         options.whatsappEnabled = [] { return false; };
-        options.drafts = [] { return QList<Draft>(); };
+        options.drafts = [] { return DraftList(); };
         options.searchAllTime = [](bool, int) { return QList<RecentComposeThread>(); };
         pane = std::make_unique<MessagesPaneModel>(std::move(options));
     }

@@ -703,7 +703,7 @@ QVariantList AutomationsPaneModel::historyRows() const
     const auto selected = selectedAutomation();
     if (!selected || !selected->runHistory)
         return out;
-    const QList<Draft> drafts = m_deps.drafts ? m_deps.drafts->drafts() : QList<Draft> {};
+    const DraftList drafts = m_deps.drafts ? m_deps.drafts->drafts() : DraftList {};
     const QDateTime now = m_deps.clock.now();
     const int shown = std::min<int>(int(selected->runHistory->size()), kHistoryRowsShown);
     for (int i = 0; i < shown; ++i) {

@@ -184,7 +184,7 @@ public:
 
     int unsentDraftCount() const override
     {
-        const QList<Draft> &drafts = m_store.drafts();
+        const DraftList &drafts = m_store.drafts();
         return int(std::count_if(drafts.begin(), drafts.end(), [](const Draft &d) { return !d.sent_at; }));
     }
 

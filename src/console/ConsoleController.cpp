@@ -216,7 +216,7 @@ QVariantList ConsoleController::railRows() const
     const ConsoleToolInputs in = toolInputs();
     const bool full = in.mode == AppExperienceMode::Full;
     const bool connector = aiConnectorEnabled() && full;
-    const QList<Draft> drafts = m_options.drafts->drafts();
+    const DraftList drafts = m_options.drafts->drafts();
 
     QVariantList rows;
     rows << row(QStringLiteral("messages"), QStringLiteral("Messages"), QStringLiteral("Messages"),

@@ -21,7 +21,7 @@ bool DraftStoreConsoleDrafts::loaded() const
     return m_store.loaded();
 }
 
-QList<Draft> DraftStoreConsoleDrafts::drafts() const
+DraftList DraftStoreConsoleDrafts::drafts() const
 {
     return m_store.drafts();
 }

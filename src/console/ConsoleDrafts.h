@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Draft.h"
+#include "models/DraftList.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,7 +21,7 @@ public:
     using QObject::QObject;
     ~ConsoleDrafts() override;
 
-    [[nodiscard]] virtual QList<Draft> drafts() const = 0;
+    [[nodiscard]] virtual DraftList drafts() const = 0;
     // False until the drafts have been read for the first time; nothing is counted or sent from
     // the list before. A change is announced by draftsChanged.
     [[nodiscard]] virtual bool loaded() const { return true; }
@@ -47,7 +48,7 @@ public:
     // The verifier checks schedule approval tags; both must outlive this.
     DraftStoreConsoleDrafts(DraftStore &store, const ApprovalVerifier &approvals, QObject *parent = nullptr);
 
-    [[nodiscard]] QList<Draft> drafts() const override;
+    [[nodiscard]] DraftList drafts() const override;
     [[nodiscard]] bool loaded() const override;
     [[nodiscard]] bool scheduleApproved(const Draft &draft) const override;
     bool markSent(const QString &id, const QDateTime &sentAt, const QString &service) override;

@@ -121,13 +121,13 @@ std::optional<QString> movedLabToolOrder(
     return ids.join(QLatin1Char(','));
 }
 
-int activeDraftCount(const QList<Draft> &drafts)
+int activeDraftCount(const DraftList &drafts)
 {
     return int(std::count_if(
         drafts.begin(), drafts.end(), [](const Draft &d) { return !d.sent_at && !d.scheduled_send_at; }));
 }
 
-int scheduledDraftCount(const QList<Draft> &drafts)
+int scheduledDraftCount(const DraftList &drafts)
 {
     return int(std::count_if(
         drafts.begin(), drafts.end(), [](const Draft &d) { return !d.sent_at && d.scheduled_send_at; }));

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "models/Draft.h"
+#include "models/DraftList.h"
 #include "preferences/AppExperienceMode.h"
-#include "shell/ConsoleTool.h"
 #include "preferences/FeatureFlagResolution.h"
+#include "shell/ConsoleTool.h"
 
 #include <QList>
 #include <QSet>
@@ -49,9 +50,9 @@ namespace ConsoleToolPolicy {
     const QList<ConsoleTool> &orderedLabTools, const QString &dragged, const QString &target);
 
 // Drafts waiting for review: neither sent nor scheduled.
-[[nodiscard]] int activeDraftCount(const QList<Draft> &drafts);
+[[nodiscard]] int activeDraftCount(const DraftList &drafts);
 // Scheduled drafts not yet sent.
-[[nodiscard]] int scheduledDraftCount(const QList<Draft> &drafts);
+[[nodiscard]] int scheduledDraftCount(const DraftList &drafts);
 // The Settings row's red mark: a switched-on transport whose service needs the user.
 [[nodiscard]] bool settingsNeedsAttention(
     bool imessageEnabled, bool imessageServiceDown, bool whatsappEnabled, bool whatsappNeedsAttention);

@@ -267,7 +267,7 @@ HistoryFeedItem mcpItem(const QString &id, const QDateTime &date, const QString 
     return item;
 }
 
-QList<HistoryFeedItem> sentDraftItems(const QList<Draft> &drafts, const AbsoluteTime &absolute)
+QList<HistoryFeedItem> sentDraftItems(const DraftList &drafts, const AbsoluteTime &absolute)
 {
     QList<HistoryFeedItem> items;
     for (const Draft &draft : drafts) {
@@ -456,7 +456,7 @@ std::optional<QDateTime> parseISO(const QString &text)
 }
 
 QList<HistoryFeedItem> load(
-    const QString &home, const QList<Draft> &drafts, int limit, const Formatting &formatting)
+    const QString &home, const DraftList &drafts, int limit, const Formatting &formatting)
 {
     const AbsoluteTime absolute(formatting);
     QSet<QString> sentIds;

@@ -2,6 +2,7 @@
 
 #include "console/HistoryFeedItem.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +32,7 @@ struct Formatting {
 };
 
 [[nodiscard]] QList<HistoryFeedItem> load(
-    const QString &home, const QList<Draft> &drafts, int limit, const Formatting &formatting = {});
+    const QString &home, const DraftList &drafts, int limit, const Formatting &formatting = {});
 
 // Pieces of the feed, for tests.
 // The end of a regular file: at most maxBytes, without a partial first line when cut, or

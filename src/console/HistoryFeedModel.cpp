@@ -34,10 +34,10 @@ HistoryFeedModel::~HistoryFeedModel() = default;
 
 HistoryFeedModel::Loader HistoryFeedModel::homeLoader(const QString &home)
 {
-    return [home](const QList<Draft> &drafts) { return HistoryFeedLoader::load(home, drafts, kLimit); };
+    return [home](const DraftList &drafts) { return HistoryFeedLoader::load(home, drafts, kLimit); };
 }
 
-QStringList HistoryFeedModel::draftSignature(const QList<Draft> &drafts)
+QStringList HistoryFeedModel::draftSignature(const DraftList &drafts)
 {
     QStringList signature;
     signature.reserve(drafts.size());
@@ -59,7 +59,7 @@ void HistoryFeedModel::reload()
 {
     const QUuid token = QUuid::createUuid();
     m_loadToken = token;
-    const QList<Draft> snapshot = m_drafts.drafts();
+    const DraftList snapshot = m_drafts.drafts();
     QPointer<HistoryFeedModel> self(this);
     Loader loader = m_loader;
     m_executor([self, loader, snapshot, token] {

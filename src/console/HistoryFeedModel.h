@@ -2,6 +2,7 @@
 
 #include "console/HistoryFeedItem.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 
 #include <QDate>
 #include <QList>
@@ -35,7 +36,7 @@ class HistoryFeedModel : public QObject {
 
 public:
     // Reads the feed for a drafts snapshot; runs off the main thread.
-    using Loader = std::function<QList<HistoryFeedItem>(const QList<Draft> &)>;
+    using Loader = std::function<QList<HistoryFeedItem>(const DraftList &)>;
     // Runs a job off the main thread; the default is the global thread pool.
     using Executor = std::function<void(std::function<void()>)>;
 
@@ -49,7 +50,7 @@ public:
     // The loader the application uses: the feed under the storage home.
     [[nodiscard]] static Loader homeLoader(const QString &home);
     // One text per draft, in the store's order: id, "-", sent time (empty when unsent).
-    [[nodiscard]] static QStringList draftSignature(const QList<Draft> &drafts);
+    [[nodiscard]] static QStringList draftSignature(const DraftList &drafts);
 
     [[nodiscard]] const QList<HistoryFeedItem> &items() const { return m_items; }
     [[nodiscard]] QVariantList itemsForView() const;

@@ -46,7 +46,7 @@ bool SchedulePaneModel::changedSinceShown(const Draft &shown, const Draft &fresh
         || shown.recipientDisplayName() != fresh.recipientDisplayName() || shown.sent_at != fresh.sent_at;
 }
 
-QList<Draft> SchedulePaneModel::scheduledDrafts(const QList<Draft> &drafts)
+QList<Draft> SchedulePaneModel::scheduledDrafts(const DraftList &drafts)
 {
     struct Entry {
         Draft draft;

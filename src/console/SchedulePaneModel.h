@@ -3,6 +3,7 @@
 #include "core/Scheduler.h"
 #include "drafts/SendResult.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 
 #include <QFuture>
 #include <QHash>
@@ -67,7 +68,7 @@ public:
 
     // The drafts with a scheduled time and no sent time, by that time (unreadable times last),
     // equal times in the store's order.
-    [[nodiscard]] static QList<Draft> scheduledDrafts(const QList<Draft> &drafts);
+    [[nodiscard]] static QList<Draft> scheduledDrafts(const DraftList &drafts);
     // The pill text of a hold reason.
     [[nodiscard]] static QString holdLabel(const QString &reason);
     // "Sends Mar 5, 3:07PM" in the locale and time zone.

@@ -2,6 +2,7 @@
 
 #include "models/ContextMessage.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 #include "models/Platform.h"
 
 #include <QDateTime>
@@ -11,7 +12,7 @@
 namespace zarvo {
 
 // The staged drafts of one conversation. Holds at least one draft, and all its drafts share
-// one thread key.
+// one thread key. Its drafts are the records of the list it was grouped from, not copies.
 struct DraftThread {
     // The thread key shared by all its drafts.
     QString id;
@@ -22,7 +23,7 @@ struct DraftThread {
     // The recipient's handle; empty for group drafts and drafts that carry a recipient name.
     QString subtitle;
     // Oldest first.
-    QList<Draft> drafts;
+    DraftList drafts;
 
     // The conversation key of one draft: the platform word ("whatsapp", else "imessage"), "|",
     // and the chat row id it replies into when it has one, else its recipient handle in lower
@@ -47,9 +48,11 @@ struct DraftThread {
     // Requires at least one draft.
     [[nodiscard]] const Draft &newestDraft() const;
     // The drafts without `sent_at`, oldest first (stable).
-    [[nodiscard]] QList<Draft> pendingDrafts() const;
+    [[nodiscard]] DraftList pendingDrafts() const;
     // The drafts with `sent_at` (even an empty one), oldest first (stable).
-    [[nodiscard]] QList<Draft> sentDrafts() const;
+    [[nodiscard]] DraftList sentDrafts() const;
+    // How many drafts have `sent_at`.
+    [[nodiscard]] int sentCount() const;
     // Pending drafts without, and with, `scheduled_send_at`; together all pending drafts.
     [[nodiscard]] int draftCount() const;
     [[nodiscard]] int scheduledCount() const;
@@ -64,8 +67,8 @@ struct DraftThread {
     // The drafts a queue of waiting work shows: every waiting draft, plus each draft sent
     // within the seven days before `now` (strictly later than the cutoff) into a conversation
     // that has a waiting draft. Empty when nothing waits. Keeps the given order.
-    [[nodiscard]] static QList<Draft> queueDrafts(
-        const QList<Draft> &drafts, const QDateTime &now, QueueScope scope);
+    [[nodiscard]] static DraftList queueDrafts(
+        const DraftList &drafts, const QDateTime &now, QueueScope scope);
     static constexpr qint64 kQueueSentWindowSeconds = 604800;
 
     // --- Grouping (DraftThreadGrouping.cpp). ---
@@ -73,13 +76,13 @@ struct DraftThread {
     // One thread per thread key, each with its drafts oldest first (stable) and its name,
     // subtitle and platform from its last draft; newest thread first, equal dates by display
     // name ignoring letter case in the current locale.
-    [[nodiscard]] static QList<DraftThread> group(const QList<Draft> &drafts);
-    // group() of the drafts without `sent_at`, without a copy of the list left out of it.
-    [[nodiscard]] static QList<DraftThread> groupUnsent(const QList<Draft> &drafts);
+    [[nodiscard]] static QList<DraftThread> group(const DraftList &drafts);
+    // group() of the drafts without `sent_at`, without a list of them made first.
+    [[nodiscard]] static QList<DraftThread> groupUnsent(const DraftList &drafts);
     // The thread `key` of drafts that share that key and are already oldest first (stable), with
     // its name, subtitle and platform from its last draft, as group() makes each of its threads.
     // Requires at least one draft.
-    [[nodiscard]] static DraftThread ofSortedDrafts(QString key, QList<Draft> drafts);
+    [[nodiscard]] static DraftThread ofSortedDrafts(QString key, DraftList drafts);
 
     bool operator==(const DraftThread &) const = default;
 };

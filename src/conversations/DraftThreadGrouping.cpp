@@ -19,13 +19,13 @@ QString subtitleFor(const Draft &last)
 }
 
 // The threads of the drafts that `keep` accepts, as group() describes them.
-template <typename Keep> QList<DraftThread> groupWhere(const QList<Draft> &drafts, Keep keep)
+template <typename Keep> QList<DraftThread> groupWhere(const DraftList &drafts, Keep keep)
 {
     // Partitions in order of first appearance, so that ties below come out the same way on
-    // every run. They hold positions first, so each draft is copied once, into a list of its
-    // thread's exact size: the threads live as long as the views that show them, and a list
-    // grown by appending would keep up to half as much again unused. Each kept draft's dates
-    // are read once, here.
+    // every run. They hold positions first, so each thread's list of records is made once, at
+    // its exact size: the threads live as long as the views that show them, and a list grown by
+    // appending would keep up to half as much again unused. Each kept draft's dates are read
+    // once, here.
     QHash<QString, qsizetype> partitionOf;
     std::vector<std::vector<qsizetype>> positionsOf;
     QStringList keys;
@@ -44,7 +44,7 @@ template <typename Keep> QList<DraftThread> groupWhere(const QList<Draft> &draft
         sortKeys[size_t(i)] = DraftThread::draftSortKey(drafts.at(i));
     }
 
-    // Each partition oldest first (stable), sorted by position before a draft is copied. The
+    // Each partition oldest first (stable), sorted by position before its list is made. The
     // newest draft of a sorted thread is its first draft of the latest date, so the thread's
     // latest date is that of its last draft.
     QList<DraftThread> threads;
@@ -55,10 +55,10 @@ template <typename Keep> QList<DraftThread> groupWhere(const QList<Draft> &draft
         std::vector<qsizetype> &positions = positionsOf[p];
         std::stable_sort(positions.begin(), positions.end(),
             [&](qsizetype a, qsizetype b) { return sortKeys[size_t(a)] < sortKeys[size_t(b)]; });
-        QList<Draft> members;
+        DraftList members;
         members.reserve(qsizetype(positions.size()));
         for (const qsizetype at : positions)
-            members.append(drafts.at(at));
+            members.append(drafts.record(at));
         order.emplace_back(sortKeys[size_t(positions.back())], threads.size());
         threads.append(DraftThread::ofSortedDrafts(keys.at(qsizetype(p)), std::move(members)));
     }
@@ -79,17 +79,17 @@ template <typename Keep> QList<DraftThread> groupWhere(const QList<Draft> &draft
 
 } // namespace
 
-QList<DraftThread> DraftThread::group(const QList<Draft> &drafts)
+QList<DraftThread> DraftThread::group(const DraftList &drafts)
 {
     return groupWhere(drafts, [](const Draft &) { return true; });
 }
 
-QList<DraftThread> DraftThread::groupUnsent(const QList<Draft> &drafts)
+QList<DraftThread> DraftThread::groupUnsent(const DraftList &drafts)
 {
     return groupWhere(drafts, [](const Draft &draft) { return !draft.sent_at; });
 }
 
-DraftThread DraftThread::ofSortedDrafts(QString key, QList<Draft> drafts)
+DraftThread DraftThread::ofSortedDrafts(QString key, DraftList drafts)
 {
     Q_ASSERT(!drafts.isEmpty());
     const Draft &last = drafts.constLast();

@@ -15,21 +15,21 @@ namespace {
 
 constexpr qint64 kDistantPast = std::numeric_limits<qint64>::min();
 
-// Sorts a copy of the drafts stably by their sort dates, oldest first.
-QList<Draft> sortedOldestFirst(QList<Draft> drafts)
+// The drafts that `keep` accepts, sorted stably by their sort dates, oldest first.
+template <typename Keep> DraftList sortedOldestFirst(const DraftList &drafts, Keep keep)
 {
-    QList<std::pair<qint64, Draft>> keyed;
+    QList<std::pair<qint64, qsizetype>> keyed;
     keyed.reserve(drafts.size());
-    for (Draft &draft : drafts) {
-        const qint64 key = DraftThread::draftSortKey(draft);
-        keyed.append({ key, std::move(draft) });
+    for (qsizetype i = 0; i < drafts.size(); ++i) {
+        if (keep(drafts.at(i)))
+            keyed.append({ DraftThread::draftSortKey(drafts.at(i)), i });
     }
     std::stable_sort(
         keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<Draft> out;
+    DraftList out;
     out.reserve(keyed.size());
-    for (auto &entry : keyed)
-        out.append(std::move(entry.second));
+    for (const auto &entry : keyed)
+        out.append(drafts.record(entry.second));
     return out;
 }
 
@@ -87,24 +87,20 @@ const Draft &DraftThread::newestDraft() const
     return drafts.at(best);
 }
 
-QList<Draft> DraftThread::pendingDrafts() const
+DraftList DraftThread::pendingDrafts() const
 {
-    QList<Draft> pending;
-    for (const Draft &draft : drafts) {
-        if (!draft.sent_at)
-            pending.append(draft);
-    }
-    return sortedOldestFirst(std::move(pending));
+    return sortedOldestFirst(drafts, [](const Draft &draft) { return !draft.sent_at; });
 }
 
-QList<Draft> DraftThread::sentDrafts() const
+DraftList DraftThread::sentDrafts() const
 {
-    QList<Draft> sent;
-    for (const Draft &draft : drafts) {
-        if (draft.sent_at)
-            sent.append(draft);
-    }
-    return sortedOldestFirst(std::move(sent));
+    return sortedOldestFirst(drafts, [](const Draft &draft) { return draft.sent_at.has_value(); });
+}
+
+int DraftThread::sentCount() const
+{
+    return int(
+        std::count_if(drafts.cbegin(), drafts.cend(), [](const Draft &d) { return d.sent_at.has_value(); }));
 }
 
 int DraftThread::draftCount() const
@@ -159,7 +155,7 @@ QList<ContextMessage> DraftThread::contextMessages() const
     return out;
 }
 
-QList<Draft> DraftThread::queueDrafts(const QList<Draft> &drafts, const QDateTime &now, QueueScope scope)
+DraftList DraftThread::queueDrafts(const DraftList &drafts, const QDateTime &now, QueueScope scope)
 {
     QSet<QString> waitingKeys;
     for (const Draft &draft : drafts) {
@@ -170,17 +166,18 @@ QList<Draft> DraftThread::queueDrafts(const QList<Draft> &drafts, const QDateTim
         return {};
 
     const qint64 cutoff = now.toMSecsSinceEpoch() - kQueueSentWindowSeconds * 1000;
-    QList<Draft> out;
-    for (const Draft &draft : drafts) {
+    DraftList out;
+    for (auto it = drafts.begin(); it != drafts.end(); ++it) {
+        const Draft &draft = *it;
         if (isWaiting(draft, scope)) {
-            out.append(draft);
+            out.append(it.record());
             continue;
         }
         if (!draft.sent_at || !waitingKeys.contains(threadKey(draft)))
             continue;
         const std::optional<QDateTime> sent = Draft::parseISO(*draft.sent_at);
         if (sent && sent->toMSecsSinceEpoch() > cutoff)
-            out.append(draft);
+            out.append(it.record());
     }
     return out;
 }

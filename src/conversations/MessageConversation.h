@@ -56,7 +56,7 @@ struct MessageConversation {
     // conversations (one-to-one, then groups, with previews) and, with `includeWhatsApp`, the
     // WhatsApp threads. Blocks while the databases are read.
     [[nodiscard]] static QList<MessageConversation> load(
-        MessageLookback lookback, const QList<Draft> &drafts, bool includeWhatsApp);
+        MessageLookback lookback, const DraftList &drafts, bool includeWhatsApp);
     static constexpr int kAllWhatsAppLimit = 160;
 
     bool operator==(const MessageConversation &) const = default;

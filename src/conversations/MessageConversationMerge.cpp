@@ -144,7 +144,7 @@ QList<MessageConversation> MessageConversation::merge(MessageLookback lookback,
 }
 
 QList<MessageConversation> MessageConversation::load(
-    MessageLookback lookback, const QList<Draft> &drafts, bool includeWhatsApp)
+    MessageLookback lookback, const DraftList &drafts, bool includeWhatsApp)
 {
     QList<RecentComposeThread> recents = ConversationPageLoader::loadAll();
     if (includeWhatsApp)

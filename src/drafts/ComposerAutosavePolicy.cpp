@@ -28,7 +28,7 @@ QString handleKey(const QString &handle)
 } // namespace
 
 std::optional<Draft> ComposerAutosavePolicy::findDraft(
-    const QList<Draft> &drafts, Platform platform, const QString &handle)
+    const DraftList &drafts, Platform platform, const QString &handle)
 {
     const QString key = handleKey(handle);
     const bool keyed = ContactAvatarStore::canonicalKey(handle).has_value();

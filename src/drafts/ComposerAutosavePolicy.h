@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Draft.h"
+#include "models/DraftList.h"
 #include "models/Platform.h"
 
 #include <QList>
@@ -38,7 +39,7 @@ public:
     // numbers that share their last ten digits but are written in full with different country
     // codes are different people: one never gets the other's text.
     [[nodiscard]] static std::optional<Draft> findDraft(
-        const QList<Draft> &drafts, Platform platform, const QString &handle);
+        const DraftList &drafts, Platform platform, const QString &handle);
 };
 
 } // namespace zarvo

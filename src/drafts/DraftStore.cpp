@@ -146,11 +146,11 @@ QString DraftStore::whatsappDraftFolder(const QString &home)
     return home + QLatin1Char('/') + QLatin1String(AppStoragePaths::kPeltaFolder) + QStringLiteral("/drafts");
 }
 
-void DraftStore::publish(LoadResult result)
+void DraftStore::publish(DraftList drafts, std::optional<QString> error)
 {
-    m_drafts = std::move(result.drafts);
+    m_drafts = std::move(drafts);
     emit draftsChanged();
-    m_lastRefreshError = std::move(result.error);
+    m_lastRefreshError = std::move(error);
     emit lastRefreshErrorChanged();
     if (!m_loaded) {
         m_loaded = true;
@@ -172,15 +172,16 @@ void DraftStore::publishChanged(const Draft &changed)
         startBackgroundLoad();
         return;
     }
+    auto record = std::make_shared<const Draft>(changed);
     const auto same = [&](const Draft &d) { return d.id == changed.id; };
     if (auto it = std::find_if(m_drafts.begin(), m_drafts.end(), same); it != m_drafts.end()) {
-        *it = changed;
+        m_drafts.replace(it - m_drafts.begin(), std::move(record));
     } else {
         // Newest first; a new draft goes before the drafts it ties with, as the reload may
         // order it otherwise.
         const auto at = std::find_if(m_drafts.begin(), m_drafts.end(),
             [&](const Draft &d) { return !(d.staged_at > changed.staged_at); });
-        m_drafts.insert(at, changed);
+        m_drafts.insert(at - m_drafts.begin(), std::move(record));
     }
     publishFromMemory();
 }
@@ -199,7 +200,8 @@ void DraftStore::reload()
 {
     // A background load started before this one is older; its result must not win.
     ++m_loadGeneration;
-    publish(loadDraftDirs(m_imessageDir, m_whatsappDir, m_whatsappEnabled));
+    LoadResult result = loadDraftDirs(m_imessageDir, m_whatsappDir, m_whatsappEnabled);
+    publish(keepUnchanged(std::move(result.drafts), m_drafts), std::move(result.error));
 }
 
 void DraftStore::startWatching()
@@ -228,36 +230,41 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
     const QString whatsappDir = m_whatsappDir;
     const QString storageHome = m_storageHome;
     const bool whatsappEnabled = m_whatsappEnabled;
-    // The list published now: drafts read again unchanged are handed on as these same values,
+    // The list published now: drafts read again unchanged are handed on as these same records,
     // so the views that compare them find them shared and nothing is kept twice.
-    const QList<Draft> previous = m_drafts;
+    const DraftList previous = m_drafts;
     QPointer<DraftStore> guard(this);
     QThreadPool::globalInstance()->start([=] {
         if (sweepAt)
             (void)sweepFolder(imessageDir, storageHome, *sweepAt);
         LoadResult result = loadDraftDirs(imessageDir, whatsappDir, whatsappEnabled);
-        keepUnchanged(result.drafts, previous);
+        DraftList drafts = keepUnchanged(std::move(result.drafts), previous);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, generation, result = std::move(result)]() mutable {
+            [guard, generation, drafts = std::move(drafts), error = std::move(result.error)]() mutable {
                 if (guard && guard->m_loadGeneration == generation)
-                    guard->publish(std::move(result));
+                    guard->publish(std::move(drafts), std::move(error));
             },
             Qt::QueuedConnection);
     });
 }
 
-void DraftStore::keepUnchanged(QList<Draft> &loaded, const QList<Draft> &previous)
+DraftList DraftStore::keepUnchanged(QList<Draft> loaded, const DraftList &previous)
 {
     QHash<QString, qsizetype> byId;
     byId.reserve(previous.size());
     for (qsizetype i = 0; i < previous.size(); ++i)
         byId.insert(previous.at(i).id, i);
+    QList<DraftList::Record> records;
+    records.reserve(loaded.size());
     for (Draft &draft : loaded) {
         const qsizetype at = byId.value(draft.id, -1);
         if (at >= 0 && previous.at(at) == draft)
-            draft = previous.at(at);
+            records.append(previous.record(at));
+        else
+            records.append(std::make_shared<const Draft>(std::move(draft)));
     }
+    return DraftList::ofRecords(std::move(records));
 }
 
 bool DraftStore::isSafeDraftID(const QString &id)

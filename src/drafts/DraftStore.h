@@ -7,6 +7,7 @@
 #include "drafts/DraftStoreError.h"
 #include "drafts/SendLock.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 #include "models/IMessageGroupDraftTarget.h"
 
 #include <QDateTime>
@@ -30,7 +31,8 @@ template <typename T> using FieldChange = std::optional<std::optional<T>>;
 // The application's single owner of the two staged-draft folders of the storage home:
 //   <home>/.orrin-mcp/drafts/<id>.json   iMessage drafts (and every draft without a platform)
 //   <home>/.pelta-mcp/drafts/<id>.json   WhatsApp drafts
-// It publishes every decodable draft of the watched folders as one list, newest first,
+// It publishes every decodable draft of the watched folders as one list, newest first, of
+// immutable records that the views share (a draft read again unchanged stays the same record),
 // reloads 150 ms after the last change in a folder, removes iMessage drafts a week after they
 // were sent, and makes every change the application itself makes to a draft: changes of an
 // existing draft re-read it under the draft's lock file, so a send in progress or an MCP
@@ -80,7 +82,7 @@ public:
     // a draft went out; DeliveryRecordLedger::shared() unless set. Must outlive the store.
     void setDeliveryRecords(DeliveryRecordLedger *records) { m_deliveryRecords = records; }
 
-    [[nodiscard]] const QList<Draft> &drafts() const { return m_drafts; }
+    [[nodiscard]] const DraftList &drafts() const { return m_drafts; }
     // Whether a load of both folders has been published; never goes back to false.
     [[nodiscard]] bool loaded() const { return m_loaded; }
     // What the last load could not list, joined by "; ": a folder that cannot be listed
@@ -184,8 +186,8 @@ public:
         const QString &imessageDir, const QString &whatsappDir, bool whatsappEnabled);
     // The drafts of one folder in listing order; a listing failure is appended to errors.
     [[nodiscard]] static QList<Draft> loadDir(const QString &dir, QStringList &errors);
-    // Replaces each loaded draft equal to one of `previous` by that value (shared, not a copy).
-    static void keepUnchanged(QList<Draft> &loaded, const QList<Draft> &previous);
+    // The loaded drafts as records, each one equal to a draft of `previous` as that record.
+    [[nodiscard]] static DraftList keepUnchanged(QList<Draft> loaded, const DraftList &previous);
     // One draft file: a regular file (no link followed, a FIFO never waited on), within the
     // size and nesting caps, that decodes as a draft whose id is the file's name without ".json".
     [[nodiscard]] static std::optional<Draft> readDraftFile(const QString &path);
@@ -204,7 +206,7 @@ signals:
     void loadedChanged();
 
 private:
-    void publish(LoadResult result);
+    void publish(DraftList drafts, std::optional<QString> error);
     // Publishes the list with one draft replaced (or added), or with the id removed, at once,
     // and leaves the re-read of both folders to a background load. Before the first load there
     // is no list to change: the background load alone publishes.
@@ -240,7 +242,7 @@ private:
     const ProcessInspector &m_processes;
     AnalyticsClient *m_analytics = nullptr;
     DeliveryRecordLedger *m_deliveryRecords = &DeliveryRecordLedger::shared();
-    QList<Draft> m_drafts;
+    DraftList m_drafts;
     std::optional<QString> m_lastRefreshError;
     QString m_storageHome;
     QString m_imessageDir;

@@ -67,12 +67,16 @@ QList<MessageConversation> displayed(const QList<MessageConversation> &searched,
     QList<MessageConversation> rows = searched;
     if (order == MessagesSortOrder::PriorityFirst && priorityFor) {
         // A flag whose level is not one of the three is no flag: its row keeps its place.
-        const ThreadPriorityPartition parts
+        ThreadPriorityPartition parts
             = ThreadPriorityPolicy::partition(searched, [&](const MessageConversation &c) {
                   std::optional<ThreadPriorityEntry> entry = priorityFor(c.recent);
                   return drawnPriorityLevel(entry) ? entry : std::nullopt;
               });
-        rows = parts.priority + parts.rest;
+        // Nothing flagged: the rows as they came, shared with the list they came from (the
+        // displayed list lives as long as the pane, and a copy of it is one more list of every
+        // conversation).
+        if (!parts.priority.isEmpty())
+            rows = parts.priority + parts.rest;
     }
     if (pendingNewThread) {
         const QSet<QString> keys = pendingNewThread->canonicalHandleKeys();

@@ -4,6 +4,7 @@
 #include "messagespane/MessagesComposePick.h"
 #include "messagespane/MessagesComposePickerModel.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 #include "viewstate/ConversationDataLoaders.h"
 
 #include <QObject>
@@ -50,7 +51,7 @@ public:
         MessagesPaneModel *pane = nullptr; // required
         Scheduler *scheduler = nullptr; // required: the time
         ComposeSheetPresenter *presenter = nullptr; // none: compose requests are dropped
-        std::function<QList<Draft>()> drafts;
+        std::function<DraftList()> drafts;
         std::function<bool()> whatsappEnabled;
         // All-time search over the databases; blocks, worker thread.
         std::function<QList<RecentComposeThread>(bool includeWhatsApp, int limit)> searchAllTime;

@@ -21,11 +21,6 @@ namespace {
 
 using Continuation = std::function<void()>;
 
-QString dateText(const std::optional<QDateTime> &date)
-{
-    return date ? date->toString(Qt::ISODate) : QString();
-}
-
 } // namespace
 
 MessagesPaneModel::MessagesPaneModel(Options options, QObject *parent)
@@ -318,7 +313,7 @@ bool MessagesPaneModel::wasSentDraftConversation(const MessageConversation &row)
     QSet<QString> ids;
     for (const Draft &draft : row.draftThread->drafts)
         ids.insert(draft.id);
-    const QList<Draft> now = m_options.drafts();
+    const DraftList now = m_options.drafts();
     return std::any_of(now.begin(), now.end(),
         [&](const Draft &draft) { return ids.contains(draft.id) && draft.sent_at.has_value(); });
 }
@@ -563,7 +558,6 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
             { QStringLiteral("title"), title },
             { QStringLiteral("preview"),
                 thread.lastMessagePreview.isEmpty() ? thread.subtitle : thread.lastMessagePreview },
-            { QStringLiteral("date"), dateText(thread.lastMessageDate) },
             { QStringLiteral("rowDate"),
                 thread.lastMessageDate
                     ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now, zone)

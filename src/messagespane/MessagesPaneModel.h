@@ -7,6 +7,7 @@
 #include "messagespane/ConversationListModel.h"
 #include "messagespane/ConversationListPolicy.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 #include "viewstate/ConversationDataLoaders.h"
 #include "viewstate/ConversationDetailHandle.h"
 
@@ -61,7 +62,7 @@ public:
         ConversationDataLoaders loaders;
         // All-time search over the databases; blocks, worker thread.
         std::function<QList<RecentComposeThread>(bool includeWhatsApp, int limit)> searchAllTime;
-        std::function<QList<Draft>()> drafts;
+        std::function<DraftList()> drafts;
         std::function<bool()> whatsappEnabled;
         std::function<bool()> workPersonalEnabled;
         ConversationListPolicy::LabelLookup personLabel;

@@ -12,8 +12,9 @@ bool DraftQueueBuilder::isAutosave(const Draft &draft)
     return draft.source == QStringLiteral("Zarvo composer");
 }
 
-DraftQueueBuilder::Entry DraftQueueBuilder::makeEntry(const Draft &draft, int at)
+DraftQueueBuilder::Entry DraftQueueBuilder::makeEntry(DraftList::Record record)
 {
+    const Draft &draft = *record;
     Entry entry;
     entry.key = DraftThread::threadKey(draft);
     if (draft.sent_at)
@@ -21,16 +22,11 @@ DraftQueueBuilder::Entry DraftQueueBuilder::makeEntry(const Draft &draft, int at
     // The sort date is the sending date whenever that one reads.
     entry.sortKey = entry.sentMs ? *entry.sentMs : DraftThread::draftSortKey(draft);
     entry.waiting = !draft.sent_at && !draft.scheduled_send_at;
-    entry.at = at;
+    entry.record = std::move(record);
     return entry;
 }
 
-const Draft &DraftQueueBuilder::heldDraft(const Entry &entry) const
-{
-    return entry.thread >= 0 ? m_threads.at(entry.thread).drafts.at(entry.member) : m_unlisted.at(entry.member);
-}
-
-const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, const QDateTime &now)
+const QList<DraftThread> &DraftQueueBuilder::update(const DraftList &drafts, const QDateTime &now)
 {
     // The drafts to review, each kept from the last update when it is the same draft.
     std::vector<Entry> entries;
@@ -42,19 +38,21 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
         const Draft &draft = drafts.at(i);
         if (isAutosave(draft))
             continue;
+        const DraftList::Record &record = drafts.record(i);
         const qsizetype old = m_entryById.value(draft.id, -1);
-        if (old >= 0 && !taken[size_t(old)] && heldDraft(m_entries[size_t(old)]) == draft) {
+        const Entry *held = old >= 0 && !taken[size_t(old)] ? &m_entries[size_t(old)] : nullptr;
+        if (held && (held->record == record || *held->record == draft)) {
             taken[size_t(old)] = true;
-            // An equal draft read anew: the published value is held from now on, so that the
+            // An equal draft read anew: the published record is held from now on, so that the
             // next comparison finds it shared and the earlier one is not kept alive beside it.
-            const bool rehomed = !heldDraft(m_entries[size_t(old)]).id.isSharedWith(draft.id);
+            const bool rehomed = held->record != record;
             entries.push_back(std::move(m_entries[size_t(old)]));
             Entry &kept = entries.back();
+            kept.record = record;
             kept.fresh = false;
             kept.rehomed = rehomed;
-            kept.at = i;
         } else {
-            entries.push_back(makeEntry(draft, i));
+            entries.push_back(makeEntry(record));
         }
         entryById.insert(draft.id, qsizetype(entries.size() - 1));
     }
@@ -73,7 +71,6 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
     };
     std::vector<Partition> partitions;
     QHash<QString, qsizetype> partitionOf;
-    std::vector<bool> listed(entries.size(), false);
     if (!waitingKeys.isEmpty()) {
         for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
             const Entry &entry = entries[size_t(i)];
@@ -87,26 +84,7 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
                 partitions.push_back({ entry.key, {} });
             }
             partitions[size_t(*found)].members.push_back(i);
-            listed[size_t(i)] = true;
         }
-    }
-
-    // The drafts left out of the queue, held here; a kept one as it was held.
-    qsizetype unlistedCount = 0;
-    for (const bool inQueue : listed)
-        unlistedCount += inQueue ? 0 : 1;
-    QList<Draft> unlisted;
-    unlisted.reserve(unlistedCount);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (listed[i])
-            continue;
-        Entry &entry = entries[i];
-        if (!entry.fresh && !entry.rehomed && entry.thread < 0)
-            unlisted.append(std::move(m_unlisted[entry.member]));
-        else
-            unlisted.append(drafts.at(entry.at));
-        entry.thread = -1;
-        entry.member = int(unlisted.size() - 1);
     }
 
     // Each conversation oldest draft first; kept as it was when its drafts are.
@@ -124,23 +102,23 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
         bool same = before >= 0 && m_threads.at(before).drafts.size() == qsizetype(partition.members.size());
         for (size_t m = 0; same && m < partition.members.size(); ++m) {
             const Entry &entry = entries[size_t(partition.members[m])];
-            same = !entry.fresh && m_threads.at(before).drafts.at(qsizetype(m)).id == drafts.at(entry.at).id;
+            same = !entry.fresh && m_threads.at(before).drafts.at(qsizetype(m)).id == entry.record->id;
         }
         if (same) {
             DraftThread &thread = m_threads[before];
             for (size_t m = 0; m < partition.members.size(); ++m) {
                 const Entry &entry = entries[size_t(partition.members[m])];
                 if (entry.rehomed)
-                    thread.drafts[qsizetype(m)] = drafts.at(entry.at);
+                    thread.drafts.replace(qsizetype(m), entry.record);
             }
             threads.append(std::move(thread));
             continue;
         }
         sameThreads = false;
-        QList<Draft> members;
+        DraftList members;
         members.reserve(qsizetype(partition.members.size()));
         for (qsizetype index : partition.members)
-            members.append(drafts.at(entries[size_t(index)].at));
+            members.append(entries[size_t(index)].record);
         threads.append(DraftThread::ofSortedDrafts(partition.key, std::move(members)));
         changed.insert(partition.key);
     }
@@ -162,18 +140,12 @@ const QList<DraftThread> &DraftQueueBuilder::update(const QList<Draft> &drafts, 
     for (qsizetype index : order) {
         if (sameThreads && m_threadByKey.value(threads.at(index).id, -1) != sorted.size())
             sameThreads = false;
-        const std::vector<qsizetype> &members = partitions[size_t(index)].members;
-        for (size_t m = 0; m < members.size(); ++m) {
-            entries[size_t(members[m])].thread = int(sorted.size());
-            entries[size_t(members[m])].member = int(m);
-        }
         threadByKey.insert(threads.at(index).id, sorted.size());
         sorted.append(std::move(threads[index]));
     }
 
     m_entries = std::move(entries);
     m_entryById = std::move(entryById);
-    m_unlisted = std::move(unlisted);
     m_threads = std::move(sorted);
     m_threadByKey = std::move(threadByKey);
     m_changed = std::move(changed);

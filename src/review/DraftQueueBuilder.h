@@ -16,12 +16,13 @@ namespace zarvo {
 // each update gives the same threads as grouping the whole queue afresh would, but a draft
 // that is the same as before keeps its thread key and parsed dates, and a conversation whose
 // drafts are all the same as before keeps its thread as it was, so a change to one draft
-// works out one conversation again instead of 2,000 drafts. Main thread.
+// works out one conversation again instead of 2,000 drafts. The threads hold the published
+// records, never copies of them. Main thread.
 class DraftQueueBuilder {
 public:
     // The queue threads of `drafts` at `now`, newest first; the composer's own autosave drafts
     // and scheduled drafts are left out.
-    const QList<DraftThread> &update(const QList<Draft> &drafts, const QDateTime &now);
+    const QList<DraftThread> &update(const DraftList &drafts, const QDateTime &now);
     [[nodiscard]] const QList<DraftThread> &threads() const { return m_threads; }
     // The ids of the threads the last update made anew or changed (threads that left the queue
     // are not listed).
@@ -33,25 +34,20 @@ public:
     [[nodiscard]] static bool isAutosave(const Draft &draft);
 
 private:
-    // What is kept of one draft. The draft itself is held once: by its thread when it is in the
-    // queue, else in the list of drafts left out of it.
+    // What is kept of one draft.
     struct Entry {
+        DraftList::Record record; // the published record, shared with the queue's threads
         QString key;
         qint64 sortKey = 0;
         std::optional<qint64> sentMs;
-        int at = 0; // its place in the list of the update under way
-        int thread = -1; // once updated: its thread in m_threads, -1 when left out of the queue
-        int member = 0; // and its place in that thread, or in m_unlisted
         bool waiting = false;
         bool fresh = true; // made in this update (new or changed)
-        bool rehomed = false; // equal to the kept one, but a value read anew
+        bool rehomed = false; // equal to the kept one, but another record read anew
     };
-    [[nodiscard]] static Entry makeEntry(const Draft &draft, int at);
-    [[nodiscard]] const Draft &heldDraft(const Entry &entry) const;
+    [[nodiscard]] static Entry makeEntry(DraftList::Record record);
 
     std::vector<Entry> m_entries;
     QHash<QString, qsizetype> m_entryById;
-    QList<Draft> m_unlisted;
     QList<DraftThread> m_threads;
     QHash<QString, qsizetype> m_threadByKey;
     QSet<QString> m_changed;

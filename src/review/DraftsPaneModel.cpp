@@ -37,11 +37,13 @@ DraftsPaneModel::DraftsPaneModel(DraftStore &store, const Clock &clock, ReviewBu
     m_shownRefreshError = refreshError();
     if (ticker)
         connect(ticker, &RelativeTimeTicker::ticked, this, &DraftsPaneModel::retellRelativeTimes);
-    rebuild();
 }
 
 void DraftsPaneModel::retellRelativeTimes()
 {
+    // A page nobody has read yet has no times to retell.
+    if (!m_built)
+        return;
     // The detail as it would read now: only its times can have moved since it was published.
     QVariantMap detail = detailFor(selectedThread(), Formatters::shared(), m_clock.now());
     if (detail == m_detail)
@@ -50,12 +52,12 @@ void DraftsPaneModel::retellRelativeTimes()
     emit detailChanged();
 }
 
-QList<DraftThread> DraftsPaneModel::queueThreads(const QList<Draft> &drafts, const QDateTime &now)
+QList<DraftThread> DraftsPaneModel::queueThreads(const DraftList &drafts, const QDateTime &now)
 {
-    QList<Draft> reviewable;
-    for (const Draft &d : drafts) {
-        if (!DraftQueueBuilder::isAutosave(d))
-            reviewable.append(d);
+    DraftList reviewable;
+    for (auto it = drafts.begin(); it != drafts.end(); ++it) {
+        if (!DraftQueueBuilder::isAutosave(*it))
+            reviewable.append(it.record());
     }
     return DraftThread::group(
         DraftThread::queueDrafts(reviewable, now, DraftThread::QueueScope::ExcludingScheduled));
@@ -80,7 +82,7 @@ QString DraftsPaneModel::rowAccessibleName(const DraftThread &thread)
     const int count = thread.draftCount();
     if (count > 0)
         parts.append(QStringLiteral("%1 %2").arg(count).arg(count == 1 ? u"draft" : u"drafts"));
-    const auto sent = thread.sentDrafts().size();
+    const int sent = thread.sentCount();
     if (sent > 0)
         parts.append(QStringLiteral("%1 sent").arg(sent));
     return parts.join(QStringLiteral(", "));
@@ -101,8 +103,31 @@ QString DraftsPaneModel::contextEmptyReason(const DraftThread &thread)
     return QStringLiteral("No prior thread context is attached to these drafts.");
 }
 
+void DraftsPaneModel::connectNotify(const QMetaMethod &signal)
+{
+    // A listener of the page's changes is told of changes from the page as it stands now.
+    if (signal == QMetaMethod::fromSignal(&DraftsPaneModel::changed)
+        || signal == QMetaMethod::fromSignal(&DraftsPaneModel::detailChanged))
+        ensureBuilt();
+    QObject::connectNotify(signal);
+}
+
+void DraftsPaneModel::ensureBuilt() const
+{
+    if (m_built)
+        return;
+    // The page is never a const object: reading it is what makes it.
+    auto *self = const_cast<DraftsPaneModel *>(this);
+    self->m_built = true;
+    self->m_builder.update(m_store.drafts(), m_clock.now());
+    self->applySelection(true, false);
+}
+
 void DraftsPaneModel::rebuild()
 {
+    // Until the page is wanted there is nothing to follow.
+    if (!m_built)
+        return;
     m_builder.update(m_store.drafts(), m_clock.now());
     // A publication that left every conversation as it was (the reload after a change, most
     // often) changes nothing on the page.
@@ -111,7 +136,7 @@ void DraftsPaneModel::rebuild()
     applySelection(true);
 }
 
-void DraftsPaneModel::applySelection(bool threadsChanged)
+void DraftsPaneModel::applySelection(bool threadsChanged, bool announce)
 {
     const QList<DraftThread> &threads = m_builder.threads();
     if (threadsChanged) {
@@ -146,9 +171,11 @@ void DraftsPaneModel::applySelection(bool threadsChanged)
     m_shownSelection = shown;
     if (detailStale) {
         m_detail = detailFor(selected, Formatters::shared(), m_clock.now());
-        emit detailChanged();
+        if (announce)
+            emit detailChanged();
     }
-    emit changed();
+    if (announce)
+        emit changed();
 }
 
 const DraftThread *DraftsPaneModel::selectedThread() const
@@ -169,7 +196,7 @@ QVariantMap DraftsPaneModel::rowFor(const DraftThread &t, bool selected)
         { QStringLiteral("subtitle"), t.subtitle },
         { QStringLiteral("monogram"), monogram(t.displayName) },
         { QStringLiteral("draftCount"), t.draftCount() },
-        { QStringLiteral("sentCount"), int(t.sentDrafts().size()) },
+        { QStringLiteral("sentCount"), t.sentCount() },
         { QStringLiteral("whatsApp"), t.platform == Platform::WhatsApp },
         { QStringLiteral("selected"), selected },
         { QStringLiteral("accessibleName"), rowAccessibleName(t) },
@@ -178,21 +205,31 @@ QVariantMap DraftsPaneModel::rowFor(const DraftThread &t, bool selected)
 
 QVariantList DraftsPaneModel::threads() const
 {
+    ensureBuilt();
     return m_rows->rowList();
 }
 
 QObject *DraftsPaneModel::threadRows() const
 {
+    ensureBuilt();
     return m_rows;
+}
+
+const QList<DraftThread> &DraftsPaneModel::queue() const
+{
+    ensureBuilt();
+    return m_builder.threads();
 }
 
 QString DraftsPaneModel::selectedThreadId() const
 {
+    ensureBuilt();
     return m_selected;
 }
 
 QVariantMap DraftsPaneModel::detail() const
 {
+    ensureBuilt();
     return m_detail;
 }
 
@@ -275,6 +312,7 @@ QObject *DraftsPaneModel::host() const
 
 void DraftsPaneModel::select(const QString &threadId)
 {
+    ensureBuilt();
     m_selected = threadId;
     applySelection(false);
 }

@@ -21,7 +21,9 @@ class ReviewBubbleHost;
 
 // The Drafts page: the conversations with drafts waiting for review (scheduled drafts and the
 // composer's own autosave drafts left out), the selection and the selected thread's detail.
-// Follows the store's publications: only the conversations whose drafts changed are worked out
+// Nothing of it is worked out until the page is first read or something connects to `changed`
+// or `detailChanged`: it is then worked out at once, before that read returns, and follows the
+// store's publications from then on. Only the conversations whose drafts changed are worked out
 // again, their rows change in place, and the detail changes only when the selected
 // conversation does, or on a beat of the ticker that finds its sent bubbles' times ("Sent 5 min.
 // ago", "Today at 9:05 AM") reading differently. Times are read against the given clock.
@@ -48,7 +50,7 @@ public:
         RelativeTimeTicker *ticker = nullptr, QObject *parent = nullptr);
 
     // The queue of a list of drafts at `now`, grouped into threads.
-    [[nodiscard]] static QList<DraftThread> queueThreads(const QList<Draft> &drafts, const QDateTime &now);
+    [[nodiscard]] static QList<DraftThread> queueThreads(const DraftList &drafts, const QDateTime &now);
     [[nodiscard]] static QString monogram(const QString &displayName);
     [[nodiscard]] static QString rowAccessibleName(const DraftThread &thread);
     [[nodiscard]] static QString threadLabel(const DraftThread &thread);
@@ -64,7 +66,9 @@ public:
     [[nodiscard]] QVariantList threads() const;
     [[nodiscard]] QObject *threadRows() const;
     // The queue as the page shows it now.
-    [[nodiscard]] const QList<DraftThread> &queue() const { return m_builder.threads(); }
+    [[nodiscard]] const QList<DraftThread> &queue() const;
+    // Whether the page has been worked out (it has been read or listened to).
+    [[nodiscard]] bool built() const { return m_built; }
     [[nodiscard]] QString selectedThreadId() const;
     [[nodiscard]] QVariantMap detail() const;
     [[nodiscard]] QString refreshError() const;
@@ -86,9 +90,15 @@ signals:
     void refreshErrorChanged();
     void loadedChanged();
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+
 private:
+    // Works the page out the first time it is wanted; silent, as nobody has seen it before.
+    void ensureBuilt() const;
     void rebuild();
-    void applySelection(bool threadsChanged);
+    // `announce`: emit what changed (not on the first build).
+    void applySelection(bool threadsChanged, bool announce = true);
     void retellRelativeTimes();
     [[nodiscard]] const DraftThread *selectedThread() const;
     [[nodiscard]] static QVariantMap rowFor(const DraftThread &thread, bool selected);
@@ -107,6 +117,7 @@ private:
     QString m_selected;
     QString m_shownSelection; // the thread whose rows and detail show as selected
     QString m_shownRefreshError;
+    bool m_built = false;
 };
 
 } // namespace zarvo

@@ -61,7 +61,7 @@ void ScheduledSendController::checkDue(const QDateTime &now)
         return;
     const QuietHours quietHours = m_settings.quietHours();
     // A copy: holds and sends reload the store while the pass goes on.
-    const QList<Draft> drafts = m_store.drafts();
+    const DraftList drafts = m_store.drafts();
     for (const Draft &draft : drafts) {
         const ScheduledSendDecision decision = ScheduledSendPolicy::decide(draft, now, quietHours,
             m_approvals, m_inFlight.contains(draft.id), m_sentMarkers.contains(draft.id));

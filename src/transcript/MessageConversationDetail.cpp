@@ -376,14 +376,12 @@ QList<ContextMessage> MessageConversationDetail::visibleMessages() const
     return WorkPersonalVisibility::strictFilter(label, m_filter) ? m_messages : QList<ContextMessage>();
 }
 
-QList<Draft> MessageConversationDetail::inlineDrafts() const
+DraftList MessageConversationDetail::inlineDrafts() const
 {
-    QList<Draft> drafts;
     if (!m_conversation.draftThread)
-        return drafts;
-    for (const Draft &draft : m_conversation.draftThread->pendingDrafts())
-        if (draft.source != QLatin1String(kAutosaveSource))
-            drafts.append(draft);
+        return {};
+    DraftList drafts = m_conversation.draftThread->pendingDrafts();
+    drafts.removeIf([](const Draft &draft) { return draft.source == QLatin1String(kAutosaveSource); });
     return drafts;
 }
 
@@ -391,7 +389,7 @@ QString MessageConversationDetail::lastRowID() const
 {
     if (!m_optimistic.isEmpty())
         return QStringLiteral("optimistic-") + m_optimistic.last().id;
-    const QList<Draft> drafts = inlineDrafts();
+    const DraftList drafts = inlineDrafts();
     if (!drafts.isEmpty())
         return QStringLiteral("draft-") + drafts.last().id;
     const QList<ContextMessage> visible = visibleMessages();

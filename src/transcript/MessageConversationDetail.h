@@ -9,6 +9,7 @@
 #include "drafts/SendResult.h"
 #include "models/ContextMessage.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 #include "services/ContactAvatarStore.h"
 #include "transcript/ComposerDropPolicy.h"
 #include "transcript/TranscriptMessageRows.h"
@@ -211,7 +212,7 @@ public:
 
     [[nodiscard]] const QList<ContextMessage> &messages() const { return m_messages; }
     [[nodiscard]] QList<ContextMessage> visibleMessages() const;
-    [[nodiscard]] QList<Draft> inlineDrafts() const;
+    [[nodiscard]] DraftList inlineDrafts() const;
     [[nodiscard]] const QList<OptimisticDirectMessage> &optimisticMessages() const { return m_optimistic; }
     [[nodiscard]] bool hasLoadedAllAvailableHistory() const { return m_hasLoadedAll; }
     [[nodiscard]] LoadPhase loadPhase() const { return m_phase; }

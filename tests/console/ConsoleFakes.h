@@ -33,7 +33,7 @@ public:
     // The drafts the user approved with a hold.
     QSet<QString> approved;
 
-    QList<Draft> drafts() const override { return list; }
+    DraftList drafts() const override { return list; }
     bool loaded() const override { return isLoaded; }
     void publish(QList<Draft> drafts)
     {

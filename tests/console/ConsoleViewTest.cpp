@@ -57,7 +57,7 @@ struct ConsoleViewFixture {
             sent << d.id;
             return QtFuture::makeReadyFuture(SendResult::success(QStringLiteral("iMessage"), 5));
         };
-        options.historyLoader = [](const QList<Draft> &) { return QList<HistoryFeedItem>(); };
+        options.historyLoader = [](const DraftList &) { return QList<HistoryFeedItem>(); };
         options.relativeTimes = &relativeTimes;
         if (customise)
             customise(options);
@@ -204,7 +204,7 @@ TEST(ConsoleView, ClickingARailRowSwitchesThePane)
 TEST(ConsoleView, AHistoryRowTellsItsAgeAnewWhileThePaneStaysOpen)
 {
     ConsoleViewFixture f({}, [](ConsoleController::Options &options) {
-        options.historyLoader = [](const QList<Draft> &) {
+        options.historyLoader = [](const DraftList &) {
             HistoryFeedItem item;
             item.id = QStringLiteral("sent-draft-a");
             item.title = QStringLiteral("Sent to Robin a");

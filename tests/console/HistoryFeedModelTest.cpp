@@ -47,7 +47,7 @@ TEST(HistoryFeedModel, OnlyTheNewestLoadIsApplied)
     ManualExecutor executor;
     int calls = 0;
     HistoryFeedModel model(
-        drafts, [&](const QList<Draft> &) { return itemsNamed(QString("load%1").arg(++calls)); },
+        drafts, [&](const DraftList &) { return itemsNamed(QString("load%1").arg(++calls)); },
         executor.function());
 
     model.reload();
@@ -66,10 +66,10 @@ TEST(HistoryFeedModel, ReloadsWhenDraftIdsOrSentTimesChange)
     test::FakeConsoleDrafts drafts;
     drafts.list = { draft("a") };
     ManualExecutor executor;
-    QList<QList<Draft>> snapshots;
+    QList<DraftList> snapshots;
     HistoryFeedModel model(
         drafts,
-        [&](const QList<Draft> &snapshot) {
+        [&](const DraftList &snapshot) {
             snapshots << snapshot;
             return QList<HistoryFeedItem>();
         },
@@ -104,7 +104,7 @@ TEST(HistoryFeedModel, AResultArrivingAfterThePaneIsGoneIsDropped)
     ManualExecutor executor;
     {
         HistoryFeedModel model(
-            drafts, [](const QList<Draft> &) { return itemsNamed("x"); }, executor.function());
+            drafts, [](const DraftList &) { return itemsNamed("x"); }, executor.function());
         model.reload();
     }
     executor.runAt(0); // must not reach the destroyed model
@@ -126,7 +126,7 @@ TEST(HistoryFeedModel, RowTimesAgeOnTheBeatAndANewDayReadsTheFeedAgain)
         QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc() };
     HistoryFeedModel model(
         drafts,
-        [&](const QList<Draft> &snapshot) {
+        [&](const DraftList &snapshot) {
             return HistoryFeedLoader::load(home.path(), snapshot, 10, formatting);
         },
         executor.function(), &ticker);

@@ -2,6 +2,7 @@
 
 #include "ThreadFixtures.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 
 #include <QStringList>
 #include <optional>
@@ -29,7 +30,7 @@ inline Draft draft(const QString &id, const QString &toHandle, std::optional<int
     return d;
 }
 
-inline QStringList draftIds(const QList<Draft> &drafts)
+inline QStringList draftIds(const DraftList &drafts)
 {
     QStringList out;
     for (const Draft &d : drafts)

@@ -26,7 +26,7 @@ using Folder = DraftFileBuilder::Folder;
 
 const QDateTime kLoadNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
 
-QStringList idsOf(const QList<Draft> &drafts)
+QStringList idsOf(const DraftList &drafts)
 {
     QStringList ids;
     for (const Draft &d : drafts)
@@ -184,7 +184,7 @@ TEST_F(DraftStoreLoadingTest, FilesLeftOutForTheirOwnReasonAreReportedByName)
         auto store = makeStore();
 
         ASSERT_EQ(idsOf(store->drafts()), QStringList { QStringLiteral("b") });
-        EXPECT_EQ(store->drafts().front().to_handle, QStringLiteral("+12125550143"));
+        EXPECT_EQ(store->drafts().first().to_handle, QStringLiteral("+12125550143"));
         EXPECT_EQ(store->lastRefreshError(),
             QStringLiteral("drafts/") + c.impostorFile
                 + QStringLiteral(": the draft's id is not the file's name, so it is not listed"));

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace zarvo;
@@ -21,7 +22,7 @@ namespace {
 
 const QDateTime kPublishNow(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
 
-const Draft *findDraft(const QList<Draft> &drafts, const QString &id)
+const Draft *findDraft(const DraftList &drafts, const QString &id)
 {
     for (const Draft &d : drafts) {
         if (d.id == id)
@@ -75,7 +76,7 @@ TEST_F(DraftStorePublicationTest, FirstLoadIsPublishedLaterAndOnce)
 // another process wrote unannounced stays out), and the background reload then brings it in.
 TEST_F(DraftStorePublicationTest, ChangesArePublishedFromMemoryAndReloadedBehind)
 {
-    using Check = std::function<bool(const QList<Draft> &)>;
+    using Check = std::function<bool(const DraftList &)>;
     const struct {
         const char *name;
         std::function<bool(DraftStore &)> change;
@@ -85,7 +86,7 @@ TEST_F(DraftStorePublicationTest, ChangesArePublishedFromMemoryAndReloadedBehind
             [](DraftStore &s) {
                 return bool(s.updateBody(QStringLiteral("x"), QStringLiteral("Seven then")));
             },
-            [](const QList<Draft> &l) {
+            [](const DraftList &l) {
                 return findDraft(l, QStringLiteral("x"))->body == QStringLiteral("Seven then");
             } },
         { "updateScheduling",
@@ -94,7 +95,7 @@ TEST_F(DraftStorePublicationTest, ChangesArePublishedFromMemoryAndReloadedBehind
                     FieldChange<QString>(std::optional<QString>(QStringLiteral("2026-06-02T09:00:00.000Z"))),
                     std::nullopt, std::nullopt, std::nullopt));
             },
-            [](const QList<Draft> &l) {
+            [](const DraftList &l) {
                 return findDraft(l, QStringLiteral("x"))->scheduled_send_at
                     == QStringLiteral("2026-06-02T09:00:00.000Z");
             } },
@@ -102,15 +103,15 @@ TEST_F(DraftStorePublicationTest, ChangesArePublishedFromMemoryAndReloadedBehind
             [](DraftStore &s) {
                 return bool(s.markSent(QStringLiteral("x"), kPublishNow, QStringLiteral("iMessage")));
             },
-            [](const QList<Draft> &l) { return findDraft(l, QStringLiteral("x"))->sent_at.has_value(); } },
+            [](const DraftList &l) { return findDraft(l, QStringLiteral("x"))->sent_at.has_value(); } },
         { "discard", [](DraftStore &s) { return bool(s.discard(QStringLiteral("x"))); },
-            [](const QList<Draft> &l) { return !findDraft(l, QStringLiteral("x")) && l.size() == 1; } },
+            [](const DraftList &l) { return !findDraft(l, QStringLiteral("x")) && l.size() == 1; } },
         { "create",
             [](DraftStore &s) {
                 return bool(s.createIMessageDraft(
                     QStringLiteral("+12125550199"), std::nullopt, std::nullopt, QStringLiteral("New")));
             },
-            [](const QList<Draft> &l) { return l.size() == 3 && l.first().body == QStringLiteral("New"); } },
+            [](const DraftList &l) { return l.size() == 3 && l.first().body == QStringLiteral("New"); } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +181,53 @@ TEST_F(DraftStorePublicationTest, ChangeBeforeTheFirstLoadWaitsForIt)
     ASSERT_EQ(store->drafts().size(), 2);
     EXPECT_EQ(findDraft(store->drafts(), QStringLiteral("x"))->body, QStringLiteral("Seven then"));
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// A draft read again unchanged stays the record the views already hold; a change makes a new
+// record of that draft alone, and the record it replaced is held by nobody once the views let go.
+TEST_F(DraftStorePublicationTest, DraftsReadAgainUnchangedStayTheSameRecords)
+{
+    stage(QStringLiteral("x"));
+    stage(QStringLiteral("y"), QStringLiteral("2026-04-01T08:00:00.000Z"));
+    auto store = makeStore();
+    ASSERT_TRUE(eventually([&] { return store->loaded(); }));
+    const auto recordOf = [&](const char *id) {
+        for (qsizetype i = 0; i < store->drafts().size(); ++i) {
+            if (store->drafts().at(i).id == QLatin1String(id))
+                return store->drafts().record(i);
+        }
+        return DraftList::Record();
+    };
+    DraftList::Record x = recordOf("x");
+    const DraftList::Record y = recordOf("y");
+    ASSERT_TRUE(x && y);
+
+    // Both reads: on this thread and on a worker, files rewritten with the same content.
+    stage(QStringLiteral("x"));
+    store->reload();
+    EXPECT_EQ(recordOf("x"), x);
+    EXPECT_EQ(recordOf("y"), y);
+    stage(QStringLiteral("y"), QStringLiteral("2026-04-01T08:00:00.000Z"));
+    store->refresh();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recordOf("x"), x);
+    EXPECT_EQ(recordOf("y"), y);
+
+    const std::weak_ptr<const Draft> before = x;
+    const Draft *beforeAt = x.get();
+    x.reset();
+    ASSERT_TRUE(store->updateBody(QStringLiteral("x"), QStringLiteral("Seven then")));
+    const DraftList::Record edited = recordOf("x");
+    EXPECT_NE(edited.get(), beforeAt);
+    EXPECT_EQ(edited->body, QStringLiteral("Seven then"));
+    EXPECT_EQ(recordOf("y"), y);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recordOf("x"), edited) << "the reload behind the change read the same draft";
+    EXPECT_EQ(recordOf("y"), y);
+    EXPECT_EQ(store->drafts().size(), 2);
+    EXPECT_TRUE(before.expired()) << "the store keeps no copy of the draft as it was";
 }
 
 } // namespace

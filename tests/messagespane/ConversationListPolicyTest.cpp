@@ -206,6 +206,9 @@ TEST(ConversationListPolicy, PriorityFirstOrderOfFlaggedRows)
             { { "r1", 0, 1, "r1" }, { "seven", 7, 2, "seven" }, { "zero", 0, 3, "zero" },
                 { "minus", -1, 4, "minus" }, { "hi", 2, 5, "hi" } },
             { "hi", "r1", "seven", "zero", "minus" } },
+        { "nothing flagged: the rows as they came",
+            { { "late", 0, 1, "late" }, { "seven", 7, 9, "seven" }, { "early", 0, 30, "early" } },
+            { "late", "seven", "early" } },
     };
     for (const Case &c : cases) {
         QList<MessageConversation> rows;

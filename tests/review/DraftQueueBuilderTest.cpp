@@ -2,9 +2,12 @@
 
 #include "review/DraftsPaneModel.h"
 
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace zarvo;
 
@@ -143,6 +146,38 @@ TEST(DraftQueueBuilderTest, EveryUpdateEqualsTheQueueGroupedAfresh)
         EXPECT_EQ(builder.unchanged(), step.allKept) << step.name;
     }
     EXPECT_TRUE(builder.threads().isEmpty());
+}
+
+// The queue holds the published records, not copies of its own: the same drafts read again as
+// new records are held as those from then on, and the records they replace are let go.
+TEST(DraftQueueBuilderTest, ThreadsHoldThePublishedRecordsAndLetTheOldOnesGo)
+{
+    const auto recordsOf = [](const DraftList &drafts) {
+        QSet<const Draft *> records;
+        for (const DraftList::Record &record : drafts.records())
+            records.insert(record.get());
+        return records;
+    };
+    const auto heldBy = [&](const QList<DraftThread> &threads) {
+        QSet<const Draft *> held;
+        for (const DraftThread &thread : threads)
+            held.unite(recordsOf(thread.drafts));
+        return held;
+    };
+    DraftList published = startingDrafts();
+    DraftQueueBuilder builder;
+    builder.update(published, kNow);
+    ASSERT_FALSE(builder.threads().isEmpty());
+    EXPECT_TRUE(recordsOf(published).contains(heldBy(builder.threads())));
+
+    const std::vector<std::weak_ptr<const Draft>> superseded(
+        published.records().cbegin(), published.records().cend());
+    published = startingDrafts(); // the same drafts read again: equal values, new records
+    builder.update(published, kNow);
+    EXPECT_TRUE(builder.unchanged());
+    EXPECT_TRUE(recordsOf(published).contains(heldBy(builder.threads())));
+    for (const auto &record : superseded)
+        EXPECT_TRUE(record.expired());
 }
 
 } // namespace

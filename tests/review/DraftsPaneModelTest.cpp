@@ -11,6 +11,8 @@
 
 #include <QAbstractItemModel>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -397,6 +399,112 @@ TEST(DraftsPaneModelTest, TheSentBubblesTimesAgeWhileThePageStaysOpen)
     ASSERT_FALSE(items.isEmpty());
     EXPECT_EQ(items.last().toMap().value(QStringLiteral("key")).toString(), QStringLiteral("w1"))
         << "the waiting draft is still shown";
+}
+
+// Nothing of the page is worked out before it is wanted, and whatever reads it first gets the
+// page of the store as it is at that moment: its lists, its selection, its detail, the compose
+// sheet's conversations, and a draft the sheet has just staged.
+TEST(DraftsPaneModelTest, ThePageIsWorkedOutWhenFirstWantedAndIsCurrentThen)
+{
+    const struct {
+        const char *name;
+        // What the first reader sees of the selection; the sheet's case stages its draft first.
+        std::function<QString(DraftsPaneModel &, DraftStore &)> read;
+        const char *selected;
+    } firstReads[] = {
+        { "rows",
+            [](DraftsPaneModel &m, DraftStore &) {
+                return m.threads().value(0).toMap().value(QStringLiteral("id")).toString();
+            },
+            "imessage|+1666" },
+        { "row model",
+            [](DraftsPaneModel &m, DraftStore &) {
+                auto *rows = qobject_cast<QAbstractItemModel *>(m.threadRows());
+                return rows && rows->rowCount() == 2 ? m.selectedThreadId() : QStringLiteral("no rows");
+            },
+            "imessage|+1666" },
+        { "selection", [](DraftsPaneModel &m, DraftStore &) { return m.selectedThreadId(); },
+            "imessage|+1666" },
+        { "detail",
+            [](DraftsPaneModel &m, DraftStore &) {
+                return m.detail().value(QStringLiteral("pendingDraftIds")).toStringList()
+                        == QStringList { "late" }
+                    ? m.selectedThreadId()
+                    : QStringLiteral("stale detail");
+            },
+            "imessage|+1666" },
+        { "the sheet's conversations",
+            [](DraftsPaneModel &m, DraftStore &) {
+                return m.queue().size() == 2 ? m.queue().first().id : QStringLiteral("stale queue");
+            },
+            "imessage|+1666" },
+        { "a draft staged from the sheet",
+            [](DraftsPaneModel &m, DraftStore &store) {
+                const auto staged = store.createIMessageDraft(
+                    QStringLiteral("+1555"), std::nullopt, std::nullopt, QStringLiteral("From the sheet"));
+                if (!staged)
+                    return QStringLiteral("not staged");
+                m.onCreated(*staged.value);
+                return m.detail()
+                           .value(QStringLiteral("pendingDraftIds"))
+                           .toStringList()
+                           .contains(staged.value->id)
+                    ? m.selectedThreadId()
+                    : QStringLiteral("not in the detail");
+            },
+            "imessage|+1555" },
+    };
+    for (const auto &c : firstReads) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        VirtualScheduler scheduler { kPaneNow };
+        InMemorySecretStore secrets;
+        ApprovalAuthenticator approvals { secrets };
+        FakeProcessInspector processes;
+        processes.add(::getpid(), {});
+        DraftStore store(scheduler, approvals, processes, home.path());
+        DraftFileBuilder files { home.path() };
+        files.write(DraftFileBuilder::minimal(QStringLiteral("old"), QStringLiteral("+1555"),
+            QStringLiteral("a"), QStringLiteral("2026-06-08T10:00:00Z")));
+        store.reload();
+        DraftsPaneModel model(store, scheduler, nullptr);
+        QSignalSpy refreshError(&model, &DraftsPaneModel::refreshErrorChanged);
+        // A conversation staged while nobody looks at the page.
+        files.write(DraftFileBuilder::minimal(QStringLiteral("late"), QStringLiteral("+1666"),
+            QStringLiteral("b"), QStringLiteral("2026-06-09T10:00:00Z")));
+        store.reload();
+        EXPECT_FALSE(model.built()) << "a listener of the refresh error alone wants no page";
+        EXPECT_EQ(c.read(model, store), QString::fromLatin1(c.selected));
+        EXPECT_TRUE(model.built());
+    }
+}
+
+// A listener of the page's changes is told only of real ones: the page it listens to is worked
+// out as it connects, so the first publication after is compared with what it showed.
+TEST(DraftsPaneModelTest, AListenerHearsOnlyOfChangesAfterItConnected)
+{
+    TempHome home;
+    VirtualScheduler scheduler { kPaneNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    processes.add(::getpid(), {});
+    DraftStore store(scheduler, approvals, processes, home.path());
+    DraftFileBuilder files { home.path() };
+    files.write(DraftFileBuilder::minimal(QStringLiteral("old"), QStringLiteral("+1555"), QStringLiteral("a"),
+        QStringLiteral("2026-06-08T10:00:00Z")));
+    store.reload();
+    DraftsPaneModel model(store, scheduler, nullptr);
+    QSignalSpy changed(&model, &DraftsPaneModel::changed);
+    QSignalSpy detail(&model, &DraftsPaneModel::detailChanged);
+    EXPECT_TRUE(model.built());
+    store.reload();
+    EXPECT_EQ(changed.count(), 0) << "the same drafts read again change nothing";
+    EXPECT_EQ(detail.count(), 0);
+    ASSERT_TRUE(store.updateBody(QStringLiteral("old"), QStringLiteral("edited")));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(detail.count(), 1);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace

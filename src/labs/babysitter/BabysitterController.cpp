@@ -192,7 +192,7 @@ void BabysitterController::record(
     emit stagingFinished();
 }
 
-void BabysitterController::reconcileSentDrafts(const QList<Draft> &drafts, const QDateTime &now)
+void BabysitterController::reconcileSentDrafts(const DraftList &drafts, const QDateTime &now)
 {
     QHash<QString, QString> sent;
     for (const Draft &d : drafts) {

@@ -3,6 +3,7 @@
 #include "imessage/IMessageGroupTargetError.h"
 #include "labs/babysitter/BabysitterStore.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 #include "models/IMessageGroupDraftTarget.h"
 
 #include <QLocale>
@@ -61,7 +62,7 @@ public:
     // way. Ignored while a staging runs.
     Q_INVOKABLE void stageNextAsk();
     // Marks as sent every ask of the active request whose draft has been sent.
-    void reconcileSentDrafts(const QList<Draft> &drafts, const QDateTime &now);
+    void reconcileSentDrafts(const DraftList &drafts, const QDateTime &now);
     // Times out the first waiting ask whose deadline is at or before now.
     void checkTimeouts(const QDateTime &now);
     // Both, with the draft store's current list: when the screen shows and whenever the list changes.

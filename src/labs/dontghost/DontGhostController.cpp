@@ -49,7 +49,7 @@ QList<DontGhostSuggestion> withoutDismissed(
     return kept;
 }
 
-qint64 pendingCount(const QList<Draft> &drafts)
+qint64 pendingCount(const DraftList &drafts)
 {
     return std::count_if(drafts.begin(), drafts.end(), [](const Draft &d) { return !d.sent_at.has_value(); });
 }
@@ -386,7 +386,7 @@ void DontGhostController::refresh()
 {
     const quint64 token = ++m_token;
     const QDateTime started = now();
-    const QList<Draft> snapshot = m_deps.drafts ? m_deps.drafts->drafts() : QList<Draft> {};
+    const DraftList snapshot = m_deps.drafts ? m_deps.drafts->drafts() : DraftList {};
     const bool requested = aiRequested();
     log(QStringLiteral("dont_ghost.scan_started"),
         { { QStringLiteral("ai_enabled"), boolText(requested) },
@@ -472,7 +472,7 @@ void DontGhostController::refresh()
 }
 
 void DontGhostController::finishScan(
-    quint64 token, const ScanOutcome &outcome, const QList<Draft> &snapshot, qint64 startedMs)
+    quint64 token, const ScanOutcome &outcome, const DraftList &snapshot, qint64 startedMs)
 {
     // A newer scan or cache load started meanwhile: its result is the one that counts.
     if (token != m_token)
@@ -493,7 +493,7 @@ void DontGhostController::finishScan(
     }
     const QList<DontGhostSuggestion> merged = withoutDismissed(merge(outcome.current, outcome.cached), m_dismissals.load());
     // Drafts staged while the scan ran count as much as those of the snapshot.
-    QList<Draft> drafts = snapshot;
+    DraftList drafts = snapshot;
     if (m_deps.drafts)
         drafts.append(m_deps.drafts->drafts());
     QList<DontGhostSuggestion> kept = suggestionsExcludingPendingWork(merged, drafts);
@@ -541,7 +541,7 @@ QString DontGhostController::canonicalHandle(const QString &handle)
 }
 
 QList<DontGhostSuggestion> DontGhostController::suggestionsExcludingPendingWork(
-    const QList<DontGhostSuggestion> &suggestions, const QList<Draft> &drafts)
+    const QList<DontGhostSuggestion> &suggestions, const DraftList &drafts)
 {
     QSet<qint64> threads;
     QSet<QString> handles;
@@ -583,7 +583,7 @@ void DontGhostController::suppressPendingWork()
         suppressPendingWork(m_deps.drafts->drafts());
 }
 
-void DontGhostController::suppressPendingWork(const QList<Draft> &drafts)
+void DontGhostController::suppressPendingWork(const DraftList &drafts)
 {
     QList<DontGhostSuggestion> kept = suggestionsExcludingPendingWork(m_suggestions, drafts);
     if (kept.size() == m_suggestions.size())
@@ -888,7 +888,7 @@ bool DontGhostController::isSending(const QString &id) const
 }
 
 std::optional<Draft> DontGhostController::composerAutosaveDraft(
-    const QList<Draft> &drafts, Platform platform, const QString &handle)
+    const DraftList &drafts, Platform platform, const QString &handle)
 {
     return ComposerAutosavePolicy::findDraft(drafts, platform, handle);
 }

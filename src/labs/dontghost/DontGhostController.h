@@ -9,6 +9,7 @@
 #include "labs/dontghost/DontGhostStatus.h"
 #include "labs/dontghost/DontGhostSuggestion.h"
 #include "models/Draft.h"
+#include "models/DraftList.h"
 #include "whatsapp/WhatsAppRPCClient.h"
 
 #include <QDateTime>
@@ -142,7 +143,7 @@ public:
     Q_INVOKABLE void refresh();
     // Re-applies the pending-work rule to the published cards with the draft store's list.
     Q_INVOKABLE void suppressPendingWork();
-    void suppressPendingWork(const QList<Draft> &drafts);
+    void suppressPendingWork(const DraftList &drafts);
 
     // --- Actions on one card (by its identity for the views) ---
     void dismiss(const DontGhostSuggestion &suggestion);
@@ -196,13 +197,13 @@ public:
     [[nodiscard]] static QString activityLabel(const DontGhostSuggestion &suggestion, const QDateTime &now);
     // The unsent composer draft of the suggestion's person and platform.
     [[nodiscard]] static std::optional<Draft> composerAutosaveDraft(
-        const QList<Draft> &drafts, Platform platform, const QString &handle);
+        const DraftList &drafts, Platform platform, const QString &handle);
 
     // --- Pure rules ---
     [[nodiscard]] static QList<DontGhostSuggestion> merge(
         const QList<DontGhostSuggestion> &current, const QList<DontGhostSuggestion> &cached);
     [[nodiscard]] static QList<DontGhostSuggestion> suggestionsExcludingPendingWork(
-        const QList<DontGhostSuggestion> &suggestions, const QList<Draft> &drafts);
+        const QList<DontGhostSuggestion> &suggestions, const DraftList &drafts);
     [[nodiscard]] static QString canonicalHandle(const QString &handle);
     [[nodiscard]] static QList<ContextMessage> contextMessages(const DontGhostSuggestion &suggestion);
 
@@ -224,7 +225,7 @@ private:
     struct ScanOutcome;
 
     void loadCachedResults();
-    void finishScan(quint64 token, const ScanOutcome &outcome, const QList<Draft> &snapshot, qint64 startedMs);
+    void finishScan(quint64 token, const ScanOutcome &outcome, const DraftList &snapshot, qint64 startedMs);
     void setStatus(const DontGhostStatus &status);
     void setBusy(bool busy, bool loadingCache);
     void publish(QList<DontGhostSuggestion> suggestions);
