@@ -2,6 +2,7 @@
 
 #include "console/ConsoleDrafts.h"
 #include "console/HistoryFeedLoader.h"
+#include "core/PoolJob.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -20,7 +21,7 @@ HistoryFeedModel::HistoryFeedModel(ConsoleDrafts &drafts, Loader loader, Executo
     , m_loadToken(QUuid::createUuid())
 {
     if (!m_executor)
-        m_executor = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+        m_executor = [](std::function<void()> job) { PoolJob::start(std::move(job)); };
     connect(&m_drafts, &ConsoleDrafts::draftsChanged, this, &HistoryFeedModel::onDraftsChanged);
 }
 
@@ -60,15 +61,12 @@ void HistoryFeedModel::reload()
         QList<HistoryFeedItem> result = loader ? loader(snapshot) : QList<HistoryFeedItem>();
         // Posted to the application object, which outlives every pane; the pane itself is checked
         // on the main thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, token, result = std::move(result)]() mutable {
-                if (!self || self->m_loadToken != token)
-                    return;
-                self->m_items = std::move(result);
-                emit self->itemsChanged();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, token, result = std::move(result)]() mutable {
+            if (!self || self->m_loadToken != token)
+                return;
+            self->m_items = std::move(result);
+            emit self->itemsChanged();
+        });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/AtomicFile.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
+#include "core/PoolJob.h"
 #include "core/RealFolder.h"
 #include "core/UniqueFd.h"
 #include "drafts/ApprovalAuthenticator.h"
@@ -232,18 +233,15 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
     // so the views that compare them find them shared and nothing is kept twice.
     const QList<Draft> previous = m_drafts;
     QPointer<DraftStore> guard(this);
-    QThreadPool::globalInstance()->start([=] {
+    PoolJob::start([=] {
         if (sweepAt)
             (void)sweepFolder(imessageDir, storageHome, *sweepAt);
         LoadResult result = loadDraftDirs(imessageDir, whatsappDir, whatsappEnabled);
         keepUnchanged(result.drafts, previous);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, generation, result = std::move(result)]() mutable {
-                if (guard && guard->m_loadGeneration == generation)
-                    guard->publish(std::move(result));
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([guard, generation, result = std::move(result)]() mutable {
+            if (guard && guard->m_loadGeneration == generation)
+                guard->publish(std::move(result));
+        });
     });
 }
 
