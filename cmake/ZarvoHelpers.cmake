@@ -71,6 +71,14 @@ if(ZARVO_PRECOMPILED_HEADERS)
     LIBS Qt6::Qml DEFINITIONS QT_PLUGIN QT_STATICPLUGIN QT_DEPRECATED_WARNINGS)
 endif()
 
+# ThreadSanitizer builds: every program of ours starts child processes in a way the sanitizer
+# follows (src/sanitizer/CloneAsFork.cpp). Other builds have none of it.
+if(ZARVO_SANITIZER STREQUAL "thread")
+  add_library(zarvo_clone_as_fork OBJECT ${CMAKE_SOURCE_DIR}/src/sanitizer/CloneAsFork.cpp)
+  target_compile_options(zarvo_clone_as_fork PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(zarvo_clone_as_fork INTERFACE ${CMAKE_DL_LIBS})
+endif()
+
 # zarvo_target_defaults(<target> [OWN_PCH] [PCH <shared header target>])
 # Warnings as errors on our own code, and the shared precompiled header (zarvo_pch unless PCH
 # names another). OWN_PCH gives the target a header of its own, for targets built with flags
@@ -78,6 +86,10 @@ endif()
 function(zarvo_target_defaults target)
   cmake_parse_arguments(ARG "OWN_PCH" "PCH" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations -pthread)
+  get_target_property(type ${target} TYPE)
+  if(TARGET zarvo_clone_as_fork AND type STREQUAL "EXECUTABLE")
+    target_link_libraries(${target} PRIVATE zarvo_clone_as_fork)
+  endif()
   zarvo_unity_batches(${target})
   if(NOT ZARVO_PRECOMPILED_HEADERS)
     return()

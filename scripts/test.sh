@@ -15,12 +15,13 @@ if [ "$sanitize" = thread ]; then
     bash "$root/scripts/build.sh" -DZARVO_SANITIZE=thread -DZARVO_BUILD_BENCH=OFF -DZARVO_UNITY_BUILD=ON
   # Qt is not built with the sanitizer, so it cannot see the ordering Qt's own locks give: the
   # copies and frees made inside the Qt libraries are not judged (ignore_noninstrumented_modules),
-  # and the suppressions name the few reports whose ordering lies wholly inside Qt, each with
-  # the reason. Every child process is started by fork and exec (die_after_fork=0). A
-  # suppression is matched against both stacks of a report, and the earlier one is rebuilt from
-  # the thread's recent history: the history is kept at its longest (history_size=7), since with
-  # a shorter one a busy main thread loses the posting side's stack and a suppressed hand-off
-  # comes back unmatched. A report fails the test that met it.
+  # work our code hands from one thread to another goes through core/PoolJob, which tells the
+  # sanitizer of the ordering the pool's or the event queue's lock gives, and the suppressions
+  # may name a report whose ordering lies wholly inside Qt, with the reason. Every child process
+  # is started by fork and exec (die_after_fork=0; src/sanitizer/CloneAsFork.cpp turns Qt's
+  # vfork-like start into a fork the sanitizer follows). The history is kept at its longest
+  # (history_size=7), so that a report names both stacks even when a busy thread has moved on.
+  # A report fails the test that met it.
   export TSAN_OPTIONS="suppressions=$root/tests/tsan-suppressions.txt:ignore_noninstrumented_modules=1:die_after_fork=0:second_deadlock_stack=1:history_size=7:${TSAN_OPTIONS:-}"
 elif [ "$sanitize" = 1 ]; then
   build="${ZARVO_BUILD_DIR:-$root/build-asan}"

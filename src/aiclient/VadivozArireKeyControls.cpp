@@ -1,6 +1,7 @@
 #include "aiclient/VadivozArireKeyControls.h"
 
 #include "aiclient/VadivozArireModelCatalog.h"
+#include "core/PoolJob.h"
 #include "platform/Defaults.h"
 #include "preferences/LabModelPreferences.h"
 #include "preferences/VadivozArireKeychain.h"
@@ -8,7 +9,6 @@
 #include <QFutureWatcher>
 #include <QThread>
 #include <QVariantMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace zarvo {
 
@@ -282,7 +282,7 @@ void VadivozArireKeyControls::startFetch(VadivozArireProvider provider, const QS
         watcher->deleteLater();
         applyFetch(provider, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([fetcher = m_fetcher, provider, apiKey] {
+    watcher->setFuture(PoolJob::run(nullptr, [fetcher = m_fetcher, provider, apiKey] {
         QThread *thread = QThread::currentThread();
         const QThread::Priority before = thread->priority();
         thread->setPriority(QThread::LowPriority);

@@ -4,6 +4,7 @@
 #include "core/AppStoragePaths.h"
 #include "core/AtomicFile.h"
 #include "core/JsonReader.h"
+#include "core/PoolJob.h"
 #include "core/SystemClock.h"
 
 #include <QDir>
@@ -64,7 +65,8 @@ AIUsageLedger::AIUsageLedger(Options options, QObject *parent)
         m_clock = m_ownClock.get();
     }
     m_writer = std::make_unique<OrderedWriter>([this](std::uint64_t) {
-        QMetaObject::invokeMethod(this, [this] { applyWriteResult(); }, Qt::QueuedConnection);
+        // The writer's thread is joined before the ledger goes (the destructor resets it first).
+        PoolJob::toThreadOf(this, [this] { applyWriteResult(); });
     });
     load();
 }

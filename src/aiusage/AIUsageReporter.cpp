@@ -1,8 +1,9 @@
 #include "aiusage/AIUsageReporter.h"
 
-#include "aiusage/AIUsageRecording.h"
 #include "aiusage/AITokenUsageParser.h"
+#include "aiusage/AIUsageRecording.h"
 #include "core/IsoDate.h"
+#include "core/PoolJob.h"
 #include "preferences/AIUsageEstimate.h"
 
 #include <QCoreApplication>
@@ -56,15 +57,12 @@ void report(AIUsageRecording *recorder, AILab lab, VadivozArireProvider provider
     auto *asObject = dynamic_cast<QObject *>(recorder);
     QPointer<QObject> guard(asObject);
     const bool guarded = asObject != nullptr;
-    QMetaObject::invokeMethod(
-        app,
-        [=] {
-            if (guarded && !guard)
-                return;
-            recorder->record(makeEvent(lab, provider, modelID, tokens.inputTokens, tokens.outputTokens, runID,
-                status, QDateTime::currentDateTimeUtc()));
-        },
-        Qt::QueuedConnection);
+    PoolJob::toMainThread([=] {
+        if (guarded && !guard)
+            return;
+        recorder->record(makeEvent(lab, provider, modelID, tokens.inputTokens, tokens.outputTokens, runID,
+            status, QDateTime::currentDateTimeUtc()));
+    });
 }
 
 } // namespace zarvo::AIUsageReporter

@@ -5,6 +5,7 @@
 #include "analytics/PostHogHTTPTransport.h"
 #include "core/AtomicFile.h"
 #include "core/Clock.h"
+#include "core/PoolJob.h"
 #include "core/SystemClock.h"
 #include "preferences/AnalyticsInstallationId.h"
 
@@ -206,33 +207,39 @@ QString AnalyticsUploader::rootDirectory() const
 void AnalyticsUploader::configure(const AnalyticsClientConfig &config, bool userEnabled)
 {
     Worker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, config, userEnabled] { worker->configure(config, userEnabled); });
+    PoolJob::toThreadOf(
+        worker, [worker, config, userEnabled] { worker->configure(config, userEnabled); },
+        Qt::AutoConnection);
 }
 
 void AnalyticsUploader::setUserEnabled(bool enabled)
 {
     Worker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, enabled] { worker->setUserEnabled(enabled); });
+    PoolJob::toThreadOf(
+        worker, [worker, enabled] { worker->setUserEnabled(enabled); }, Qt::AutoConnection);
 }
 
 void AnalyticsUploader::capture(AnalyticsEvent event, const AnalyticsVocabulary::Properties &properties)
 {
     Worker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, event, properties] { worker->capture(event, properties); });
+    PoolJob::toThreadOf(
+        worker, [worker, event, properties] { worker->capture(event, properties); }, Qt::AutoConnection);
 }
 
 void AnalyticsUploader::captureOnce(
     const QString &marker, AnalyticsEvent event, const AnalyticsVocabulary::Properties &properties)
 {
     Worker *worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker, [worker, marker, event, properties] { worker->captureOnce(marker, event, properties); });
+    PoolJob::toThreadOf(
+        worker, [worker, marker, event, properties] { worker->captureOnce(marker, event, properties); },
+        Qt::AutoConnection);
 }
 
 void AnalyticsUploader::captureFirstAha(const QString &featureRawValue)
 {
     Worker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, featureRawValue] { worker->captureFirstAha(featureRawValue); });
+    PoolJob::toThreadOf(
+        worker, [worker, featureRawValue] { worker->captureFirstAha(featureRawValue); }, Qt::AutoConnection);
 }
 
 void AnalyticsUploader::sync()

@@ -3,6 +3,7 @@
 #include "automations/AutomationStore.h"
 #include "automations/WhatsAppRecipient.h"
 #include "core/LocalCalendar.h"
+#include "core/PoolJob.h"
 #include "core/RelativeDatePhrase.h"
 #include "core/RelativeTimeTicker.h"
 #include "core/Scheduler.h"
@@ -50,7 +51,7 @@ AutomationsPaneModel::AutomationsPaneModel(Dependencies dependencies, QObject *p
     if (!m_deps.region)
         m_deps.region = [] { return QLocale().territory(); };
     if (!m_deps.runInBackground)
-        m_deps.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+        m_deps.runInBackground = [](std::function<void()> job) { PoolJob::start(std::move(job)); };
     m_nextRunAt = m_deps.clock.now().addSecs(kNewRunDelaySeconds);
     connect(&m_deps.store, &AutomationStore::automationsChanged, this, &AutomationsPaneModel::changed);
     connect(&m_deps.store, &AutomationStore::lastErrorChanged, this, &AutomationsPaneModel::changed);
@@ -348,15 +349,12 @@ void AutomationsPaneModel::refreshContacts()
     m_deps.runInBackground([guard, search, q] {
         QList<ContactMatch> matches = search(q, kContactSearchLimit);
         // Handed back through the application object, which outlives every pane.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, q, matches = std::move(matches)] {
-                if (!guard || guard->m_recipientQuery.trimmed() != q)
-                    return;
-                guard->m_contactMatches = matches;
-                emit guard->changed();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([guard, q, matches = std::move(matches)] {
+            if (!guard || guard->m_recipientQuery.trimmed() != q)
+                return;
+            guard->m_contactMatches = matches;
+            emit guard->changed();
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "birthdays/BirthdayDateParser.h"
 #include "birthdays/BirthdayEngine.h"
+#include "core/PoolJob.h"
 #include "engines/CompanionLocator.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ void BirthdayGeneratorController::background(std::function<void()> job)
     if (m_engine.runInBackground)
         m_engine.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void BirthdayGeneratorController::capture(AnalyticsEvent event, const AnalyticsClient::Properties &properties)
@@ -117,8 +118,7 @@ void BirthdayGeneratorController::load(int windowDays, bool refreshSignals)
     const QString program = *path;
     background([self, run, program, windowDays, refreshSignals, generation, started] {
         EngineOutcome<BirthdayListResult> outcome = run(program, windowDays, refreshSignals);
-        QMetaObject::invokeMethod(
-            qApp,
+        PoolJob::toMainThread(
             [self, outcome = std::move(outcome), generation, started] {
                 if (!self || self->m_loadGeneration != generation)
                     return;
@@ -142,8 +142,7 @@ void BirthdayGeneratorController::load(int windowDays, bool refreshSignals)
                         { { AnalyticsProperty::lab, AnalyticsValue::string(kLab) },
                             { AnalyticsProperty::errorCategory, AnalyticsValue::string(QStringLiteral("unknown")) } });
                 }
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 
@@ -158,21 +157,18 @@ void BirthdayGeneratorController::loadGaps()
     background([self, run, program] {
         EngineOutcome<GapsResult> outcome = run(program);
         QList<GapContact> gaps = outcome ? outcome.value->gaps : QList<GapContact>();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, gaps = std::move(gaps)] {
-                if (!self)
-                    return;
-                const bool gapsChanged = self->m_gaps != gaps;
-                self->m_gaps = gaps;
-                const bool firstTime = !self->m_gapsLoaded;
-                self->m_gapsLoaded = true;
-                if (gapsChanged)
-                    emit self->gapsChanged();
-                if (firstTime)
-                    emit self->gapsLoadedChanged();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, gaps = std::move(gaps)] {
+            if (!self)
+                return;
+            const bool gapsChanged = self->m_gaps != gaps;
+            self->m_gaps = gaps;
+            const bool firstTime = !self->m_gapsLoaded;
+            self->m_gapsLoaded = true;
+            if (gapsChanged)
+                emit self->gapsChanged();
+            if (firstTime)
+                emit self->gapsLoadedChanged();
+        });
     });
 }
 
@@ -210,18 +206,15 @@ void BirthdayGeneratorController::curate(const UpcomingBirthday &row, const QStr
     const QStringList arguments = BirthdayEngine::curationArguments(flag, row.name, row.birthday, row.bestHandle);
     background([self, run, program, arguments, rowID, flag] {
         const bool ok = run(program, arguments);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, ok, rowID, flag] {
-                if (!self)
-                    return;
-                self->setBusy(rowID, false);
-                if (!ok || self->m_state != State::Loaded || !self->m_result)
-                    return;
-                self->m_result = applyCuration(*self->m_result, rowID, flag);
-                emit self->stateChanged();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, ok, rowID, flag] {
+            if (!self)
+                return;
+            self->setBusy(rowID, false);
+            if (!ok || self->m_state != State::Loaded || !self->m_result)
+                return;
+            self->m_result = applyCuration(*self->m_result, rowID, flag);
+            emit self->stateChanged();
+        });
     });
 }
 
@@ -255,16 +248,13 @@ void BirthdayGeneratorController::addPerson(
         = BirthdayEngine::curationArguments(QStringLiteral("--pin"), name, parsed->normalized(), handle);
     background([self, run, program, arguments, busyID] {
         (void)run(program, arguments);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, busyID] {
-                if (!self)
-                    return;
-                self->setBusy(busyID, false);
-                self->load(self->m_currentWindowDays, false);
-                self->loadGaps();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, busyID] {
+            if (!self)
+                return;
+            self->setBusy(busyID, false);
+            self->load(self->m_currentWindowDays, false);
+            self->loadGaps();
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "compose/ComposeSheetPolicy.h"
 #include "conversations/SenderLabelPolicy.h"
+#include "core/PoolJob.h"
 #include "core/Scheduler.h"
 #include "design/TranscriptVariants.h"
 #include "drafts/ComposerAutosavePolicy.h"
@@ -44,20 +45,17 @@ void GlobalComposeSheetModel::runInBackground(std::function<void()> job)
     if (m_services.runInBackground)
         m_services.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void GlobalComposeSheetModel::postToMain(QPointer<GlobalComposeSheetModel> guard, std::function<void()> apply)
 {
     // Posted to the application object, which outlives every sheet; the model is looked up only
     // on the main thread.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [guard, apply = std::move(apply)] {
-            if (guard)
-                apply();
-        },
-        Qt::QueuedConnection);
+    PoolJob::toMainThread([guard, apply = std::move(apply)] {
+        if (guard)
+            apply();
+    });
 }
 
 // --- State.

@@ -8,9 +8,9 @@
 #include "composition/ContactPhotosSetup.h"
 #include "composition/DontGhostSetup.h"
 #include "composition/EQSetup.h"
+#include "composition/KeepTabsSetup.h"
 #include "composition/Kept.h"
 #include "composition/LabKeys.h"
-#include "composition/KeepTabsSetup.h"
 #include "composition/MessagesPaneSetup.h"
 #include "composition/OnboardingSetup.h"
 #include "composition/PermissionsSetup.h"
@@ -19,6 +19,7 @@
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/TranscriptSetup.h"
 #include "composition/WorkPersonalSetup.h"
+#include "core/PoolJob.h"
 
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
@@ -239,9 +240,7 @@ private:
 // thread, so it is handed over there.
 void postDidSendOnMainThread(const QVariantMap &userInfo)
 {
-    QMetaObject::invokeMethod(
-        &SendNotifications::shared(),
-        [userInfo] { SendNotifications::shared().postDidSendMessage(userInfo); }, Qt::QueuedConnection);
+    PoolJob::toMainThread([userInfo] { SendNotifications::shared().postDidSendMessage(userInfo); });
 }
 
 DraftSender::Environment draftSenderEnvironment(const ProcessInspector &processes)

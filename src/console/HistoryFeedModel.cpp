@@ -4,6 +4,7 @@
 #include "console/HistoryFeedLoader.h"
 #include "core/RelativeDatePhrase.h"
 #include "core/RelativeTimeTicker.h"
+#include "core/PoolJob.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -24,7 +25,7 @@ HistoryFeedModel::HistoryFeedModel(
     , m_ticker(ticker)
 {
     if (!m_executor)
-        m_executor = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+        m_executor = [](std::function<void()> job) { PoolJob::start(std::move(job)); };
     connect(&m_drafts, &ConsoleDrafts::draftsChanged, this, &HistoryFeedModel::onDraftsChanged);
     if (m_ticker)
         connect(m_ticker, &RelativeTimeTicker::ticked, this, &HistoryFeedModel::retellRelativeTimes);
@@ -66,18 +67,15 @@ void HistoryFeedModel::reload()
         QList<HistoryFeedItem> result = loader ? loader(snapshot) : QList<HistoryFeedItem>();
         // Posted to the application object, which outlives every pane; the pane itself is checked
         // on the main thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, token, result = std::move(result)]() mutable {
-                if (!self || self->m_loadToken != token)
-                    return;
-                self->m_items = std::move(result);
-                self->m_loadedDay = self->now().toLocalTime().date();
-                self->m_toldRelativeTimes = self->relativeTimesNow();
-                emit self->itemsChanged();
-                emit self->relativeTimesChanged();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, token, result = std::move(result)]() mutable {
+            if (!self || self->m_loadToken != token)
+                return;
+            self->m_items = std::move(result);
+            self->m_loadedDay = self->now().toLocalTime().date();
+            self->m_toldRelativeTimes = self->relativeTimesNow();
+            emit self->itemsChanged();
+            emit self->relativeTimesChanged();
+        });
     });
 }
 

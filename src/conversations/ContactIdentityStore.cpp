@@ -1,5 +1,6 @@
 #include "conversations/ContactIdentityStore.h"
 
+#include "core/PoolJob.h"
 #include "platform/ContactsSource.h"
 #include "services/ContactAvatarStore.h"
 
@@ -41,23 +42,20 @@ void ContactIdentityStore::registerHandles(const QStringList &handles)
         ++m_inFlight;
         QPointer<ContactIdentityStore> self(this);
         const ContactsSource *contacts = &m_contacts;
-        m_pool.start([self, contacts, predicate = *predicate, key = *key]() {
+        PoolJob::start(&m_pool, [self, contacts, predicate = *predicate, key = *key]() {
             const ContactsResult<QStringList> found = predicate.matchingIdentifiers(*contacts);
             std::optional<QString> identifier;
             if (found.ok() && !found.value().isEmpty())
                 identifier = found.value().first();
             // Back on the main thread through the application object, which outlives the
             // store; the store itself may be gone by then.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, key, identifier]() {
-                    if (!self)
-                        return;
-                    --self->m_inFlight;
-                    if (identifier)
-                        self->stage(key, *identifier);
-                },
-                Qt::QueuedConnection);
+            PoolJob::toMainThread([self, key, identifier]() {
+                if (!self)
+                    return;
+                --self->m_inFlight;
+                if (identifier)
+                    self->stage(key, *identifier);
+            });
         });
     }
 }

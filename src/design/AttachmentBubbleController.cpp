@@ -1,5 +1,6 @@
 #include "design/AttachmentBubbleController.h"
 
+#include "core/PoolJob.h"
 #include "design/TranscriptMediaServices.h"
 #include "design/TranscriptVariants.h"
 #include "design/WhatsAppMediaFetcher.h"
@@ -160,16 +161,13 @@ void AttachmentBubbleController::load()
         if (!m_thumbnail.isNull())
             return;
         m_loadingPath = path;
-        QThreadPool::globalInstance()->start([self, generation, path] {
+        PoolJob::start([self, generation, path] {
             const auto image
                 = AttachmentThumbnailLoader::load(path, AttachmentBubblePolicy::kMaxDecodePixels);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, generation, path, image] {
-                    if (self)
-                        self->thumbnailLoaded(generation, path, image);
-                },
-                Qt::QueuedConnection);
+            PoolJob::toMainThread([self, generation, path, image] {
+                if (self)
+                    self->thumbnailLoaded(generation, path, image);
+            });
         });
         return;
     }

@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsClient.h"
 #include "conversations/MessageSendTarget.h"
 #include "core/AppleDate.h"
+#include "core/PoolJob.h"
 #include "core/SystemClock.h"
 #include "drafts/DraftSender.h"
 #include "drafts/SendAuditLog.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QPromise>
 #include <QThread>
 #include <QThreadPool>
 #include <QUuid>
@@ -207,15 +207,7 @@ SendResult DirectMessageSender::sendDirectAttachment(
 
 template <typename F> QFuture<SendResult> DirectMessageSender::runOnPool(F work) const
 {
-    auto promise = std::make_shared<QPromise<SendResult>>();
-    QFuture<SendResult> future = promise->future();
-    promise->start();
-    QThreadPool *pool = m_env.pool ? m_env.pool : QThreadPool::globalInstance();
-    pool->start([promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
-        promise->finish();
-    });
-    return future;
+    return PoolJob::run(m_env.pool, std::move(work));
 }
 
 QFuture<SendResult> DirectMessageSender::sendDirectAsync(
@@ -242,9 +234,9 @@ void DirectMessageSender::confirmDeliveryInBackground(const QString &handle, con
         confirmStep(handle, sinceNanos, 0);
         return;
     }
-    // The scheduler belongs to the sender's thread; the send does not wait for the check.
-    QMetaObject::invokeMethod(
-        self, [self, handle, sinceNanos] { self->confirmStep(handle, sinceNanos, 0); }, Qt::QueuedConnection);
+    // The scheduler belongs to the sender's thread; the send does not wait for the check. The
+    // sender outlives its sends.
+    PoolJob::toThreadOf(self, [self, handle, sinceNanos] { self->confirmStep(handle, sinceNanos, 0); });
 }
 
 void DirectMessageSender::confirmStep(const QString &handle, qint64 sinceNanos, int readsDone) const
@@ -258,15 +250,12 @@ void DirectMessageSender::confirmStep(const QString &handle, qint64 sinceNanos, 
         };
     QPointer<DirectMessageSender> self(const_cast<DirectMessageSender *>(this));
     QThreadPool *pool = m_env.pool ? m_env.pool : QThreadPool::globalInstance();
-    pool->start([self, read = std::move(read), handle, sinceNanos, readsDone] {
+    PoolJob::start(pool, [self, read = std::move(read), handle, sinceNanos, readsDone] {
         const std::optional<DeliveryOutcome> outcome = read(handle, sinceNanos);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, handle, sinceNanos, readsDone, outcome] {
-                if (self)
-                    self->confirmed(handle, sinceNanos, readsDone, outcome);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, handle, sinceNanos, readsDone, outcome] {
+            if (self)
+                self->confirmed(handle, sinceNanos, readsDone, outcome);
+        });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "core/DeviceIdentity.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
+#include "core/PoolJob.h"
 #include "core/RealFolder.h"
 #include "core/SystemClock.h"
 #include "drafts/DraftStore.h"
@@ -21,8 +22,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -252,8 +251,7 @@ std::optional<QString> DraftSender::localDeviceID() const
 
 QFuture<SendResult> DraftSender::sendAsync(const Draft &reviewed) const
 {
-    QThreadPool *pool = m_env.pool ? m_env.pool : QThreadPool::globalInstance();
-    return QtConcurrent::run(pool, [this, reviewed] { return send(reviewed); });
+    return PoolJob::run(m_env.pool, [this, reviewed] { return send(reviewed); });
 }
 
 SendResult DraftSender::send(const Draft &reviewed) const

@@ -5,6 +5,7 @@
 #include "core/AtomicFile.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
+#include "core/PoolJob.h"
 #include "core/RealFolder.h"
 #include "core/UniqueFd.h"
 #include "drafts/ApprovalAuthenticator.h"
@@ -234,18 +235,16 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
     // so the views that compare them find them shared and nothing is kept twice.
     const DraftList previous = m_drafts;
     QPointer<DraftStore> guard(this);
-    QThreadPool::globalInstance()->start([=] {
+    PoolJob::start([=] {
         if (sweepAt)
             (void)sweepFolder(imessageDir, storageHome, *sweepAt);
         LoadResult result = loadDraftDirs(imessageDir, whatsappDir, whatsappEnabled);
         DraftList drafts = keepUnchanged(std::move(result.drafts), previous);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+        PoolJob::toMainThread(
             [guard, generation, drafts = std::move(drafts), error = std::move(result.error)]() mutable {
                 if (guard && guard->m_loadGeneration == generation)
                     guard->publish(std::move(drafts), std::move(error));
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 

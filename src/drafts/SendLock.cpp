@@ -10,6 +10,7 @@
 #include <QTextBoundaryFinder>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -208,11 +209,12 @@ private:
     bool m_held = false;
 };
 
-// A name beside the lock file that no other taker uses.
-QByteArray asideName(const QByteArray &path)
+// A name beside the lock file that no other taker uses, for a file on its way out ("reclaimed") or
+// on its way in ("refreshed").
+QByteArray privateName(const QByteArray &path, const char *purpose)
 {
     const auto random = Crypto::randomBytes(8);
-    return path + ".reclaimed-" + QByteArray::number(::getpid()) + '-'
+    return path + '.' + purpose + '-' + QByteArray::number(::getpid()) + '-'
         + (random ? random->toHex() : QByteArray::number(qint64(::gettid())));
 }
 
@@ -230,7 +232,7 @@ void putBack(const QByteArray &aside, const QByteArray &path)
 bool removeJudged(
     const QByteArray &path, const struct stat &judged, const std::optional<QByteArray> &content, int fd)
 {
-    const QByteArray aside = asideName(path);
+    const QByteArray aside = privateName(path, "reclaimed");
     if (::rename(path.constData(), aside.constData()) != 0)
         return false;
     struct stat moved { };
@@ -434,18 +436,68 @@ bool SendLock::refresh()
 {
     if (m_released)
         return false;
-    const FileGuard guard(m_fd.get(), true);
-    // Only a file that still carries this holder's own token is refreshed: another taker's file,
-    // or one whose content no longer reads, is not this lock any more.
-    if (!guard.held() || standing() != Standing::Ours)
-        return false;
     const qint64 at = nowMs(*m_clock);
-    const QByteArray content = contentFor(m_pid, at, m_token);
-    const bool ok = ::ftruncate(m_fd.get(), 0) == 0 && writeFromStart(m_fd.get(), content);
-    setTimes(m_fd.get(), at);
-    if (ok)
-        m_acquiredAtMs = at;
-    return ok;
+    UniqueFd replacement;
+    {
+        const FileGuard guard(m_fd.get(), true);
+        // Only a file that still carries this holder's own token is refreshed: another taker's
+        // file, or one whose content no longer reads, is not this lock any more.
+        if (!guard.held() || standing() != Standing::Ours)
+            return false;
+        replacement = replaceHeldFile(at);
+    }
+    if (!replacement)
+        return false;
+    // The held descriptor follows the file now at the path; the one it replaced is gone.
+    m_fd = std::move(replacement);
+    m_acquiredAtMs = at;
+    return true;
+}
+
+UniqueFd SendLock::replaceHeldFile(qint64 at) const
+{
+    // The new content is written whole into a private file beside the lock, which then takes
+    // the lock's place in one step. A reader of the path (another taker judging the lock, or an
+    // MCP server) finds the old content or the new one, never an empty or half-written file, and
+    // the path never stands empty, so no exclusive create can take the lock meanwhile. The new
+    // file is under flock() from its creation, as the held one is, so a taker that opens it at
+    // once gives up as it would on the held file.
+    const QByteArray native = QFile::encodeName(m_path);
+    const QByteArray next = privateName(native, "refreshed");
+    constexpr int kCreate = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd fd(::open(next.constData(), kCreate, 0600));
+    if (!fd)
+        return {};
+    const FileGuard guard(fd.get(), true);
+    (void)::fchmod(fd.get(), 0600);
+    const bool written = guard.held() && writeFromStart(fd.get(), contentFor(m_pid, at, m_token));
+    setTimes(fd.get(), at);
+    if (!written) {
+        (void)::unlink(next.constData());
+        return {};
+    }
+    // The two names are exchanged, so the file that comes out is checked to be the held one
+    // before it is removed: had anyone who does not take flock() put another file at the path
+    // since the check, that file goes back and this refresh fails. Where the file system cannot
+    // exchange names, a plain rename replaces the file checked under flock() just before.
+    if (::renameat2(AT_FDCWD, next.constData(), AT_FDCWD, native.constData(), RENAME_EXCHANGE) != 0) {
+        const bool replaced = (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+            && ::rename(next.constData(), native.constData()) == 0;
+        if (!replaced) {
+            (void)::unlink(next.constData());
+            return {};
+        }
+        return fd;
+    }
+    struct stat out { };
+    struct stat held { };
+    if (::lstat(next.constData(), &out) != 0 || ::fstat(m_fd.get(), &held) != 0 || !sameFile(out, held)) {
+        (void)::renameat2(AT_FDCWD, next.constData(), AT_FDCWD, native.constData(), RENAME_EXCHANGE);
+        (void)::unlink(next.constData());
+        return {};
+    }
+    (void)::unlink(next.constData());
+    return fd;
 }
 
 void SendLock::release()

@@ -75,11 +75,13 @@ public:
     [[nodiscard]] bool isReleased() const { return m_released; }
 
     // Writes the current time as "acquired_at" into the lock file, so that the lock stays
-    // fresh for another 60 s. False (and nothing written) when the file at the path is not the
-    // one this lock created with this lock's own content and token, or the lock was released.
+    // fresh for another 60 s. The file is replaced whole in one step, never rewritten in place,
+    // so a reader sees the old content or the new; the lock holds the new file from then on.
+    // False (and nothing written) when the file at the path is not the one this lock holds with
+    // this lock's own content and token, or the lock was released.
     bool refresh();
 
-    // Removes the lock file when it is still the one this lock created (same device and inode,
+    // Removes the lock file when it is still the one this lock holds (same device and inode,
     // and its content is this lock's or unreadable). Runs at most once; never fails.
     void release();
 
@@ -90,11 +92,14 @@ private:
     SendLock(
         QString path, qint32 pid, qint64 acquiredAtMs, UniqueFd fd, QByteArray token, const Clock *clock);
     [[nodiscard]] Standing standing() const;
+    // Puts a new file with this lock's content and the time `at` in the place of the held one, in
+    // one step; the new file's descriptor, or none when the held file stayed.
+    [[nodiscard]] UniqueFd replaceHeldFile(qint64 at) const;
 
     QString m_path;
     qint32 m_pid = 0;
     qint64 m_acquiredAtMs = 0;
-    UniqueFd m_fd; // the file this lock created, open for as long as the lock is held
+    UniqueFd m_fd; // the file this lock holds (created, or put in place by refresh()), open while held
     QByteArray m_token;
     const Clock *m_clock = nullptr;
     bool m_released = true;

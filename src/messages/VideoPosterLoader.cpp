@@ -1,9 +1,8 @@
 #include "messages/VideoPosterLoader.h"
 
+#include "core/PoolJob.h"
 #include "messages/MemoryCache.h"
 
-#include <QPromise>
-#include <QThreadPool>
 #include <cmath>
 
 namespace zarvo {
@@ -70,19 +69,11 @@ std::optional<VideoPosterLoader::Poster> VideoPosterLoader::loadBlocking(
 QFuture<std::optional<VideoPosterLoader::Poster>> VideoPosterLoader::load(
     const QString &path, int maxPixel, std::shared_ptr<VideoProbe> probe)
 {
-    auto promise = std::make_shared<QPromise<std::optional<Poster>>>();
-    QFuture<std::optional<Poster>> future = promise->future();
-    promise->start();
-    if (std::optional<Poster> cached = cachedPoster(path)) {
-        promise->addResult(std::move(cached));
-        promise->finish();
-        return future;
-    }
-    QThreadPool::globalInstance()->start([promise, path, maxPixel, probe = std::move(probe)] {
-        promise->addResult(probe ? loadBlocking(path, maxPixel, *probe) : std::nullopt);
-        promise->finish();
+    if (std::optional<Poster> cached = cachedPoster(path))
+        return QtFuture::makeReadyFuture(std::move(cached));
+    return PoolJob::run(nullptr, [path, maxPixel, probe = std::move(probe)] {
+        return probe ? loadBlocking(path, maxPixel, *probe) : std::nullopt;
     });
-    return future;
 }
 
 QString VideoPosterLoader::formatDuration(double seconds)

@@ -1,6 +1,7 @@
 #include "messagespane/MessagesComposePickerModel.h"
 
 #include "conversations/ConversationSearchPolicy.h"
+#include "core/PoolJob.h"
 #include "services/ContactAvatarStore.h"
 #include "services/MessagingHandle.h"
 
@@ -75,18 +76,15 @@ void MessagesComposePickerModel::startContactSearch()
             if (key && !listed.contains(*key))
                 kept.append(match);
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [=] {
-                if (self)
-                    self->installContacts(token, kept);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([=] {
+            if (self)
+                self->installContacts(token, kept);
+        });
     };
     if (m_services.runner)
         m_services.runner(BackgroundPriority::Default, std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void MessagesComposePickerModel::installContacts(quint64 token, const QList<ContactMatch> &matches)

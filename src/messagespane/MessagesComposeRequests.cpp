@@ -3,6 +3,7 @@
 #include "compose/ComposeSheetPresenter.h"
 #include "conversations/ConversationHandleMatcher.h"
 #include "conversations/DraftThread.h"
+#include "core/PoolJob.h"
 #include "core/Scheduler.h"
 #include "messagespane/ComposeRequestPolicy.h"
 #include "messagespane/MessagesPaneModel.h"
@@ -83,18 +84,15 @@ void MessagesComposeRequests::offerActiveThreads(GlobalComposeSheetModel *shown)
     QPointer<GlobalComposeSheetModel> sheet(shown);
     auto job = [sheet, drafts = m_options.drafts()] {
         QList<DraftThread> threads = DraftThread::groupUnsent(drafts);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [sheet, threads = std::move(threads)]() mutable {
-                if (sheet)
-                    sheet->setActiveThreads(std::move(threads));
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([sheet, threads = std::move(threads)]() mutable {
+            if (sheet)
+                sheet->setActiveThreads(std::move(threads));
+        });
     };
     if (m_options.runner)
         m_options.runner(BackgroundPriority::Default, std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void MessagesComposeRequests::consumePendingComposeNew()
@@ -136,20 +134,17 @@ void MessagesComposeRequests::resolveAndOpenConversation(
             = search ? search(includeWhatsApp, kSearchLimit) : QList<RecentComposeThread>();
         const std::optional<RecentComposeThread> found
             = ConversationHandleMatcher::matchThread(handles, threads);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [=] {
-                // A newer request, or a list that held the person, settled it meanwhile.
-                if (!self || !self->m_handoff || self->m_handoff->token != token)
-                    return;
-                self->finishHandoffSearch(found);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([=] {
+            // A newer request, or a list that held the person, settled it meanwhile.
+            if (!self || !self->m_handoff || self->m_handoff->token != token)
+                return;
+            self->finishHandoffSearch(found);
+        });
     };
     if (m_options.runner)
         m_options.runner(BackgroundPriority::Default, std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 bool MessagesComposeRequests::openInstalledHandoff()

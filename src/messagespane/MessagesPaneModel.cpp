@@ -6,6 +6,7 @@
 #include "conversations/ConversationSearchPolicy.h"
 #include "conversations/DraftThread.h"
 #include "conversations/MessageFormatters.h"
+#include "core/PoolJob.h"
 #include "core/RelativeDatePhrase.h"
 #include "core/RelativeTimeTicker.h"
 #include "messagespane/ConversationRowText.h"
@@ -59,12 +60,12 @@ void MessagesPaneModel::runInBackground(std::function<void()> job)
     if (m_options.runner)
         m_options.runner(BackgroundPriority::Default, std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void MessagesPaneModel::post(std::function<void()> onMain)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(onMain), Qt::QueuedConnection);
+    PoolJob::toMainThread(std::move(onMain));
 }
 
 QList<DraftThread> MessagesPaneModel::currentDraftThreads() const

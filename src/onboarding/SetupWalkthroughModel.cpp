@@ -1,5 +1,6 @@
 #include "onboarding/SetupWalkthroughModel.h"
 
+#include "core/PoolJob.h"
 #include "onboarding/ClaudeConfigWiring.h"
 #include "onboarding/SetupAnalytics.h"
 #include "onboarding/TransportTestStep.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <utility>
@@ -253,7 +253,7 @@ SetupWalkthroughModel::Identity SetupWalkthroughModel::cachedIdentity(const QStr
             watcher->deleteLater();
             identityArrived(generation, key, watcher->result());
         });
-        watcher->setFuture(QtConcurrent::run([identify, path] { return identify(path); }));
+        watcher->setFuture(PoolJob::run(nullptr, [identify, path] { return identify(path); }));
     }
     return {};
 }

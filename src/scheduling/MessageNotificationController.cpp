@@ -1,8 +1,9 @@
 #include "scheduling/MessageNotificationController.h"
 
 #include "core/IsoDate.h"
-#include "priorities/MessageNotificationPolicy.h"
+#include "core/PoolJob.h"
 #include "preferences/SettingsStore.h"
+#include "priorities/MessageNotificationPolicy.h"
 #include "viewstate/MessagesViewState.h"
 #include "workpersonal/WorkPersonalStore.h"
 #include "workpersonal/WorkPersonalVisibility.h"
@@ -14,15 +15,6 @@
 #include <QUuid>
 
 namespace zarvo {
-
-namespace {
-
-void postToMainThread(std::function<void()> function)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(function), Qt::QueuedConnection);
-}
-
-} // namespace
 
 MessageNotificationController::MessageNotificationController(SettingsStore &settings,
     MessagesViewState &messagesViewState, WorkPersonalStore &workPersonal, DesktopNotifier &notifier,
@@ -138,7 +130,7 @@ void MessageNotificationController::runInBackground(std::function<void()> job)
         m_options.runner(BackgroundPriority::Default, std::move(job));
         return;
     }
-    QThreadPool::globalInstance()->start(std::move(job));
+    PoolJob::start(std::move(job));
 }
 
 void MessageNotificationController::loadDisplayedConversations(ListHandler handler)
@@ -151,7 +143,7 @@ void MessageNotificationController::loadDisplayedConversations(ListHandler handl
         QList<MessageConversation> rows;
         if (load)
             rows = load(lookback, includeWhatsApp);
-        postToMainThread([self, rows = std::move(rows), handler = std::move(handler)]() mutable {
+        PoolJob::toMainThread([self, rows = std::move(rows), handler = std::move(handler)]() mutable {
             if (!self)
                 return;
             QList<MessageConversation> shown;
@@ -219,8 +211,8 @@ void MessageNotificationController::pollFrom(QList<MessageConversation> conversa
             std::optional<QList<ContextMessage>> page;
             if (load)
                 page = load(conversations.at(index).recent, kMessagesPerConversation);
-            postToMainThread([self, conversations = std::move(conversations), index, previous,
-                                 page = std::move(page)]() mutable {
+            PoolJob::toMainThread([self, conversations = std::move(conversations), index, previous,
+                                      page = std::move(page)]() mutable {
                 if (!self)
                     return;
                 // A page that could not be read notifies nothing.

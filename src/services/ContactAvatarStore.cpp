@@ -1,6 +1,7 @@
 #include "services/ContactAvatarStore.h"
 
 #include "core/ContactKey.h"
+#include "core/PoolJob.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -82,20 +83,17 @@ void ContactAvatarStore::fetch(const QString &handle, const QString &key)
         }
         if (image.isNull())
             return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, key, image] {
-                if (!self)
-                    return;
-                self->m_images.insert(key, image);
-                emit self->imagesChanged();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, key, image] {
+            if (!self)
+                return;
+            self->m_images.insert(key, image);
+            emit self->imagesChanged();
+        });
     };
     if (m_options.runInBackground)
         m_options.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 QImage ContactAvatarStore::decodeThumbnail(const QByteArray &data)

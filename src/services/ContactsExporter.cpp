@@ -4,6 +4,7 @@
 #include "core/AtomicFile.h"
 #include "core/Clock.h"
 #include "core/IsoDate.h"
+#include "core/PoolJob.h"
 #include "platform/SystemLog.h"
 #include "services/ContactAvatarStore.h"
 
@@ -170,18 +171,15 @@ void ContactsExporter::exportNow()
         if (!sourceGuard)
             return;
         ContactsResult<ContactsSnapshot> result = enumerateSnapshot(*source);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result = std::move(result)] {
-                if (self)
-                    self->finishSnapshot(result);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, result = std::move(result)] {
+            if (self)
+                self->finishSnapshot(result);
+        });
     };
     if (m_options.runInBackground)
         m_options.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void ContactsExporter::finishSnapshot(const ContactsResult<ContactsSnapshot> &result)

@@ -1,4 +1,5 @@
 #include "services/DebouncedContactSearch.h"
+#include "core/PoolJob.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -115,18 +116,15 @@ void DebouncedContactSearch::runQuery(quint64 token, const QString &trimmed)
             found = search(trimmed, limit);
         if (found.size() > limit)
             found.resize(qMax(0, limit));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, token, found = std::move(found)] {
-                if (self)
-                    self->deliver(token, found);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, token, found = std::move(found)] {
+            if (self)
+                self->deliver(token, found);
+        });
     };
     if (m_options.runInBackground)
         m_options.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void DebouncedContactSearch::deliver(quint64 token, const QList<ContactMatch> &matches)

@@ -1,6 +1,7 @@
 #include "settings/DiagnosticsSupportModel.h"
 
 #include "analytics/AnalyticsClient.h"
+#include "core/PoolJob.h"
 #include "core/RelativeDatePhrase.h"
 #include "core/RelativeTimeTicker.h"
 #include "core/SystemClock.h"
@@ -116,18 +117,15 @@ void DiagnosticsSupportModel::exportDiagnostics()
     QPointer<DiagnosticsSupportModel> self(this);
     auto job = [=] {
         const DiagnosticsExportResult result = store->exportBundle(at, localEvents, daemonLogs, crashReports);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [=] {
-                if (self)
-                    self->finishExport(result, localEvents, daemonLogs, crashReports);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([=] {
+            if (self)
+                self->finishExport(result, localEvents, daemonLogs, crashReports);
+        });
     };
     if (m_deps.runInBackground)
         m_deps.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void DiagnosticsSupportModel::finishExport(

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/RelativeTimeTicker.h"
+#include "core/PoolJob.h"
 #include "preferences/SettingsStore.h"
 #include "services/LastInvocationStore.h"
 #include "settings/CompanionIdentityCache.h"
@@ -155,21 +156,18 @@ void StatusSection::startChecks()
     m_again = false;
     const bool whatsapp = m_deps.settings && m_deps.settings->whatsappEnabled();
     QPointer<StatusSection> self(this);
-    QThreadPool::globalInstance()->start([self, checks = m_deps.checks, expected = m_deps.expectedIdentifier,
-                                             identities = m_deps.identities, whatsapp] {
+    PoolJob::start([self, checks = m_deps.checks, expected = m_deps.expectedIdentifier,
+                       identities = m_deps.identities, whatsapp] {
         const InstallResults results = runInstallChecks(checks, expected, *identities, whatsapp);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, results] {
-                if (!self)
-                    return;
-                self->m_running = false;
-                self->m_results = results;
-                if (self->m_again && self->m_showAdvanced)
-                    self->startChecks();
-                emit self->changed();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, results] {
+            if (!self)
+                return;
+            self->m_running = false;
+            self->m_results = results;
+            if (self->m_again && self->m_showAdvanced)
+                self->startChecks();
+            emit self->changed();
+        });
     });
 }
 

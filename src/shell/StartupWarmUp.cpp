@@ -1,13 +1,14 @@
 #include "shell/StartupWarmUp.h"
 
+#include "core/PoolJob.h"
+
 #include <QImageReader>
-#include <QThreadPool>
 
 namespace zarvo::StartupWarmUp {
 
 void startInBackground()
 {
-    QThreadPool::globalInstance()->start([] { (void)QImageReader::supportedImageFormats(); });
+    PoolJob::start([] { (void)QImageReader::supportedImageFormats(); });
 }
 
 } // namespace zarvo::StartupWarmUp

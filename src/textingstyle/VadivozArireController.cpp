@@ -4,6 +4,7 @@
 #include "aiusage/AIBudgetPrecheck.h"
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
+#include "core/PoolJob.h"
 #include "platform/Defaults.h"
 #include "preferences/AIUsageEstimate.h"
 #include "preferences/IdentityHintsPreference.h"
@@ -37,24 +38,23 @@ namespace {
 
 using RunError = std::variant<VadivozArireError, VadivozArireLLMError>;
 
-// Runs `step` on the controller's thread and waits until it has run. False when the controller
-// went away first.
-bool onMain(QObject *context, const std::shared_ptr<void> &keepAlive, std::atomic<bool> &closing,
-    std::function<void()> step)
+// Runs `step` on the main thread, where the controller lives, and waits until it has run. False
+// when the controller went away first. The worker never posts to the controller itself, which the
+// main thread may be deleting at that moment: the step goes through the application object and
+// looks for the controller there.
+bool onMain(const std::shared_ptr<void> &keepAlive, std::atomic<bool> &closing, std::function<void()> step)
 {
     auto done = std::make_shared<QSemaphore>(0);
-    QMetaObject::invokeMethod(
-        context,
-        [step = std::move(step), done, keepAlive] {
-            step();
-            done->release();
-        },
-        Qt::QueuedConnection);
+    PoolJob::toMainThread([step = std::move(step), done, keepAlive] {
+        step();
+        done->release();
+    });
     while (!done->tryAcquire(1, 200)) {
         if (closing.load())
             return false;
     }
-    return true;
+    // A controller destroyed before the step ran has said so by then.
+    return !closing.load();
 }
 
 QString errorText(const RunError &error)
@@ -307,14 +307,11 @@ void VadivozArireController::generateVoice()
     const Requester requester = m_deps.requester;
     const std::function<QDateTime()> clock = m_deps.now;
 
-    m_deps.pool->start([self, shared, client, model, includeHints, requester, &analytics] {
+    PoolJob::start(m_deps.pool, [self, shared, client, model, includeHints, requester, &analytics] {
         QElapsedTimer elapsed;
         elapsed.start();
-        QObject *context = self.data();
-        if (!context)
-            return;
         const auto publish = [&](std::function<void()> step) {
-            return onMain(context, shared, shared->closing, [self, step = std::move(step)] {
+            return onMain(shared, shared->closing, [self, step = std::move(step)] {
                 if (self)
                     step();
             });
@@ -349,18 +346,22 @@ void VadivozArireController::generateVoice()
         if (!mark(QStringLiteral("Sending privacy-scrubbed fingerprints to ") + model + QStringLiteral("...")))
             return;
 
+        bool gone = false;
+        // A run whose controller has gone asks the model nothing more: each request is paid for.
+        // What it answers instead is never shown.
         const auto send = [&](const QString &prompt) {
+            if (gone || shared->closing.load())
+                return LLMResult<QString>::failure(VadivozArireLLMError::noGuides());
             return requester(client, prompt, VadivozArireLLMClient::kGenerationAnthropicMaxTokens,
                 VadivozArireLLMClient::kGenerationOpenAIMaxTokens);
         };
-        bool gone = false;
         const auto progress = [&](int chunk, int count) {
             gone = gone
                 || !mark(QStringLiteral("Generating style guides %1 of %2 with %3...").arg(chunk).arg(count).arg(model));
         };
         LLMResult<QHash<QString, QString>> guides
             = VadivozArireGuideGeneration::generateGuides(profiles, client.generationChunkSize, includeHints, send, progress);
-        if (gone)
+        if (gone || shared->closing.load())
             return;
         if (!guides.ok())
             return fail(guides.error.value_or(VadivozArireLLMError::noGuides()));
@@ -451,30 +452,24 @@ void VadivozArireController::reviseGuide(const QString &profileID, const QString
     const QString prompt = revisionPrompt(profileID, trimmed, currentMarkdown);
     QPointer<VadivozArireController> self(this);
     const Requester requester = m_deps.requester;
-    m_deps.pool->start([self, client, prompt, profileID, requester, done = std::move(done)] {
-        const LLMResult<QString> reply = requester(
-            client, prompt, VadivozArireLLMClient::kRevisionAnthropicMaxTokens, std::nullopt);
+    PoolJob::start(m_deps.pool, [self, client, prompt, profileID, requester, done = std::move(done)] {
+        const LLMResult<QString> reply
+            = requester(client, prompt, VadivozArireLLMClient::kRevisionAnthropicMaxTokens, std::nullopt);
         std::optional<QString> revised;
         VadivozArireLLMError error = VadivozArireLLMError::noGuides();
         if (reply.ok())
             revised = VadivozArireGuideParsing::parseSingleGuide(*reply.value, profileID);
         else
             error = reply.error.value_or(VadivozArireLLMError::invalidResponse());
-        QObject *context = self.data();
-        if (!context)
-            return;
-        QMetaObject::invokeMethod(
-            context,
-            [self, revised, error, done] {
-                if (!self)
-                    return;
-                if (revised)
-                    self->setStatus(VadivozArireStatus::ready(self->now()));
-                else
-                    self->setStatus(VadivozArireStatus::failed(VadivozArireLLMClient::userFacingError(error)));
-                done(revised);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, revised, error, done] {
+            if (!self)
+                return;
+            if (revised)
+                self->setStatus(VadivozArireStatus::ready(self->now()));
+            else
+                self->setStatus(VadivozArireStatus::failed(VadivozArireLLMClient::userFacingError(error)));
+            done(revised);
+        });
     });
 }
 
@@ -488,13 +483,10 @@ int VadivozArireController::reviseGuide(
     reviseGuide(profileID, title, currentMarkdown, instruction, [self, token](std::optional<QString> markdown) {
         if (!self)
             return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, token, markdown] {
-                if (self)
-                    emit self->guideRevised(token, markdown.has_value(), markdown.value_or(QString()));
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, token, markdown] {
+            if (self)
+                emit self->guideRevised(token, markdown.has_value(), markdown.value_or(QString()));
+        });
     });
     return token;
 }

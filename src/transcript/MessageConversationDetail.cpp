@@ -7,6 +7,7 @@
 #include "conversations/TranscriptStableID.h"
 #include "core/FutureResult.h"
 #include "core/LocaleTime.h"
+#include "core/PoolJob.h"
 #include "design/BubbleReceiptLine.h"
 #include "design/ContextBubblePolicy.h"
 #include "design/TranscriptSeparatorPolicy.h"
@@ -165,18 +166,15 @@ void MessageConversationDetail::runInBackground(std::function<Result()> work, st
         Result result = work();
         // Back through the application object, which outlives the detail: the detail may go on
         // the main thread at any moment, so its guard is read only there.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done = std::move(done), result = std::move(result)]() mutable {
-                if (guard)
-                    done(std::move(result));
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([guard, done = std::move(done), result = std::move(result)]() mutable {
+            if (guard)
+                done(std::move(result));
+        });
     };
     if (m_services.runner)
         m_services.runner(BackgroundPriority::Default, std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void MessageConversationDetail::runLoad(

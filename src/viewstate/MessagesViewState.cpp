@@ -1,6 +1,7 @@
 #include "viewstate/MessagesViewState.h"
 
 #include "conversations/ConversationPagingPolicy.h"
+#include "core/PoolJob.h"
 #include "viewstate/MessageCachePruningPolicy.h"
 #include "viewstate/ThreadPreloadPolicy.h"
 
@@ -12,13 +13,6 @@
 namespace zarvo {
 
 namespace {
-
-// Results of background jobs come back through the application object, which outlives every
-// store; the view state itself may be gone by then and is checked on the main thread.
-template <typename Function> void postToMainThread(Function function)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(function), Qt::QueuedConnection);
-}
 
 std::optional<QDateTime> validDate(const std::optional<QDateTime> &date)
 {
@@ -48,7 +42,7 @@ void MessagesViewState::runInBackground(BackgroundPriority priority, std::functi
         m_runner(priority, std::move(job));
         return;
     }
-    QThreadPool::globalInstance()->start(std::move(job), priority == BackgroundPriority::Utility ? -1 : 0);
+    PoolJob::start(nullptr, std::move(job), priority == BackgroundPriority::Utility ? -1 : 0);
 }
 
 // MARK: list choices and one-shot requests
@@ -200,7 +194,7 @@ void MessagesViewState::preload(const QList<MessageConversation> &conversations)
         return;
     QPointer<MessagesViewState> self(this);
     const quint64 generation = m_cacheGeneration;
-    postToMainThread([self, candidates = std::move(candidates), generation]() mutable {
+    PoolJob::toMainThread([self, candidates = std::move(candidates), generation]() mutable {
         if (self)
             self->preloadBatch(std::move(candidates), generation);
     });
@@ -232,8 +226,9 @@ void MessagesViewState::preloadBatch(QList<MessageConversation> remaining, quint
             if (load)
                 messages
                     = load(conversation.recent, ThreadPreloadPolicy::kMessagesPerConversation, std::nullopt);
-            postToMainThread([self, conversation = std::move(conversation), remaining = std::move(remaining),
-                                 messages = std::move(messages), generation]() mutable {
+            PoolJob::toMainThread([self, conversation = std::move(conversation),
+                                      remaining = std::move(remaining), messages = std::move(messages),
+                                      generation]() mutable {
                 if (!self)
                     return;
                 if (generation != self->m_cacheGeneration) {
@@ -319,8 +314,8 @@ void MessagesViewState::warmRecentThreadsCache(bool includeWhatsApp)
         if (loadPage)
             page = loadPage(std::nullopt, kWarmPageSize, includeWhatsApp);
         QList<RecentComposeThread> threads = ConversationPagingPolicy::refreshedThreads(page.page, {});
-        postToMainThread([self, threads = std::move(threads), fingerprint = std::move(fingerprint),
-                             includeWhatsApp]() mutable {
+        PoolJob::toMainThread([self, threads = std::move(threads), fingerprint = std::move(fingerprint),
+                                  includeWhatsApp]() mutable {
             if (!self)
                 return;
             // A copy the Messages pane stored meanwhile is newer than this one.

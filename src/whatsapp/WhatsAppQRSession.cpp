@@ -1,6 +1,7 @@
 #include "whatsapp/WhatsAppQRSession.h"
 
 #include "core/JsonReader.h"
+#include "core/PoolJob.h"
 #include "whatsapp/ServiceSocket.h"
 #include "whatsapp/WhatsAppRPCClient.h"
 
@@ -238,8 +239,8 @@ WhatsAppQRSession::WhatsAppQRSession(Options options, QObject *parent)
     if (!m_options.closeFd)
         m_options.closeFd = [](int fd) { return ::close(fd); };
     m_shared->notify = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { deliverQueued(); }, Qt::QueuedConnection);
+        // The worker is joined before the session goes (the destructor), so it may post to it.
+        PoolJob::toThreadOf(this, [this] { deliverQueued(); });
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/JsonReader.h"
+#include "core/PoolJob.h"
 #include "whatsapp/RPCError.h"
 #include "whatsapp/ServiceSocket.h"
 
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
-#include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -70,23 +70,13 @@ void runInBackground(std::function<T()> work, QObject *context, std::function<vo
 {
     Q_ASSERT(!context || context->thread() == QCoreApplication::instance()->thread());
     QPointer<QObject> guard(context);
-    // The pool hands the job to its thread under a lock of Qt's own, which the thread sanitizer
-    // cannot see: the job is built whole, then released here and acquired first thing on the
-    // pool, which orders the job's captures for the sanitizer as the pool's lock does.
-    static std::atomic<unsigned> handoff;
-    std::function<void()> job = [work = std::move(work), guard, done = std::move(done)]() mutable {
-        (void)handoff.load(std::memory_order_acquire);
+    PoolJob::start([work = std::move(work), guard, done = std::move(done)]() mutable {
         auto result = std::make_shared<T>(work());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, done = std::move(done), result]() {
-                if (guard)
-                    done(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    };
-    handoff.fetch_add(1, std::memory_order_release);
-    QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::toMainThread([guard, done = std::move(done), result]() {
+            if (guard)
+                done(std::move(*result));
+        });
+    });
 }
 
 // The same for one call's outcome.

@@ -8,6 +8,7 @@
 #include "core/CorruptFile.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
+#include "core/PoolJob.h"
 #include "core/QtScheduler.h"
 #include "preferences/LabModelPreferences.h"
 #include "workpersonal/WorkPersonalAIFirstPass.h"
@@ -413,21 +414,18 @@ void WorkPersonalStore::runAIFirstPass(
             outcome.decisions = WorkPersonalClassifier::parsePeople(std::get<QString>(reply));
         // Back through the application object, which outlives the store: the store may go on the
         // main thread at any moment, so its guard is read only there.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, outcome, done] {
-                if (!self)
-                    return;
-                self->finishPass(outcome);
-                if (done)
-                    done();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, outcome, done] {
+            if (!self)
+                return;
+            self->finishPass(outcome);
+            if (done)
+                done();
+        });
     };
     if (m_deps.runInBackground)
         m_deps.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void WorkPersonalStore::finishPass(const PassOutcome &outcome)

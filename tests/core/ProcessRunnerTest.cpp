@@ -1,5 +1,7 @@
 #include "core/ProcessRunner.h"
 
+#include "core/PoolJob.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +14,9 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace zarvo;
 
@@ -280,6 +284,32 @@ TEST(ProcessRunner, BlockingRunWorksOnAWorkerThread)
     EXPECT_EQ(result.stdoutData, "worker");
 }
 
+// Starting a child leaves the ordering of this process's threads as it was: the work of a thread
+// that is alive while a worker starts a child, and that the worker joins afterwards, is seen by
+// whoever the worker hands its result to (a sanitizer build reports a race here when a start
+// loses that order). A child that cannot start still says why.
+TEST(ProcessRunner, AThreadAliveWhileAWorkerStartsAChildStaysOrderedByItsJoin)
+{
+    std::vector<int> written;
+    QFuture<ProcessResult> run = PoolJob::run(nullptr, [&written] {
+        std::thread helper([&written] { written.assign(100, 1); });
+        ProcessResult result = ProcessRunner::runBlocking(shell("printf started"));
+        helper.join();
+        return result;
+    });
+    const ProcessResult result = run.result();
+    EXPECT_TRUE(result.succeeded());
+    EXPECT_EQ(result.stdoutData, "started");
+    written.assign(100, 2);
+    EXPECT_EQ(written.front(), 2);
+
+    ProcessRequest missing;
+    missing.program = QStringLiteral("/nonexistent/zarvo-program");
+    QFuture<ProcessResult> failed
+        = PoolJob::run(nullptr, [missing] { return ProcessRunner::runBlocking(missing); });
+    EXPECT_TRUE(failed.result().failedToStart);
+}
+
 namespace {
 
 // Children of this process that have ended but were never reaped.
@@ -312,7 +342,7 @@ TEST(ProcessRunner, ManyBlockingRunsOnWorkerThreadsAtOnceAllEndAndAreReaped)
     pool.setMaxThreadCount(kJobs);
     std::atomic<int> matched { 0 };
     for (int job = 0; job < kJobs; ++job) {
-        pool.start([job, &matched] {
+        PoolJob::start(&pool, [job, &matched] {
             for (int run = 0; run < kRunsEach; ++run) {
                 const QString word = QStringLiteral("%1-%2").arg(job).arg(run);
                 ProcessRequest request = shell(QStringLiteral("printf '%s' \"$1\"; printf e >&2"), { word });

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <latch>
@@ -317,6 +318,52 @@ TEST_F(SendLockTest, RefreshAcceptsOnlyTheFileWithThisHoldersToken)
         QFile::remove(pathFor(QStringLiteral("t")));
         clock.setNow(kLockNow);
     }
+}
+
+// A refresh replaces the file whole: a reader of the path, as another taker or an MCP server reads
+// it, finds the old owner record or the new one, never an empty or half-written file. The file put
+// in place is the one the lock holds from then on: it
+// keeps other takers out, release removes it, and nothing else is left in the folder.
+TEST_F(SendLockTest, EveryRefreshReplacesTheFileWholeAndTheLockHoldsTheNewOne)
+{
+    auto lock = SendLock::acquire(QStringLiteral("busy"), env);
+    ASSERT_TRUE(lock);
+    const QString path = lock->path();
+    const qint64 takenAt = kLockNow.toMSecsSinceEpoch();
+    std::atomic<bool> done = false;
+    std::atomic<int> reads = 0;
+    std::atomic<int> misses = 0;
+    std::thread reader([&] {
+        while (!done.load()) {
+            const auto meta = SendLock::readMeta(path);
+            ++reads;
+            if (!meta || meta->pid != ::getpid() || meta->acquiredAtMs < takenAt)
+                ++misses;
+        }
+    });
+    constexpr int kRefreshes = 2000;
+    int refreshed = 0;
+    for (int i = 1; i <= kRefreshes; ++i) {
+        clock.setNow(kLockNow.addMSecs(i));
+        if (!lock->refresh())
+            break;
+        ++refreshed;
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(refreshed, kRefreshes);
+    EXPECT_EQ(misses.load(), 0) << "of " << reads.load() << " reads";
+    const qint64 lastAt = takenAt + kRefreshes;
+    EXPECT_EQ(lock->acquiredAtMs(), lastAt);
+    EXPECT_EQ(SendLock::readMeta(path), (SendLock::Meta { ::getpid(), lastAt }));
+
+    clock.setNow(QDateTime::fromMSecsSinceEpoch(lastAt + SendLock::kStaleAfterMs, Qt::UTC));
+    EXPECT_FALSE(SendLock::acquire(QStringLiteral("busy"), env)) << "the refreshed file is held";
+    const auto files
+        = [&] { return QDir(env.lockDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    EXPECT_EQ(files(), QStringList { SendLock::lockFileName(QStringLiteral("busy")) });
+    lock->release();
+    EXPECT_TRUE(files().isEmpty());
 }
 
 TEST(SendLockConcurrency, TwentyConcurrentLockersGetExactlyOneLock)

@@ -18,7 +18,9 @@
 #include <QMutex>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <semaphore>
 
 using namespace zarvo;
 using P = VadivozArireProvider;
@@ -243,6 +245,41 @@ TEST(VadivozArireControllerTest, SuccessfulRunPublishesEveryStepInOrder)
     EXPECT_EQ(f.model.calls[0].openAIMax, 3500);
     EXPECT_FALSE(f.model.calls[1].prompt.contains(QStringLiteral("friend")));
     EXPECT_EQ(f.events(), (QList<AnalyticsEvent> { AnalyticsEvent::labScanStarted, AnalyticsEvent::labScanCompleted }));
+}
+
+// A controller that goes while its run waits on the model: the run stops at its next step and asks
+// the model nothing more, and nothing is sent to the controller that is gone (the run's steps go
+// through the application object and look for the controller on the main thread).
+TEST(VadivozArireControllerTest, AControllerGoneDuringARunStopsTheRunAndHearsNothing)
+{
+    Fixture f;
+    f.saveKey(P::Anthropic, QStringLiteral("sk-ant-test"));
+    f.buildMessages();
+    f.make();
+    std::binary_semaphore asked(0);
+    std::binary_semaphore answer(0);
+    std::atomic<int> calls = 0;
+    const auto model = f.model.requester();
+    const auto firstCallWaits = [&, model](const VadivozArireLLMClient &client, const QString &prompt,
+                                    int anthropicMax, std::optional<int> openAIMax) {
+        if (calls.fetch_add(1) == 0) {
+            asked.release();
+            answer.acquire();
+        }
+        return model(client, prompt, anthropicMax, openAIMax);
+    };
+    f.controller = std::make_unique<VadivozArireController>(VadivozArireController::Dependencies { f.defaults,
+        f.keychain, *f.keyControls, nullptr, &f.analytics, firstCallWaits, &f.pool, {}, nullptr });
+    f.controller->generateVoice();
+    // The run hands its steps to the main thread and waits for them, so the loop keeps turning.
+    ASSERT_TRUE(eventually([&] { return asked.try_acquire(); }, 30000));
+
+    f.controller.reset();
+    answer.release();
+    ASSERT_TRUE(f.pool.waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_FALSE(f.events().contains(AnalyticsEvent::labScanCompleted));
 }
 
 TEST(VadivozArireControllerTest, UnusableSecondChunkFailsTheRunAndWritesNoGuide)

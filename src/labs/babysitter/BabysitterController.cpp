@@ -1,6 +1,7 @@
 #include "labs/babysitter/BabysitterController.h"
 
 #include "core/Clock.h"
+#include "core/PoolJob.h"
 #include "drafts/DraftStore.h"
 #include "imessage/IMessageGroupResolver.h"
 #include "imessage/IMessageGroupTargetPolicy.h"
@@ -129,19 +130,16 @@ void BabysitterController::stageNextAsk()
     QPointer<BabysitterController> self(this);
     auto job = [self, lookup = m_services.groupLookup, p, body] {
         auto group = lookup(p.profile, *p.request.partner);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, p, body, group = std::move(group)] {
-                // A screen closed meanwhile takes its controller with it: nothing is written.
-                if (self)
-                    self->finishStaging(p, body, group);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, p, body, group = std::move(group)] {
+            // A screen closed meanwhile takes its controller with it: nothing is written.
+            if (self)
+                self->finishStaging(p, body, group);
+        });
     };
     if (m_services.runInBackground)
         m_services.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void BabysitterController::finishStaging(const BabysitterStore::Prepared &prepared, const QString &body,

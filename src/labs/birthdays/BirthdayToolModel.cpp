@@ -4,6 +4,7 @@
 #include "birthdays/BirthdayGapDismissalStore.h"
 #include "birthdays/BirthdayGeneratorController.h"
 #include "birthdays/BirthdayInboxPolicy.h"
+#include "core/PoolJob.h"
 #include "core/RelativeTimeTicker.h"
 #include "core/Scheduler.h"
 #include "labs/birthdays/BirthdayAvatarStyle.h"
@@ -71,7 +72,7 @@ void BirthdayToolModel::background(std::function<void()> job)
     if (m_deps.runInBackground)
         m_deps.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 QDate BirthdayToolModel::today() const
@@ -498,8 +499,7 @@ void BirthdayToolModel::startSearch()
         auto search = m_deps.searchContacts;
         background([self, search, trimmed, generation] {
             QList<ContactMatch> found = search(trimmed, kSearchLimit);
-            QMetaObject::invokeMethod(
-                qApp,
+            PoolJob::toMainThread(
                 [self, found = std::move(found), generation] {
                     if (!self || generation != self->m_searchGeneration)
                         return;
@@ -508,8 +508,7 @@ void BirthdayToolModel::startSearch()
                         ? QStringLiteral("No matching contacts")
                         : QString::number(found.size()) + QStringLiteral(" matching contacts");
                     emit self->searchChanged();
-                },
-                Qt::QueuedConnection);
+                });
         });
     }).value;
 }

@@ -3,6 +3,7 @@
 #include "aiusage/AIBudgetPrecheck.h"
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
+#include "core/PoolJob.h"
 #include "core/SystemClock.h"
 #include "labs/deepread/DeepReadCacheFile.h"
 #include "labs/deepread/DeepReadLLMClient.h"
@@ -165,20 +166,17 @@ void DeepReadController::generate(bool force)
     const QString cacheFile = m_deps.cacheFile;
     const std::shared_ptr<const Clock> clock = m_clock;
     QPointer<DeepReadController> self(this);
-    pool()->start([self, scanner, completer, recorder, cacheFile, clock, startedMs] {
+    PoolJob::start(pool(), [self, scanner, completer, recorder, cacheFile, clock, startedMs] {
         const DeepReadResult<DeepReadInsights> outcome = [&]() -> DeepReadResult<DeepReadInsights> {
             DeepReadResult<DeepReadStats> stats = scanner();
             if (!stats)
                 return *stats.error;
             if (stats.value->totalMessages < kMinimumMessages)
                 return DeepReadError::notEnoughHistory();
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
-                    if (self)
-                        self->setState(State::loading(QString::fromUtf8(kAskingText)));
-                },
-                Qt::QueuedConnection);
+            PoolJob::toMainThread([self] {
+                if (self)
+                    self->setState(State::loading(QString::fromUtf8(kAskingText)));
+            });
             DeepReadResult<DeepReadCompletion> reply = completer(*stats.value, recorder);
             if (!reply)
                 return *reply.error;
@@ -188,13 +186,10 @@ void DeepReadController::generate(bool force)
                 storeCache(*insights.value, cacheFile);
             return insights;
         }();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, outcome, startedMs] {
-                if (self)
-                    self->finish(outcome, startedMs);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, outcome, startedMs] {
+            if (self)
+                self->finish(outcome, startedMs);
+        });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "analytics/AnalyticsClient.h"
 #include "core/FutureResult.h"
 #include "core/LocaleTime.h"
+#include "core/PoolJob.h"
 #include "core/RelativeDatePhrase.h"
 #include "core/RelativeTimeTicker.h"
 #include "design/TranscriptVariants.h"
@@ -321,7 +322,8 @@ QVariantMap DontGhostController::suggestion(const QString &id) const
 
 void DontGhostController::saveCacheInBackground(const QList<DontGhostSuggestion> &suggestions)
 {
-    m_cacheWriter->start([cache = m_cache, suggestions, at = now()] { cache.save(suggestions, at); });
+    PoolJob::start(
+        m_cacheWriter.get(), [cache = m_cache, suggestions, at = now()] { cache.save(suggestions, at); });
 }
 
 void DontGhostController::flushCacheWrites()
@@ -345,15 +347,14 @@ void DontGhostController::loadCachedResults()
     QPointer<DontGhostController> self(this);
     const DontGhostScanner::Environment env = scanEnvironment();
     const DontGhostDismissalStore dismissals = m_dismissals;
-    pool()->start([self, token, rows, env, dismissals, started] {
+    PoolJob::start(pool(), [self, token, rows, env, dismissals, started] {
         DontGhostResult<QList<DontGhostSuggestion>> restored = DontGhostScanner::hydrate(env, rows);
         if (restored) {
             QList<DontGhostSuggestion> kept = withoutDismissed(*restored.value, dismissals.load());
             sortByRecency(kept);
             restored.value = kept;
         }
-        QMetaObject::invokeMethod(
-            self.data(),
+        PoolJob::toMainThread(
             [self, token, restored, started] {
                 if (!self || self->m_token != token)
                     return;
@@ -375,8 +376,7 @@ void DontGhostController::loadCachedResults()
                     { { QStringLiteral("result_count"), self->m_suggestions.size() },
                         { QStringLiteral("duration_ms"), duration } });
                 emit self->cacheLoadFinished(true);
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 
@@ -409,7 +409,7 @@ void DontGhostController::refresh()
     const DiagnosticsStore *diagnostics = m_deps.diagnostics;
     const LLMVendorHosts hosts = m_deps.hosts;
     AIUsageRecording *recorder = m_deps.ledger;
-    pool()->start([=] {
+    PoolJob::start(pool(), [=] {
         auto logLine = [diagnostics](const QString &name, const QVariantMap &metadata) {
             if (diagnostics)
                 diagnostics->log(name, metadata);
@@ -433,15 +433,12 @@ void DontGhostController::refresh()
                 { { QStringLiteral("candidate_count"), candidates.size() } });
 
             if (selection) {
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, token] {
-                        if (self && self->m_token == token)
-                            self->setStatus(DontGhostStatus::loading(QString::fromLatin1(kReasoning)));
-                    },
-                    Qt::QueuedConnection);
-                DontGhostLLMClient client { selection->provider, selection->apiKey, selection->modelID, recorder,
-                    runID, hosts };
+                PoolJob::toMainThread([self, token] {
+                    if (self && self->m_token == token)
+                        self->setStatus(DontGhostStatus::loading(QString::fromLatin1(kReasoning)));
+                });
+                DontGhostLLMClient client { selection->provider, selection->apiKey, selection->modelID,
+                    recorder, runID, hosts };
                 QList<DontGhostSuggestion> surfaced;
                 for (qsizetype start = 0; start < candidates.size(); start += DontGhostLLMClient::kBatchSize) {
                     const auto batch = candidates.mid(start, DontGhostLLMClient::kBatchSize);
@@ -461,13 +458,10 @@ void DontGhostController::refresh()
             if (DontGhostResult<QList<DontGhostSuggestion>> cached = DontGhostScanner::hydrate(env, cache.load()))
                 outcome.cached = *cached.value;
         }();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, token, outcome, snapshot, started] {
-                if (self)
-                    self->finishScan(token, outcome, snapshot, started.toMSecsSinceEpoch());
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, token, outcome, snapshot, started] {
+            if (self)
+                self->finishScan(token, outcome, snapshot, started.toMSecsSinceEpoch());
+        });
     });
 }
 

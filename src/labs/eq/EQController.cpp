@@ -3,6 +3,7 @@
 #include "aiusage/AIBudgetPrecheck.h"
 #include "aiusage/AIUsageLedger.h"
 #include "analytics/AnalyticsClient.h"
+#include "core/PoolJob.h"
 #include "core/SystemClock.h"
 #include "labs/eq/EQContextDepthText.h"
 #include "labs/eq/EQLLMClient.h"
@@ -117,23 +118,20 @@ void EQController::loadPeople()
     setStatus(EQStatus::loading(QString::fromLatin1(kLoadingPeople)));
     QPointer<EQController> self(this);
     const EQPaths paths = m_deps.paths;
-    pool()->start([self, paths] {
+    PoolJob::start(pool(), [self, paths] {
         EQResult<QList<EQPerson>> loaded = EQScanner::loadPeople(paths, EQScanner::kPeopleLimit);
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, loaded] {
-                if (!self)
-                    return;
-                if (loaded) {
-                    self->m_people = *loaded.value;
-                    emit self->peopleChanged();
-                    self->setStatus(EQStatus::idle());
-                } else {
-                    self->setStatus(EQStatus::failed(loaded.error->userFacingText()));
-                }
-                emit self->peopleLoadFinished(bool(loaded));
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, loaded] {
+            if (!self)
+                return;
+            if (loaded) {
+                self->m_people = *loaded.value;
+                emit self->peopleChanged();
+                self->setStatus(EQStatus::idle());
+            } else {
+                self->setStatus(EQStatus::failed(loaded.error->userFacingText()));
+            }
+            emit self->peopleLoadFinished(bool(loaded));
+        });
     });
 }
 
@@ -147,19 +145,16 @@ void EQController::preview(const std::optional<EQPerson> &person)
     QPointer<EQController> self(this);
     const EQPaths paths = m_deps.paths;
     const qint64 chatID = person->id;
-    pool()->start([self, paths, chatID] {
+    PoolJob::start(pool(), [self, paths, chatID] {
         EQResult<QList<EQMessage>> loaded
             = EQScanner::loadMessages(paths, chatID, EQScanner::kPreviewLimit, std::nullopt);
         const QList<EQMessage> messages = loaded ? *loaded.value : QList<EQMessage> {};
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, messages] {
-                if (!self)
-                    return;
-                self->setMessages(messages);
-                emit self->previewFinished();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, messages] {
+            if (!self)
+                return;
+            self->setMessages(messages);
+            emit self->previewFinished();
+        });
     });
 }
 
@@ -210,41 +205,38 @@ void EQController::generate(
     const EQPerson chosen = *person;
     const QDateTime started = now();
     QPointer<EQController> self(this);
-    pool()->start([self, client, generation, paths, chosen, depth, relationshipText, question, started, startedMs] {
-        const EQResult<QString> outcome = [&]() -> EQResult<QString> {
-            EQResult<QList<EQMessage>> sample = EQScanner::loadContextMessages(paths, chosen.id, depth, started);
-            if (!sample)
-                return *sample.error;
-            if (sample.value->isEmpty())
-                return EQError::noMessages();
-            const QList<EQMessage> shown = sample.value->mid(std::max<qsizetype>(0, sample.value->size() - kShownSampleMessages));
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, generation, shown] {
+    PoolJob::start(pool(),
+        [self, client, generation, paths, chosen, depth, relationshipText, question, started, startedMs] {
+            const EQResult<QString> outcome = [&]() -> EQResult<QString> {
+                EQResult<QList<EQMessage>> sample
+                    = EQScanner::loadContextMessages(paths, chosen.id, depth, started);
+                if (!sample)
+                    return *sample.error;
+                if (sample.value->isEmpty())
+                    return EQError::noMessages();
+                const QList<EQMessage> shown
+                    = sample.value->mid(std::max<qsizetype>(0, sample.value->size() - kShownSampleMessages));
+                PoolJob::toMainThread([self, generation, shown] {
                     if (!self || self->m_reportGeneration != generation)
                         return;
                     self->setMessages(shown);
                     self->setStatus(EQStatus::loading(QString::fromLatin1(kAsking)));
-                },
-                Qt::QueuedConnection);
-            const QString text = EQReportPrompt::make(
-                chosen, relationshipText, depth, question, chosen.messageCount, *sample.value);
-            EQResult<QString> reply = client.send(text, EQLLMClient::kMaxTokens);
-            if (!reply)
-                return reply;
-            const QString report = reply.value->trimmed();
-            if (report.isEmpty())
-                return EQError::invalidResponse();
-            return report;
-        }();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, generation, outcome, startedMs] {
+                });
+                const QString text = EQReportPrompt::make(
+                    chosen, relationshipText, depth, question, chosen.messageCount, *sample.value);
+                EQResult<QString> reply = client.send(text, EQLLMClient::kMaxTokens);
+                if (!reply)
+                    return reply;
+                const QString report = reply.value->trimmed();
+                if (report.isEmpty())
+                    return EQError::invalidResponse();
+                return report;
+            }();
+            PoolJob::toMainThread([self, generation, outcome, startedMs] {
                 if (self)
                     self->finishRun(generation, outcome, startedMs);
-            },
-            Qt::QueuedConnection);
-    });
+            });
+        });
 }
 
 void EQController::finishRun(quint64 generation, const EQResult<QString> &outcome, qint64 startedMs)

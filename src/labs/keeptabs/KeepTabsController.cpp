@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/IsoDate.h"
+#include "core/PoolJob.h"
 #include "engines/CompanionLocator.h"
 #include "labs/keeptabs/KeepTabsEngine.h"
 #include "labs/keeptabs/KeepTabsStore.h"
@@ -60,7 +61,7 @@ void KeepTabsController::background(std::function<void()> job)
     if (m_engine.runInBackground)
         m_engine.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void KeepTabsController::setRecommendState(RecommendState state)
@@ -100,23 +101,20 @@ void KeepTabsController::loadRecommendations(bool force, bool silent)
         std::optional<KeepTabsRecommendResult> result;
         if (outcome)
             result = std::move(outcome.value);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, result, token, silent] {
-                if (!self || token != self->m_loadGeneration)
-                    return;
-                self->m_recommendLoaded = true;
-                if (result) {
-                    self->m_loaded = result;
-                    self->m_failure.clear();
-                    self->setRecommendState(RecommendState::loaded);
-                } else if (!silent) {
-                    self->m_loaded.reset();
-                    self->m_failure = kUnreadable;
-                    self->setRecommendState(RecommendState::failed);
-                }
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, result, token, silent] {
+            if (!self || token != self->m_loadGeneration)
+                return;
+            self->m_recommendLoaded = true;
+            if (result) {
+                self->m_loaded = result;
+                self->m_failure.clear();
+                self->setRecommendState(RecommendState::loaded);
+            } else if (!silent) {
+                self->m_loaded.reset();
+                self->m_failure = kUnreadable;
+                self->setRecommendState(RecommendState::failed);
+            }
+        });
     });
 }
 
@@ -179,17 +177,14 @@ void KeepTabsController::startCadence(const ContactMatch &match, bool again)
         std::optional<KeepTabsCadenceRow> row;
         if (outcome && !outcome.value->cadences.isEmpty())
             row = outcome.value->cadences.first();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, row, key] {
-                if (!self)
-                    return;
-                self->m_manualCadenceLoading.remove(key);
-                if (row)
-                    self->m_manualCadence.insert(key, *row);
-                emit self->manualCadenceChanged();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, row, key] {
+            if (!self)
+                return;
+            self->m_manualCadenceLoading.remove(key);
+            if (row)
+                self->m_manualCadence.insert(key, *row);
+            emit self->manualCadenceChanged();
+        });
     });
 }
 
@@ -234,14 +229,11 @@ void KeepTabsController::recomputeOverdueAndSyncPriorities(const QDateTime &now)
         std::optional<KeepTabsStatusResult> reply;
         if (outcome)
             reply = std::move(outcome.value);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, reply, ordered, entryByCanon, autoPrioritize, now, token] {
-                if (!self || !reply || token != self->m_statusGeneration)
-                    return;
-                self->applyStatuses(*reply, ordered, entryByCanon, autoPrioritize, now);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, reply, ordered, entryByCanon, autoPrioritize, now, token] {
+            if (!self || !reply || token != self->m_statusGeneration)
+                return;
+            self->applyStatuses(*reply, ordered, entryByCanon, autoPrioritize, now);
+        });
     });
 }
 

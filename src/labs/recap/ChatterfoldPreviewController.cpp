@@ -1,5 +1,6 @@
 #include "labs/recap/ChatterfoldPreviewController.h"
 
+#include "core/PoolJob.h"
 #include "core/QtScheduler.h"
 #include "labs/recap/ChatterfoldCardSource.h"
 #include "labs/recap/ChatterfoldPreviewExportController.h"
@@ -160,10 +161,9 @@ void ChatterfoldPreviewController::performCurrentCard(
             if (!self || operation != self->m_operation)
                 return;
             QThreadPool *pool = self->m_deps.pool ? self->m_deps.pool : QThreadPool::globalInstance();
-            pool->start([self, operation, action, share, folders, metadata, grab] {
+            PoolJob::start(pool, [self, operation, action, share, folders, metadata, grab] {
                 auto encoded = encodeCard(grab, metadata.rect);
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
+                PoolJob::toMainThread(
                     [self, operation, action, share, folders, metadata, encoded = std::move(encoded)] {
                         if (!self || operation != self->m_operation)
                             return;
@@ -185,8 +185,7 @@ void ChatterfoldPreviewController::performCurrentCard(
                             self->succeed(share ? PlatformWording::chatterfoldCardShared(delivery.shareOutcome.shown)
                                                 : kExportedText);
                         });
-                    },
-                    Qt::QueuedConnection);
+                    });
             });
         });
     });

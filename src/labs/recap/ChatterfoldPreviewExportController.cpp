@@ -2,6 +2,7 @@
 
 #include "core/AppStoragePaths.h"
 #include "core/AtomicFile.h"
+#include "core/PoolJob.h"
 #include "labs/recap/ChatterfoldShareFolder.h"
 
 #include <QCoreApplication>
@@ -53,24 +54,21 @@ void ChatterfoldPreviewExportController::deliver(
     QPointer<QObject> guard(context);
     FileShare *fileShare = m_fileShare;
     QThreadPool *pool = m_pool ? m_pool : QThreadPool::globalInstance();
-    pool->start([payload, share, directory, guard, fileShare, done = std::move(done)] {
+    PoolJob::start(pool, [payload, share, directory, guard, fileShare, done = std::move(done)] {
         auto written = write(payload, directory, share);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, written = std::move(written), share, payload, fileShare, done] {
-                if (!guard)
-                    return;
-                Delivery delivery;
-                if (const auto *error = std::get_if<ChatterfoldPreviewFileError>(&written)) {
-                    delivery.error = *error;
-                } else {
-                    delivery.path = std::get<QString>(written);
-                    if (share && fileShare)
-                        delivery.shareOutcome = fileShare->sharePng(*delivery.path, payload.data);
-                }
-                done(delivery);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([guard, written = std::move(written), share, payload, fileShare, done] {
+            if (!guard)
+                return;
+            Delivery delivery;
+            if (const auto *error = std::get_if<ChatterfoldPreviewFileError>(&written)) {
+                delivery.error = *error;
+            } else {
+                delivery.path = std::get<QString>(written);
+                if (share && fileShare)
+                    delivery.shareOutcome = fileShare->sharePng(*delivery.path, payload.data);
+            }
+            done(delivery);
+        });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "core/AppStoragePaths.h"
+#include "core/PoolJob.h"
 #include "core/RegularFile.h"
 #include "engines/CompanionLocator.h"
 #include "platform/PlatformWording.h"
@@ -149,7 +150,7 @@ void TextingAnalyticsController::background(std::function<void()> job)
     if (m_deps.runInBackground)
         m_deps.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 namespace {
@@ -157,13 +158,10 @@ namespace {
 // Runs `step` on the main thread if the controller still exists then.
 template <typename Step> void onMain(QPointer<TextingAnalyticsController> self, Step step)
 {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, step = std::move(step)]() mutable {
-            if (self)
-                step(*self);
-        },
-        Qt::QueuedConnection);
+    PoolJob::toMainThread([self, step = std::move(step)]() mutable {
+        if (self)
+            step(*self);
+    });
 }
 
 } // namespace

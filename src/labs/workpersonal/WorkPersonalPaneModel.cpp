@@ -1,5 +1,6 @@
 #include "labs/workpersonal/WorkPersonalPaneModel.h"
 
+#include "core/PoolJob.h"
 #include "labs/workpersonal/WorkPersonalPanePolicy.h"
 #include "labs/workpersonal/WorkPersonalSorterModel.h"
 #include "workpersonal/WorkPersonalKeys.h"
@@ -139,20 +140,17 @@ void WorkPersonalPaneModel::reload()
         if (whatsapp && loadWhatsApp)
             threads += loadWhatsApp(WorkPersonalPanePolicy::kWhatsAppLimit);
         threads = WorkPersonalPanePolicy::sortedNewestFirst(std::move(threads));
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, token, threads] {
-                // Only the newest reload lands; an older one that finishes later is dropped.
-                if (!self || token != self->m_loadToken)
-                    return;
-                self->applyReload(threads);
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, token, threads] {
+            // Only the newest reload lands; an older one that finishes later is dropped.
+            if (!self || token != self->m_loadToken)
+                return;
+            self->applyReload(threads);
+        });
     };
     if (m_deps.runInBackground)
         m_deps.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 void WorkPersonalPaneModel::applyReload(QList<RecentComposeThread> threads)

@@ -1,5 +1,6 @@
 #include "labs/workpersonal/WorkPersonalSorterModel.h"
 
+#include "core/PoolJob.h"
 #include "labs/workpersonal/WorkPersonalPanePolicy.h"
 #include "workpersonal/LumonRefinementCodename.h"
 #include "workpersonal/WorkPersonalKeys.h"
@@ -223,21 +224,18 @@ void WorkPersonalSorterModel::loadCurrentContext()
     auto job = [self, presentation, target, loader] {
         const std::optional<QList<ContextMessage>> loaded = loader(target, WorkPersonalPanePolicy::kContextLimit);
         const QList<ContextMessage> messages = loaded.value_or(QList<ContextMessage>());
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, presentation, id = target.id, messages] {
-                if (!self || self->m_presentation != presentation)
-                    return;
-                self->m_contextByID.insert(id, messages);
-                self->m_loadingIDs.remove(id);
-                emit self->currentChanged();
-            },
-            Qt::QueuedConnection);
+        PoolJob::toMainThread([self, presentation, id = target.id, messages] {
+            if (!self || self->m_presentation != presentation)
+                return;
+            self->m_contextByID.insert(id, messages);
+            self->m_loadingIDs.remove(id);
+            emit self->currentChanged();
+        });
     };
     if (m_deps.runInBackground)
         m_deps.runInBackground(std::move(job));
     else
-        QThreadPool::globalInstance()->start(std::move(job));
+        PoolJob::start(std::move(job));
 }
 
 } // namespace zarvo

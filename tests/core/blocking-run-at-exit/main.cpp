@@ -1,6 +1,7 @@
 // Leaves main while a worker thread's blocking run is still going: the application object's
 // destructor then waits for the thread pool, and the run must still see its child end. Prints
 // what the run captured once it has ended, and exits 0.
+#include "core/PoolJob.h"
 #include "core/ProcessRunner.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
     bool childStarted = false;
     {
         QCoreApplication app(argc, argv);
-        QThreadPool::globalInstance()->start([&] {
+        zarvo::PoolJob::start([&] {
             zarvo::ProcessRequest request;
             request.program = QStringLiteral("/bin/sh");
             // The child outlives main's return by its pause; it says when it runs.

@@ -7,6 +7,7 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "core/RelativeTimeTicker.h"
+#include "core/PoolJob.h"
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "platform/FakeUrlOpener.h"
@@ -75,7 +76,8 @@ struct DashboardFixture {
         deps.resolveBinary = [this] { return std::optional<QString>(engine.path); };
         deps.analytics = &analytics;
         deps.loadCacheAtStart = false;
-        deps.runInBackground = [this](std::function<void()> job) { workers.start(std::move(job)); };
+        deps.runInBackground
+            = [this](std::function<void()> job) { PoolJob::start(&workers, std::move(job)); };
         controller = std::make_unique<TextingAnalyticsController>(std::move(deps));
         TextingAnalyticsPaneModel::Dependencies paneDeps;
         paneDeps.controller = controller.get();
