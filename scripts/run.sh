@@ -12,7 +12,7 @@ bash "$root/scripts/install-deps.sh"
 # for osascript and the companion engines; the tests are left for the test command, with which
 # the build folder and its settings are shared.
 if [ ! -x "$build/src/app/zarvo" ]; then
-  echo "run: first build of the application into $build: on two cores this takes about 11 to 14 minutes"
+  echo "run: first build of the application into $build: on two cores this takes about 14 minutes"
 fi
 ZARVO_BUILD_TARGETS="zarvo zarvo-demo-home zarvo-fake-osascript zarvo-fake-companion" bash "$root/scripts/build.sh"
 
