@@ -246,8 +246,16 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
         HeapPolicy::returnFreedMemory();
         PoolJob::toMainThread(
             [guard, generation, drafts = std::move(drafts), error = std::move(result.error)]() mutable {
-                if (guard && guard->m_loadGeneration == generation)
+                if (guard && guard->m_loadGeneration == generation) {
                     guard->publish(std::move(drafts), std::move(error));
+                    return;
+                }
+                // A later load replaces this one. Its records (all of them for a first load)
+                // are let go off the GUI thread, and their pages handed back.
+                PoolJob::start([stale = std::move(drafts)]() mutable {
+                    stale = DraftList();
+                    HeapPolicy::returnFreedMemory();
+                });
             });
     });
 }
