@@ -6,71 +6,35 @@
 //
 // Homes: the demonstration home, and the same with ZARVO_BENCH_DRAFTS (default 2000) staged
 // drafts of 50 context messages. The platform is offscreen unless QT_QPA_PLATFORM says otherwise.
-// ZARVO_BENCH_KEEP_HOMES names a folder in which the homes are made and kept (their paths are
-// printed), so a launch can be profiled by hand in the same home.
+// ZARVO_BENCH_KEEP_HOMES keeps the homes (BenchLaunchHome). The resident figure here is read at
+// a fixed 3 s; the idle memory is measured by bench_IdleMemoryBench.
+#include "BenchLaunchHome.h"
 #include "BenchStagedDrafts.h"
-#include "demo-home/DemoHomeGenerator.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <stdexcept>
 
 using namespace zarvo;
 
 namespace {
 
-qint64 monotonicNow()
+bench::BenchLaunchHome &demoHome()
 {
-    QElapsedTimer clock;
-    clock.start();
-    return clock.msecsSinceReference();
-}
-
-class Home {
-public:
-    explicit Home(int drafts)
-        : m_dir(keptHomesFolder().isEmpty() ? QTemporaryDir() : QTemporaryDir(keptHomesFolder() + QStringLiteral("/home-XXXXXX")))
-    {
-        if (!keptHomesFolder().isEmpty()) {
-            m_dir.setAutoRemove(false);
-            std::fprintf(stderr, "home with %d staged drafts kept in %s\n", drafts, qPrintable(path()));
-        }
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        DemoHomeGenerator::Options options;
-        options.outputDir = m_dir.path() + QStringLiteral("/home");
-        if (DemoHomeGenerator::run(options).outcome == DemoHomeGenerator::Outcome::Failed)
-            throw std::runtime_error("the demonstration home could not be made");
-        if (drafts > 0)
-            bench::writeStagedDrafts(options.outputDir, drafts, 50);
-    }
-
-    QString path() const { return m_dir.path() + QStringLiteral("/home"); }
-    QString scratch() const { return m_dir.path(); }
-
-private:
-    static QString keptHomesFolder() { return qEnvironmentVariable("ZARVO_BENCH_KEEP_HOMES"); }
-
-    QTemporaryDir m_dir;
-};
-
-Home &demoHome()
-{
-    static Home home(0);
+    static bench::BenchLaunchHome home({});
     return home;
 }
 
-Home &draftsHome()
+bench::BenchLaunchHome &draftsHome()
 {
-    static Home home(int(bench::envNumber("ZARVO_BENCH_DRAFTS", 2000)));
+    static bench::BenchLaunchHome home = [] {
+        bench::BenchLaunchHome::Options options;
+        options.drafts = int(bench::envNumber("ZARVO_BENCH_DRAFTS", 2000));
+        return bench::BenchLaunchHome(options);
+    }();
     return home;
 }
 
@@ -88,37 +52,12 @@ struct Launch {
     std::string where;
 };
 
-Launch launch(const QString &program, const Home &home, int round)
+Launch launch(const QString &program, const bench::BenchLaunchHome &home, int round)
 {
-    const QString report = home.scratch() + QStringLiteral("/report-%1.json").arg(round);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LUMARO_HOME"), home.path());
-    env.insert(QStringLiteral("HOME"), home.scratch());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.scratch() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.scratch() + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("ZARVO_INSTANCE"), QStringLiteral("startup-bench-%1").arg(round));
-    env.insert(QStringLiteral("ZARVO_OSASCRIPT_PATH"), QStringLiteral(ZARVO_FAKE_OSASCRIPT_PATH));
-    env.insert(QStringLiteral("ZARVO_CONTACTS_PATH"), home.path() + QStringLiteral("/contacts.vcf"));
-    env.insert(QStringLiteral("ZARVO_STARTUP_REPORT"), report);
-    env.insert(QStringLiteral("ZARVO_STARTUP_SETTLE_MS"), QStringLiteral("3000"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    const qint64 spawnedAt = monotonicNow();
-    process.start(program, {});
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    QFile file(report);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    QProcessEnvironment settle;
+    settle.insert(QStringLiteral("ZARVO_STARTUP_SETTLE_MS"), QStringLiteral("3000"));
+    qint64 spawnedAt = 0;
+    const nlohmann::json json = home.launch(program, round, settle, 120000, &spawnedAt);
     if (!json.is_object() || json.value("first_frame_at_ms", qint64(-1)) < 0)
         return {};
     Launch out;
@@ -137,7 +76,7 @@ Launch launch(const QString &program, const Home &home, int round)
     return out;
 }
 
-void measure(benchmark::State &state, const QString &program, Home &home)
+void measure(benchmark::State &state, const QString &program, const bench::BenchLaunchHome &home)
 {
     int round = 0;
     Launch last;

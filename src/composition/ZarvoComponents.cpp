@@ -181,7 +181,10 @@ public:
     {
         m_store.setAnalyticsClient(&AnalyticsClient::shared());
         QObject::connect(&m_store, &DraftStore::draftsChanged, this, &DraftCountSource::draftsChanged);
+        QObject::connect(&m_store, &DraftStore::loadedChanged, this, &DraftCountSource::loadedChanged);
     }
+
+    bool loaded() const override { return m_store.loaded(); }
 
     int unsentDraftCount() const override
     {

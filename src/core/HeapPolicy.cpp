@@ -19,4 +19,11 @@ void keepLargeBlocksOutOfTheHeap()
 #endif
 }
 
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
+}
+
 } // namespace zarvo::HeapPolicy

@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsClient.h"
 #include "core/AppStoragePaths.h"
 #include "core/AtomicFile.h"
+#include "core/HeapPolicy.h"
 #include "core/IsoDate.h"
 #include "core/JsonReader.h"
 #include "core/PoolJob.h"
@@ -203,6 +204,7 @@ void DraftStore::reload()
     ++m_loadGeneration;
     LoadResult result = loadDraftDirs(m_imessageDir, m_whatsappDir, m_whatsappEnabled);
     publish(keepUnchanged(std::move(result.drafts), m_drafts), std::move(result.error));
+    HeapPolicy::returnFreedMemory();
 }
 
 void DraftStore::startWatching()
@@ -240,10 +242,20 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
             (void)sweepFolder(imessageDir, storageHome, *sweepAt);
         LoadResult result = loadDraftDirs(imessageDir, whatsappDir, whatsappEnabled);
         DraftList drafts = keepUnchanged(std::move(result.drafts), previous);
+        // Every draft was decoded again and most copies were just let go.
+        HeapPolicy::returnFreedMemory();
         PoolJob::toMainThread(
             [guard, generation, drafts = std::move(drafts), error = std::move(result.error)]() mutable {
-                if (guard && guard->m_loadGeneration == generation)
+                if (guard && guard->m_loadGeneration == generation) {
                     guard->publish(std::move(drafts), std::move(error));
+                    return;
+                }
+                // A later load replaces this one. Its records (all of them for a first load)
+                // are let go off the GUI thread, and their pages handed back.
+                PoolJob::start([stale = std::move(drafts)]() mutable {
+                    stale = DraftList();
+                    HeapPolicy::returnFreedMemory();
+                });
             });
     });
 }

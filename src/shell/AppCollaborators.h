@@ -23,9 +23,13 @@ class DraftCountSource : public QObject {
 public:
     using QObject::QObject;
     [[nodiscard]] virtual int unsentDraftCount() const = 0;
+    // Whether the drafts on disk have been read once; a source that reads nothing is loaded.
+    [[nodiscard]] virtual bool loaded() const { return true; }
 signals:
     // After every change of the published draft list (the count may be the same).
     void draftsChanged();
+    // Once, when the drafts have first been read.
+    void loadedChanged();
 };
 
 class ContactsExporting {

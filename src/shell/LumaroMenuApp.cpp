@@ -231,6 +231,15 @@ LumaroMenuApp::Launch LumaroMenuApp::showConsole()
     if (StartupProbe *probe = m_options.startupProbe) {
         QQuickWindow *main = m_windows->window(QStringLiteral("main"));
         probe->watchFirstFrame(main, [main] { return consoleBuilt(main); });
+        // The drafts are read in the background; a launch that settles when quiet has not
+        // settled before they are.
+        const DraftCountSource &drafts = m_delegate->store();
+        if (!drafts.loaded()) {
+            const QString read = QStringLiteral("drafts read");
+            probe->waitFor(read);
+            connect(
+                &drafts, &DraftCountSource::loadedChanged, probe, [probe, read] { probe->finished(read); });
+        }
         connect(probe, &StartupProbe::reported, this, &LumaroMenuApp::quit);
     }
     return Launch::running;

@@ -26,11 +26,39 @@ void StartupProbe::StretchMeter::turn(qint64 nowMs, qint64 cpuNowMs)
         longestCpu = std::max(longestCpu, cpu);
     }
     longest = std::max(longest, gap);
+    recent = std::max(recent, gap);
     if (gap > limit) {
         ++overLimit;
         if (overLimitStretches.size() < kept)
             overLimitStretches.push_back({ from - startedAt, gap, cpu });
     }
+}
+
+void StartupProbe::QuietWatch::sample(Sample next, qint64 keepMs)
+{
+    samples.push_back(next);
+    // The oldest sample kept is the newest one at least `keepMs` old, so a window of `keepMs`
+    // can still be judged.
+    while (samples.size() > 1 && next.atMs - samples[1].atMs >= keepMs)
+        samples.pop_front();
+}
+
+bool StartupProbe::QuietWatch::quietFor(qint64 windowMs) const
+{
+    if (samples.empty())
+        return false;
+    const Sample &last = samples.back();
+    // The newest sample at least a window before the last one begins the window.
+    auto from = samples.end();
+    for (auto it = samples.begin(); it != samples.end() && last.atMs - it->atMs >= windowMs; ++it)
+        from = it;
+    if (from == samples.end())
+        return false;
+    const qint64 span = last.atMs - from->atMs;
+    if (double(last.processCpuMs - from->processCpuMs) > share * double(span))
+        return false;
+    return std::all_of(
+        std::next(from), samples.end(), [this](const Sample &s) { return s.longestGapMs <= gapLimit; });
 }
 
 QByteArray StartupProbe::Report::toJson() const
@@ -42,6 +70,9 @@ QByteArray StartupProbe::Report::toJson() const
     nlohmann::ordered_json steps = nlohmann::ordered_json::array();
     for (const auto &[name, at] : marks)
         steps.push_back({ { "step", name.toStdString() }, { "at_ms", at } });
+    nlohmann::ordered_json waiting = nlohmann::ordered_json::array();
+    for (const QString &name : stillWaitingFor)
+        waiting.push_back(name.toStdString());
     const nlohmann::ordered_json json = {
         { "probe_started_at_ms", probeStartedAtMs },
         { "first_frame_at_ms", firstFrameAtMs },
@@ -53,6 +84,10 @@ QByteArray StartupProbe::Report::toJson() const
         { "steps", steps },
         { "resident_kb", residentKb },
         { "settle_ms", settleMs },
+        { "quiet_ms", quietMs },
+        { "settled_after_first_frame_ms", settledAfterFirstFrameMs },
+        { "settled_quietly", settledQuietly },
+        { "still_waiting_for", waiting },
     };
     return QByteArray::fromStdString(json.dump(2) + "\n");
 }
@@ -71,6 +106,8 @@ StartupProbe::StartupProbe(
     m_tick.setInterval(1);
     connect(&m_tick, &QTimer::timeout, this, [this] { m_meter.turn(monotonicNow(), threadCpuNow()); });
     m_tick.start();
+    m_quietCheck.setInterval(100);
+    connect(&m_quietCheck, &QTimer::timeout, this, &StartupProbe::checkQuiet);
 }
 
 StartupProbe::~StartupProbe() = default;
@@ -90,6 +127,14 @@ qint64 StartupProbe::threadCpuNow()
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+qint64 StartupProbe::processCpuNow()
+{
+    timespec now {};
+    if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 std::unique_ptr<StartupProbe> StartupProbe::fromEnvironment(qint64 startedAtMs, qint64 startedCpuMs)
 {
     const QString path = qEnvironmentVariable("ZARVO_STARTUP_REPORT");
@@ -97,12 +142,41 @@ std::unique_ptr<StartupProbe> StartupProbe::fromEnvironment(qint64 startedAtMs, 
         return nullptr;
     bool ok = false;
     const int settle = qEnvironmentVariableIntValue("ZARVO_STARTUP_SETTLE_MS", &ok);
-    return std::make_unique<StartupProbe>(path, ok && settle >= 0 ? settle : 3000, startedAtMs, startedCpuMs);
+    auto probe
+        = std::make_unique<StartupProbe>(path, ok && settle >= 0 ? settle : 3000, startedAtMs, startedCpuMs);
+    const int quiet = qEnvironmentVariableIntValue("ZARVO_STARTUP_QUIET_MS", &ok);
+    if (ok && quiet > 0) {
+        const int limit = qEnvironmentVariableIntValue("ZARVO_STARTUP_SETTLE_LIMIT_MS", &ok);
+        probe->settleWhenQuiet(quiet, ok && limit > 0 ? limit : 120000);
+    }
+    return probe;
 }
 
 void StartupProbe::mark(const QString &name)
 {
     m_report.marks.emplace_back(name, monotonicNow() - m_report.probeStartedAtMs);
+}
+
+void StartupProbe::settleWhenQuiet(int quietMs, int limitMs)
+{
+    m_quietMs = std::max(quietMs, 0);
+    m_settleLimitMs = std::max(limitMs, m_settleMs);
+    m_report.quietMs = m_quietMs;
+}
+
+void StartupProbe::waitFor(const QString &name)
+{
+    if (std::find(m_waitingFor.begin(), m_waitingFor.end(), name) == m_waitingFor.end())
+        m_waitingFor.push_back(name);
+}
+
+void StartupProbe::finished(const QString &name)
+{
+    const auto it = std::find(m_waitingFor.begin(), m_waitingFor.end(), name);
+    if (it == m_waitingFor.end())
+        return;
+    m_waitingFor.erase(it);
+    mark(name);
 }
 
 void StartupProbe::watchFirstFrame(QQuickWindow *window, std::function<bool()> ready)
@@ -115,12 +189,36 @@ void StartupProbe::watchFirstFrame(QQuickWindow *window, std::function<bool()> r
             return;
         disconnect(m_frameConnection);
         m_report.firstFrameAtMs = monotonicNow();
-        QTimer::singleShot(m_settleMs, this, &StartupProbe::settle);
+        if (m_quietMs > 0) {
+            m_quiet.samples.clear();
+            m_meter.takeRecent();
+            m_quietCheck.start();
+            checkQuiet();
+        } else {
+            QTimer::singleShot(m_settleMs, this, [this] { settle(false); });
+        }
     });
 }
 
-void StartupProbe::settle()
+void StartupProbe::checkQuiet()
 {
+    const qint64 now = monotonicNow();
+    m_quiet.sample({ now, processCpuNow(), m_meter.takeRecent() }, m_quietMs);
+    const qint64 sinceFirstFrame = now - m_report.firstFrameAtMs;
+    if (sinceFirstFrame >= m_settleLimitMs) {
+        settle(false);
+        return;
+    }
+    if (sinceFirstFrame >= m_settleMs && m_waitingFor.empty() && m_quiet.quietFor(m_quietMs))
+        settle(true);
+}
+
+void StartupProbe::settle(bool quietly)
+{
+    m_quietCheck.stop();
+    m_report.settledAfterFirstFrameMs = monotonicNow() - m_report.firstFrameAtMs;
+    m_report.settledQuietly = quietly;
+    m_report.stillWaitingFor = m_waitingFor;
     m_tick.stop();
     m_report.longestStretchMs = m_meter.longest;
     m_report.longestStretchCpuMs = m_meter.longestCpu;

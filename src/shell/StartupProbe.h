@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -18,6 +19,11 @@ namespace zarvo {
 // the longest stretch in which the GUI thread did not return to its event loop, and the
 // resident memory once the launch has settled. Made only when ZARVO_STARTUP_REPORT names a
 // file; it writes the figures there as JSON and then asks the application to quit.
+//
+// A launch has settled a fixed time after its first frame, or, when asked to settle when quiet,
+// once that time has passed, the work it was told to wait for is done, and the whole process has
+// been quiet for a while (see QuietWatch), so the resident memory is that of the idle
+// application and not of one still reading.
 class StartupProbe : public QObject {
     Q_OBJECT
 
@@ -50,7 +56,30 @@ public:
         std::vector<Stretch> overLimitStretches;
         std::size_t kept = 32;
 
+        // The longest gap since `recent` was last taken.
+        qint64 recent = 0;
+
         void turn(qint64 nowMs, qint64 cpuNowMs = -1);
+        qint64 takeRecent() { return std::exchange(recent, 0); }
+    };
+
+    // Whether the process has been quiet: over the last `windowMs` it used at most `share` of
+    // that time on the processor, all threads together, and the GUI thread never went more than
+    // `gapLimit` ms without returning to its loop. Samples are taken as the settle waits.
+    struct QuietWatch {
+        struct Sample {
+            qint64 atMs = 0;
+            qint64 processCpuMs = 0;
+            // The GUI thread's longest gap since the sample before.
+            qint64 longestGapMs = 0;
+        };
+        std::deque<Sample> samples;
+        double share = 0.05;
+        qint64 gapLimit = 50;
+
+        // Samples older than `keepMs` before this one are let go.
+        void sample(Sample next, qint64 keepMs);
+        [[nodiscard]] bool quietFor(qint64 windowMs) const;
     };
 
     struct Report {
@@ -64,6 +93,13 @@ public:
         std::vector<std::pair<QString, qint64>> marks;
         qint64 residentKb = -1;
         qint64 settleMs = 0;
+        // When settling when quiet: how long the quiet had to last (0: a fixed settle), when
+        // the launch settled (from the first frame), whether it was quiet by then or the limit
+        // was reached first, and what it was still waiting for.
+        qint64 quietMs = 0;
+        qint64 settledAfterFirstFrameMs = -1;
+        bool settledQuietly = false;
+        std::vector<QString> stillWaitingFor;
 
         QByteArray toJson() const;
     };
@@ -77,7 +113,9 @@ public:
     ~StartupProbe() override;
 
     // Null unless ZARVO_STARTUP_REPORT is set; ZARVO_STARTUP_SETTLE_MS (default 3000) is how
-    // long it keeps watching after the first frame.
+    // long it keeps watching after the first frame. ZARVO_STARTUP_QUIET_MS asks it to settle
+    // when quiet for that long, at most ZARVO_STARTUP_SETTLE_LIMIT_MS (default 120000) after
+    // the first frame.
     static std::unique_ptr<StartupProbe> fromEnvironment(qint64 startedAtMs, qint64 startedCpuMs = -1);
 
     // Monotonic milliseconds now, on the clock the report uses.
@@ -87,6 +125,14 @@ public:
 
     // Notes that a step of the launch ended now (shown in the report under its name).
     void mark(const QString &name);
+
+    // Settle once the process has been quiet for `quietMs` (after the fixed settle has passed,
+    // and once nothing is waited for), or `limitMs` after the first frame at the latest.
+    void settleWhenQuiet(int quietMs, int limitMs);
+    // Work the launch does after its first frame, such as reading the drafts: when settling when
+    // quiet, the launch has not settled before it is finished. Finishing marks it as a step.
+    void waitFor(const QString &name);
+    void finished(const QString &name);
 
     // The window whose first frame counts: the first one drawn once `ready` holds (at once
     // when none is given), so a window whose content is still being built does not count.
@@ -102,12 +148,19 @@ signals:
     void reported();
 
 private:
-    void settle();
+    void settle(bool quietly);
+    void checkQuiet();
+    static qint64 processCpuNow();
 
     QString m_reportPath;
     int m_settleMs;
+    int m_quietMs = 0;
+    int m_settleLimitMs = 120000;
+    std::vector<QString> m_waitingFor;
     QTimer m_tick;
+    QTimer m_quietCheck;
     StretchMeter m_meter;
+    QuietWatch m_quiet;
     Report m_report;
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_frameConnection;

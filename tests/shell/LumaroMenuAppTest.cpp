@@ -1,9 +1,11 @@
+#include "RecordingAppComponents.h"
 #include "ShellTestApp.h"
 
 #include "shell/AppDelegate.h"
 #include "shell/ConsoleNavigation.h"
 #include "shell/MenuBarStatusController.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartupProbe.h"
 #include "shell/WindowRegistry.h"
 
 #include <QApplication>
@@ -12,10 +14,12 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -319,4 +323,38 @@ TEST(LumaroMenuApp, QuitDuringTheSteppedLaunchEndsIt)
     EXPECT_FALSE(heard);
     EXPECT_TRUE(t.app->delegate().hasTerminated());
     EXPECT_TRUE(windowsNamed(QStringLiteral("main")).isEmpty());
+}
+
+// Under the start-up probe, a launch that settles when quiet is not measured before its drafts
+// have been read in the background; the report says when they were.
+TEST(LumaroMenuApp, TheStartupProbeSettlesOnlyOnceTheDraftsAreRead)
+{
+    TempHome home;
+    QTemporaryDir runtime;
+    QTemporaryDir reports;
+    auto components = std::make_shared<test::RecordingAppComponents>();
+    components->draftsLoaded = false;
+    StartupProbe probe(reports.filePath(QStringLiteral("report.json")), 0, StartupProbe::monotonicNow());
+    probe.settleWhenQuiet(100, 60000);
+    QSignalSpy reported(&probe, &StartupProbe::reported);
+    LumaroMenuApp::Options options;
+    options.instanceName = QStringLiteral("probe");
+    options.runtimeDir = runtime.path();
+    options.watchSignals = false;
+    options.exitsEventLoop = false;
+    options.components = components;
+    options.startupProbe = &probe;
+    LumaroMenuApp app(options);
+    ASSERT_EQ(app.launch(), LumaroMenuApp::Launch::running);
+    ASSERT_TRUE(test::waitUntil([&] { return probe.report().firstFrameAtMs >= 0; }));
+    QTest::qWait(500);
+    EXPECT_EQ(reported.count(), 0);
+
+    components->drafts->finishLoading();
+    ASSERT_TRUE(test::waitUntil([&] { return reported.count() == 1; }));
+    EXPECT_TRUE(probe.report().settledQuietly);
+    const auto &marks = probe.report().marks;
+    EXPECT_TRUE(std::any_of(
+        marks.begin(), marks.end(), [](const auto &m) { return m.first == QLatin1String("drafts read"); }));
+    EXPECT_TRUE(app.delegate().hasTerminated());
 }

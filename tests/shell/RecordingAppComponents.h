@@ -40,12 +40,19 @@ struct Journal {
 class RecordingDrafts final : public DraftCountSource {
 public:
     int unsentDraftCount() const override { return unsent; }
+    bool loaded() const override { return isLoaded; }
     void set(int count)
     {
         unsent = count;
         emit draftsChanged();
     }
+    void finishLoading()
+    {
+        isLoaded = true;
+        emit loadedChanged();
+    }
     int unsent = 0;
+    bool isLoaded = true;
 };
 
 class RecordingSupervisor final : public ServiceSupervisor {
@@ -119,6 +126,8 @@ public:
     QStringList refreshedLinks;
     QString symlinkFolder;
     RecordingDrafts *drafts = nullptr;
+    // Whether the draft store made here has read its drafts from the start.
+    bool draftsLoaded = true;
     RecordingSupervisor *imessage = nullptr;
     RecordingSupervisor *whatsapp = nullptr;
     QString selectedConversation;
@@ -128,6 +137,7 @@ public:
     {
         journal.add(QStringLiteral("new:store"));
         auto store = std::make_unique<RecordingDrafts>();
+        store->isLoaded = draftsLoaded;
         drafts = store.get();
         return store;
     }

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -55,6 +56,49 @@ TEST(StartupProbe, TheMeterSplitsProcessorTimeByStretch)
     EXPECT_EQ(meter.longestCpu, 79);
     const std::vector<StartupProbe::Stretch> expected { { 0, 120, 30 }, { 121, 79, 79 } };
     EXPECT_EQ(meter.overLimitStretches, expected);
+}
+
+TEST(StartupProbe, QuietOnlyOverAWholeWindowOfLittleProcessorTimeAndNoLongGap)
+{
+    using Sample = StartupProbe::QuietWatch::Sample;
+    struct Case {
+        const char *name;
+        std::vector<Sample> samples;
+        bool quiet;
+    };
+    // Samples of { at, process processor time, longest GUI gap since the sample before }; the
+    // window is 1000 ms, the share 5 % (50 ms of processor time in the window), the gap 50 ms.
+    const Case cases[] = {
+        { "no sample", {}, false },
+        { "not a whole window yet", { { 0, 0, 0 }, { 500, 0, 0 }, { 999, 0, 0 } }, false },
+        { "a whole idle window", { { 0, 0, 0 }, { 500, 10, 1 }, { 1000, 20, 1 } }, true },
+        { "exactly the share", { { 0, 100, 0 }, { 1000, 150, 1 } }, true },
+        { "just over the share", { { 0, 100, 0 }, { 1000, 151, 1 } }, false },
+        // A worker reading drafts while the GUI thread idles.
+        { "busy in the window", { { 0, 0, 0 }, { 500, 400, 1 }, { 1000, 420, 1 } }, false },
+        { "busy only before the window", { { 0, 0, 0 }, { 500, 400, 1 }, { 1500, 420, 1 } }, true },
+        { "a long GUI stretch in the window", { { 0, 0, 0 }, { 500, 0, 80 }, { 1000, 0, 1 } }, false },
+        // The gap reported with the window's first sample ended when the window began.
+        { "a long GUI stretch before the window", { { 0, 0, 80 }, { 1000, 0, 1 } }, true },
+        { "exactly the gap limit", { { 0, 0, 0 }, { 1000, 0, 50 } }, true },
+    };
+    for (const Case &c : cases) {
+        StartupProbe::QuietWatch watch;
+        for (const Sample &sample : c.samples)
+            watch.sample(sample, 1000);
+        EXPECT_EQ(watch.quietFor(1000), c.quiet) << c.name;
+    }
+}
+
+TEST(StartupProbe, TheQuietWatchKeepsOnlyWhatItsWindowNeeds)
+{
+    StartupProbe::QuietWatch watch;
+    for (qint64 at = 0; at <= 10000; at += 100)
+        watch.sample({ at, at < 5000 ? at : 5000, 1 }, 1000);
+    // The sample a whole window before the last one, and those after it.
+    ASSERT_EQ(watch.samples.size(), 11u);
+    EXPECT_EQ(watch.samples.front().atMs, 9000);
+    EXPECT_TRUE(watch.quietFor(1000));
 }
 
 TEST(StartupProbe, ReportsTheFirstFrameOfItsWindowAndTheResidentMemory)
@@ -111,6 +155,64 @@ TEST(StartupProbe, AFrameDrawnBeforeTheWindowIsReadyDoesNotCount)
     ASSERT_TRUE(test::waitUntil([&] { return reported.count() == 1; }));
     EXPECT_EQ(asked, 2);
     EXPECT_GE(probe.report().firstFrameAtMs, readyAt);
+}
+
+// Settling when quiet: the report waits for the work the launch was told to wait for, and comes
+// once the process has been quiet for the window after it.
+TEST(StartupProbe, SettlesWhenQuietOnlyOnceWhatItWaitsForIsFinished)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.json"));
+    StartupProbe probe(path, 0, StartupProbe::monotonicNow());
+    probe.settleWhenQuiet(200, 60000);
+    probe.waitFor(QStringLiteral("drafts read"));
+    QSignalSpy reported(&probe, &StartupProbe::reported);
+    QQuickWindow window;
+    window.resize(200, 100);
+    probe.watchFirstFrame(&window);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return probe.report().firstFrameAtMs >= 0; }));
+    // Several quiet windows, and still waiting.
+    QTest::qWait(800);
+    EXPECT_EQ(reported.count(), 0);
+    EXPECT_FALSE(QFile::exists(path));
+
+    const qint64 finishedAt = StartupProbe::monotonicNow();
+    probe.finished(QStringLiteral("drafts read"));
+    ASSERT_TRUE(test::waitUntil([&] { return reported.count() == 1; }));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto json = nlohmann::json::parse(file.readAll().toStdString());
+    EXPECT_TRUE(json["settled_quietly"].get<bool>());
+    EXPECT_EQ(json["quiet_ms"].get<qint64>(), 200);
+    EXPECT_TRUE(json["still_waiting_for"].empty());
+    EXPECT_GE(json["settled_after_first_frame_ms"].get<qint64>(), finishedAt - probe.report().firstFrameAtMs);
+    ASSERT_EQ(json["steps"].size(), 1u);
+    EXPECT_EQ(json["steps"][0]["step"], "drafts read");
+    EXPECT_GT(json["resident_kb"].get<qint64>(), 0);
+}
+
+// Work that never finishes does not hold the report for ever: it comes at the limit, saying it
+// was not quiet and what it still waited for.
+TEST(StartupProbe, AtItsLimitReportsWhatItStillWaitedFor)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.json"));
+    StartupProbe probe(path, 0, StartupProbe::monotonicNow());
+    probe.settleWhenQuiet(100, 400);
+    probe.waitFor(QStringLiteral("drafts read"));
+    probe.waitFor(QStringLiteral("drafts read"));
+    probe.finished(QStringLiteral("something never waited for"));
+    QSignalSpy reported(&probe, &StartupProbe::reported);
+    QQuickWindow window;
+    window.resize(200, 100);
+    probe.watchFirstFrame(&window);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return reported.count() == 1; }));
+    EXPECT_FALSE(probe.report().settledQuietly);
+    EXPECT_GE(probe.report().settledAfterFirstFrameMs, 400);
+    EXPECT_EQ(probe.report().stillWaitingFor, std::vector<QString> { QStringLiteral("drafts read") });
+    EXPECT_TRUE(probe.report().marks.empty());
 }
 
 } // namespace
