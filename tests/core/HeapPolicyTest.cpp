@@ -16,7 +16,7 @@ using namespace zarvo;
 namespace {
 
 // The resident pages of this process, in KiB.
-qint64 residentKb()
+[[maybe_unused]] qint64 residentKb()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
