@@ -21,11 +21,14 @@ ChatDbSchema ChatDbSchema::of(SqliteDatabase &db)
     schema.cacheHasAttachments = has(messageColumns, "cache_has_attachments");
     schema.dateDelivered = has(messageColumns, "date_delivered");
     schema.dateRead = has(messageColumns, "date_read");
-    schema.readIndex = false;
-    if (SqliteResult<SqliteStatement> probe
-        = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'message_idx_is_read'")) {
-        schema.readIndex = probe->step() == SqliteStatement::StepResult::Row;
-    }
+    auto hasIndex = [&db](const char *name) {
+        SqliteResult<SqliteStatement> probe
+            = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+        return probe && probe->bindText(1, QString::fromLatin1(name))
+            && probe->step() == SqliteStatement::StepResult::Row;
+    };
+    schema.readIndex = hasIndex("message_idx_is_read");
+    schema.joinDateIndex = hasIndex("chat_message_join_idx_message_date_id_chat_id");
     return schema;
 }
 

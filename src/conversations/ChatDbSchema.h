@@ -12,6 +12,8 @@ class SqliteDatabase;
 struct ChatDbSchema {
     bool joinMessageDate = true; // chat_message_join.message_date
     bool readIndex = true; // the index message_idx_is_read, named by the list statements
+    // The index chat_message_join_idx_message_date_id_chat_id, named by the first one-to-one page.
+    bool joinDateIndex = true;
     bool attributedBody = true;
     bool associatedMessageType = true;
     bool cacheHasAttachments = true;

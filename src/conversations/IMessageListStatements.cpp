@@ -123,11 +123,58 @@ QByteArray IMessageListStatements::previewsReference(const Schema &schema)
 // statistics ANALYZE leaves (with them the planner walks every join row instead). Chats whose newest messages
 // share a time come in the order the reference statements give them on this SQLite: ascending chat row id for
 // one-to-one chats, descending for group chats.
+//
+// The first page (no cursor) is read more cheaply. The chats with one member come from one pass over the
+// members index, each with the newest date its join rows carry, read from the date index alone: neither the
+// chat, the handle nor the message row is visited for a chat outside the page. A join row's date is never
+// older than its message's, so no chat can rank above the one it would have with its messages looked up;
+// the rows inside the limit are then checked against their messages, chat and handle rows, and when every
+// one of them holds (a full page of them) they are the page. Otherwise (a join row whose message is gone, a
+// missing handle, fewer chats than the limit, a cursor) every chat is ranked through its messages as above.
 QByteArray IMessageListStatements::oneToOne(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return oneToOneReference(schema);
-    return withReadIndex(schema, QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+    const bool firstPageFromIndex = schema.joinDateIndex;
+    QByteArray sql;
+    if (firstPageFromIndex) {
+        sql += QByteArrayLiteral(R"sql(WITH newest AS MATERIALIZED (
+  SELECT members.chat_id AS chat_id,
+         MIN(members.handle_id) AS handle_id,
+         (SELECT MAX(x.message_date)
+          FROM chat_message_join x INDEXED BY chat_message_join_idx_message_date_id_chat_id
+          WHERE x.chat_id = members.chat_id) AS newest_date
+  FROM chat_handle_join members
+  WHERE ?1 IS NULL
+  GROUP BY members.chat_id
+  HAVING COUNT(*) = 1
+),
+top AS MATERIALIZED (
+  SELECT chat_id, handle_id, newest_date
+  FROM newest
+  WHERE newest_date IS NOT NULL
+  ORDER BY newest_date DESC, chat_id
+  LIMIT ?3
+),
+checked AS MATERIALIZED (
+  SELECT t.chat_id AS chat_id, h.id AS handle_text, t.newest_date AS last_date
+  FROM top t
+  JOIN chat c ON c.ROWID = t.chat_id
+  JOIN handle h ON h.ROWID = t.handle_id
+  WHERE (SELECT m.date
+         FROM chat_message_join x
+         JOIN message m ON m.ROWID = x.message_id
+         WHERE x.chat_id = t.chat_id
+         ORDER BY x.message_date DESC LIMIT 1) IS t.newest_date
+),
+settled AS MATERIALIZED (
+  SELECT ?1 IS NULL AND (SELECT COUNT(*) FROM checked) = ?3 AS yes
+),
+ranked AS MATERIALIZED ()sql");
+    } else {
+        sql += "WITH ranked AS MATERIALIZED (";
+    }
+    sql += QByteArrayLiteral(R"sql(
   SELECT c.ROWID AS chat_id,
          h.id AS handle_text,
          (SELECT m.date
@@ -135,16 +182,25 @@ QByteArray IMessageListStatements::oneToOne(const Schema &schema)
           JOIN message m ON m.ROWID = x.message_id
           WHERE x.chat_id = c.ROWID
           ORDER BY x.message_date DESC LIMIT 1) AS last_date
-  FROM chat c
-  JOIN chat_handle_join chj ON chj.chat_id = c.ROWID
+)sql");
+    // The settled flag is the outer loop, so that a settled page visits no chat here.
+    sql += firstPageFromIndex ? "  FROM settled s\n  CROSS JOIN chat c\n" : "  FROM chat c\n";
+    sql += QByteArrayLiteral(R"sql(  JOIN chat_handle_join chj ON chj.chat_id = c.ROWID
   JOIN handle h ON h.ROWID = chj.handle_id
-  WHERE (
+  WHERE )sql");
+    if (firstPageFromIndex)
+        sql += "NOT s.yes AND ";
+    sql += QByteArrayLiteral(R"sql((
     SELECT COUNT(*)
     FROM chat_handle_join one_to_one
     WHERE one_to_one.chat_id = c.ROWID
   ) = 1
 ),
-page AS MATERIALIZED (
+page AS MATERIALIZED ()sql");
+    if (firstPageFromIndex)
+        sql += "\n  SELECT chat_id, handle_text, last_date FROM checked WHERE (SELECT yes FROM settled)\n"
+               "  UNION ALL\n  SELECT * FROM (";
+    sql += QByteArrayLiteral(R"sql(
   SELECT chat_id, handle_text, last_date
   FROM ranked
   WHERE (last_date IS NOT NULL
@@ -152,7 +208,10 @@ page AS MATERIALIZED (
                     WHERE x.chat_id = ranked.chat_id))
     AND (?1 IS NULL OR last_date < ?2)
   ORDER BY last_date DESC, chat_id
-  LIMIT ?3
+  LIMIT ?3)sql");
+    if (firstPageFromIndex)
+        sql += ")";
+    sql += QByteArrayLiteral(R"sql(
 ),
 unread AS MATERIALIZED (
   SELECT x.chat_id AS chat_id, COUNT(*) AS unread_count
@@ -176,28 +235,72 @@ SELECT p.chat_id,
 FROM page p
 JOIN chat c ON c.ROWID = p.chat_id
 LEFT JOIN unread u ON u.chat_id = p.chat_id
-ORDER BY p.last_date DESC, p.chat_id)sql"));
+ORDER BY p.last_date DESC, p.chat_id)sql");
+    return withReadIndex(schema, sql);
 }
 
+// The same for group chats, whose first page is read from the members and date indexes in the same way.
 QByteArray IMessageListStatements::groups(const Schema &schema)
 {
     if (!schema.joinMessageDate)
         return groupsReference(schema);
-    return withReadIndex(schema, QByteArrayLiteral(R"sql(WITH ranked AS MATERIALIZED (
+    const bool firstPageFromIndex = schema.joinDateIndex;
+    QByteArray sql;
+    if (firstPageFromIndex) {
+        sql += QByteArrayLiteral(R"sql(WITH newest AS MATERIALIZED (
+  SELECT members.chat_id AS chat_id,
+         (SELECT MAX(x.message_date)
+          FROM chat_message_join x INDEXED BY chat_message_join_idx_message_date_id_chat_id
+          WHERE x.chat_id = members.chat_id) AS newest_date
+  FROM chat_handle_join members
+  WHERE ?1 IS NULL
+  GROUP BY members.chat_id
+  HAVING COUNT(*) > 1
+),
+top AS MATERIALIZED (
+  SELECT chat_id, newest_date
+  FROM newest
+  WHERE newest_date IS NOT NULL
+  ORDER BY newest_date DESC, chat_id DESC
+  LIMIT ?3
+),
+checked AS MATERIALIZED (
+  SELECT t.chat_id AS chat_id, t.newest_date AS last_date
+  FROM top t
+  JOIN chat c ON c.ROWID = t.chat_id
+  WHERE (SELECT m.date
+         FROM chat_message_join x
+         JOIN message m ON m.ROWID = x.message_id
+         WHERE x.chat_id = t.chat_id
+         ORDER BY x.message_date DESC LIMIT 1) IS t.newest_date
+),
+settled AS MATERIALIZED (
+  SELECT ?1 IS NULL AND (SELECT COUNT(*) FROM checked) = ?3 AS yes
+),
+ranked AS MATERIALIZED ()sql");
+    } else {
+        sql += "WITH ranked AS MATERIALIZED (";
+    }
+    sql += QByteArrayLiteral(R"sql(
   SELECT c.ROWID AS chat_id,
          (SELECT m.date
           FROM chat_message_join x
           JOIN message m ON m.ROWID = x.message_id
           WHERE x.chat_id = c.ROWID
           ORDER BY x.message_date DESC LIMIT 1) AS last_date
-  FROM chat c
-  WHERE (
-    SELECT COUNT(*)
+)sql");
+    sql += firstPageFromIndex ? "  FROM settled s\n  CROSS JOIN chat c\n  WHERE NOT s.yes AND (\n"
+                              : "  FROM chat c\n  WHERE (\n";
+    sql += QByteArrayLiteral(R"sql(    SELECT COUNT(*)
     FROM chat_handle_join members
     WHERE members.chat_id = c.ROWID
   ) > 1
 ),
-page AS MATERIALIZED (
+page AS MATERIALIZED ()sql");
+    if (firstPageFromIndex)
+        sql += "\n  SELECT chat_id, last_date FROM checked WHERE (SELECT yes FROM settled)\n"
+               "  UNION ALL\n  SELECT * FROM (";
+    sql += QByteArrayLiteral(R"sql(
   SELECT chat_id, last_date
   FROM ranked
   WHERE (last_date IS NOT NULL
@@ -205,7 +308,10 @@ page AS MATERIALIZED (
                     WHERE x.chat_id = ranked.chat_id))
     AND (?1 IS NULL OR last_date < ?2)
   ORDER BY last_date DESC, chat_id DESC
-  LIMIT ?3
+  LIMIT ?3)sql");
+    if (firstPageFromIndex)
+        sql += ")";
+    sql += QByteArrayLiteral(R"sql(
 ),
 unread AS MATERIALIZED (
   SELECT x.chat_id AS chat_id, COUNT(*) AS unread_count
@@ -227,7 +333,8 @@ SELECT p.chat_id,
 FROM page p
 JOIN chat c ON c.ROWID = p.chat_id
 LEFT JOIN unread u ON u.chat_id = p.chat_id
-ORDER BY p.last_date DESC, p.chat_id DESC)sql"));
+ORDER BY p.last_date DESC, p.chat_id DESC)sql");
+    return withReadIndex(schema, sql);
 }
 
 // Each chat id in the join table is reached by one index step from the previous one; per chat,

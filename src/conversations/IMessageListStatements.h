@@ -21,7 +21,8 @@ namespace zarvo {
 namespace IMessageListStatements {
 
 // Without the join table's date copy the reference statements are run (same rows, just slower);
-// a missing message column reads as its stand-in value in every statement.
+// without its date index the first page is ranked through the messages as later pages are; a
+// missing message column reads as its stand-in value in every statement.
 using Schema = ChatDbSchema;
 
 // One-to-one chats. Columns: chat row id, display name, handle, newest message date, unread

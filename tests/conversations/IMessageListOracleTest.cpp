@@ -1,6 +1,7 @@
 // The statements the readers run against the reference statements they replace: on databases
 // of random chats and messages both must return exactly the same rows in the same order.
 #include "OracleRows.h"
+#include "conversations/ChatDbSchema.h"
 #include "conversations/IMessageListStatements.h"
 #include "core/AppStoragePaths.h"
 #include "core/SqliteDatabase.h"
@@ -120,6 +121,54 @@ RandomChatDb buildRandom(quint32 seed)
     return result;
 }
 
+// The schema the readers would find in the storage home's Messages database.
+ChatDbSchema schemaOfHome()
+{
+    SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(AppStoragePaths::messagesDatabasePath());
+    EXPECT_TRUE(db.ok());
+    return db ? ChatDbSchema::of(*db) : ChatDbSchema {};
+}
+
+// What a Messages database can hold besides what the builder writes: join rows whose messages are gone
+// (among them the newest of some chats), a one-to-one chat whose handle row is gone, and members and join
+// rows of a chat row that does not exist.
+void damage(quint32 seed)
+{
+    std::mt19937 rng(seed * 7919U);
+    SqliteFixtureDb db(AppStoragePaths::messagesDatabasePath());
+    const QList<qint64> chats = [&] {
+        QList<qint64> ids;
+        SqliteResult<SqliteDatabase> read = SqliteDatabase::openReadOnly(db.path());
+        SqliteResult<SqliteStatement> rows
+            = read->prepare("SELECT DISTINCT chat_id FROM chat_message_join ORDER BY 1");
+        while (rows->step() == SqliteStatement::StepResult::Row)
+            ids.append(rows->columnInt64(0));
+        return ids;
+    }();
+    for (int i = 0; i < 3 && !chats.isEmpty(); ++i) {
+        const qint64 chat = chats[std::uniform_int_distribution<qsizetype>(0, chats.size() - 1)(rng)];
+        db.run(QStringLiteral("DELETE FROM message WHERE ROWID = (SELECT message_id FROM chat_message_join "
+                              "WHERE chat_id = ?1 ORDER BY message_date DESC, message_id LIMIT 1)"),
+            { chat });
+    }
+    db.exec(QStringLiteral("DELETE FROM message WHERE ROWID % 11 = 0"));
+    db.run(QStringLiteral("DELETE FROM handle WHERE ROWID = (SELECT chj.handle_id FROM chat_handle_join chj "
+                          "WHERE (SELECT COUNT(*) FROM chat_handle_join o WHERE o.chat_id = chj.chat_id) = 1 "
+                          "ORDER BY (chj.chat_id * ?1) % 7, chj.chat_id LIMIT 1)"),
+        { qint64(seed) + 2 });
+    // The chat row that does not exist ranks anywhere from the middle of the list to its top.
+    db.run(QStringLiteral(
+        "INSERT INTO chat_handle_join (chat_id, handle_id) SELECT 900000, MIN(ROWID) FROM handle"));
+    db.run(QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id, message_date) "
+                          "SELECT 900000, MAX(ROWID), (SELECT date FROM message ORDER BY date DESC "
+                          "LIMIT 1 OFFSET (SELECT COUNT(*) FROM message) * ?1 / 4) FROM message"),
+        { qint64(seed % 3) });
+    db.close();
+}
+
+// The shapes a database is compared in, one after another on the same file.
+enum class Shape { AsBuilt, Analyzed, Damaged, WithoutDateIndex };
+
 } // namespace
 
 // One random database per seed, each a test of its own: comparing every statement with its
@@ -141,14 +190,23 @@ TEST_P(IMessageListOracle, ReplacementsReturnExactlyTheReferenceRows)
         cursors.append(date);
         cursors.append(date + 1);
     }
-    // As the fixture is written, then with the statistics ANALYZE leaves, which steer the
-    // planner of a real database.
-    for (const bool analyzed : { false, true }) {
-        if (analyzed) {
+    // As the fixture is written; with the statistics ANALYZE leaves, which steer the planner of a real
+    // database; damaged as a real database can be; without the join table's date index.
+    for (const Shape shape : { Shape::AsBuilt, Shape::Analyzed, Shape::Damaged, Shape::WithoutDateIndex }) {
+        const bool analyzed = shape != Shape::AsBuilt;
+        if (shape == Shape::Analyzed) {
             SqliteFixtureDb db(AppStoragePaths::messagesDatabasePath());
             db.exec(QStringLiteral("ANALYZE"));
             db.close();
+        } else if (shape == Shape::Damaged) {
+            damage(seed);
+        } else if (shape == Shape::WithoutDateIndex) {
+            SqliteFixtureDb db(AppStoragePaths::messagesDatabasePath());
+            db.exec(QStringLiteral("DROP INDEX chat_message_join_idx_message_date_id_chat_id"));
+            db.close();
         }
+        const ChatDbSchema schema = schemaOfHome();
+        ASSERT_EQ(schema.joinDateIndex, shape != Shape::WithoutDateIndex);
         for (const std::optional<qint64> &cursor : cursors) {
             for (qint64 limit : { 0, 1, 2, 5, 1000 }) {
                 const QList<std::optional<qint64>> params = { cursor, cursor, limit };
@@ -157,18 +215,18 @@ TEST_P(IMessageListOracle, ReplacementsReturnExactlyTheReferenceRows)
                 auto comparable = [&](const Rows &rows) {
                     return analyzed ? zarvo::testing::tiesInOrder(rows, 3, limit) : rows;
                 };
-                const Rows oneToOne = comparable(run(IMessageListStatements::oneToOne(), params));
+                const Rows oneToOne = comparable(run(IMessageListStatements::oneToOne(schema), params));
                 const Rows oneToOneReference
-                    = comparable(run(IMessageListStatements::oneToOneReference(), params));
+                    = comparable(run(IMessageListStatements::oneToOneReference(schema), params));
                 ASSERT_EQ(oneToOne, oneToOneReference)
-                    << "seed " << seed << " analyzed " << analyzed << " limit " << limit << "\n"
+                    << "seed " << seed << " shape " << int(shape) << " limit " << limit << "\n"
                     << describe(oneToOne) << "--\n"
                     << describe(oneToOneReference);
-                const Rows groups = comparable(run(IMessageListStatements::groups(), params));
+                const Rows groups = comparable(run(IMessageListStatements::groups(schema), params));
                 const Rows groupsReference
-                    = comparable(run(IMessageListStatements::groupsReference(), params));
+                    = comparable(run(IMessageListStatements::groupsReference(schema), params));
                 ASSERT_EQ(groups, groupsReference)
-                    << "seed " << seed << " analyzed " << analyzed << " limit " << limit << "\n"
+                    << "seed " << seed << " shape " << int(shape) << " limit " << limit << "\n"
                     << describe(groups) << "--\n"
                     << describe(groupsReference);
             }
