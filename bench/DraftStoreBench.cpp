@@ -102,7 +102,7 @@ void DraftStoreEditOne(benchmark::State &state)
         state.PauseTiming();
         if (!ok)
             state.SkipWithError("the edit failed");
-        QThreadPool::globalInstance()->waitForDone();
+        store.waitForBackgroundLoads();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -123,7 +123,7 @@ void DraftStoreConstruction(benchmark::State &state)
         DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
         benchmark::DoNotOptimize(store.loaded());
         state.PauseTiming();
-        QThreadPool::globalInstance()->waitForDone();
+        store.waitForBackgroundLoads();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

@@ -59,10 +59,18 @@ QFuture<SendResult> neverSends(const Draft &)
     return promise.future();
 }
 
+// Whatever runs in the background, and what it hands back.
 void drainBackground()
 {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+}
+
+// The same, with the store's loads first.
+void drainBackground(DraftStore &store)
+{
+    store.waitForBackgroundLoads();
+    drainBackground();
 }
 
 size_t heapInUse()
@@ -79,7 +87,7 @@ struct LoadedReview {
 
     ReviewBubbleModel::Dependencies dependencies()
     {
-        drainBackground();
+        drainBackground(store);
         ReviewBubbleModel::Dependencies deps;
         deps.store = &store;
         deps.send = neverSends;
@@ -163,7 +171,7 @@ void ChangeFromABubble(benchmark::State &state)
     LoadedReview review;
     auto &[parts, store, host] = review;
     DraftsPaneModel page(store, parts.scheduler, &host);
-    drainBackground();
+    drainBackground(store);
     const QString id = store.drafts().first().id;
     ReviewBubbleModel *model = host.modelFor(id);
     int rebuilds = 0;
@@ -183,7 +191,7 @@ void ChangeFromABubble(benchmark::State &state)
         // Rebuilds by the change itself; the reload that follows publishes once more only when
         // it finds something new.
         state.counters["rebuildsPerChange"] = double(rebuilds) / double(changes);
-        drainBackground();
+        drainBackground(store);
         rebuilds = 0;
         changes = 0;
         state.ResumeTiming();
@@ -249,7 +257,7 @@ void DraftsPageFirstBuild(benchmark::State &state)
     bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(kThreads);
     StoreParts parts;
     DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
-    drainBackground();
+    drainBackground(store);
     for (auto _ : state) {
         DraftsPaneModel page(store, parts.scheduler, nullptr);
         benchmark::DoNotOptimize(page.threads().size());
@@ -265,7 +273,7 @@ void DraftsPageAfterAChange(benchmark::State &state)
     bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(kThreads);
     StoreParts parts;
     DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
-    drainBackground();
+    drainBackground(store);
     std::unique_ptr<DraftsPaneModel> page;
     QObject context;
     PageTiming timing;
@@ -279,7 +287,7 @@ void DraftsPageAfterAChange(benchmark::State &state)
             state.SkipWithError("the edit failed");
         state.SetIterationTime(double(timing.lastNs) / 1e9);
         timing.count(state);
-        drainBackground();
+        drainBackground(store);
     }
     state.counters["threads"] = double(page->threads().size());
 }
@@ -290,7 +298,7 @@ void DraftsPageAfterAReload(benchmark::State &state)
     bench::BenchDraftsHome &home = bench::BenchDraftsHome::instance(kThreads);
     StoreParts parts;
     DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
-    drainBackground();
+    drainBackground(store);
     std::unique_ptr<DraftsPaneModel> page;
     QObject context;
     PageTiming timing;
@@ -300,7 +308,7 @@ void DraftsPageAfterAReload(benchmark::State &state)
         timing.lastNs = -1;
         store.refresh();
         while (timing.lastNs < 0) {
-            QThreadPool::globalInstance()->waitForDone();
+            store.waitForBackgroundLoads();
             QCoreApplication::processEvents();
         }
         state.SetIterationTime(double(timing.lastNs) / 1e9);
@@ -331,7 +339,7 @@ void pageFirstPaint(benchmark::State &state, bool withDrafts)
     const QString homePath = withDrafts ? bench::BenchDraftsHome::instance(kThreads).path() : emptyHome.path();
     StoreParts parts;
     DraftStore store(parts.scheduler, parts.approvals, parts.processes, homePath);
-    drainBackground();
+    drainBackground(store);
     ReviewBubbleModel::Dependencies deps;
     deps.store = &store;
     deps.send = neverSends;
@@ -461,7 +469,7 @@ void ComposeSheetAppears(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         arrivedMs = double(sinceAppear.nsecsElapsed()) / 1e6;
         sheet.disappeared();
-        drainBackground();
+        drainBackground(store);
         state.ResumeTiming();
     }
     state.counters["listsArrivedAfterMs"] = arrivedMs;
@@ -477,7 +485,7 @@ void ComposeSheetSearchKeystroke(benchmark::State &state)
     for (auto _ : state) {
         sheet.setRecipientQuery(QStringLiteral("jo%1").arg(++round));
         state.PauseTiming();
-        drainBackground();
+        drainBackground(store);
         state.ResumeTiming();
     }
 }
@@ -513,7 +521,7 @@ void MemoryOfTheLoadedDrafts(benchmark::State &state)
         {
             StoreParts parts;
             DraftStore store(parts.scheduler, parts.approvals, parts.processes, home.path());
-            drainBackground();
+            drainBackground(store);
             ReviewBubbleModel::Dependencies deps;
             deps.store = &store;
             deps.scheduler = &parts.scheduler;

@@ -207,6 +207,11 @@ void DraftStore::reload()
     HeapPolicy::returnFreedMemory();
 }
 
+bool DraftStore::waitForBackgroundLoads(int msecs)
+{
+    return m_loads.waitForDone(msecs);
+}
+
 void DraftStore::startWatching()
 {
     m_watcher.addPath(m_imessageDir);
@@ -237,7 +242,7 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
     // so the views that compare them find them shared and nothing is kept twice.
     const DraftList previous = m_drafts;
     QPointer<DraftStore> guard(this);
-    PoolJob::start([=] {
+    PoolJob::start(&m_loads, [=] {
         if (sweepAt)
             (void)sweepFolder(imessageDir, storageHome, *sweepAt);
         LoadResult result = loadDraftDirs(imessageDir, whatsappDir, whatsappEnabled);
@@ -252,7 +257,7 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
                 }
                 // A later load replaces this one. Its records (all of them for a first load)
                 // are let go off the GUI thread, and their pages handed back.
-                PoolJob::start([stale = std::move(drafts)]() mutable {
+                PoolJob::start(guard ? &guard->m_loads : nullptr, [stale = std::move(drafts)]() mutable {
                     stale = DraftList();
                     HeapPolicy::returnFreedMemory();
                 });

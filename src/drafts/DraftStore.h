@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 
@@ -106,6 +107,9 @@ public:
     // Reads both folders now, on this thread, and publishes drafts, then lastRefreshError.
     // Blocks for as long as the read takes: the application calls refresh().
     void reload();
+    // Waits up to `msecs` (-1: for as long as it takes) for the background loads under way to
+    // end; their results still arrive through this thread's event loop. Whether they ended.
+    bool waitForBackgroundLoads(int msecs = -1);
     // Reads both folders on a worker and publishes the result on this thread, unless a newer
     // load or publication came first.
     void refresh();
@@ -254,6 +258,11 @@ private:
     std::unique_ptr<Debouncer> m_refresh;
     TimerId m_sweepTimer;
     quint64 m_loadGeneration = 0; // a background result is published only if still the latest
+    // The background loads run here and not on Qt's global pool: the raster paint engine and
+    // image conversions split their work onto the global pool and the GUI thread waits for the
+    // pieces, so a load of thousands of drafts holding its threads for seconds would hold a
+    // frame that long. Last, so that the loads under way end before the rest is destroyed.
+    QThreadPool m_loads;
 };
 
 } // namespace zarvo

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <cstring>
@@ -329,10 +330,30 @@ TEST_F(DraftStoreLoadingTest, OvertakenBackgroundLoadIsNotPublished)
     files.write(draft(QStringLiteral("second"), QStringLiteral("2027")));
     store->reload();
     ASSERT_EQ(published.count(), 1);
-    QThreadPool::globalInstance()->waitForDone();
+    store->waitForBackgroundLoads();
     QCoreApplication::processEvents();
     EXPECT_EQ(published.count(), 1);
     EXPECT_EQ(idsOf(store->drafts()), (QStringList { QStringLiteral("second"), QStringLiteral("first") }));
+}
+
+// Qt's raster engine splits large fills onto the global pool and the GUI thread waits for the
+// pieces, so a load must neither take that pool's threads nor wait for them: with every one of
+// them busy, the first load is still read and published.
+TEST_F(DraftStoreLoadingTest, BackgroundLoadDoesNotRunOnTheGlobalPool)
+{
+    files.write(draft(QStringLiteral("first"), QStringLiteral("2026")));
+    QThreadPool &global = *QThreadPool::globalInstance();
+    const int threads = global.maxThreadCount();
+    global.setMaxThreadCount(1);
+    QSemaphore busy;
+    global.start([&busy] { busy.acquire(); });
+    auto store = makeStore();
+    const bool loaded = eventually([&] { return store->loaded(); });
+    busy.release();
+    global.waitForDone();
+    global.setMaxThreadCount(threads);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(idsOf(store->drafts()), QStringList { QStringLiteral("first") });
 }
 
 TEST_F(DraftStoreLoadingTest, DraftWrittenByAnotherProcessIsPublishedAfterTheWatch)

@@ -67,7 +67,7 @@ TEST_F(DraftStorePublicationTest, FirstLoadIsPublishedLaterAndOnce)
     EXPECT_EQ(store->drafts().size(), 2);
     store->reload();
     store->refresh();
-    QThreadPool::globalInstance()->waitForDone();
+    store->waitForBackgroundLoads();
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded.count(), 1);
 }
@@ -138,7 +138,7 @@ TEST_F(DraftStorePublicationTest, ChangesArePublishedFromMemoryAndReloadedBehind
             l.removeIf([](const Draft &d) { return d.id == QStringLiteral("unannounced"); });
             return l;
         }()));
-        QThreadPool::globalInstance()->waitForDone();
+        store.waitForBackgroundLoads();
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(DraftStorePublicationTest, ChangeBeforeTheFirstLoadWaitsForIt)
     ASSERT_TRUE(eventually([&] { return store->loaded(); }));
     ASSERT_EQ(store->drafts().size(), 2);
     EXPECT_EQ(findDraft(store->drafts(), QStringLiteral("x"))->body, QStringLiteral("Seven then"));
-    QThreadPool::globalInstance()->waitForDone();
+    store->waitForBackgroundLoads();
 }
 
 // A draft read again unchanged stays the record the views already hold; a change makes a new
@@ -209,7 +209,7 @@ TEST_F(DraftStorePublicationTest, DraftsReadAgainUnchangedStayTheSameRecords)
     EXPECT_EQ(recordOf("y"), y);
     stage(QStringLiteral("y"), QStringLiteral("2026-04-01T08:00:00.000Z"));
     store->refresh();
-    QThreadPool::globalInstance()->waitForDone();
+    store->waitForBackgroundLoads();
     QCoreApplication::processEvents();
     EXPECT_EQ(recordOf("x"), x);
     EXPECT_EQ(recordOf("y"), y);
@@ -222,7 +222,7 @@ TEST_F(DraftStorePublicationTest, DraftsReadAgainUnchangedStayTheSameRecords)
     EXPECT_NE(edited.get(), beforeAt);
     EXPECT_EQ(edited->body, QStringLiteral("Seven then"));
     EXPECT_EQ(recordOf("y"), y);
-    QThreadPool::globalInstance()->waitForDone();
+    store->waitForBackgroundLoads();
     QCoreApplication::processEvents();
     EXPECT_EQ(recordOf("x"), edited) << "the reload behind the change read the same draft";
     EXPECT_EQ(recordOf("y"), y);

@@ -504,7 +504,7 @@ TEST(DraftsPaneModelTest, AListenerHearsOnlyOfChangesAfterItConnected)
     ASSERT_TRUE(store.updateBody(QStringLiteral("old"), QStringLiteral("edited")));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(detail.count(), 1);
-    QThreadPool::globalInstance()->waitForDone();
+    store.waitForBackgroundLoads();
 }
 
 } // namespace
