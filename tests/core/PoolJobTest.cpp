@@ -124,10 +124,12 @@ TEST(PoolJob, ARunGivesTheWorksResultOrItsExceptionAsAFuture)
     QFuture<int> failed = PoolJob::run(&pool, []() -> int { throw std::runtime_error("lost"); });
     EXPECT_THROW(failed.waitForFinished(), std::runtime_error);
 
-    bool ran = false;
+    // A future without a result orders nothing the sanitizer can see (its end is told inside Qt),
+    // so what the work writes by reference is ordered by the flag's own atomic.
+    std::atomic<bool> ran = false;
     QFuture<void> done = PoolJob::run(&pool, [&ran] { ran = true; });
     done.waitForFinished();
-    EXPECT_TRUE(ran);
+    EXPECT_TRUE(ran.load());
 }
 
 } // namespace

@@ -28,6 +28,13 @@ TEST(DontGhostEndToEnd, TheDemonstrationHomeShowsSuggestions)
     EXPECT_NE(access->property("gate").value<QObject *>(), nullptr);
     EXPECT_FALSE(access->isVisible());
 
+    // The scan ranks on the device, with the AI boost off in this home's own settings: the
+    // Secret Service is the desktop's, shared with every other run, so a vendor key saved there
+    // meanwhile would otherwise send the scan to a vendor and decide what it finds.
+    QObject *controller = pane->property("model").value<QObject *>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->setProperty("boostEnabled", false));
+
     QQuickItem *scan = app.waitFor(QStringLiteral("dontGhostScanButton"), {}, pane);
     ASSERT_NE(scan, nullptr);
     app.click(scan);
