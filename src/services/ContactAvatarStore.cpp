@@ -9,6 +9,8 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
+#include <condition_variable>
+#include <mutex>
 
 namespace zarvo {
 
@@ -40,11 +42,47 @@ std::optional<ContactPredicate> ContactAvatarStore::predicate(const QString &han
     return ContactPredicate::phoneNumber(trimmed);
 }
 
+// The lookups in the background that are reading the address book, and whether the store has
+// gone: the address book is read only by a lookup that entered while the store was there.
+struct ContactAvatarStore::Lookups {
+    std::mutex mutex;
+    std::condition_variable left;
+    int reading = 0;
+    bool closed = false;
+
+    bool enter()
+    {
+        const std::lock_guard lock(mutex);
+        if (closed)
+            return false;
+        ++reading;
+        return true;
+    }
+    void leave()
+    {
+        const std::lock_guard lock(mutex);
+        --reading;
+        left.notify_all();
+    }
+    void close()
+    {
+        std::unique_lock lock(mutex);
+        closed = true;
+        left.wait(lock, [this] { return reading == 0; });
+    }
+};
+
 ContactAvatarStore::ContactAvatarStore(const ContactsSource &contacts, Options options, QObject *parent)
     : QObject(parent)
     , m_contacts(contacts)
+    , m_lookups(std::make_shared<Lookups>())
     , m_options(std::move(options))
 {
+}
+
+ContactAvatarStore::~ContactAvatarStore()
+{
+    m_lookups->close();
 }
 
 QImage ContactAvatarStore::avatar(const QString &handle)
@@ -70,17 +108,21 @@ void ContactAvatarStore::fetch(const QString &handle, const QString &key)
         return;
     QPointer<ContactAvatarStore> self(this);
     const ContactsSource *contacts = &m_contacts;
-    auto job = [self, contacts, query = *query, key] {
+    auto job = [self, contacts, lookups = m_lookups, query = *query, key] {
+        if (!lookups->enter())
+            return;
+        QByteArray picture;
         const ContactsResult<QStringList> ids = query.matchingIdentifiers(*contacts);
-        QImage image;
         for (const QString &id : ids.valueOr()) {
             const std::optional<QByteArray> data = contacts->thumbnailImageData(id);
             if (!data || data->isEmpty())
                 continue;
             // The first contact with a picture decides, readable or not.
-            image = decodeThumbnail(*data);
+            picture = *data;
             break;
         }
+        lookups->leave();
+        const QImage image = picture.isEmpty() ? QImage() : decodeThumbnail(picture);
         if (image.isNull())
             return;
         PoolJob::toMainThread([self, key, image] {

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zarvo {
@@ -34,6 +35,9 @@ public:
 
     explicit ContactAvatarStore(
         const ContactsSource &contacts, Options options = {}, QObject *parent = nullptr);
+    // Waits for a lookup under way to leave the address book, which may go with the store; a
+    // lookup not yet started reads nothing once the store is gone.
+    ~ContactAvatarStore() override;
 
     // The cached photo of the handle's contact; a null image while there is none (the first
     // request for a key starts its lookup).
@@ -61,7 +65,9 @@ signals:
 private:
     void fetch(const QString &handle, const QString &key);
 
+    struct Lookups;
     const ContactsSource &m_contacts;
+    std::shared_ptr<Lookups> m_lookups;
     Options m_options;
     QHash<QString, QImage> m_images;
     QSet<QString> m_attempted;

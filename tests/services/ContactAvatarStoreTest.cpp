@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace zarvo;
 
 namespace {
@@ -91,4 +96,107 @@ TEST(ContactAvatarStore, PredicateRunsAgainstTheAddressBook)
 
     contacts.setReadFailure(QStringLiteral("locked"));
     EXPECT_FALSE(byMail->matchingIdentifiers(contacts).ok());
+}
+
+namespace {
+
+// An address book whose phone lookups wait until they are let go, and that says whether one is
+// inside it.
+class HeldContacts : public ContactsSource {
+public:
+    ContactsAuthorization authorizationStatus() const override { return ContactsAuthorization::Authorized; }
+    void requestAccess(std::function<void(ContactsAccessReply)>) override { }
+    ContactsResult<QList<Contact>> allContacts() const override { return m_book.allContacts(); }
+    ContactsResult<QStringList> identifiersMatchingEmailAddress(const QString &address) const override
+    {
+        return m_book.identifiersMatchingEmailAddress(address);
+    }
+    ContactsResult<QList<Contact>> contactsMatchingName(const QString &query) const override
+    {
+        return m_book.contactsMatchingName(query);
+    }
+    std::optional<QByteArray> thumbnailImageData(const QString &identifier) const override
+    {
+        return m_book.thumbnailImageData(identifier);
+    }
+    ContactsResult<QStringList> identifiersMatchingPhoneNumber(const QString &number) const override
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            ++m_entered;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+        auto ids = m_book.identifiersMatchingPhoneNumber(number);
+        const std::lock_guard lock(m_mutex);
+        ++m_left;
+        return ids;
+    }
+    void waitUntilEntered() const
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_entered > 0; });
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    int entered() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_entered;
+    }
+    int left() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_left;
+    }
+
+private:
+    FakeContactsSource m_book;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable int m_entered = 0;
+    mutable int m_left = 0;
+    bool m_released = false;
+};
+
+} // namespace
+
+// The address book may go with the store (the application makes it the store's child): a store
+// let go while a lookup reads it waits for the lookup to leave, and a lookup that had not started
+// by then reads nothing.
+TEST(ContactAvatarStore, AStoreLetGoLeavesNoLookupInsideTheAddressBook)
+{
+    {
+        HeldContacts contacts;
+        std::thread lookup;
+        auto store = std::make_unique<ContactAvatarStore>(contacts,
+            ContactAvatarStore::Options {
+                [&](std::function<void()> job) { lookup = std::thread(std::move(job)); } });
+        EXPECT_TRUE(store->avatar(QStringLiteral("+447700900123")).isNull());
+        contacts.waitUntilEntered();
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            contacts.release();
+        });
+        store.reset();
+        EXPECT_EQ(contacts.left(), 1) << "the store went while its lookup was still reading";
+        releaser.join();
+        lookup.join();
+    }
+    {
+        HeldContacts contacts;
+        contacts.release();
+        std::function<void()> queued;
+        auto store = std::make_unique<ContactAvatarStore>(contacts,
+            ContactAvatarStore::Options { [&](std::function<void()> job) { queued = std::move(job); } });
+        (void)store->avatar(QStringLiteral("+447700900123"));
+        ASSERT_TRUE(queued);
+        store.reset();
+        queued();
+        EXPECT_EQ(contacts.entered(), 0);
+    }
 }
