@@ -204,7 +204,8 @@ void DraftStore::reload()
     ++m_loadGeneration;
     LoadResult result = loadDraftDirs(m_imessageDir, m_whatsappDir, m_whatsappEnabled);
     publish(keepUnchanged(std::move(result.drafts), m_drafts), std::move(result.error));
-    HeapPolicy::returnFreedMemory();
+    // The copies read again and let go leave free pages behind; they go back off the GUI thread.
+    PoolJob::start(&m_loads, [] { HeapPolicy::returnFreedMemory(); });
 }
 
 bool DraftStore::waitForBackgroundLoads(int msecs)
