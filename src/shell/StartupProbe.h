@@ -139,6 +139,8 @@ public:
     void watchFirstFrame(QQuickWindow *window, std::function<bool()> ready = {});
 
     const Report &report() const { return m_report; }
+    // What the settling still waits for (`waitFor` without its `finished`).
+    [[nodiscard]] const std::vector<QString> &waitingFor() const { return m_waitingFor; }
 
     // The resident set of this process in KiB from /proc, or -1.
     static qint64 residentKilobytes();

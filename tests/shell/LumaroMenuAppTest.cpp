@@ -347,7 +347,7 @@ TEST(LumaroMenuApp, TheStartupProbeSettlesOnlyOnceTheDraftsAreRead)
     LumaroMenuApp app(options);
     ASSERT_EQ(app.launch(), LumaroMenuApp::Launch::running);
     ASSERT_TRUE(test::waitUntil([&] { return probe.report().firstFrameAtMs >= 0; }));
-    QTest::qWait(500);
+    EXPECT_EQ(probe.waitingFor(), std::vector<QString> { QStringLiteral("drafts read") });
     EXPECT_EQ(reported.count(), 0);
 
     components->drafts->finishLoading();

@@ -6,7 +6,6 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -172,8 +171,8 @@ TEST(StartupProbe, SettlesWhenQuietOnlyOnceWhatItWaitsForIsFinished)
     probe.watchFirstFrame(&window);
     window.show();
     ASSERT_TRUE(test::waitUntil([&] { return probe.report().firstFrameAtMs >= 0; }));
-    // Several quiet windows, and still waiting.
-    QTest::qWait(800);
+    // Still waiting (that the wait holds the report past quiet windows is shown at the limit, below).
+    EXPECT_EQ(probe.waitingFor(), std::vector<QString> { QStringLiteral("drafts read") });
     EXPECT_EQ(reported.count(), 0);
     EXPECT_FALSE(QFile::exists(path));
 
