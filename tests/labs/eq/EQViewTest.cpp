@@ -180,6 +180,19 @@ TEST_F(EQViewTest, ChoosingMovesTheHighlightOnTheRowsThatStay)
     EXPECT_EQ(item("eqCategoryTab_Connection"), connection);
 }
 
+// The pane hands its wall colour to the console, in either scheme, so the title band and rail
+// match it.
+TEST_F(EQViewTest, ThePaneTintsTheConsoleWithItsWallColour)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        load(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QCoreApplication::processEvents();
+        const QColor published = harness.root()->property("detailBackground").value<QColor>();
+        EXPECT_EQ(published, QColor(dark ? "#1B140C" : "#F7F1E6"));
+    }
+}
+
 // The lamp lights the wall from the top trailing corner: warm there, the plain wall colour half
 // the pane away along the same top edge.
 TEST_F(EQViewTest, TheLampGlowsFromTheTopTrailingCorner)
