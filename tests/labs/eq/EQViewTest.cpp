@@ -180,6 +180,29 @@ TEST_F(EQViewTest, ChoosingMovesTheHighlightOnTheRowsThatStay)
     EXPECT_EQ(item("eqCategoryTab_Connection"), connection);
 }
 
+// At the narrowest window the focus chips wrap within the prompt card instead of running off it.
+TEST_F(EQViewTest, TheFocusChipsStayInsideTheCardInANarrowWindow)
+{
+    harness.setAppearance(QStringLiteral("light"));
+    QString error;
+    ASSERT_TRUE(harness.loadInline(
+        "import QtQuick\nimport Zarvo.EQ\nEQView { width: 820; height: 680; model: eqModel }", &error))
+        << error.toStdString();
+    harness.view().resize(820, 680);
+    harness.show();
+    QQuickItem *chips = item("eqFocusChips");
+    ASSERT_TRUE(chips);
+    QTRY_VERIFY(!chips->childItems().isEmpty());
+    const qreal right = chips->mapToScene(QPointF(chips->width(), 0)).x();
+    ASSERT_GT(chips->width(), 0);
+    for (QQuickItem *chip : chips->childItems()) {
+        if (!chip->isVisible() || chip->width() <= 0)
+            continue;
+        EXPECT_LE(chip->mapToScene(QPointF(chip->width(), 0)).x(), right + 0.5);
+    }
+    EXPECT_LE(right, 820);
+}
+
 // The pane hands its wall colour to the console, in either scheme, so the title band and rail
 // match it.
 TEST_F(EQViewTest, ThePaneTintsTheConsoleWithItsWallColour)
