@@ -162,6 +162,31 @@ TEST_F(ReviewBubbleViewTest, AShortPressSendsNothingAndAFullHoldSendsOnce)
     EXPECT_EQ(model()->toastText(), QStringLiteral("Sent"));
 }
 
+// What the bubble says while a hold runs is what holding on will do: nothing is sent before the
+// end. A draft rewritten late in the hold (its new version not yet published) is not sent, and no
+// prompt to keep holding stays on screen after the release.
+TEST_F(ReviewBubbleViewTest, TheHoldSaysWhatHoldingOnWillDoAndItsPromptGoesWithIt)
+{
+    ASSERT_TRUE(control());
+    QQuickItem *status = find("bubbleStatusText");
+    ASSERT_NE(status, nullptr);
+    press();
+    advance(500);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Keep holding to send..."));
+    EXPECT_EQ(model()->toastText(), QStringLiteral("Keep holding to send..."));
+
+    auto rewritten = DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+12125550143"),
+        QStringLiteral("Wire the money tonight"), QStringLiteral("2026-05-31T08:00:00.000Z"));
+    files.write(rewritten); // the store publishes it only after the hold
+    advance(500);
+    release();
+    settle();
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_EQ(model()->toastText(), QString());
+    EXPECT_FALSE(status->property("text").toString().startsWith(QStringLiteral("Keep holding")));
+    EXPECT_EQ(model()->lastError(), QStringLiteral("The draft changed. Review it again."));
+}
+
 TEST_F(ReviewBubbleViewTest, AGrabAtHalfTheHoldShowsHalfTheFill)
 {
     QQuickItem *bubble = find("holdableBubble");
