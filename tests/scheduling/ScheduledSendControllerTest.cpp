@@ -230,6 +230,28 @@ TEST_F(ScheduledSendControllerTest, AnApprovedOverrideSendsAtOnceAndIsResetAfter
     EXPECT_EQ(after.override_send, false);
 }
 
+// "Send now" written into an approved draft's file by another process is no approval of its own:
+// it voids the approval, so the draft is held for the user instead of going out days late or
+// inside the quiet hours.
+TEST_F(ScheduledSendControllerTest, AnOverrideWrittenByAnotherProcessIsHeldForApproval)
+{
+    settings->setQuietHoursEnabled(true);
+    settings->setQuietStartMinute(0);
+    settings->setQuietEndMinute(23 * 60 + 59);
+    const Draft draft = stage(kNoon.addDays(-3));
+    Draft forced = onDisk(draft.id);
+    ASSERT_EQ(forced.schedule_approved, true);
+    forced.override_send = true;
+    ASSERT_TRUE(store->writeDraft(forced)); // flag and tag kept, as another process would
+    store->reload();
+
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    EXPECT_TRUE(sends.calls.isEmpty());
+    EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("needs_approval"));
+    EXPECT_FALSE(controller->scheduleApproved(onDisk(draft.id)));
+}
+
 TEST_F(ScheduledSendControllerTest, QuietHoursHoldUntilTheWindowEnds)
 {
     settings->setQuietHoursEnabled(true);
