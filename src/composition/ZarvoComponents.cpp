@@ -414,7 +414,13 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         installContactPhotos(*avatars);
 
     auto holder = std::make_unique<QObject>();
-    auto *consoleDrafts = new DraftStoreConsoleDrafts(drafts->store(), shared().approvals, holder.get());
+    // The scheduled sends judge what the views say of a schedule: whether its approval verifies
+    // and what holds it back.
+    const auto *schedule = delegate.settings()
+        ? dynamic_cast<const ScheduleStatusSource *>(&delegate.scheduledSend())
+        : nullptr;
+    auto *consoleDrafts
+        = new DraftStoreConsoleDrafts(drafts->store(), shared().approvals, schedule, holder.get());
     auto *defaults = new Kept<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
     auto *opener = new Kept<UrlOpener>(holder.get(), std::make_unique<DesktopUrlOpener>());
 
@@ -468,6 +474,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     review.featureFlags = delegate.featureFlags();
     review.urlOpener = &opener->get();
     review.ticker = relativeTimes;
+    review.schedule = schedule;
     // One compose sheet presenter for the run, shown by the Drafts page's Compose buttons and by
     // the Messages pane's requests; each presentation selects its own staged draft's conversation.
     ComposeSheetPresenter *draftsCompose = makeComposePresenter(

@@ -19,6 +19,7 @@ class DraftStore;
 class FeatureFlagStore;
 class Formatters;
 class RelativeTimeTicker;
+class ScheduleStatusSource;
 class ThreadPriorityStore;
 class UrlOpener;
 
@@ -81,8 +82,12 @@ public:
         FeatureFlagStore *featureFlags = nullptr; // none: every flag at its default (on)
         UrlOpener *urlOpener = nullptr; // none: attachments open nothing
         const Formatters *formatters = nullptr; // none: the shared formatters
-        // On each beat "Drafted 5 min. ago" and the staged-time tooltip ("Today at 9:41 AM") are
-        // told again when their words changed; none: they change only with the draft.
+        // Whether a schedule is approved and what holds it back; none: no schedule reads as
+        // approved, and waiting for approval is the only reason shown.
+        const ScheduleStatusSource *schedule = nullptr;
+        // On each beat "Drafted 5 min. ago", the staged-time tooltip ("Today at 9:41 AM") and the
+        // reasons that hold a schedule (quiet hours begin and end) are told again when their
+        // words changed; none: they change only with the draft.
         RelativeTimeTicker *ticker = nullptr;
         bool reduceMotion = false;
     };
@@ -117,6 +122,8 @@ public:
     [[nodiscard]] bool constrainWidth() const;
     [[nodiscard]] bool whatsApp() const { return m_draft.effectivePlatform() == Platform::WhatsApp; }
     [[nodiscard]] bool queued() const;
+    // The user's approval of the schedule verifies for the draft as it stands.
+    [[nodiscard]] bool scheduleApproved() const { return m_scheduleApproved; }
     [[nodiscard]] bool focusable() const;
     [[nodiscard]] QString reviewIssue() const { return m_draft.attachmentReviewIssue().value_or(QString()); }
     [[nodiscard]] QString statusText() const;
@@ -138,6 +145,12 @@ public:
     [[nodiscard]] QString discardStripText() const;
     [[nodiscard]] QString undoAccessibleName() const;
     [[nodiscard]] QString announcement() const { return m_announcement; }
+    // The word for the conversation a review was begun in, when the draft was readdressed
+    // meanwhile and so left it: empty unless the conversation's keys (the draft thread key and
+    // the handle key the conversation list matches drafts by) are those of the reviewed version.
+    // The draft's new conversation shows its bubble without it.
+    [[nodiscard]] QString movedNoticeFor(const QString &threadKey, const QString &handleKey) const;
+    [[nodiscard]] bool hasMovedNotice() const { return m_movedNotice.has_value(); }
 
     [[nodiscard]] QString editedBody() const { return m_editedBody; }
     void setEditedBody(const QString &body);
@@ -177,6 +190,8 @@ signals:
     void changed();
     void editorChanged();
     void announced();
+    // The moved notice came or went.
+    void movedNoticeChanged();
     // After a successful send, once the store recorded it.
     void sent();
     // A send or a discard has ended: the host may let go of a model whose draft is gone.
@@ -189,11 +204,18 @@ private:
     };
     [[nodiscard]] bool flagOn(LMRFeatureFlag flag) const;
     [[nodiscard]] const Formatters &formatters() const;
+    // The draft shown from now on, with its schedule approval checked once.
+    void setDraft(Draft draft);
+    [[nodiscard]] bool isScheduleApproved(const Draft &draft) const;
     // Sends or approves `seen`, the version the user reviewed, unless the draft changed since.
     void act(const Draft &seen, bool allowWhileHolding);
     // Whether `fresh` outdates the version a running hold or an armed confirmation began on.
     [[nodiscard]] bool outdatesReview(const Draft &fresh) const;
-    void askForReviewAgain();
+    // Ends the review; `reviewed` is the version it began on when the draft left that version's
+    // conversation, whose notice then stays there instead of the error line.
+    void askForReviewAgain(const std::optional<Draft> &reviewed = std::nullopt, const Draft *fresh = nullptr);
+    [[nodiscard]] std::optional<Draft> reviewedVersion() const;
+    void setMovedNotice(std::optional<std::pair<QString, QString>> keys, const QString &text = {});
     void send(const Draft &reviewed);
     void finishSend(const SendResult &result, const Draft &sentDraft);
     void approveSchedule(const Draft &reviewed);
@@ -205,6 +227,7 @@ private:
 
     Dependencies m_deps;
     Draft m_draft;
+    bool m_scheduleApproved = false;
     bool m_present = true;
     bool m_sending = false;
     std::optional<QString> m_lastError;
@@ -228,6 +251,12 @@ private:
     std::optional<qint64> m_armedAtMs;
     TimerId m_disarmTask;
     QString m_announcement;
+    struct MovedNotice {
+        QString threadKey;
+        QString handleKey;
+        QString text;
+    };
+    std::optional<MovedNotice> m_movedNotice;
 };
 
 } // namespace zarvo

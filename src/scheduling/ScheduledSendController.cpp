@@ -128,6 +128,22 @@ void ScheduledSendController::finishSend(const Draft &draft, const SendResult &r
     emit sendFinished(id, result.ok);
 }
 
+bool ScheduledSendController::scheduleApproved(const Draft &draft) const
+{
+    return draft.isScheduleAuthenticallyApproved(m_approvals);
+}
+
+QStringList ScheduledSendController::holdReasons(
+    const Draft &draft, bool approved, const QDateTime &now) const
+{
+    QStringList raw;
+    const bool failed = m_failureCounts.value(draft.id) >= kMaxFailuresBeforeHold;
+    for (ScheduleHoldReason reason :
+        ScheduledSendPolicy::holdReasons(draft, now, m_settings.quietHours(), approved, failed))
+        raw << toString(reason);
+    return raw;
+}
+
 void ScheduledSendController::hold(const Draft &draft, ScheduleHoldReason reason)
 {
     const QString raw = toString(reason);

@@ -10,6 +10,7 @@
 #include "review/ReviewBubbleHost.h"
 #include "support/DraftFileBuilder.h"
 #include "support/Eventually.h"
+#include "support/FakeScheduleStatus.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
@@ -54,6 +55,7 @@ protected:
         d.scheduler = &scheduler;
         d.featureFlags = flags.get();
         d.formatters = formatters.get();
+        d.schedule = &schedule;
         host = std::make_unique<ReviewBubbleHost>(d);
 
         harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("reviewHost"), host.get());
@@ -130,6 +132,7 @@ Item {
     VirtualScheduler scheduler { kBubbleViewNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
+    test::FakeScheduleStatus schedule { approvals };
     FakeProcessInspector processes;
     DraftFileBuilder files { home.path() };
     std::unique_ptr<DraftStore> store;
@@ -157,6 +160,31 @@ TEST_F(ReviewBubbleViewTest, AShortPressSendsNothingAndAFullHoldSendsOnce)
     EXPECT_EQ(sender.calls, 1);
     EXPECT_TRUE(sent());
     EXPECT_EQ(model()->toastText(), QStringLiteral("Sent"));
+}
+
+// What the bubble says while a hold runs is what holding on will do: nothing is sent before the
+// end. A draft rewritten late in the hold (its new version not yet published) is not sent, and no
+// prompt to keep holding stays on screen after the release.
+TEST_F(ReviewBubbleViewTest, TheHoldSaysWhatHoldingOnWillDoAndItsPromptGoesWithIt)
+{
+    ASSERT_TRUE(control());
+    QQuickItem *status = find("bubbleStatusText");
+    ASSERT_NE(status, nullptr);
+    press();
+    advance(500);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Keep holding to send..."));
+    EXPECT_EQ(model()->toastText(), QStringLiteral("Keep holding to send..."));
+
+    auto rewritten = DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+12125550143"),
+        QStringLiteral("Wire the money tonight"), QStringLiteral("2026-05-31T08:00:00.000Z"));
+    files.write(rewritten); // the store publishes it only after the hold
+    advance(500);
+    release();
+    settle();
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_EQ(model()->toastText(), QString());
+    EXPECT_FALSE(status->property("text").toString().startsWith(QStringLiteral("Keep holding")));
+    EXPECT_EQ(model()->lastError(), QStringLiteral("The draft changed. Review it again."));
 }
 
 TEST_F(ReviewBubbleViewTest, AGrabAtHalfTheHoldShowsHalfTheFill)
@@ -395,9 +423,11 @@ TEST_F(ReviewBubbleViewTest, AHoldReasonShowsOnAnAmberChipInBothSchemes)
     ASSERT_NE(chip, nullptr);
     EXPECT_FALSE(chip->isVisible()) << "no reason, no chip";
 
-    const QString later = QStringLiteral("2026-06-01T18:00:00.000Z");
-    ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), FieldChange<QString>(later),
-        FieldChange<QString>(QStringLiteral("quiet_hours")), std::nullopt, std::nullopt));
+    // The user approves a time the app finds inside the quiet hours.
+    schedule.moreReasons.insert(QStringLiteral("d1"), { QStringLiteral("quiet_hours") });
+    const QString later = QStringLiteral("2026-06-01T23:00:00.000Z");
+    ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), FieldChange<QString>(later), std::nullopt,
+        std::nullopt, FieldChange<bool>(true)));
     ASSERT_TRUE(eventually([&] { return chip->isVisible(); }));
     EXPECT_EQ(find("holdReasonLabel")->property("text").toString(), QStringLiteral("Held: quiet hours"));
     // The fill: the light scheme's amber at 0.22, the dark one's at 0.16.
@@ -412,10 +442,16 @@ TEST_F(ReviewBubbleViewTest, AHoldReasonShowsOnAnAmberChipInBothSchemes)
     EXPECT_NEAR(fill().alphaF(), 0.16, 0.01);
     EXPECT_GE(chip->width(), find("holdReasonLabel")->width() + 10);
 
-    // A reason this version does not know still says the draft is held.
+    // What the file says of the hold is not shown: the chip names the app's own reasons.
     ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), std::nullopt,
         FieldChange<QString>(QStringLiteral("carrier_pigeon")), std::nullopt, std::nullopt));
-    EXPECT_TRUE(eventually([&] { return find("holdReasonLabel")->property("text").toString() == QStringLiteral("Held"); }));
+    settle();
+    EXPECT_EQ(find("holdReasonLabel")->property("text").toString(), QStringLiteral("Held: quiet hours"));
+    // The file's word alone, without a reason of the app's, shows no chip.
+    schedule.moreReasons.clear();
+    ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), std::nullopt,
+        FieldChange<QString>(QStringLiteral("stale")), std::nullopt, std::nullopt));
+    EXPECT_TRUE(eventually([&] { return !chip->isVisible(); }));
 }
 
 } // namespace

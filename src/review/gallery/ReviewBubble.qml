@@ -14,7 +14,7 @@ Item {
         State { name: "rest" },
         State {
             name: "holding"
-            PropertyChanges { target: face; holding: true; fill: 0.5; statusText: "Sending..."; toastText: "Keep holding to send..." }
+            PropertyChanges { target: face; holding: true; fill: 0.5; statusText: "Keep holding to send..."; toastText: "Keep holding to send..." }
         },
         State {
             name: "armed"
