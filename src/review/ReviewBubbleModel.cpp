@@ -31,6 +31,7 @@ ReviewBubbleModel::ReviewBubbleModel(Dependencies deps, Draft draft, QObject *pa
 {
     Q_ASSERT(m_deps.scheduler);
     m_scheduleDate = m_deps.scheduler->now().addSecs(3600);
+    judgeDeliveryRecord();
     loadEditor();
     if (m_deps.ticker)
         m_deps.ticker->retell(this, &ReviewBubbleModel::changed, [this] {
@@ -46,6 +47,7 @@ void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)
         const bool outdated = outdatesReview(*draft);
         m_draft = *draft;
         m_present = true;
+        judgeDeliveryRecord();
         if (outdated)
             askForReviewAgain();
     } else {
@@ -69,6 +71,17 @@ void ReviewBubbleModel::askForReviewAgain()
     cancelHold();
     disarm();
     setLastError(QString::fromLatin1(P::kDraftChanged));
+}
+
+void ReviewBubbleModel::judgeDeliveryRecord()
+{
+    // Without a store nothing proves a record the application's own.
+    m_standing = m_deps.store ? m_deps.store->deliveryStanding(m_draft)
+                              : DraftDeliveryStanding::of(m_draft, DeliveryRecordTrust::Foreign);
+    if (m_standing.blocksSending()) {
+        cancelHold();
+        disarm();
+    }
 }
 
 bool ReviewBubbleModel::flagOn(LMRFeatureFlag flag) const
@@ -113,6 +126,8 @@ bool ReviewBubbleModel::focusable() const
 
 QString ReviewBubbleModel::statusText() const
 {
+    if (!m_sending && !m_standing.statusLabel.isEmpty())
+        return m_standing.statusLabel;
     return P::statusText(m_draft, { m_sending, m_holding }, formatters());
 }
 
@@ -128,6 +143,8 @@ QString ReviewBubbleModel::stagedAtTooltip() const
 
 QString ReviewBubbleModel::accessibleName() const
 {
+    if (m_standing.blocksSending())
+        return QStringLiteral("Draft cannot be sent. ") + m_standing.notice;
     if (const auto issue = m_draft.attachmentReviewIssue())
         return QStringLiteral("Draft cannot be sent. ") + *issue;
     return P::accessibilitySendLabel(m_draft);
@@ -136,6 +153,8 @@ QString ReviewBubbleModel::accessibleName() const
 QString ReviewBubbleModel::accessibleDescription() const
 {
     // The armed value and the hint, folded into one description.
+    if (m_standing.blocksSending())
+        return {};
     if (m_draft.attachmentReviewIssue())
         return QStringLiteral("Delete this draft, then stage it again with the attachment.");
     QStringList parts;
@@ -149,7 +168,9 @@ QString ReviewBubbleModel::accessibleDescription() const
 
 QString ReviewBubbleModel::accessibleActionName() const
 {
-    return m_draft.attachmentReviewIssue() ? QString() : P::accessibilityActionName(m_draft);
+    return m_draft.attachmentReviewIssue() || m_standing.blocksSending()
+        ? QString()
+        : P::accessibilityActionName(m_draft);
 }
 
 QString ReviewBubbleModel::remoteNote() const
@@ -231,7 +252,8 @@ double ReviewBubbleModel::displayedProgress() const
 
 void ReviewBubbleModel::beginHold()
 {
-    if (m_sending || m_holding || m_editing || m_discardPending)
+    // A draft its delivery record stops takes no hold: its notice already says why.
+    if (m_sending || m_holding || m_editing || m_discardPending || m_standing.blocksSending())
         return;
     if (const auto issue = m_draft.attachmentReviewIssue()) {
         setLastError(*issue);
@@ -275,7 +297,8 @@ void ReviewBubbleModel::cancelHold()
 
 bool ReviewBubbleModel::handleConfirmKey()
 {
-    if (m_sending || m_editing || m_discardPending || m_draft.attachmentReviewIssue())
+    if (m_sending || m_editing || m_discardPending || m_draft.attachmentReviewIssue()
+        || m_standing.blocksSending())
         return false;
     if (!m_armed) {
         m_armed = true;
@@ -337,7 +360,8 @@ void ReviewBubbleModel::performReviewAction(bool allowWhileHolding)
 
 void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
 {
-    if (m_sending || m_editing || m_discardPending || (m_holding && !allowWhileHolding))
+    if (m_sending || m_editing || m_discardPending || (m_holding && !allowWhileHolding)
+        || m_standing.blocksSending())
         return;
     if (const auto issue = seen.attachmentReviewIssue()) {
         setLastError(*issue);
@@ -347,8 +371,10 @@ void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
     // whether the version the user reviewed is still the one to act on.
     const std::optional<Draft> onDisk = m_deps.store ? m_deps.store->readDraft(seen.id) : std::nullopt;
     if (P::needsReviewAgain(seen, m_draft) || (onDisk && P::needsReviewAgain(seen, *onDisk))) {
-        if (onDisk)
+        if (onDisk) {
             m_draft = *onDisk;
+            judgeDeliveryRecord();
+        }
         setLastError(QString::fromLatin1(P::kDraftChanged));
         return;
     }
@@ -417,6 +443,7 @@ void ReviewBubbleModel::approveSchedule(const Draft &reviewed)
     if (result) {
         m_lastError.reset();
         m_draft = *result.value;
+        judgeDeliveryRecord();
         showToast(QStringLiteral("Approved"), kGreen, true);
     } else {
         setLastError(QStringLiteral("approval failed: ") + result.error->description());
@@ -540,6 +567,7 @@ void ReviewBubbleModel::saveEdit()
         return;
     }
     m_draft = *result.value;
+    judgeDeliveryRecord();
     m_editing = false;
     m_lastError.reset();
     loadEditor();
