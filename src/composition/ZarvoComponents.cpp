@@ -366,6 +366,8 @@ struct ZarvoComponents::Shared {
         , draftSender(draftSenderEnvironment(processes, approvals))
         , directSender(directSenderEnvironment(processes, scheduler))
     {
+        // Texts a send killed mid-run left for osascript go before this run sends anything.
+        (void)AppleScriptSender::removeMessageTextsLeftBehind();
     }
 
     LibsecretSecretStore secrets;
