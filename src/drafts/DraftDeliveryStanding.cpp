@@ -67,7 +67,8 @@ DraftDeliveryStanding unconfirmed(const DraftDeliveryProgress &record)
 DraftDeliveryStanding DraftDeliveryStanding::of(const Draft &draft, DeliveryRecordTrust trust)
 {
     DraftDeliveryStanding standing;
-    if (draft.effectivePlatform() == Platform::WhatsApp)
+    // A sent draft is done with, whatever its record says; the send road refuses it as sent.
+    if (draft.effectivePlatform() == Platform::WhatsApp || (draft.sent_at && !draft.sent_at->isEmpty()))
         return standing;
     if (!draft.delivery_progress) {
         // A record this run wrote for this version is gone: what it counted would go out again.
@@ -108,9 +109,11 @@ DraftDeliveryStanding DraftDeliveryStanding::of(const Draft &draft, DeliveryReco
     }
     if (IMessageDeliveryPlan::anyDelivered(record)) {
         standing.kind = DraftDeliveryStanding::Kind::PartlySent;
-        standing.notice = QStringLiteral("Part of this draft was sent before. ")
-            + IMessageDeliveryPlan::deliveryAccount(draft, record)
-            + QStringLiteral(" Sending it sends only what was not sent.");
+        standing.notice = IMessageDeliveryPlan::pendingParts(draft).empty()
+            ? QStringLiteral("Every part of this draft was sent before. Sending it only records it as sent.")
+            : QStringLiteral("Part of this draft was sent before. ")
+                + IMessageDeliveryPlan::deliveryAccount(draft, record)
+                + QStringLiteral(" Sending it sends only what was not sent.");
         standing.statusLabel = QStringLiteral("Partly sent");
     }
     return standing;

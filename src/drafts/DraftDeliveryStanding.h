@@ -42,7 +42,7 @@ struct DraftDeliveryStanding {
     [[nodiscard]] bool blocksSending() const { return refusal.has_value(); }
 
     // The standing of the draft's record, trusted as the caller found. A WhatsApp draft, whose
-    // record the application never writes, is always clear.
+    // record the application never writes, and a draft already marked sent are always clear.
     [[nodiscard]] static DraftDeliveryStanding of(const Draft &draft, DeliveryRecordTrust trust);
 
     bool operator==(const DraftDeliveryStanding &) const = default;
