@@ -246,9 +246,11 @@ void postDidSendOnMainThread(const QVariantMap &userInfo)
     PoolJob::toMainThread([userInfo] { SendNotifications::shared().postDidSendMessage(userInfo); });
 }
 
-DraftSender::Environment draftSenderEnvironment(const ProcessInspector &processes)
+DraftSender::Environment draftSenderEnvironment(
+    const ProcessInspector &processes, const ApprovalAuthenticator &approvals)
 {
     DraftSender::Environment env;
+    env.approvals = &approvals;
     env.isSendBlocked = [](Platform platform) { return SendGate::shared().isBlocked(platform); };
     env.sendBlockedReason = [] { return SendGate::shared().reason(); };
     env.lock.processes = &processes;
@@ -361,9 +363,11 @@ struct ZarvoComponents::Shared {
         : approvals(secrets)
         , presentation(notifier, [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
         , spools(scheduler)
-        , draftSender(draftSenderEnvironment(processes))
+        , draftSender(draftSenderEnvironment(processes, approvals))
         , directSender(directSenderEnvironment(processes, scheduler))
     {
+        // Texts a send killed mid-run left for osascript go before this run sends anything.
+        (void)AppleScriptSender::removeMessageTextsLeftBehind();
     }
 
     LibsecretSecretStore secrets;

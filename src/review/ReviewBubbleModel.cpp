@@ -46,6 +46,7 @@ ReviewBubbleModel::ReviewBubbleModel(Dependencies deps, Draft draft, QObject *pa
     Q_ASSERT(m_deps.scheduler);
     setDraft(std::move(draft));
     m_scheduleDate = m_deps.scheduler->now().addSecs(3600);
+    judgeDeliveryRecord();
     loadEditor();
     if (m_deps.ticker)
         m_deps.ticker->retell(this, &ReviewBubbleModel::changed, [this] {
@@ -62,6 +63,7 @@ void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)
         const std::optional<Draft> reviewed = outdated ? reviewedVersion() : std::nullopt;
         setDraft(*draft);
         m_present = true;
+        judgeDeliveryRecord();
         if (outdated)
             askForReviewAgain(reviewed, &*draft);
         else if (m_movedNotice
@@ -141,6 +143,17 @@ bool ReviewBubbleModel::isScheduleApproved(const Draft &draft) const
     return m_deps.schedule && P::hasPendingSchedule(draft) && m_deps.schedule->scheduleApproved(draft);
 }
 
+void ReviewBubbleModel::judgeDeliveryRecord()
+{
+    // Without a store nothing proves a record the application's own.
+    m_standing = m_deps.store ? m_deps.store->deliveryStanding(m_draft)
+                              : DraftDeliveryStanding::of(m_draft, DeliveryRecordTrust::Foreign);
+    if (m_standing.blocksSending()) {
+        cancelHold();
+        disarm();
+    }
+}
+
 bool ReviewBubbleModel::flagOn(LMRFeatureFlag flag) const
 {
     return m_deps.featureFlags ? m_deps.featureFlags->isOn(flag) : true;
@@ -183,6 +196,8 @@ bool ReviewBubbleModel::focusable() const
 
 QString ReviewBubbleModel::statusText() const
 {
+    if (!m_sending && !m_standing.statusLabel.isEmpty())
+        return m_standing.statusLabel;
     return P::statusText(m_draft, { m_sending, m_holding, m_scheduleApproved }, formatters());
 }
 
@@ -204,6 +219,8 @@ QString ReviewBubbleModel::stagedAtTooltip() const
 
 QString ReviewBubbleModel::accessibleName() const
 {
+    if (m_standing.blocksSending())
+        return QStringLiteral("Draft cannot be sent. ") + m_standing.notice;
     if (const auto issue = m_draft.attachmentReviewIssue())
         return QStringLiteral("Draft cannot be sent. ") + *issue;
     return P::accessibilitySendLabel(m_draft, m_scheduleApproved);
@@ -212,6 +229,8 @@ QString ReviewBubbleModel::accessibleName() const
 QString ReviewBubbleModel::accessibleDescription() const
 {
     // The armed value and the hint, folded into one description.
+    if (m_standing.blocksSending())
+        return {};
     if (m_draft.attachmentReviewIssue())
         return QStringLiteral("Delete this draft, then stage it again with the attachment.");
     QStringList parts;
@@ -225,8 +244,9 @@ QString ReviewBubbleModel::accessibleDescription() const
 
 QString ReviewBubbleModel::accessibleActionName() const
 {
-    return m_draft.attachmentReviewIssue() ? QString()
-                                           : P::accessibilityActionName(m_draft, m_scheduleApproved);
+    return m_draft.attachmentReviewIssue() || m_standing.blocksSending()
+        ? QString()
+        : P::accessibilityActionName(m_draft, m_scheduleApproved);
 }
 
 QString ReviewBubbleModel::remoteNote() const
@@ -308,7 +328,8 @@ double ReviewBubbleModel::displayedProgress() const
 
 void ReviewBubbleModel::beginHold()
 {
-    if (m_sending || m_holding || m_editing || m_discardPending)
+    // A draft its delivery record stops takes no hold: its notice already says why.
+    if (m_sending || m_holding || m_editing || m_discardPending || m_standing.blocksSending())
         return;
     if (const auto issue = m_draft.attachmentReviewIssue()) {
         setLastError(*issue);
@@ -355,7 +376,8 @@ void ReviewBubbleModel::cancelHold()
 
 bool ReviewBubbleModel::handleConfirmKey()
 {
-    if (m_sending || m_editing || m_discardPending || m_draft.attachmentReviewIssue())
+    if (m_sending || m_editing || m_discardPending || m_draft.attachmentReviewIssue()
+        || m_standing.blocksSending())
         return false;
     if (!m_armed) {
         setMovedNotice(std::nullopt);
@@ -419,7 +441,8 @@ void ReviewBubbleModel::performReviewAction(bool allowWhileHolding)
 
 void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
 {
-    if (m_sending || m_editing || m_discardPending || (m_holding && !allowWhileHolding))
+    if (m_sending || m_editing || m_discardPending || (m_holding && !allowWhileHolding)
+        || m_standing.blocksSending())
         return;
     if (const auto issue = seen.attachmentReviewIssue()) {
         setLastError(*issue);
@@ -429,8 +452,10 @@ void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
     // whether the version the user reviewed is still the one to act on.
     const std::optional<Draft> onDisk = m_deps.store ? m_deps.store->readDraft(seen.id) : std::nullopt;
     if (P::needsReviewAgain(seen, m_draft) || (onDisk && P::needsReviewAgain(seen, *onDisk))) {
-        if (onDisk)
+        if (onDisk) {
             setDraft(*onDisk);
+            judgeDeliveryRecord();
+        }
         const Draft fresh = m_draft;
         askForReviewAgain(seen, &fresh);
         return;
@@ -501,6 +526,7 @@ void ReviewBubbleModel::approveSchedule(const Draft &reviewed)
     if (result) {
         m_lastError.reset();
         setDraft(*result.value);
+        judgeDeliveryRecord();
         showToast(QStringLiteral("Approved"), kGreen, true);
     } else {
         setLastError(QStringLiteral("approval failed: ") + result.error->description());
@@ -624,6 +650,7 @@ void ReviewBubbleModel::saveEdit()
         return;
     }
     setDraft(*result.value);
+    judgeDeliveryRecord();
     m_editing = false;
     m_lastError.reset();
     loadEditor();

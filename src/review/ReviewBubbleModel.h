@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Scheduler.h"
+#include "drafts/DraftDeliveryStanding.h"
 #include "drafts/SendResult.h"
 #include "models/Draft.h"
 #include "preferences/LMRFeatureFlag.h"
@@ -49,6 +50,12 @@ class ReviewBubbleModel : public QObject {
     Q_PROPERTY(bool queued READ queued NOTIFY changed)
     Q_PROPERTY(bool focusable READ focusable NOTIFY changed)
     Q_PROPERTY(QString reviewIssue READ reviewIssue NOTIFY changed)
+    // What the draft's delivery record says, from the moment the draft is shown: parts sent
+    // before, a part whose delivery is unclear, or a record Zarvo did not write. Empty for an
+    // ordinary draft and while a send of it runs.
+    Q_PROPERTY(QString deliveryNotice READ deliveryNotice NOTIFY changed)
+    // The record stops every send: the bubble takes no hold, no Return and no activation.
+    Q_PROPERTY(bool deliveryBlocked READ deliveryBlocked NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QString holdReasonLabel READ holdReasonLabel NOTIFY changed)
     Q_PROPERTY(QString stagedAtTooltip READ stagedAtTooltip NOTIFY changed)
@@ -126,6 +133,9 @@ public:
     [[nodiscard]] bool scheduleApproved() const { return m_scheduleApproved; }
     [[nodiscard]] bool focusable() const;
     [[nodiscard]] QString reviewIssue() const { return m_draft.attachmentReviewIssue().value_or(QString()); }
+    [[nodiscard]] const DraftDeliveryStanding &deliveryStanding() const { return m_standing; }
+    [[nodiscard]] QString deliveryNotice() const { return m_sending ? QString() : m_standing.notice; }
+    [[nodiscard]] bool deliveryBlocked() const { return m_standing.blocksSending(); }
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] QString holdReasonLabel() const;
     [[nodiscard]] QString stagedAtTooltip() const;
@@ -224,10 +234,13 @@ private:
     void announce(const QString &text);
     void setLastError(std::optional<QString> error);
     void cancelTimer(TimerId &id);
+    // Judges the delivery record of the draft as it now is.
+    void judgeDeliveryRecord();
 
     Dependencies m_deps;
     Draft m_draft;
     bool m_scheduleApproved = false;
+    DraftDeliveryStanding m_standing;
     bool m_present = true;
     bool m_sending = false;
     std::optional<QString> m_lastError;

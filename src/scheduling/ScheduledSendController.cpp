@@ -72,6 +72,12 @@ void ScheduledSendController::checkDue(const QDateTime &now)
             hold(draft, *decision.reason);
             break;
         case ScheduledSendDecision::Action::Fire:
+            // A draft its delivery record stops (a part whose delivery is unclear) would only be
+            // refused, pass after pass: it is held at once, and its bubble says why.
+            if (m_store.deliveryStanding(draft).blocksSending()) {
+                hold(draft, ScheduleHoldReason::SendFailed);
+                break;
+            }
             m_inFlight.insert(draft.id);
             fire(draft);
             break;

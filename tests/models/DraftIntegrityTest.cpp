@@ -114,7 +114,7 @@ TEST(DraftIntegrity, WhichChangesMoveTheDigest)
             false },
         { "progress",
             [](Draft &d) {
-                d.delivery_progress = DraftDeliveryProgress { 1, true, {} };
+                d.delivery_progress = DraftDeliveryProgress { 1, true, {}, {} };
             },
             false },
         { "sent", [](Draft &d) { d.sent_at = "t2"; }, false },

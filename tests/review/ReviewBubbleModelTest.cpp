@@ -4,7 +4,9 @@
 #include "core/RelativeTimeTicker.h"
 #include "design/Formatters.h"
 #include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DeliveryRecordAuthenticator.h"
 #include "drafts/DraftStore.h"
+#include "drafts/IMessageDeliveryPlan.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
 #include "preferences/FeatureFlagStore.h"
@@ -16,6 +18,7 @@
 #include "support/VirtualScheduler.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPromise>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -635,3 +638,116 @@ TEST_F(ReviewBubbleModelTest, SavingAnEditWritesTextAndScheduleTogether)
 }
 
 } // namespace
+
+namespace {
+
+// The delivery record a send of the application wrote into the draft file, with its tag.
+nlohmann::ordered_json ownRecord(const ApprovalAuthenticator &approvals, const QString &path, qint64 count,
+    bool bodySent, std::optional<QString> part)
+{
+    const Draft draft = *DraftStore::readDraftFile(path);
+    DraftDeliveryProgress record;
+    record.completed_attachment_count = count;
+    record.body_sent = bodySent;
+    record.ambiguous_part = std::move(part);
+    return IMessageDeliveryPlan::progressJson(DeliveryRecordAuthenticator(approvals).sealed(draft, record));
+}
+
+void setRecord(const QString &path, const nlohmann::ordered_json &record)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    nlohmann::ordered_json object = nlohmann::ordered_json::parse(file.readAll().toStdString());
+    file.close();
+    object["delivery_progress"] = record;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(object.dump(2)));
+}
+
+} // namespace
+
+// A draft whose own delivery record names an unclear part shows that state as soon as it is
+// loaded, in this launch and the next (a new store and models over the same files and device
+// secret): its line says what went out, what is unclear and what to do, its status is not
+// "Drafted … ago", and no hold, Return or activation starts, so nothing plays "Keep holding to
+// send…" before a refusal. A record that only counts parts sent tells so and still sends; a
+// record someone else wrote that claims anything stops the draft too.
+TEST_F(ReviewBubbleModelTest, ADraftsDeliveryRecordIsItsStateFromTheMomentItIsShown)
+{
+    const QString unclear = QStringLiteral(
+        "Zarvo stopped while sending this draft and can't tell whether body was delivered. Already sent: "
+        "nothing. Unclear: body. Not sent: nothing. Check the conversation, then discard this draft and "
+        "restage only what is missing.");
+    const struct {
+        const char *name;
+        std::function<nlohmann::ordered_json(const QString &path)> record;
+        bool withAttachment;
+        QString status;
+        QString notice;
+        bool blocked;
+    } cases[] = {
+        { "own record, text unclear",
+            [&](const QString &path) { return ownRecord(approvals, path, 0, false, QStringLiteral("body")); },
+            false, QStringLiteral("Delivery unclear"), unclear, true },
+        { "own record, attachment sent",
+            [&](const QString &path) { return ownRecord(approvals, path, 1, false, std::nullopt); }, true,
+            QStringLiteral("Partly sent"),
+            QStringLiteral("Part of this draft was sent before. Already sent: attachment:0. Not sent: body. "
+                           "Sending it sends only what was not sent."),
+            false },
+        { "a client's record", [](const QString &) { return DraftFileBuilder::deliveryProgress(0, true); },
+            false, QStringLiteral("Can't be sent"), QString::fromLatin1(DraftDeliveryStanding::kNotOurs),
+            true },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sender.calls = 0;
+        auto f = pending(QStringLiteral("record-%1").arg(n++));
+        if (c.withAttachment)
+            f.attachments = nlohmann::ordered_json::array(
+                { DraftFileBuilder::attachment(home.file("a.png"), QStringLiteral("a.png"),
+                    QStringLiteral("image/png"), 3, QStringLiteral("asset"), QString(64, '0')) });
+        const QString path = files.write(f);
+        setRecord(path, c.record(path));
+
+        for (int launch = 0; launch < 2; ++launch) {
+            SCOPED_TRACE(launch == 0 ? "loaded" : "next launch");
+            InMemorySecretStore sameSecrets;
+            (void)sameSecrets.set(QString::fromLatin1(ApprovalAuthenticator::kService),
+                QString::fromLatin1(ApprovalAuthenticator::kAccount),
+                secrets
+                    .get(QString::fromLatin1(ApprovalAuthenticator::kService),
+                        QString::fromLatin1(ApprovalAuthenticator::kAccount))
+                    .secret);
+            ApprovalAuthenticator sameApprovals(sameSecrets);
+            DraftStore launched(scheduler, launch == 0 ? approvals : sameApprovals, processes, home.path());
+            launched.reload();
+            ReviewBubbleModel::Dependencies d = deps();
+            d.store = &launched;
+            ReviewBubbleHost launchedHost(d);
+            ReviewBubbleModel *m = launchedHost.modelFor(f.id);
+            ASSERT_TRUE(m);
+
+            EXPECT_EQ(m->statusText(), c.status);
+            EXPECT_EQ(m->deliveryNotice(), c.notice);
+            EXPECT_EQ(m->deliveryBlocked(), c.blocked);
+            if (!c.blocked)
+                continue;
+            EXPECT_EQ(m->reviewIssue(), QString()) << "only the record stops it";
+            EXPECT_TRUE(m->accessibleName().startsWith(QStringLiteral("Draft cannot be sent. ")))
+                << m->accessibleName().toStdString();
+            EXPECT_EQ(m->accessibleActionName(), QString());
+            m->beginHold();
+            EXPECT_FALSE(m->holding());
+            EXPECT_EQ(m->toastText(), QString());
+            EXPECT_EQ(m->statusText(), c.status);
+            EXPECT_FALSE(m->handleConfirmKey());
+            m->activate();
+            m->performReviewAction(false);
+            advance(5000);
+            EXPECT_EQ(sender.calls, 0) << "nothing was handed to the send road";
+            EXPECT_EQ(m->toastText(), QString());
+        }
+    }
+}

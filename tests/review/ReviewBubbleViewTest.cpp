@@ -3,7 +3,10 @@
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DeliveryRecordAuthenticator.h"
+#include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
+#include "drafts/IMessageDeliveryPlan.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
 #include "preferences/FeatureFlagStore.h"
@@ -266,6 +269,48 @@ TEST_F(ReviewBubbleViewTest, APressOnADraftWithAnAttachmentIssueDoesNothing)
     advance(100);
     EXPECT_EQ(sender.calls, 0);
     EXPECT_TRUE(model()->lastError().isEmpty()) << model()->lastError().toStdString();
+}
+
+// A draft whose own delivery record names its text as unclear shows so on its bubble as soon as it
+// is drawn: the notice line says what was sent, what is unclear and what to do; the status line
+// does not say "Drafted … ago"; a full press plays no hold (no "Keep holding to send…", no
+// "Sending…", no fill) and hands nothing to the send road.
+TEST_F(ReviewBubbleViewTest, ADraftWithAnUnclearPartShowsItsStateAndTakesNoHold)
+{
+    DraftDeliveryProgress record;
+    record.ambiguous_part = QStringLiteral("body");
+    const QString path = DraftSender::iMessageDraftURL(QStringLiteral("d1"), home.path());
+    const Draft staged = *DraftStore::readDraftFile(path);
+    DraftFileFields fields = DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+12125550143"),
+        QStringLiteral("See you at 6"), QStringLiteral("2026-05-31T08:00:00.000Z"));
+    fields.deliveryProgress
+        = IMessageDeliveryPlan::progressJson(DeliveryRecordAuthenticator(approvals).sealed(staged, record));
+    files.write(fields);
+    store->reload();
+    ASSERT_TRUE(eventually([&] { return model()->deliveryBlocked(); }));
+
+    QQuickItem *notice = find("deliveryNoticeText");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(eventually([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->property("text").toString(),
+        QStringLiteral(
+            "Zarvo stopped while sending this draft and can't tell whether body was delivered. "
+            "Already sent: nothing. Unclear: body. Not sent: nothing. Check the conversation, then "
+            "discard this draft and restage only what is missing."));
+    QQuickItem *status = find("bubbleStatusText");
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Delivery unclear"));
+
+    press();
+    advance(300);
+    EXPECT_EQ(model()->toastText(), QString());
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Delivery unclear"));
+    EXPECT_EQ(find("holdFill")->width(), 0);
+    advance(1200);
+    release();
+    advance(100);
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_FALSE(sent());
+    EXPECT_TRUE(notice->isVisible());
 }
 
 // Once a discard has run out its undo window and removed the draft, the bubble's model is let go.

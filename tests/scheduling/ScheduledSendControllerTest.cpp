@@ -2,7 +2,9 @@
 
 #include "core/IsoDate.h"
 #include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DeliveryRecordAuthenticator.h"
 #include "drafts/DraftStore.h"
+#include "drafts/IMessageDeliveryPlan.h"
 #include "platform/FakeDesktopNotifier.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
@@ -346,6 +348,38 @@ TEST_F(ScheduledSendControllerTest, TheViewsAreToldOnlyWhatTheControllerJudges)
     const Draft approved = stage(local(10, 18, 0));
     EXPECT_TRUE(controller->scheduleApproved(onDisk(approved.id)));
     EXPECT_EQ(controller->holdReasons(onDisk(approved.id), true, local(10, 12, 0)), QStringList());
+}
+
+// A due draft whose own delivery record names its text as unclear (a send ended while the text
+// was out) would only be refused: it is held once, with its notice, and never handed to the send
+// road, pass after pass; the hold keeps the record the application's own.
+TEST_F(ScheduledSendControllerTest, ADraftWhoseDeliveryIsUnclearIsHeldNotTriedAgain)
+{
+    const Draft draft = stage(kNoon.addSecs(-60));
+    DraftDeliveryProgress record;
+    record.ambiguous_part = QStringLiteral("body");
+    const QString path = store->imessageDir() + QLatin1Char('/') + draft.id + QStringLiteral(".json");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto object = nlohmann::ordered_json::parse(file.readAll().toStdString());
+        file.close();
+        object["delivery_progress"] = IMessageDeliveryPlan::progressJson(
+            DeliveryRecordAuthenticator(approvals).sealed(onDisk(draft.id), record));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(object.dump(2)));
+    }
+    store->reload();
+    auto controller = makeController();
+
+    pass(*controller, kNoon);
+    pass(*controller, kNoon.addSecs(60));
+    pass(*controller, kNoon.addSecs(120));
+
+    EXPECT_TRUE(sends.calls.isEmpty());
+    EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("send_failed"));
+    EXPECT_EQ(notifier.posts().size(), 1);
+    EXPECT_EQ(store->deliveryStanding(onDisk(draft.id)).kind, DraftDeliveryStanding::Kind::Unclear);
 }
 
 TEST_F(ScheduledSendControllerTest, FailureCountsStartAfreshAtEachLaunch)
