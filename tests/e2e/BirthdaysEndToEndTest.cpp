@@ -20,7 +20,8 @@ namespace {
 
 // The stand-in engine's answers of the demonstration home, with its list pinned to today's date:
 // the first person on the user's list has a birthday today and the second one in nine days, so
-// both hand-offs (today's thread, and the composer for a scheduled text) are there on any date.
+// both hand-offs (today's thread, and the composer for a scheduled text) are there on any date,
+// and the first suggestions fall inside the pane's 30 days.
 // Gives the list as the engine now answers it; empty when the home's answers cannot be read.
 nlohmann::json pinStandInList(const QString &configPath, const QDate &today)
 {
@@ -38,15 +39,24 @@ nlohmann::json pinStandInList(const QString &configPath, const QDate &today)
     if (!list.is_object() || !list["upcoming"].is_array())
         return {};
     int approved = 0;
-    for (nlohmann::json &row : list["upcoming"]) {
-        if (!row.value("pinned", false) || row.value("muted", false))
-            continue;
-        const int days = approved == 0 ? 0 : 9 * approved;
+    int suggested = 0;
+    const auto pin = [&](nlohmann::json &row, int days) {
         const QDate next = today.addDays(days);
         row["days_until"] = days;
         row["next_occurrence"] = next.toString(Qt::ISODate).toStdString();
         row["weekday"] = QLocale(QLocale::English).dayName(next.dayOfWeek()).toStdString();
-        ++approved;
+    };
+    for (nlohmann::json &row : list["upcoming"]) {
+        if (row.value("muted", false))
+            continue;
+        if (row.value("pinned", false)) {
+            pin(row, approved == 0 ? 0 : 9 * approved);
+            ++approved;
+        } else if (row.value("suggested", false) && suggested < 3) {
+            // Suggestions inside the pane's 30 days, which is all its lists show.
+            pin(row, 4 + 7 * suggested);
+            ++suggested;
+        }
     }
     list["today"] = today.toString(Qt::ISODate).toStdString();
     out[0] = list.dump();
