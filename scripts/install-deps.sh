@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-declarative-dev qt6-qpa-plugins qt6-svg-dev qt6-tools-dev-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-  qml6-module-qttest qml6-module-qtquick-shapes qml6-module-qtquick-dialogs
+  qml6-module-qttest qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   qml6-module-qt5compat-graphicaleffects
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtwebchannel
   qml6-module-qtmultimedia gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
@@ -16,7 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsecret-1-dev libqrencode-dev libzbar-dev libicu-dev zip unzip
   xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core fonts-inter fonts-noto-color-emoji python3 ffmpeg
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian xdg-utils x11-utils
 )
 
 missing=()

@@ -1,3 +1,5 @@
+#include "app/CommandLineAnswer.h"
+#include "composition/OpenFailureNotice.h"
 #include "composition/WebEngineSetup.h"
 #include "composition/ZarvoComponents.h"
 #include "core/HeapPolicy.h"
@@ -9,6 +11,9 @@
 
 int main(int argc, char *argv[])
 {
+    // --help, --version, --demo and unknown options are answered without a display.
+    if (const auto exitCode = zarvo::answerCommandLine(argc, argv))
+        return *exitCode;
     const qint64 startedAt = zarvo::StartupProbe::monotonicNow();
     const qint64 startedCpu = zarvo::StartupProbe::threadCpuNow();
     zarvo::HeapPolicy::keepLargeBlocksOutOfTheHeap();
@@ -19,6 +24,8 @@ int main(int argc, char *argv[])
     // Names the installed desktop entry, so a desktop shows the window under its name and icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(zarvo::BuildInfo::bundleId().data(),
         qsizetype(zarvo::BuildInfo::bundleId().size())));
+    // A link, folder or file the desktop could not open is said so on screen.
+    zarvo::installOpenFailureNotice();
     const auto probe = zarvo::StartupProbe::fromEnvironment(startedAt, startedCpu);
     auto options = zarvo::LumaroMenuApp::Options::fromEnvironment();
     options.startupProbe = probe.get();

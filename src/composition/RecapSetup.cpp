@@ -3,6 +3,7 @@
 #include "composition/Kept.h"
 #include "composition/WebEngineSetup.h"
 #include "core/AppStoragePaths.h"
+#include "core/Scheduler.h"
 #include "labs/deepread/DeepReadController.h"
 #include "labs/deepread/DeepReadPanelModel.h"
 #include "labs/recap/ChatterfoldGeneratorController.h"

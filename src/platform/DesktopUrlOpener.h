@@ -3,6 +3,8 @@
 #include "platform/UrlOpener.h"
 #include "platform/XdgUrlHandlerResolver.h"
 
+#include <functional>
+
 namespace zarvo {
 
 // Opens URLs through QDesktopServices and names scheme handlers from the desktop's
@@ -19,7 +21,17 @@ public:
     [[nodiscard]] UrlOpenResult open(const QUrl &url) override;
     [[nodiscard]] UrlOpenResult openWith(const QUrl &url, const QString &handlerId) override;
 
+    // Told of each URL the desktop refused to open (no xdg-open, no browser or file manager),
+    // with the sentence that says so: the application shows it to the user. Set once at start,
+    // on the main thread; unset, a refusal is only returned.
+    using FailureNotice = std::function<void(const QUrl &url, const QString &sentence)>;
+    static void setFailureNotice(FailureNotice notice);
+    // "Zarvo couldn't open …", naming the folder or the address and what to install.
+    [[nodiscard]] static QString failureSentence(const QUrl &url);
+
 private:
+    [[nodiscard]] static UrlOpenResult handOver(const QUrl &url);
+
     XdgUrlHandlerResolver m_resolver;
 };
 

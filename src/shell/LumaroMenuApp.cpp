@@ -36,6 +36,23 @@ bool consoleBuilt(const QQuickWindow *window)
     const QObject *loader = window ? window->findChild<QObject *>(QStringLiteral("consoleLoader")) : nullptr;
     return !loader || loader->property("status").toInt() != loading;
 }
+
+// The console's first pane has drawn its content: its loader is done and the pane, where it
+// says when it has its content (contentReady), has it.
+bool firstPaneDrawn(const QQuickWindow *window)
+{
+    constexpr int ready = 1; // Loader.Ready
+    if (!consoleBuilt(window))
+        return false;
+    const QObject *pane = window ? window->findChild<QObject *>(QStringLiteral("consoleDetail")) : nullptr;
+    if (!pane || pane->property("status").toInt() != ready)
+        return false;
+    const auto *item = pane->property("item").value<QObject *>();
+    if (!item)
+        return false;
+    const QVariant contentReady = item->property("contentReady");
+    return !contentReady.isValid() || contentReady.toBool();
+}
 } // namespace
 
 LumaroMenuApp::Options LumaroMenuApp::Options::fromEnvironment()
@@ -282,19 +299,33 @@ void LumaroMenuApp::quit()
 void LumaroMenuApp::scheduleScreenshot()
 {
     QQuickWindow *window = m_windows->window(QStringLiteral("main"));
+    // Taken once the first pane has its content, and a moment later, so that its rows, made
+    // between frames, are drawn; at the latest after the limit, saying so.
+    constexpr int rowsDrawnMs = 500;
+    constexpr int limitMs = 20000;
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(window, &QQuickWindow::frameSwapped, this, [this, window, connection] {
-        if (!consoleBuilt(window))
+    auto taken = std::make_shared<bool>(false);
+    const auto take = [this, window, connection, taken](bool whole) {
+        if (*taken)
+            return;
+        *taken = true;
+        disconnect(*connection);
+        const QString path = m_options.screenshotPath;
+        if (!whole)
+            std::fprintf(
+                stderr, "The console's first pane had not drawn its content after %d s\n", limitMs / 1000);
+        if (window->grabWindow().save(path))
+            std::fprintf(stderr, "Saved a screenshot of the console to %s\n", qPrintable(path));
+        else
+            std::fprintf(stderr, "Could not save a screenshot to %s\n", qPrintable(path));
+    };
+    *connection = connect(window, &QQuickWindow::frameSwapped, this, [this, window, connection, take] {
+        if (!firstPaneDrawn(window))
             return;
         disconnect(*connection);
-        QTimer::singleShot(0, this, [this, window] {
-            const QString path = m_options.screenshotPath;
-            if (window->grabWindow().save(path))
-                std::fprintf(stderr, "Saved a screenshot of the console to %s\n", qPrintable(path));
-            else
-                std::fprintf(stderr, "Could not save a screenshot to %s\n", qPrintable(path));
-        });
+        QTimer::singleShot(rowsDrawnMs, this, [take] { take(true); });
     });
+    QTimer::singleShot(limitMs, this, [take] { take(false); });
 }
 
 } // namespace zarvo

@@ -1072,6 +1072,11 @@ void MessageConversationDetail::attachPickedFile(const QUrl &url)
     emit composerChanged();
 }
 
+void MessageConversationDetail::reportAttachProblem(const QString &sentence)
+{
+    setComposeError(sentence);
+}
+
 void MessageConversationDetail::dropPayloads(const QList<DropPayload> &payloads)
 {
     const std::optional<DropPayload> chosen = ComposerDropPolicy::firstAttachable(payloads);

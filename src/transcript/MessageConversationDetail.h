@@ -205,6 +205,8 @@ public:
     Q_INVOKABLE void dropItems(const QStringList &urls, const QByteArray &imageData);
     // The open panel's choice: a local file replaces the attachment; anything else is ignored.
     Q_INVOKABLE void attachPickedFile(const QUrl &url);
+    // The open panel could not be shown: the composer says why, the attachment stays as it was.
+    Q_INVOKABLE void reportAttachProblem(const QString &sentence);
     void dropPayloads(const QList<DropPayload> &payloads);
 
     // The view's scroll position: the bottom marker is on screen.

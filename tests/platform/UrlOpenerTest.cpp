@@ -121,6 +121,38 @@ TEST(DesktopUrlOpener, OpensOnlyWithTheExpectedHandler)
     QDesktopServices::unsetUrlHandler("zarvotest");
 }
 
+// Where the desktop opens nothing (here the offscreen platform, which has no desktop services; on
+// a system, no xdg-open), the failure is returned and the notice the application shows is told,
+// naming the folder or the address; an opened URL and an invalid one tell it nothing.
+TEST(DesktopUrlOpener, TellsTheNoticeOfWhatTheDesktopCouldNotOpen)
+{
+    QList<QPair<QUrl, QString>> told;
+    DesktopUrlOpener::setFailureNotice(
+        [&told](const QUrl &url, const QString &sentence) { told.append({ url, sentence }); });
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("zarvotest", &catcher, "handle");
+    DesktopUrlOpener opener;
+    const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/home/sam/Downloads/chatterfold"));
+    const QUrl page(QStringLiteral("https://zarvo.app/terms.html"));
+
+    EXPECT_EQ(opener.open(QUrl(QStringLiteral("zarvotest://x"))), UrlOpenResult::Opened);
+    EXPECT_EQ(opener.open(QUrl()), UrlOpenResult::InvalidUrl);
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(opener.open(folder), UrlOpenResult::Failed);
+    EXPECT_EQ(opener.open(page), UrlOpenResult::Failed);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0].first, folder);
+    EXPECT_EQ(told[0].second,
+        "Zarvo couldn't open /home/sam/Downloads/chatterfold: no program was found to open it. "
+        "Install xdg-utils (it brings xdg-open) and a file manager, or open it yourself.");
+    EXPECT_EQ(told[1].first, page);
+    EXPECT_EQ(told[1].second,
+        "Zarvo couldn't open https://zarvo.app/terms.html: no program was found to open it. "
+        "Install xdg-utils (it brings xdg-open) and a web browser, or open the address yourself.");
+    DesktopUrlOpener::setFailureNotice({});
+    QDesktopServices::unsetUrlHandler("zarvotest");
+}
+
 TEST(FakeUrlOpener, RecordsWhatItOpens)
 {
     FakeUrlOpener fake;

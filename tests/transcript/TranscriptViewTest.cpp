@@ -7,12 +7,14 @@
 #include "platform/InMemorySecretStore.h"
 #include "shell/SlicedIncubationController.h"
 #include "support/Eventually.h"
+#include "support/QmlImportPaths.h"
 #include "support/VirtualScheduler.h"
 #include "transcript/MessageConversationDetail.h"
 
 #include <QAccessible>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -963,3 +965,84 @@ TEST_F(TranscriptView, AnEmptyWhatsAppReadRetriesWithTheReconnectLineUntilMessag
 }
 
 } // namespace
+
+namespace {
+
+// The visible button of the window (popups included) that reads `text`.
+QQuickItem *visibleButton(QQuickItem *item, const QString &text)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = visibleButton(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Where the platform theme offers no native dialog (offscreen here, as under a bare window
+// manager or Xvfb), "Attach Photo or File…" opens Qt's own QML file dialog; choosing a file in it
+// and pressing Open stages that file.
+TEST_F(TranscriptView, AttachingOpensQtsOwnFileDialogAndStagesTheChosenFile)
+{
+    open(viewMessages(1, 3), false);
+    const QString folder = dir.filePath(QStringLiteral("pick"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString chosen = QDir(folder).filePath(QStringLiteral("boarding pass.pdf"));
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") > 0);
+    file.close();
+    QObject *picker = harness.root()->findChild<QObject *>(QStringLiteral("filePicker"));
+    ASSERT_NE(picker, nullptr);
+    picker->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+
+    click(QStringLiteral("composerActions"));
+    ASSERT_TRUE(eventually([&] { return actionsMenuOpened(); }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
+    click(QStringLiteral("attachAction"));
+    ASSERT_TRUE(eventually([&] { return picker->property("visible").toBool(); })) << "the dialog opens";
+    ASSERT_TRUE(eventually([&] { return shows(QStringLiteral("fileDialogDelegate0")); }))
+        << "the dialog lists the folder's file";
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
+    EXPECT_EQ(harness.find(QStringLiteral("fileDialogDelegate0"))->property("fileName").toString(),
+        QStringLiteral("boarding pass.pdf"));
+    click(QStringLiteral("fileDialogDelegate0"));
+    QQuickItem *openButton = visibleButton(harness.view().contentItem(), QStringLiteral("Open"));
+    ASSERT_NE(openButton, nullptr);
+    QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(openButton));
+    ASSERT_TRUE(eventually([&] { return detail->composeAttachment() == chosen; }))
+        << detail->composeAttachment().toStdString();
+    EXPECT_TRUE(eventually([&] { return !picker->property("visible").toBool(); }));
+    EXPECT_TRUE(detail->composeErrorText().isEmpty());
+}
+
+// Where a module Qt's dialog needs is missing, the dialog is not opened (it would end the
+// process): the composer says which module and what to do, and the attachment stays as it was.
+// (A module loaded once stays registered in the process: ctest runs each test in its own.)
+TEST_F(TranscriptView, AttachingWithoutTheDialogsModulesSaysWhyInsteadOfOpeningIt)
+{
+    open(viewMessages(1, 3), false);
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QQmlEngine *engine = harness.view().engine();
+    const QString qtLabs = QStringLiteral("Qt");
+    engine->setImportPathList(test::importPathsWithout(engine->importPathList(), scratch.path(), qtLabs));
+    QObject *picker = harness.root()->findChild<QObject *>(QStringLiteral("filePicker"));
+    ASSERT_NE(picker, nullptr);
+
+    click(QStringLiteral("composerActions"));
+    ASSERT_TRUE(eventually([&] { return actionsMenuOpened(); }));
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
+    click(QStringLiteral("attachAction"));
+    ASSERT_TRUE(eventually([&] { return shows(QStringLiteral("composeError")); }));
+    const QString said = detail->composeErrorText();
+    EXPECT_TRUE(said.contains(QStringLiteral("the Qt module Qt.labs.folderlistmodel is not installed")))
+        << said.toStdString();
+    EXPECT_EQ(harness.find(QStringLiteral("composeError"))->property("text").toString(), said);
+    EXPECT_FALSE(picker->property("visible").toBool()) << "the dialog is not opened";
+    EXPECT_TRUE(detail->composeAttachment().isEmpty());
+}

@@ -15,6 +15,10 @@ Rectangle {
     readonly property string detailSource: "qrc:/qt/qml/Zarvo/Transcript/qml/MessageConversationDetail.qml"
 
     color: palette.zarvoShellContent
+    // The pane has its content: the list has been read and the selected conversation, if any, is
+    // built (a picture of the console, ZARVO_SCREENSHOT, waits for it).
+    readonly property bool contentReady: model !== null && model.conversationsEverLoaded
+        && (model.selectedTitle.length === 0 || detailLoader.status === Loader.Ready)
 
     readonly property QtObject requests: model ? model.requests : null
     readonly property QtObject birthdays: model ? model.birthdays : null

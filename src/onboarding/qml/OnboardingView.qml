@@ -91,7 +91,7 @@ Rectangle {
                         font: DS.font.settingsLabel
                         color: root.pal.ink
                         linkColor: root.pal.accentTeal
-                        onLinkActivated: (link) => Qt.openUrlExternally(link)
+                        onLinkActivated: (link) => DesktopLinks.open(link)
                         Accessible.ignored: true
                     }
                     Text {

@@ -67,7 +67,7 @@ SettingsCard {
             font: DS.font.settingsCaption
             color: root.pal.ink3
             linkColor: root.pal.accentTeal
-            onLinkActivated: (link) => Qt.openUrlExternally(link)
+            onLinkActivated: (link) => DesktopLinks.open(link)
         }
         Text {
             text: "<a href=\"https://help.openai.com/en/articles/4936850-how-to-create-and-use-an-api-key\">Create an OpenAI/Codex API key</a>"
@@ -75,7 +75,7 @@ SettingsCard {
             font: DS.font.settingsCaption
             color: root.pal.ink3
             linkColor: root.pal.accentTeal
-            onLinkActivated: (link) => Qt.openUrlExternally(link)
+            onLinkActivated: (link) => DesktopLinks.open(link)
         }
     }
 

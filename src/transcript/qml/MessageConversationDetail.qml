@@ -528,7 +528,15 @@ Item {
                             objectName: "attachAction"
                             text: "Attach Photo or File…"
                             icon.name: "paperclip"
-                            onTriggered: filePicker.open()
+                            // Qt's own dialog, where it cannot load, is not opened: the composer
+                            // says why instead.
+                            onTriggered: {
+                                const problem = QtDialogSupport.fileDialogProblem()
+                                if (problem.length > 0)
+                                    root.detail.reportAttachProblem(problem)
+                                else
+                                    filePicker.open()
+                            }
                         }
                         MenuItem {
                             objectName: "stageDraftAction"
@@ -669,6 +677,10 @@ Item {
 
     FileDialog {
         id: filePicker
+        objectName: "filePicker"
+        // The window showing the view, wherever the view was built (Qt looks for it only once,
+        // when the dialog is made, and cannot show the dialog without it).
+        parentWindow: root.Window.window
         title: "Choose a photo or file to send"
         fileMode: FileDialog.OpenFile
         onAccepted: root.detail.attachPickedFile(selectedFile)
