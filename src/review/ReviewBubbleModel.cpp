@@ -44,10 +44,20 @@ void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)
         if (*draft == m_draft && m_present)
             return;
         const bool outdated = outdatesReview(*draft);
+        // Words a reader may have heard are no longer the ones that would go out: say so.
+        const bool reworded = m_present && P::needsReviewAgain(m_draft, *draft) && !P::isSent(*draft);
         m_draft = *draft;
         m_present = true;
-        if (outdated)
-            askForReviewAgain();
+        if (outdated) {
+            cancelHold();
+            disarm();
+            m_lastError = QString::fromLatin1(P::kDraftChanged);
+        }
+        if (reworded)
+            announce((outdated ? QString::fromLatin1(P::kDraftChanged) : QStringLiteral("The draft changed."))
+                + u' ' + P::accessibilityContent(m_draft, formatters()));
+        else if (outdated)
+            announce(*m_lastError);
     } else {
         // Nothing is left to act on.
         m_present = false;
@@ -62,13 +72,6 @@ bool ReviewBubbleModel::outdatesReview(const Draft &fresh) const
     const auto outdates
         = [&](const std::optional<Draft> &seen) { return seen && P::needsReviewAgain(*seen, fresh); };
     return (m_holding && outdates(m_heldVersion)) || (m_armed && outdates(m_armedVersion));
-}
-
-void ReviewBubbleModel::askForReviewAgain()
-{
-    cancelHold();
-    disarm();
-    setLastError(QString::fromLatin1(P::kDraftChanged));
 }
 
 bool ReviewBubbleModel::flagOn(LMRFeatureFlag flag) const
@@ -138,7 +141,9 @@ QString ReviewBubbleModel::accessibleDescription() const
     // The armed value and the hint, folded into one description.
     if (m_draft.attachmentReviewIssue())
         return QStringLiteral("Delete this draft, then stage it again with the attachment.");
-    QStringList parts;
+    // What would go out comes first, so the reader hears the words before the hint; an
+    // activation acts only on this version (see act()).
+    QStringList parts { P::accessibilityContent(m_draft, formatters()) };
     if (m_armed)
         parts.append(QStringLiteral("Armed, ready to send"));
     if (flagOn(LMRFeatureFlag::draftSafetyStates))
@@ -349,7 +354,10 @@ void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
     if (P::needsReviewAgain(seen, m_draft) || (onDisk && P::needsReviewAgain(seen, *onDisk))) {
         if (onDisk)
             m_draft = *onDisk;
-        setLastError(QString::fromLatin1(P::kDraftChanged));
+        // Refused, with the words that would go out now.
+        m_lastError = QString::fromLatin1(P::kDraftChanged);
+        announce(*m_lastError + u' ' + P::accessibilityContent(m_draft, formatters()));
+        emit changed();
         return;
     }
     if (!P::isScheduled(seen) || P::isSent(seen) || seen.schedule_approved == true)
@@ -376,6 +384,7 @@ void ReviewBubbleModel::finishSend(const SendResult &result, const Draft &sentDr
     bool notify = false;
     if (result.ok && result.service) {
         showToast(QStringLiteral("Sent"), kGreen, true);
+        announce(QStringLiteral("Sent to ") + sentDraft.recipientDisplayName());
         if (m_deps.priorities
             && m_deps.priorities->priority(platform, sentDraft.in_reply_to_thread_id, sentDraft.to_handle))
             m_deps.priorities->clearPriority(platform, sentDraft.in_reply_to_thread_id, sentDraft.to_handle);
@@ -395,10 +404,12 @@ void ReviewBubbleModel::finishSend(const SendResult &result, const Draft &sentDr
                     + marked.error->description());
         }
     } else {
-        setLastError(flagOn(LMRFeatureFlag::draftSafetyStates)
-                ? SendErrorCopy::user(result.error, platform)
-                : result.error.value_or(QStringLiteral("unknown error")));
+        // Said once, with what it means for the message.
+        m_lastError = flagOn(LMRFeatureFlag::draftSafetyStates)
+            ? SendErrorCopy::user(result.error, platform)
+            : result.error.value_or(QStringLiteral("unknown error"));
         showToast(QStringLiteral("Send failed"), kRed, true);
+        announce(QStringLiteral("Not sent. ") + *m_lastError);
     }
     m_sending = false;
     emit changed();
@@ -418,6 +429,7 @@ void ReviewBubbleModel::approveSchedule(const Draft &reviewed)
         m_lastError.reset();
         m_draft = *result.value;
         showToast(QStringLiteral("Approved"), kGreen, true);
+        announce(QStringLiteral("Approved. ") + statusText());
     } else {
         setLastError(QStringLiteral("approval failed: ") + result.error->description());
         showToast(QStringLiteral("Approval failed"), kRed, true);

@@ -193,7 +193,6 @@ private:
     void act(const Draft &seen, bool allowWhileHolding);
     // Whether `fresh` outdates the version a running hold or an armed confirmation began on.
     [[nodiscard]] bool outdatesReview(const Draft &fresh) const;
-    void askForReviewAgain();
     void send(const Draft &reviewed);
     void finishSend(const SendResult &result, const Draft &sentDraft);
     void approveSchedule(const Draft &reviewed);
