@@ -156,7 +156,17 @@ QString accessibilityContent(const Draft &draft, const Formatters &formatters)
         if (const auto date = Draft::parseISO(*draft.scheduled_send_at))
             parts.append(scheduleStatus(draft, *date, formatters));
     }
-    return parts.join(QStringLiteral(". "));
+    // Sentences one after another: a part that already ends a sentence takes no second stop.
+    QString spoken;
+    for (const QString &part : std::as_const(parts)) {
+        if (!spoken.isEmpty()) {
+            const QChar last = spoken.back();
+            spoken += last == u'.' || last == u'!' || last == u'?' || last == u'…' ? QStringLiteral(" ")
+                                                                                   : QStringLiteral(". ");
+        }
+        spoken += part;
+    }
+    return spoken;
 }
 
 QString accessibilityActionName(const Draft &draft)

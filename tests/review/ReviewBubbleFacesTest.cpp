@@ -233,7 +233,10 @@ TEST(ReviewBubbleFacesTest, TheSpokenContentSaysWhatWouldBeSent)
         { "longer: its start and its length",
             [&](Draft &d) { d.body = emoji.repeated(P::kSpokenTextChars + 1); },
             QStringLiteral("To +12125550143. Text of %1 characters, beginning: ").arg(P::kSpokenTextChars + 1)
-                + emoji.repeated(P::kSpokenStartChars) + QStringLiteral("…. Drafted 2 hr. ago") },
+                + emoji.repeated(P::kSpokenStartChars) + QStringLiteral("… Drafted 2 hr. ago") },
+        { "a text that ends its sentence takes no second stop",
+            [](Draft &d) { d.body = QStringLiteral("I'll bring dessert too!"); },
+            QStringLiteral("To +12125550143. Text: I'll bring dessert too! Drafted 2 hr. ago") },
         { "a text that looks like a placeholder stays as written",
             [](Draft &d) { d.body = QStringLiteral("%1 and %2"); },
             QStringLiteral("To +12125550143. Text: %1 and %2. Drafted 2 hr. ago") },
