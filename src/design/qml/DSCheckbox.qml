@@ -28,6 +28,7 @@ T.AbstractButton {
     Accessible.checkable: true
     Accessible.checked: isOn
 
+    DSFocusRing { shown: root.visualFocus; cornerRadius: 4 }
     onClicked: {
         animateNextChange = true
         edited(!isOn)

@@ -33,6 +33,7 @@ T.AbstractButton {
     Accessible.checked: isOn
 
     onClicked: edited(!isOn)
+    DSFocusRing { shown: root.visualFocus; cornerRadius: 11 }
     // Checkable as a control too: once assistive technology is active, a control's role and
     // checked state are taken from the control itself, over its Accessible values. Its own toggle
     // is put back to follow the value, which only the owner changes.
