@@ -1,5 +1,6 @@
 #include "automations/AutomationsPaneModel.h"
 
+#include "core/Graphemes.h"
 #include "automations/AutomationStore.h"
 #include "automations/WhatsAppRecipient.h"
 #include "core/LocalCalendar.h"
@@ -340,7 +341,7 @@ void AutomationsPaneModel::setRecipientQuery(const QString &query)
 void AutomationsPaneModel::refreshContacts()
 {
     const QString q = m_recipientQuery.trimmed();
-    if (q.size() < 2 || !m_deps.searchContacts) {
+    if (Graphemes::count(q) < 2 || !m_deps.searchContacts) {
         m_contactMatches.clear();
         return;
     }
@@ -406,7 +407,7 @@ QString AutomationsPaneModel::searchHint() const
 {
     if (!m_contactMatches.isEmpty())
         return {};
-    return m_recipientQuery.trimmed().size() < 2 ? QStringLiteral("Type at least two letters to search Contacts.")
+    return Graphemes::count(m_recipientQuery.trimmed()) < 2 ? QStringLiteral("Type at least two letters to search Contacts.")
                                                  : QStringLiteral("No matching contacts.");
 }
 

@@ -1,5 +1,6 @@
 #include "compose/GlobalComposeSheetModel.h"
 
+#include "core/Graphemes.h"
 #include "compose/ComposeSheetPolicy.h"
 #include "conversations/SenderLabelPolicy.h"
 #include "core/PoolJob.h"
@@ -174,7 +175,7 @@ bool GlobalComposeSheetModel::canStage() const
 void GlobalComposeSheetModel::refreshContacts()
 {
     const QString query = m_recipientQuery.trimmed();
-    if (query.size() < 2) {
+    if (Graphemes::count(query) < 2) {
         m_contactMatches.clear();
         m_contactSearchInFlight = false;
         m_contactSearchVisible = false;

@@ -246,9 +246,11 @@ void postDidSendOnMainThread(const QVariantMap &userInfo)
     PoolJob::toMainThread([userInfo] { SendNotifications::shared().postDidSendMessage(userInfo); });
 }
 
-DraftSender::Environment draftSenderEnvironment(const ProcessInspector &processes)
+DraftSender::Environment draftSenderEnvironment(
+    const ProcessInspector &processes, const ApprovalAuthenticator &approvals)
 {
     DraftSender::Environment env;
+    env.approvals = &approvals;
     env.isSendBlocked = [](Platform platform) { return SendGate::shared().isBlocked(platform); };
     env.sendBlockedReason = [] { return SendGate::shared().reason(); };
     env.lock.processes = &processes;
@@ -360,9 +362,11 @@ struct ZarvoComponents::Shared {
         : approvals(secrets)
         , presentation(notifier, [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
         , spools(scheduler)
-        , draftSender(draftSenderEnvironment(processes))
+        , draftSender(draftSenderEnvironment(processes, approvals))
         , directSender(directSenderEnvironment(processes, scheduler))
     {
+        // Texts a send killed mid-run left for osascript go before this run sends anything.
+        (void)AppleScriptSender::removeMessageTextsLeftBehind();
     }
 
     LibsecretSecretStore secrets;
@@ -415,7 +419,13 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     auto holder = std::make_unique<QObject>();
     // Titles, explanations and banner sentences of every window read to assistive technology.
     new ReadableTexts(holder.get());
-    auto *consoleDrafts = new DraftStoreConsoleDrafts(drafts->store(), shared().approvals, holder.get());
+    // The scheduled sends judge what the views say of a schedule: whether its approval verifies
+    // and what holds it back.
+    const auto *schedule = delegate.settings()
+        ? dynamic_cast<const ScheduleStatusSource *>(&delegate.scheduledSend())
+        : nullptr;
+    auto *consoleDrafts
+        = new DraftStoreConsoleDrafts(drafts->store(), shared().approvals, schedule, holder.get());
     auto *defaults = new Kept<Defaults>(holder.get(), std::make_unique<QSettingsDefaults>());
     auto *opener = new Kept<UrlOpener>(holder.get(), std::make_unique<DesktopUrlOpener>());
 
@@ -469,6 +479,7 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     review.featureFlags = delegate.featureFlags();
     review.urlOpener = &opener->get();
     review.ticker = relativeTimes;
+    review.schedule = schedule;
     // One compose sheet presenter for the run, shown by the Drafts page's Compose buttons and by
     // the Messages pane's requests; each presentation selects its own staged draft's conversation.
     ComposeSheetPresenter *draftsCompose = makeComposePresenter(

@@ -1,16 +1,25 @@
 #include "console/ConsoleDrafts.h"
 
 #include "drafts/DraftStore.h"
+#include "models/ScheduleStatusSource.h"
 
 namespace zarvo {
 
 ConsoleDrafts::~ConsoleDrafts() = default;
 
-DraftStoreConsoleDrafts::DraftStoreConsoleDrafts(
-    DraftStore &store, const ApprovalVerifier &approvals, QObject *parent)
+QStringList ConsoleDrafts::holdReasons(const Draft &draft, bool approved, const QDateTime &) const
+{
+    if (approved || !draft.scheduled_send_at || draft.sent_at)
+        return {};
+    return { QStringLiteral("needs_approval") };
+}
+
+DraftStoreConsoleDrafts::DraftStoreConsoleDrafts(DraftStore &store, const ApprovalVerifier &approvals,
+    const ScheduleStatusSource *schedule, QObject *parent)
     : ConsoleDrafts(parent)
     , m_store(store)
     , m_approvals(approvals)
+    , m_schedule(schedule)
 {
     connect(&m_store, &DraftStore::draftsChanged, this, &ConsoleDrafts::draftsChanged);
     connect(&m_store, &DraftStore::loadedChanged, this, &ConsoleDrafts::draftsChanged);
@@ -28,7 +37,15 @@ DraftList DraftStoreConsoleDrafts::drafts() const
 
 bool DraftStoreConsoleDrafts::scheduleApproved(const Draft &draft) const
 {
-    return draft.isScheduleAuthenticallyApproved(m_approvals);
+    return m_schedule ? m_schedule->scheduleApproved(draft)
+                      : draft.isScheduleAuthenticallyApproved(m_approvals);
+}
+
+QStringList DraftStoreConsoleDrafts::holdReasons(
+    const Draft &draft, bool approved, const QDateTime &now) const
+{
+    return m_schedule ? m_schedule->holdReasons(draft, approved, now)
+                      : ConsoleDrafts::holdReasons(draft, approved, now);
 }
 
 bool DraftStoreConsoleDrafts::markSent(const QString &id, const QDateTime &sentAt, const QString &service)

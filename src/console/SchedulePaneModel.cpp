@@ -88,6 +88,12 @@ QString SchedulePaneModel::scheduledText(const QDateTime &date, const QLocale &l
     return QStringLiteral("Sends ") + locale.toString(date.toTimeZone(zone), QStringLiteral("MMM d, h:mmAP"));
 }
 
+QString SchedulePaneModel::waitingText(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
+{
+    return QStringLiteral("Scheduled for ")
+        + locale.toString(date.toTimeZone(zone), QStringLiteral("MMM d, h:mmAP"));
+}
+
 QString SchedulePaneModel::overdueText(const QDateTime &date, const QLocale &locale, const QTimeZone &zone)
 {
     return QStringLiteral("Overdue \u00B7 ")
@@ -120,26 +126,37 @@ QVariantList SchedulePaneModel::rows() const
         row.insert(QStringLiteral("recipient"), d.recipientDisplayName());
         row.insert(QStringLiteral("body"), d.body);
         row.insert(QStringLiteral("platform"), toString(d.effectivePlatform()));
+        // The file's approval flag and hold reason are claims any process can write: the pane
+        // says "Sends" only of a draft whose approval verifies and that nothing holds back.
+        const bool approved = !sent && m_drafts.scheduleApproved(d);
+        QStringList holds;
+        if (!sent) {
+            for (const QString &reason : m_drafts.holdReasons(d, approved, now))
+                holds << holdLabel(reason);
+        }
         QString kind;
         QString text;
         if (sent) {
             kind = QStringLiteral("sent");
             text = QStringLiteral("Sent");
-        } else if (d.schedule_hold_reason) {
-            kind = QStringLiteral("hold");
-            text = holdLabel(*d.schedule_hold_reason);
         } else if (const auto at = Draft::parseISO(*d.scheduled_send_at)) {
             const bool overdue = *at <= now;
             kind = overdue ? QStringLiteral("overdue") : QStringLiteral("time");
-            text = overdue ? overdueText(*at, m_formatting.locale, m_formatting.zone)
-                           : scheduledText(*at, m_formatting.locale, m_formatting.zone);
+            if (overdue)
+                text = overdueText(*at, m_formatting.locale, m_formatting.zone);
+            else if (approved && holds.isEmpty())
+                text = scheduledText(*at, m_formatting.locale, m_formatting.zone);
+            else
+                text = waitingText(*at, m_formatting.locale, m_formatting.zone);
         }
         row.insert(QStringLiteral("badgeKind"), kind);
         row.insert(QStringLiteral("badgeText"), text);
+        row.insert(QStringLiteral("holds"), holds);
+        row.insert(QStringLiteral("approved"), approved);
         row.insert(QStringLiteral("sending"), m_sending.contains(d.id));
         row.insert(QStringLiteral("sent"), sent);
         row.insert(QStringLiteral("errorText"), d.id == m_errorId ? m_errorText : QString());
-        row.insert(QStringLiteral("needsHold"), !sent && needsHold(d));
+        row.insert(QStringLiteral("needsHold"), !sent && !approved);
         row.insert(QStringLiteral("holdMs"), holdDurationMs(d));
         row.insert(QStringLiteral("holding"), m_held && m_held->id == d.id);
         row.insert(QStringLiteral("discardPending"), m_discards.contains(d.id));

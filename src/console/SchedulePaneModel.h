@@ -37,10 +37,12 @@ class SchedulePaneModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("SchedulePaneModel is created by the console")
-    // Each row: id, recipient, body, platform, badgeKind ("hold", "time", "overdue", "sent" or ""),
-    // badgeText, sending, sent, errorText (the last failed send, on its own card), needsHold (not
-    // yet approved: "Send now" is a hold), holdMs, holding, discardPending, discardText and
-    // undoName (the undo strip shown in the card's place).
+    // Each row: id, recipient, body, platform, badgeKind ("time", "overdue", "sent" or "" for a
+    // time that does not read), badgeText (the time, or "Sent"), holds (the pill of every reason
+    // that holds the draft back, worked out by the app and never read from the file), approved,
+    // sending, sent, errorText (the last failed send, on its own card), needsHold (not yet
+    // approved: "Send now" is a hold), holdMs, holding, discardPending, discardText and undoName
+    // (the undo strip shown in the card's place).
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     // False until the drafts have been read for the first time: the pane says so instead of
@@ -73,6 +75,10 @@ public:
     [[nodiscard]] static QString holdLabel(const QString &reason);
     // "Sends Mar 5, 3:07PM" in the locale and time zone.
     [[nodiscard]] static QString scheduledText(
+        const QDateTime &date, const QLocale &locale, const QTimeZone &zone);
+    // "Scheduled for Mar 5, 3:07PM": the time of a draft that will not simply go out then (it waits
+    // for the user's approval or is held back).
+    [[nodiscard]] static QString waitingText(
         const QDateTime &date, const QLocale &locale, const QTimeZone &zone);
     // How long "Send now" must be held for a draft not yet approved.
     [[nodiscard]] static qint64 holdDurationMs(const Draft &draft);

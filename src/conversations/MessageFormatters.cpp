@@ -16,7 +16,7 @@ QString conversationRowDate(
     const QDateTime windowStart = today.addDays(-6).startOfDay(zone);
     if (windowStart.isValid() && local >= windowStart)
         return locale.toString(local.date(), QStringLiteral("dddd"));
-    return locale.toString(local.date(), QLocale::ShortFormat);
+    return LocaleTime::shortDate(locale, local.date());
 }
 
 } // namespace zarvo::MessageFormatters

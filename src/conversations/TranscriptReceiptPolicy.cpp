@@ -20,7 +20,7 @@ std::optional<Receipt> receipt(
         const QString time = LocaleTime::shortTime(locale, read.time());
         const bool today = read.date() == now.toLocalTime().date();
         const QString when
-            = today ? time : locale.toString(read.date(), QLocale::ShortFormat) + QLatin1Char(' ') + time;
+            = today ? time : LocaleTime::shortDate(locale, read.date()) + QLatin1Char(' ') + time;
         return Receipt { id, BubbleReceipt::textLine(QStringLiteral("Read ") + when) };
     }
     if (last->deliveredAt)

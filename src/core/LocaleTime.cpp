@@ -2,11 +2,28 @@
 
 namespace zarvo::LocaleTime {
 
+namespace {
+
+QLocale readable(const QLocale &locale)
+{
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
+} // namespace
+
 QString shortTime(const QLocale &locale, const QTime &time)
 {
-    if (locale.language() == QLocale::C)
-        return QLocale(QLocale::English, QLocale::UnitedStates).toString(time, QLocale::ShortFormat);
-    return locale.toString(time, QLocale::ShortFormat);
+    return readable(locale).toString(time, QLocale::ShortFormat);
+}
+
+QString shortDate(const QLocale &locale, const QDate &date)
+{
+    return readable(locale).toString(date, QLocale::ShortFormat);
+}
+
+QString shortDateTime(const QLocale &locale, const QDateTime &moment)
+{
+    return shortDate(locale, moment.date()) + QLatin1Char(' ') + shortTime(locale, moment.time());
 }
 
 } // namespace zarvo::LocaleTime

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QTime>
 
@@ -11,6 +12,10 @@ namespace zarvo {
 namespace LocaleTime {
 
 [[nodiscard]] QString shortTime(const QLocale &locale, const QTime &time);
+// The locale's short date, the C locale's as the English one ("12/17/26").
+[[nodiscard]] QString shortDate(const QLocale &locale, const QDate &date);
+// The short date and the short time, so a date with its time reads as the times around it do.
+[[nodiscard]] QString shortDateTime(const QLocale &locale, const QDateTime &moment);
 
 } // namespace LocaleTime
 } // namespace zarvo

@@ -57,7 +57,10 @@ QString ContextBubblePolicy::bodyText(const ContextMessage &message)
 
 bool ContextBubblePolicy::hasTextBubble(const ContextMessage &message)
 {
-    return !bodyText(message).trimmed().isEmpty(); // blank text draws no empty bubble
+    // A body of only spaces or line breaks is still a message someone sent: its bubble is drawn
+    // (blank), so it does not look missing. Only no text at all, or nothing but attachment
+    // placeholders, draws none.
+    return !bodyText(message).isEmpty();
 }
 
 std::vector<VideoLink> ContextBubblePolicy::videoLinks(const ContextMessage &message)

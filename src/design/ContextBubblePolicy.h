@@ -34,7 +34,8 @@ public:
     // The body as drawn: without the object replacement characters that stand in it for its
     // attachments (the attachments are drawn themselves), trimmed where one was taken out.
     [[nodiscard]] static QString bodyText(const ContextMessage &message);
-    // A drawn body with more than blanks.
+    // Whether the message draws a text bubble: any text, blanks included, once the attachment
+    // placeholders are taken out.
     [[nodiscard]] static bool hasTextBubble(const ContextMessage &message);
 
     // The video links of the body; the detector runs only when the lowercased body names one of

@@ -1,11 +1,15 @@
 #include "drafts/AppleScriptSender.h"
 
 #include "core/AtomicFile.h"
+#include "core/PrivateFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 #include <vector>
 
 namespace zarvo {
@@ -394,10 +398,14 @@ SendResult AppleScriptSender::runChecked(AppleScriptKind kind, const QStringList
             return SendResult::refusal(*refusal);
     }
     QString payloadArgument = payload;
-    // A private folder (mode 0700) for the text, removed with its file once osascript has ended.
+    // A private folder (mode 0700) for the text inside the application's own, removed with its
+    // file once osascript has ended.
     std::optional<QTemporaryDir> textFolder;
     if (payloadIsText) {
-        textFolder.emplace(QDir::tempPath() + QStringLiteral("/zarvo-message-XXXXXX"));
+        const QString folder = defaultMessageTextFolder();
+        if (!PrivateFolder::ensure(folder))
+            return SendResult::failure(QString::fromLatin1(kMessageTextNotHandedOver), 0);
+        textFolder.emplace(folder + QStringLiteral("/%1-XXXXXX").arg(::getpid()));
         payloadArgument = textFolder->filePath(QStringLiteral("message.txt"));
         if (!textFolder->isValid() || !AtomicFile::writeAtomically(payloadArgument, payload.toUtf8()))
             return SendResult::failure(QString::fromLatin1(kMessageTextNotHandedOver), 0);
@@ -406,6 +414,30 @@ SendResult AppleScriptSender::runChecked(AppleScriptKind kind, const QStringList
     if (!result.ok && payloadIsText && result.error && !neverStarted(result))
         result.error = withoutMessageText(*result.error, payload);
     return result;
+}
+
+QString AppleScriptSender::defaultMessageTextFolder()
+{
+    return PrivateFolder::userBase() + QLatin1Char('/') + QLatin1String(kMessageTextFolderName);
+}
+
+int AppleScriptSender::removeMessageTextsLeftBehind(const QString &folder)
+{
+    if (!PrivateFolder::isPrivate(folder))
+        return 0;
+    int removed = 0;
+    const QStringList entries
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        // "<pid>-XXXXXX": a process that is still running may be sending it now.
+        bool isPid = false;
+        const qint64 pid = entry.section(QLatin1Char('-'), 0, 0).toLongLong(&isPid);
+        if (isPid && pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            continue;
+        PrivateFolder::removeTree(folder + QLatin1Char('/') + entry);
+        ++removed;
+    }
+    return removed;
 }
 
 SendResult AppleScriptSender::sendChatText(const QString &chatGuid, const QString &text) const

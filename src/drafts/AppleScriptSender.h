@@ -43,6 +43,17 @@ public:
         qint64 watchdogMs = kWatchdogMs;
     };
 
+    static constexpr const char *kMessageTextFolderName = "zarvo-message-text";
+    // The application's private folder for the texts it hands to osascript: "zarvo-message-text"
+    // in the user's runtime folder, or in the user's cache folder without one (PrivateFolder),
+    // never the shared temporary folder. Each run writes into a folder of its own inside, named
+    // after the sending process ("<pid>-XXXXXX"), removed once osascript has ended.
+    [[nodiscard]] static QString defaultMessageTextFolder();
+    // Removes what runs of processes that are gone left in the folder (a send killed while its
+    // text was out); the folders of other running processes stay. Called as the application
+    // starts, before it sends anything. Returns how many entries were removed.
+    static int removeMessageTextsLeftBehind(const QString &folder = defaultMessageTextFolder());
+
     AppleScriptSender();
     explicit AppleScriptSender(Options options);
 
@@ -90,8 +101,8 @@ public:
 
     // The typed sends. Each refuses a bad destination with durationMs 0 before anything runs.
     // Failures of text sends carry no copy of the message text. A text send writes the text into
-    // a file of its own in a new private folder (mode 0700) under the temporary folder, removed
-    // once osascript has ended.
+    // a file of its own in a new private folder (mode 0700) inside the message text folder,
+    // removed once osascript has ended.
     [[nodiscard]] SendResult sendChatText(const QString &chatGuid, const QString &text) const;
     [[nodiscard]] SendResult sendChatFile(const QString &chatGuid, const QString &filePath) const;
     [[nodiscard]] SendResult sendBuddyText(const QString &address, const QString &text) const;

@@ -79,6 +79,17 @@ void ApprovalAuthenticator::recordSessionApproval(const QString &message)
     m_sessionTags.insert(*minted);
 }
 
+bool ApprovalAuthenticator::matches(
+    const std::optional<QString> &tag, const std::optional<QByteArray> &expected)
+{
+    if (!tag || !expected)
+        return false;
+    const std::optional<QByteArray> given = Base64Strict::decode(tag->toUtf8());
+    if (!given)
+        return false;
+    return Crypto::constantTimeEquals(*given, *expected);
+}
+
 bool ApprovalAuthenticator::verify(const std::optional<QString> &tag, const QString &message) const
 {
     if (!tag)
@@ -86,13 +97,37 @@ bool ApprovalAuthenticator::verify(const std::optional<QString> &tag, const QStr
     const std::optional<QByteArray> key = secret();
     if (!key)
         return false;
-    const std::optional<QByteArray> expected = rawTag(*key, message);
-    if (!expected)
+    return matches(tag, rawTag(*key, message));
+}
+
+std::optional<QByteArray> ApprovalAuthenticator::purposeKey(const QString &purpose) const
+{
+    const std::optional<QByteArray> key = secret();
+    if (!key)
+        return std::nullopt;
+    return rawTag(*key, purpose);
+}
+
+std::optional<QString> ApprovalAuthenticator::purposeTag(const QString &purpose, const QString &message) const
+{
+    const std::optional<QByteArray> key = purposeKey(purpose);
+    if (!key)
+        return std::nullopt;
+    const std::optional<QByteArray> code = rawTag(*key, message);
+    if (!code)
+        return std::nullopt;
+    return QString::fromLatin1(Base64Strict::encode(*code));
+}
+
+bool ApprovalAuthenticator::verifyPurposeTag(
+    const QString &purpose, const std::optional<QString> &tag, const QString &message) const
+{
+    if (!tag)
         return false;
-    const std::optional<QByteArray> given = Base64Strict::decode(tag->toUtf8());
-    if (!given)
+    const std::optional<QByteArray> key = purposeKey(purpose);
+    if (!key)
         return false;
-    return Crypto::constantTimeEquals(*given, *expected);
+    return matches(tag, rawTag(*key, message));
 }
 
 bool ApprovalAuthenticator::isApproved(const std::optional<QString> &storedTag, const QString &message) const

@@ -46,12 +46,22 @@ public:
     // True when the message's tag was minted in this run; otherwise verify() of the stored tag.
     [[nodiscard]] bool isApproved(const std::optional<QString> &tag, const QString &message) const override;
 
+    // Tags of other records the application must recognise as its own, under a key of their own
+    // for each purpose: the HMAC-SHA256 of the purpose under the approval key. A tag made for one
+    // purpose never passes for another purpose's or for an approval. Same text form and the same
+    // strict, constant-time check as approval tags; none or false when no key can be had.
+    [[nodiscard]] std::optional<QString> purposeTag(const QString &purpose, const QString &message) const;
+    [[nodiscard]] bool verifyPurposeTag(
+        const QString &purpose, const std::optional<QString> &tag, const QString &message) const;
+
 private:
     // The key from the store. A new one is made only when the store answers that it holds
     // none (or holds a value of the wrong size): a store that cannot be asked gives no key, so
     // a locked keyring never voids the approvals already granted. Never cached.
     std::optional<QByteArray> secret() const;
     std::optional<QByteArray> rawTag(const QByteArray &key, const QString &message) const;
+    std::optional<QByteArray> purposeKey(const QString &purpose) const;
+    static bool matches(const std::optional<QString> &tag, const std::optional<QByteArray> &expected);
 
     SecretStore &m_store;
     mutable QMutex m_keyLock; // serialises reading and creating the key

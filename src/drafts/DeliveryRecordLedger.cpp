@@ -15,14 +15,13 @@ void DeliveryRecordLedger::remember(
     m_written.insert(draftPath, Written { payloadDigest, record });
 }
 
-bool DeliveryRecordLedger::believes(const QString &draftPath, const QString &payloadDigest,
-    const std::optional<DraftDeliveryProgress> &inFile) const
+std::optional<bool> DeliveryRecordLedger::matchesWritten(const QString &draftPath,
+    const QString &payloadDigest, const std::optional<DraftDeliveryProgress> &inFile) const
 {
     std::lock_guard guard(m_mutex);
     const auto found = m_written.constFind(draftPath);
-    // Nothing written for this version: only a file without a record is as this run knows it.
     if (found == m_written.constEnd() || found->payloadDigest != payloadDigest)
-        return !inFile;
+        return std::nullopt;
     return inFile && *inFile == found->record;
 }
 

@@ -13,10 +13,10 @@ namespace zarvo {
 // draft file: the last record written and the payload digest of the version it was written for.
 //
 // A record in a draft file says which parts went out already, and a send skips those parts. Any
-// process can write the file, so a record is believed only when it is the one this application
-// wrote last for that very version; a record no send of this run wrote (an AI client's, or one
-// left by an earlier run) is not, nor is a file whose record is gone while the last one written
-// for that version is still known. Safe from any thread.
+// process can write the file. Records carry the application's tag (DeliveryRecordAuthenticator),
+// which no other writer can make; but a tagged record copied back over a later one, or a record
+// removed, would have parts sent twice. So while this run knows what it wrote last for a version,
+// only exactly that record is believed for it. Safe from any thread.
 class DeliveryRecordLedger {
 public:
     // The ledger of this run, shared by every sender.
@@ -26,9 +26,9 @@ public:
     void remember(
         const QString &draftPath, const QString &payloadDigest, const DraftDeliveryProgress &record);
 
-    // Whether the record the draft file holds for that version (none when it holds none) can be
-    // believed.
-    [[nodiscard]] bool believes(const QString &draftPath, const QString &payloadDigest,
+    // Whether the record the draft file holds for that version (none when it holds none) is the
+    // one this run wrote last for it; none when this run wrote nothing for that version.
+    [[nodiscard]] std::optional<bool> matchesWritten(const QString &draftPath, const QString &payloadDigest,
         const std::optional<DraftDeliveryProgress> &inFile) const;
 
     // The payload digest of the version of the draft file a record was last written for: the

@@ -60,19 +60,6 @@ qint64 attachmentCount(const Draft &draft)
     return draft.attachments ? draft.attachments->size() : 0;
 }
 
-// A delivery record that counts more attachments than the draft has (or fewer than none), or
-// that names an unclear part without a name, was not written by a send of this draft: nothing in
-// it can be trusted to say what is still to go.
-bool deliveryRecordFits(const Draft &draft)
-{
-    if (!draft.delivery_progress)
-        return true;
-    const DraftDeliveryProgress &record = *draft.delivery_progress;
-    if (record.completed_attachment_count < 0 || record.completed_attachment_count > attachmentCount(draft))
-        return false;
-    return !record.ambiguous_part || !record.ambiguous_part->trimmed().isEmpty();
-}
-
 // The change of a draft file's JSON object that writes its delivery record.
 std::function<bool(nlohmann::ordered_json &)> settingProgress(const DraftDeliveryProgress &progress)
 {
@@ -166,6 +153,8 @@ DraftSender::DraftSender(Environment environment)
     , m_appleScript(m_env.appleScript)
     , m_deliveryRecords(m_env.deliveryRecords ? *m_env.deliveryRecords : DeliveryRecordLedger::shared())
 {
+    if (m_env.approvals)
+        m_recordTags.emplace(*m_env.approvals);
     if (!m_env.clock)
         m_ownClock = std::make_unique<SystemClock>();
     if (!m_env.lock.processes)
@@ -317,15 +306,12 @@ SendResult DraftSender::sendChecked(const Draft &reviewed) const
         // Sent once already: a second run would go out twice.
         if (hasNonEmptySentAt(*fresh))
             return SendResult::refusal(QString::fromLatin1(kAlreadySent));
-        if (!deliveryRecordFits(*fresh))
-            return SendResult::refusal(QString::fromLatin1(kDeliveryRecordDoesNotFit));
-        if (fresh->delivery_progress && fresh->delivery_progress->ambiguous_part)
-            return SendResult::refusal(
-                IMessageDeliveryPlan::cannotSafelyRetry(*fresh->delivery_progress->ambiguous_part));
-        // Parts a record counts as delivered are skipped: only a record this sender wrote itself
-        // may say so, never one another process put into the file.
-        if (!m_deliveryRecords.believes(path, fresh->deliveryPayloadDigest(), fresh->delivery_progress))
-            return SendResult::refusal(QString::fromLatin1(kDeliveryRecordNotOurs));
+        // Parts a record counts as delivered are skipped: only the application's own record may
+        // say so, never one another process put into the file; and a part it names as unclear is
+        // never sent again.
+        const DraftDeliveryStanding standing = DraftDeliveryStanding::of(*fresh, recordTrust(*fresh, path));
+        if (standing.refusal)
+            return SendResult::refusal(*standing.refusal);
         // Nothing at all to send must never read as sent.
         if (hasNothingToSend(*fresh))
             return SendResult::refusal(QString::fromLatin1(kNothingToSend));
@@ -589,15 +575,26 @@ std::optional<QString> DraftSender::markInFlight(
     return IMessageDeliveryPlan::markNotWritten(sending, progress);
 }
 
+DeliveryRecordTrust DraftSender::recordTrust(const Draft &fresh, const QString &path) const
+{
+    if (m_recordTags)
+        return m_recordTags->trust(fresh, path, m_deliveryRecords);
+    if (const auto matches
+        = m_deliveryRecords.matchesWritten(path, fresh.deliveryPayloadDigest(), fresh.delivery_progress))
+        return *matches ? DeliveryRecordTrust::Own : DeliveryRecordTrust::Contradicted;
+    return fresh.delivery_progress ? DeliveryRecordTrust::Foreign : DeliveryRecordTrust::Own;
+}
+
 DraftSender::RecordWrite DraftSender::writeProgress(
     const Draft &sending, const DraftDeliveryProgress &progress) const
 {
     const QString digest = sending.deliveryPayloadDigest();
+    const DraftDeliveryProgress record = m_recordTags ? m_recordTags->sealed(sending, progress) : progress;
     const RecordWrite written
-        = mutateIMessageDraftVersion(sending.id, digest, settingProgress(progress), m_env.home);
+        = mutateIMessageDraftVersion(sending.id, digest, settingProgress(record), m_env.home);
     if (written != RecordWrite::Written)
         return written;
-    m_deliveryRecords.remember(iMessageDraftURL(sending.id, m_env.home), digest, progress);
+    m_deliveryRecords.remember(iMessageDraftURL(sending.id, m_env.home), digest, record);
     if (m_env.deliveryRecordWritten)
         m_env.deliveryRecordWritten(sending.id);
     return written;

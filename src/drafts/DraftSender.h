@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "drafts/AppleScriptSender.h"
+#include "drafts/DeliveryRecordAuthenticator.h"
 #include "drafts/DeliveryRecordLedger.h"
+#include "drafts/DraftDeliveryStanding.h"
 #include "drafts/IMessageAttachmentSpool.h"
 #include "drafts/IMessageDraftPart.h"
 #include "drafts/SendLock.h"
@@ -30,6 +32,7 @@ class QThreadPool;
 namespace zarvo {
 
 class AnalyticsClient;
+class ApprovalAuthenticator;
 class ProcessInspector;
 
 // The only road by which a staged draft the user reviewed leaves the application.
@@ -54,9 +57,12 @@ class ProcessInspector;
 // file names it as the part whose delivery would be unclear; after it went out the file counts it
 // and clears the name. A name that survives a failure or a crash makes every later send refuse
 // the draft, so nothing is ever sent twice. Every write is a whole-file atomic replacement of the
-// file's JSON object, made under the draft's lock, which keeps every other key as it was. Only
-// records this sender wrote in this run are believed, and every write, the sent time included,
-// lands only on the version being sent: a file replaced meanwhile is left as its writer left it.
+// file's JSON object, made under the draft's lock, which keeps every other key as it was. Each
+// record carries the application's tag for the draft's id and payload digest, so after a restart
+// a send goes on with exactly the parts its own record shows as not sent; a record someone else
+// wrote that claims anything is refused, and so is any record other than the one this run wrote
+// last for that version. Every write, the sent time included, lands only on the version being
+// sent: a file replaced meanwhile is left as its writer left it.
 //
 // While a send holds the lock it refreshes it before every part and on a ticker, so a long send
 // never looks stale to another taker.
@@ -109,9 +115,11 @@ public:
         qint64 lockRefreshIntervalMs = kDefaultLockRefreshIntervalMs;
         // The pool of sendAsync(); the global pool when unset.
         QThreadPool *pool = nullptr;
-        // The delivery records written in this run, the only ones believed;
-        // DeliveryRecordLedger::shared() when unset.
+        // The delivery records written in this run; DeliveryRecordLedger::shared() when unset.
         DeliveryRecordLedger *deliveryRecords = nullptr;
+        // Holds the device secret the delivery records are tagged with. Unset: records carry no
+        // tag and are believed only as this run wrote them. Must outlive the sender.
+        const ApprovalAuthenticator *approvals = nullptr;
     };
 
     // --- Refusal sentences. ---
@@ -124,12 +132,8 @@ public:
         = "This draft changed after you reviewed it. Review the updated draft before sending.";
     static constexpr const char *kAlreadySent
         = "This draft was already sent. Check the conversation before staging it again.";
-    static constexpr const char *kDeliveryRecordNotOurs
-        = "Zarvo can't confirm who wrote this draft's delivery record, so it cannot tell what was already "
-          "sent. Check the conversation, then discard this draft and restage only what is missing.";
-    static constexpr const char *kDeliveryRecordDoesNotFit
-        = "This draft's delivery record does not match its parts, so Zarvo cannot tell what was already "
-          "sent. Check the conversation, then discard this draft and restage only what is missing.";
+    static constexpr const char *kDeliveryRecordNotOurs = DraftDeliveryStanding::kNotOurs;
+    static constexpr const char *kDeliveryRecordDoesNotFit = DraftDeliveryStanding::kDoesNotFit;
     static constexpr const char *kNothingToSend
         = "This draft has no message text or attachments, so there is nothing to send.";
     static constexpr const char *kTextHoldsNul
@@ -222,7 +226,10 @@ private:
     // cannot be written (the file was replaced or gone, or the write failed).
     [[nodiscard]] std::optional<QString> markInFlight(
         const Draft &sending, const DraftDeliveryProgress &progress, const IMessageDraftPart &part) const;
-    // Writes the record into the file of the version being sent, and remembers it as this run's.
+    // How far the record of the fresh copy read from `path` can be believed.
+    [[nodiscard]] DeliveryRecordTrust recordTrust(const Draft &fresh, const QString &path) const;
+    // Writes the record, with its tag, into the file of the version being sent, and remembers it
+    // as this run's.
     [[nodiscard]] RecordWrite writeProgress(
         const Draft &sending, const DraftDeliveryProgress &progress) const;
     [[nodiscard]] std::optional<QString> resolvedGroupGuid(const IMessageGroupDraftTarget &group) const;
@@ -233,6 +240,7 @@ private:
     std::unique_ptr<ProcessInspector> m_ownProcesses;
     AppleScriptSender m_appleScript;
     DeliveryRecordLedger &m_deliveryRecords;
+    std::optional<DeliveryRecordAuthenticator> m_recordTags;
 };
 
 } // namespace zarvo

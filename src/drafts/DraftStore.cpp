@@ -10,6 +10,7 @@
 #include "core/RealFolder.h"
 #include "core/UniqueFd.h"
 #include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DeliveryRecordAuthenticator.h"
 #include "imessage/IMessageGroupTargetPolicy.h"
 #include "platform/ProcessInspector.h"
 
@@ -808,6 +809,16 @@ DraftStoreResult<Draft> DraftStore::updateBodyAndScheduling(const QString &id, c
     if (auto status = saveChanged(changed); !status)
         return *status.error;
     return changed;
+}
+
+DraftDeliveryStanding DraftStore::deliveryStanding(const Draft &draft) const
+{
+    if (draft.effectivePlatform() == Platform::WhatsApp || !isSafeDraftID(draft.id))
+        return {};
+    const QString path
+        = folderFor(Platform::IMessage) + QLatin1Char('/') + draft.id + QStringLiteral(".json");
+    return DraftDeliveryStanding::of(
+        draft, DeliveryRecordAuthenticator(m_approvals).trust(draft, path, *m_deliveryRecords));
 }
 
 DraftStoreStatus DraftStore::markSent(const QString &id, const QDateTime &sentAt, const QString &service)

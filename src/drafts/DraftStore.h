@@ -4,6 +4,7 @@
 #include "core/PathWatcher.h"
 #include "core/Scheduler.h"
 #include "drafts/DeliveryRecordLedger.h"
+#include "drafts/DraftDeliveryStanding.h"
 #include "drafts/DraftStoreError.h"
 #include "drafts/SendLock.h"
 #include "models/Draft.h"
@@ -84,6 +85,11 @@ public:
     void setDeliveryRecords(DeliveryRecordLedger *records) { m_deliveryRecords = records; }
 
     [[nodiscard]] const DraftList &drafts() const { return m_drafts; }
+    // What the draft's delivery record means for it, judged as the send road judges it: the
+    // application's own record (its tag verifies, or this run wrote it) tells what went out and
+    // what is unclear; anyone else's that claims something is refused. Asks the secret store when
+    // the draft has a record, so callers keep the answer for the version they show.
+    [[nodiscard]] DraftDeliveryStanding deliveryStanding(const Draft &draft) const;
     // Whether a load of both folders has been published; never goes back to false.
     [[nodiscard]] bool loaded() const { return m_loaded; }
     // What the last load could not list, joined by "; ": a folder that cannot be listed

@@ -43,6 +43,7 @@ DraftDeliveryProgress startingProgress(const Draft &draft)
 
 DraftDeliveryProgress marked(DraftDeliveryProgress progress, const IMessageDraftPart &part)
 {
+    progress.record_tag.reset();
     progress.ambiguous_part = part.name();
     return progress;
 }
@@ -54,12 +55,14 @@ DraftDeliveryProgress delivered(DraftDeliveryProgress progress, const IMessageDr
     else
         progress.body_sent = true;
     progress.ambiguous_part.reset();
+    progress.record_tag.reset();
     return progress;
 }
 
 DraftDeliveryProgress cleared(DraftDeliveryProgress progress)
 {
     progress.ambiguous_part.reset();
+    progress.record_tag.reset();
     return progress;
 }
 
@@ -70,6 +73,8 @@ nlohmann::ordered_json progressJson(const DraftDeliveryProgress &progress)
     out["body_sent"] = progress.body_sent;
     out["ambiguous_part"]
         = progress.ambiguous_part ? nlohmann::ordered_json(progress.ambiguous_part->toStdString()) : nullptr;
+    if (progress.record_tag)
+        out["record_tag"] = progress.record_tag->toStdString();
     return out;
 }
 

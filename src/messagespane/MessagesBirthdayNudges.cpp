@@ -62,7 +62,8 @@ QSet<QString> MessagesBirthdayNudges::birthdayResolvedOccurrenceIDs() const
         if (const std::optional<QString> key = ContactAvatarStore::canonicalKey(thread.handle))
             keys.insert(*key);
     };
-    for (const MessageConversation &row : m_options.pane->installed()) {
+    // Every row the list can show, the prioritised chats fetched on their own included.
+    for (const MessageConversation &row : m_options.pane->baseConversations()) {
         collect(row.recent);
         for (const RecentComposeThread &sibling : row.recent.consolidatedSiblings)
             collect(sibling);

@@ -365,6 +365,11 @@ QList<MessageConversation> MessagesPaneModel::pinnedPriorityConversations() cons
     return rows;
 }
 
+QList<MessageConversation> MessagesPaneModel::baseConversations() const
+{
+    return ConversationListPolicy::base(m_conversations, pinnedPriorityConversations(), m_options.viewState->sortOrder());
+}
+
 void MessagesPaneModel::refreshDerivedList()
 {
     rebuildDisplayed();
@@ -398,8 +403,7 @@ void MessagesPaneModel::rebuildDisplayed()
                 rows, workPersonal, state.workPersonalFilter(), m_options.personLabel),
             hideBusiness);
     };
-    QList<MessageConversation> searched = searchFiltered(filter(
-        ConversationListPolicy::base(m_conversations, pinnedPriorityConversations(), state.sortOrder())));
+    QList<MessageConversation> searched = searchFiltered(filter(baseConversations()));
     if (isSearching() && !m_databaseResults.isEmpty()) {
         QList<MessageConversation> wrapped;
         for (const RecentComposeThread &thread :

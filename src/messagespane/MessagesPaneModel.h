@@ -129,6 +129,9 @@ public:
     [[nodiscard]] const QList<MessageConversation> &displayedConversations() const { return m_displayed; }
     // The prioritised chats fetched by row id, folded with the current identities.
     [[nodiscard]] QList<MessageConversation> pinnedPriorityConversations() const;
+    // The installed list with the prioritised chats it lacks, in the chosen order: every row the
+    // list can show before its filters and the search.
+    [[nodiscard]] QList<MessageConversation> baseConversations() const;
     [[nodiscard]] std::optional<MessageConversation> selectedConversation() const;
     [[nodiscard]] ConversationListModel &listModel() { return m_listModel; }
     [[nodiscard]] QObject *conversationsObject() { return &m_listModel; }

@@ -26,9 +26,10 @@ inline constexpr const char *kDeliveryPayloadVersionTag = "zarvo-delivery-payloa
 // participants' handles exactly as they reach Messages.
 inline constexpr const char *kPendingGroupParticipantsTag = "pending-group-participants";
 
-// The scope of a draft's schedule approval, and the marker before the sending computer's id
-// when the draft names one.
+// The scope of a draft's schedule approval, the marker of an approval to send it now (override_send),
+// and the marker before the sending computer's id when the draft names one.
 inline constexpr const char *kScheduleApprovalScope = "zarvo-schedule/v1";
+inline constexpr const char *kScheduleOverrideMarker = ";send-now";
 inline constexpr const char *kScheduleExecutorMarker = ";executor=";
 
 // One staged outgoing message, proposed by an AI client or a feature of the application and
@@ -103,8 +104,10 @@ struct Draft {
     // has none); none when it may.
     std::optional<QString> executorRefusal(const std::optional<QString> &localDeviceID) const;
 
-    // The approval scope a schedule approval tag of this draft covers; it names the assigned
-    // computer, so a tag for one assignment covers no other.
+    // The approval scope a schedule approval tag of this draft covers; it names a request to send
+    // now and the assigned computer, so a tag covers no other request or assignment: override_send
+    // written into the file by another process voids the approval instead of skipping the time,
+    // the quiet hours and the staleness rule.
     QString scheduleApprovalScopeForDraft() const;
 
     // The recipient the approval and the digest cover: the group's canonical recipient, else

@@ -14,6 +14,7 @@ DecodeResult<DraftDeliveryProgress> DraftDeliveryProgress::fromJson(const nlohma
         p.completed_attachment_count = in.requiredInteger("completed_attachment_count");
         p.body_sent = in.requiredBool("body_sent");
         p.ambiguous_part = in.optionalString("ambiguous_part");
+        p.record_tag = in.optionalString("record_tag");
         return p;
     });
 }
@@ -24,6 +25,7 @@ nlohmann::ordered_json DraftDeliveryProgress::toJson() const
     out["completed_attachment_count"] = completed_attachment_count;
     out["body_sent"] = body_sent;
     putText(out, "ambiguous_part", ambiguous_part);
+    putText(out, "record_tag", record_tag);
     return out;
 }
 

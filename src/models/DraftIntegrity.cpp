@@ -148,7 +148,9 @@ std::optional<QString> Draft::executorRefusal(const std::optional<QString> &loca
 
 QString Draft::scheduleApprovalScopeForDraft() const
 {
-    const QString scope = QString::fromLatin1(kScheduleApprovalScope);
+    QString scope = QString::fromLatin1(kScheduleApprovalScope);
+    if (override_send == true)
+        scope += QString::fromLatin1(kScheduleOverrideMarker);
     const QString executor = relay_executor.value_or(QString()).trimmed();
     return executor.isEmpty() ? scope : scope + QString::fromLatin1(kScheduleExecutorMarker) + executor;
 }

@@ -19,7 +19,7 @@ std::optional<ContactsPermissionBanner::Texts> ContactsPermissionBanner::textsFo
         return std::nullopt;
     case kNotDetermined:
         return Texts { QStringLiteral("Allow Contacts access"),
-            PlatformWording::contactsNotDeterminedBody(location), QStringLiteral("Allow\u2026"), false };
+            PlatformWording::contactsNotDeterminedBody(location), QStringLiteral("Allow..."), false };
     case kRestricted:
         return Texts { QStringLiteral("Contacts access restricted by policy"),
             QStringLiteral("Your organization's device policy disallows Contacts access. Names will fall back "

@@ -14,7 +14,7 @@ class UrlOpener;
 // The small card a pane places where recipient names matter. It follows the exporter's
 // published address-book status and is not there at all while the address book is readable.
 // Otherwise it says what is wrong, naming the vCard location the address book is read from,
-// and offers the one action that can change it: look again ("Allow…") while nothing is there,
+// and offers the one action that can change it: look again ("Allow...") while nothing is there,
 // else show the location in the file manager; "Recheck" exports again while access is refused.
 // It reads the status only through the exporter, never on its own. Main thread only.
 class ContactsPermissionBanner : public QObject {

@@ -74,7 +74,7 @@ QString flaggedChecksRunAutomaticallyCaption()
 QString contactsNotDeterminedBody(const QString &location)
 {
     return QStringLiteral("Zarvo uses Contacts to resolve recipient names. It reads them as vCards from ")
-        + location + QStringLiteral(", where there is nothing yet. Put a vCard file or folder there, then click Allow\u2026");
+        + location + QStringLiteral(", where there is nothing yet. Put a vCard file or folder there, then click Allow...");
 }
 
 QString contactsDeniedBody(const QString &location)

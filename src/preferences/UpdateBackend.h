@@ -25,6 +25,12 @@ public:
     // When the last check ended (found or not, failed or not), kept across runs; none before the
     // first.
     [[nodiscard]] virtual std::optional<QDateTime> lastUpdateCheckDate() const { return std::nullopt; }
+    // Whether this build knows where to look for updates and how to verify them; without that no
+    // check can ever run.
+    [[nodiscard]] virtual bool isConfigured() const { return true; }
+    // Why the last check found nothing, in words for people, when it failed; empty after a check
+    // that worked.
+    [[nodiscard]] virtual QString lastCheckError() const { return {}; }
 
 signals:
     void canCheckForUpdatesChanged();

@@ -17,9 +17,18 @@ UpdaterController::UpdaterController(UpdateBackend *backend, QObject *parent)
         m_backend->setParent(this);
     connect(
         m_backend, &UpdateBackend::didFindUpdate, this,
-        [this](const QString &version) { setUpdate(true, version); }, Qt::QueuedConnection);
+        [this](const QString &version) {
+            setUpdate(true, version);
+            finishCheck(QLatin1String(kAvailablePrefix) + version + QLatin1Char('.'));
+        },
+        Qt::QueuedConnection);
     connect(
-        m_backend, &UpdateBackend::didNotFindUpdate, this, [this] { setUpdate(false, std::nullopt); },
+        m_backend, &UpdateBackend::didNotFindUpdate, this,
+        [this] {
+            setUpdate(false, std::nullopt);
+            const QString error = m_backend ? m_backend->lastCheckError() : QString();
+            finishCheck(error.isEmpty() ? QLatin1String(kUpToDateText) : QLatin1String(kFailedPrefix) + error);
+        },
         Qt::QueuedConnection);
 }
 
@@ -87,8 +96,31 @@ void UpdaterController::followRelativeTimes(RelativeTimeTicker *ticker)
 
 void UpdaterController::checkForUpdates()
 {
-    if (m_backend)
-        m_backend->checkForUpdates();
+    if (!configured()) {
+        // Nothing can be asked: say so instead of doing nothing.
+        finishCheck(QString::fromUtf8(kNotConfiguredText));
+        return;
+    }
+    if (m_checking || !m_backend->canCheckForUpdates())
+        return;
+    m_checking = true;
+    m_checkStatus = QString::fromUtf8(kCheckingText);
+    emit checkStatusChanged();
+    m_backend->checkForUpdates();
+}
+
+QString UpdaterController::checkStatus() const
+{
+    if (!configured())
+        return QString::fromUtf8(kNotConfiguredText);
+    return m_checkStatus;
+}
+
+void UpdaterController::finishCheck(QString status)
+{
+    m_checking = false;
+    m_checkStatus = std::move(status);
+    emit checkStatusChanged();
 }
 
 void UpdaterController::setAutomaticallyChecksForUpdates(bool on)

@@ -27,8 +27,26 @@ class UpdaterController : public QObject {
     Q_PROPERTY(QString lastCheckText READ lastCheckText NOTIFY lastCheckTextChanged)
     Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
             setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
+    // Whether this build can look for updates at all.
+    Q_PROPERTY(bool configured READ configured CONSTANT)
+    // A check is under way.
+    Q_PROPERTY(bool checking READ checking NOTIFY checkStatusChanged)
+    // What the last check of this run found, in a sentence: a version available, up to date, or
+    // why it failed; while one runs, that it is checking. Without a configured update source, that
+    // updates are not set up. Empty before the first check of the run.
+    Q_PROPERTY(QString checkStatus READ checkStatus NOTIFY checkStatusChanged)
 
 public:
+    static constexpr const char *kNotConfiguredText
+        = "Updates aren't set up in this build, so Zarvo can't check for new versions. Get new versions "
+          "where you installed Zarvo from.";
+    static constexpr const char *kCheckingText = "Checking for updates…";
+    static constexpr const char *kUpToDateText = "Zarvo is up to date.";
+    // Followed by the version found.
+    static constexpr const char *kAvailablePrefix = "A new version is available: Zarvo ";
+    // Followed by the back end's reason.
+    static constexpr const char *kFailedPrefix = "Couldn't check for updates: ";
+
     // Takes the back end (not started); it becomes a child of this controller when it has no parent.
     explicit UpdaterController(UpdateBackend *backend, QObject *parent = nullptr);
 
@@ -43,6 +61,9 @@ public:
     std::optional<QDateTime> lastUpdateCheckDate() const;
     QString lastCheckText() const;
     void setAutomaticallyChecksForUpdates(bool on);
+    bool configured() const { return m_backend && m_backend->isConfigured(); }
+    bool checking() const { return m_checking; }
+    QString checkStatus() const;
     // From now on the last check's age is read against the ticker's clock and told again on
     // each of its beats that finds it reading differently; without one (or once it is gone), the
     // system clock and the next change of the back end.
@@ -54,9 +75,11 @@ signals:
     void lastCheckTextChanged();
     void updateAvailableChanged();
     void automaticallyChecksForUpdatesChanged();
+    void checkStatusChanged();
 
 private:
     void setUpdate(bool available, std::optional<QString> version);
+    void finishCheck(QString status);
 
     QPointer<UpdateBackend> m_backend;
     QPointer<RelativeTimeTicker> m_relativeTimes;
@@ -65,6 +88,8 @@ private:
     bool m_updateAvailable = false;
     std::optional<QString> m_availableVersion;
     bool m_automatic = true;
+    bool m_checking = false;
+    QString m_checkStatus;
 };
 
 } // namespace zarvo

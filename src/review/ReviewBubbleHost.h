@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QVariantList>
 
 namespace zarvo {
 
@@ -19,6 +20,14 @@ public:
 
     // The model of a draft the store publishes; null for an unknown id.
     Q_INVOKABLE zarvo::ReviewBubbleModel *modelFor(const QString &draftId);
+
+    // The notices a conversation shows for drafts readdressed while the user reviewed them there,
+    // given the conversation's draft thread key and handle key: each {draftId, text}.
+    Q_INVOKABLE QVariantList noticesFor(const QString &threadKey, const QString &handleKey) const;
+
+signals:
+    // A notice of noticesFor() came or went.
+    void noticesChanged();
 
 private:
     void refresh();

@@ -1,11 +1,13 @@
 #include "review/ReviewBubbleModel.h"
 
+#include "conversations/DraftThread.h"
 #include "core/FutureResult.h"
 #include "core/RelativeTimeTicker.h"
 #include "design/Formatters.h"
 #include "design/TranscriptVariants.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendErrorCopy.h"
+#include "models/ScheduleStatusSource.h"
 #include "platform/UrlOpener.h"
 #include "preferences/FeatureFlagStore.h"
 #include "priorities/ThreadPriorityStore.h"
@@ -20,6 +22,19 @@ namespace P = ReviewBubblePolicy;
 
 namespace {
 const QString kTeal = QStringLiteral("accentTeal");
+
+// The keys the conversation list files a draft under: its thread key, and its handle key.
+std::pair<QString, QString> conversationKeys(const Draft &draft)
+{
+    return { DraftThread::threadKey(draft),
+        toString(draft.effectivePlatform()) + QLatin1Char('|') + draft.to_handle.toLower() };
+}
+
+// A new version filed under other keys no longer shows in the conversation the old one did.
+bool leftConversation(const Draft &seen, const Draft &fresh)
+{
+    return conversationKeys(seen) != conversationKeys(fresh);
+}
 const QString kGreen = QStringLiteral("green");
 const QString kRed = QStringLiteral("red");
 } // namespace
@@ -27,14 +42,15 @@ const QString kRed = QStringLiteral("red");
 ReviewBubbleModel::ReviewBubbleModel(Dependencies deps, Draft draft, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_draft(std::move(draft))
 {
     Q_ASSERT(m_deps.scheduler);
+    setDraft(std::move(draft));
     m_scheduleDate = m_deps.scheduler->now().addSecs(3600);
+    judgeDeliveryRecord();
     loadEditor();
     if (m_deps.ticker)
         m_deps.ticker->retell(this, &ReviewBubbleModel::changed, [this] {
-            return QStringList { statusText(), stagedAtTooltip() };
+            return QStringList { statusText(), stagedAtTooltip(), holdReasonLabel() };
         });
 }
 
@@ -44,20 +60,21 @@ void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)
         if (*draft == m_draft && m_present)
             return;
         const bool outdated = outdatesReview(*draft);
+        const std::optional<Draft> reviewed = outdated ? reviewedVersion() : std::nullopt;
         // Words a reader may have heard are no longer the ones that would go out: say so.
         const bool reworded = m_present && P::needsReviewAgain(m_draft, *draft) && !P::isSent(*draft);
-        m_draft = *draft;
+        setDraft(*draft);
         m_present = true;
-        if (outdated) {
-            cancelHold();
-            disarm();
-            m_lastError = QString::fromLatin1(P::kDraftChanged);
-        }
-        if (reworded)
+        judgeDeliveryRecord();
+        if (outdated)
+            askForReviewAgain(reviewed, &*draft);
+        else if (m_movedNotice
+            && conversationKeys(*draft) == std::pair(m_movedNotice->threadKey, m_movedNotice->handleKey))
+            setMovedNotice(std::nullopt); // back where it was reviewed, where its bubble shows again
+        // A draft that went to another conversation says so there; here, the words are said.
+        if (reworded && !m_movedNotice)
             announce((outdated ? QString::fromLatin1(P::kDraftChanged) : QStringLiteral("The draft changed."))
-                + u' ' + P::accessibilityContent(m_draft, formatters()));
-        else if (outdated)
-            announce(*m_lastError);
+                + u' ' + P::accessibilityContent(m_draft, m_scheduleApproved, formatters()));
     } else {
         // Nothing is left to act on.
         m_present = false;
@@ -72,6 +89,75 @@ bool ReviewBubbleModel::outdatesReview(const Draft &fresh) const
     const auto outdates
         = [&](const std::optional<Draft> &seen) { return seen && P::needsReviewAgain(*seen, fresh); };
     return (m_holding && outdates(m_heldVersion)) || (m_armed && outdates(m_armedVersion));
+}
+
+std::optional<Draft> ReviewBubbleModel::reviewedVersion() const
+{
+    if (m_holding && m_heldVersion)
+        return m_heldVersion;
+    if (m_armed && m_armedVersion)
+        return m_armedVersion;
+    return std::nullopt;
+}
+
+void ReviewBubbleModel::askForReviewAgain(const std::optional<Draft> &reviewed, const Draft *fresh)
+{
+    cancelHold();
+    disarm();
+    clearToast();
+    if (reviewed && fresh && leftConversation(*reviewed, *fresh)) {
+        // The user is looking at the conversation the review began in, where the bubble is gone:
+        // the word goes there. In the new conversation the draft is simply a draft to review.
+        setMovedNotice(conversationKeys(*reviewed),
+            QStringLiteral("The draft to ") + reviewed->recipientDisplayName()
+                + QStringLiteral(" now goes to ") + fresh->recipientDisplayName()
+                + QStringLiteral(". Nothing was sent."));
+        emit changed();
+        return;
+    }
+    setLastError(QString::fromLatin1(P::kDraftChanged));
+}
+
+void ReviewBubbleModel::setMovedNotice(std::optional<std::pair<QString, QString>> keys, const QString &text)
+{
+    if (!keys && !m_movedNotice)
+        return;
+    if (keys)
+        m_movedNotice = MovedNotice { keys->first, keys->second, text };
+    else
+        m_movedNotice.reset();
+    if (m_movedNotice)
+        announce(text);
+    emit movedNoticeChanged();
+}
+
+QString ReviewBubbleModel::movedNoticeFor(const QString &threadKey, const QString &handleKey) const
+{
+    if (!m_movedNotice || (m_movedNotice->threadKey != threadKey && m_movedNotice->handleKey != handleKey))
+        return {};
+    return m_movedNotice->text;
+}
+
+void ReviewBubbleModel::setDraft(Draft draft)
+{
+    m_draft = std::move(draft);
+    m_scheduleApproved = isScheduleApproved(m_draft);
+}
+
+bool ReviewBubbleModel::isScheduleApproved(const Draft &draft) const
+{
+    return m_deps.schedule && P::hasPendingSchedule(draft) && m_deps.schedule->scheduleApproved(draft);
+}
+
+void ReviewBubbleModel::judgeDeliveryRecord()
+{
+    // Without a store nothing proves a record the application's own.
+    m_standing = m_deps.store ? m_deps.store->deliveryStanding(m_draft)
+                              : DraftDeliveryStanding::of(m_draft, DeliveryRecordTrust::Foreign);
+    if (m_standing.blocksSending()) {
+        cancelHold();
+        disarm();
+    }
 }
 
 bool ReviewBubbleModel::flagOn(LMRFeatureFlag flag) const
@@ -105,7 +191,7 @@ bool ReviewBubbleModel::constrainWidth() const
 }
 bool ReviewBubbleModel::queued() const
 {
-    return P::isQueued(m_draft);
+    return P::isQueued(m_draft, m_scheduleApproved);
 }
 
 bool ReviewBubbleModel::focusable() const
@@ -116,12 +202,20 @@ bool ReviewBubbleModel::focusable() const
 
 QString ReviewBubbleModel::statusText() const
 {
-    return P::statusText(m_draft, { m_sending, m_holding }, formatters());
+    if (!m_sending && !m_standing.statusLabel.isEmpty())
+        return m_standing.statusLabel;
+    return P::statusText(m_draft, { m_sending, m_holding, m_scheduleApproved }, formatters());
 }
 
 QString ReviewBubbleModel::holdReasonLabel() const
 {
-    return m_draft.schedule_hold_reason ? P::holdLabel(*m_draft.schedule_hold_reason) : QString();
+    // What holds the draft now, worked out by the app; the reason stored in the file is not read.
+    if (!P::hasPendingSchedule(m_draft))
+        return {};
+    const QStringList reasons = m_deps.schedule
+        ? m_deps.schedule->holdReasons(m_draft, m_scheduleApproved, m_deps.scheduler->now())
+        : QStringList { QStringLiteral("needs_approval") };
+    return P::holdLabels(reasons);
 }
 
 QString ReviewBubbleModel::stagedAtTooltip() const
@@ -131,19 +225,23 @@ QString ReviewBubbleModel::stagedAtTooltip() const
 
 QString ReviewBubbleModel::accessibleName() const
 {
+    if (m_standing.blocksSending())
+        return QStringLiteral("Draft cannot be sent. ") + m_standing.notice;
     if (const auto issue = m_draft.attachmentReviewIssue())
         return QStringLiteral("Draft cannot be sent. ") + *issue;
-    return P::accessibilitySendLabel(m_draft);
+    return P::accessibilitySendLabel(m_draft, m_scheduleApproved);
 }
 
 QString ReviewBubbleModel::accessibleDescription() const
 {
     // The armed value and the hint, folded into one description.
+    if (m_standing.blocksSending())
+        return {};
     if (m_draft.attachmentReviewIssue())
         return QStringLiteral("Delete this draft, then stage it again with the attachment.");
     // What would go out comes first, so the reader hears the words before the hint; an
     // activation acts only on this version (see act()).
-    QStringList parts { P::accessibilityContent(m_draft, formatters()) };
+    QStringList parts { P::accessibilityContent(m_draft, m_scheduleApproved, formatters()) };
     if (m_armed)
         parts.append(QStringLiteral("Armed, ready to send"));
     if (flagOn(LMRFeatureFlag::draftSafetyStates))
@@ -154,7 +252,9 @@ QString ReviewBubbleModel::accessibleDescription() const
 
 QString ReviewBubbleModel::accessibleActionName() const
 {
-    return m_draft.attachmentReviewIssue() ? QString() : P::accessibilityActionName(m_draft);
+    return m_draft.attachmentReviewIssue() || m_standing.blocksSending()
+        ? QString()
+        : P::accessibilityActionName(m_draft, m_scheduleApproved);
 }
 
 QString ReviewBubbleModel::remoteNote() const
@@ -236,19 +336,20 @@ double ReviewBubbleModel::displayedProgress() const
 
 void ReviewBubbleModel::beginHold()
 {
-    if (m_sending || m_holding || m_editing || m_discardPending)
+    // A draft its delivery record stops takes no hold: its notice already says why.
+    if (m_sending || m_holding || m_editing || m_discardPending || m_standing.blocksSending())
         return;
     if (const auto issue = m_draft.attachmentReviewIssue()) {
         setLastError(*issue);
         return;
     }
     disarm();
+    // A new review here: the word left in the draft's old conversation has done its work.
+    setMovedNotice(std::nullopt);
     m_holding = true;
     m_holdStartedAtMs = m_deps.scheduler->elapsedMs();
     m_heldVersion = m_draft;
-    showToast(P::needsScheduleApproval(m_draft) ? QStringLiteral("Approving...")
-                                                : QStringLiteral("Keep holding to send..."),
-        kTeal, false);
+    showToast(P::holdPrompt(m_draft, m_scheduleApproved), kTeal, false);
     m_progress = 1;
     cancelTimer(m_fireTask);
     m_fireTask = m_deps.scheduler->schedule(P::holdDurationMs(m_draft), this, [this] {
@@ -258,6 +359,9 @@ void ReviewBubbleModel::beginHold()
         m_holding = false;
         m_holdStartedAtMs.reset();
         m_progress = 0;
+        // The prompt to keep holding is over, whatever the hold ends in; a release now finds no
+        // hold to end and would leave it standing.
+        clearToast();
         emit changed();
         act(seen, true);
     });
@@ -280,14 +384,17 @@ void ReviewBubbleModel::cancelHold()
 
 bool ReviewBubbleModel::handleConfirmKey()
 {
-    if (m_sending || m_editing || m_discardPending || m_draft.attachmentReviewIssue())
+    if (m_sending || m_editing || m_discardPending || m_draft.attachmentReviewIssue()
+        || m_standing.blocksSending())
         return false;
     if (!m_armed) {
+        setMovedNotice(std::nullopt);
         m_armed = true;
         m_armedAtMs = m_deps.scheduler->elapsedMs();
         m_armedVersion = m_draft;
-        showToast(P::needsScheduleApproval(m_draft) ? QStringLiteral("Press Return again to approve")
-                                                    : QStringLiteral("Press Return again to send"),
+        showToast(P::needsScheduleApproval(m_draft, m_scheduleApproved)
+                ? QStringLiteral("Press Return again to approve")
+                : QStringLiteral("Press Return again to send"),
             kTeal, false);
         cancelTimer(m_disarmTask);
         m_disarmTask = m_deps.scheduler->schedule(P::kDisarmMs, this, [this] {
@@ -342,7 +449,8 @@ void ReviewBubbleModel::performReviewAction(bool allowWhileHolding)
 
 void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
 {
-    if (m_sending || m_editing || m_discardPending || (m_holding && !allowWhileHolding))
+    if (m_sending || m_editing || m_discardPending || (m_holding && !allowWhileHolding)
+        || m_standing.blocksSending())
         return;
     if (const auto issue = seen.attachmentReviewIssue()) {
         setLastError(*issue);
@@ -352,15 +460,20 @@ void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
     // whether the version the user reviewed is still the one to act on.
     const std::optional<Draft> onDisk = m_deps.store ? m_deps.store->readDraft(seen.id) : std::nullopt;
     if (P::needsReviewAgain(seen, m_draft) || (onDisk && P::needsReviewAgain(seen, *onDisk))) {
-        if (onDisk)
-            m_draft = *onDisk;
+        if (onDisk) {
+            setDraft(*onDisk);
+            judgeDeliveryRecord();
+        }
+        const Draft fresh = m_draft;
+        askForReviewAgain(seen, &fresh);
         // Refused, with the words that would go out now.
-        m_lastError = QString::fromLatin1(P::kDraftChanged);
-        announce(*m_lastError + u' ' + P::accessibilityContent(m_draft, formatters()));
-        emit changed();
+        if (!m_movedNotice)
+            announce(QString::fromLatin1(P::kDraftChanged) + u' '
+                + P::accessibilityContent(m_draft, m_scheduleApproved, formatters()));
         return;
     }
-    if (!P::isScheduled(seen) || P::isSent(seen) || seen.schedule_approved == true)
+    // As the bubble said: a schedule whose approval does not verify is approved, not sent.
+    if (!P::hasPendingSchedule(seen) || isScheduleApproved(seen))
         send(seen);
     else
         approveSchedule(seen);
@@ -427,7 +540,8 @@ void ReviewBubbleModel::approveSchedule(const Draft &reviewed)
                                      : DraftStoreResult<Draft>(DraftStoreError::draftNotFound(reviewed.id));
     if (result) {
         m_lastError.reset();
-        m_draft = *result.value;
+        setDraft(*result.value);
+        judgeDeliveryRecord();
         showToast(QStringLiteral("Approved"), kGreen, true);
         announce(QStringLiteral("Approved. ") + statusText());
     } else {
@@ -551,7 +665,8 @@ void ReviewBubbleModel::saveEdit()
         emit changed();
         return;
     }
-    m_draft = *result.value;
+    setDraft(*result.value);
+    judgeDeliveryRecord();
     m_editing = false;
     m_lastError.reset();
     loadEditor();

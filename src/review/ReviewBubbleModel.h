@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Scheduler.h"
+#include "drafts/DraftDeliveryStanding.h"
 #include "drafts/SendResult.h"
 #include "models/Draft.h"
 #include "preferences/LMRFeatureFlag.h"
@@ -19,6 +20,7 @@ class DraftStore;
 class FeatureFlagStore;
 class Formatters;
 class RelativeTimeTicker;
+class ScheduleStatusSource;
 class ThreadPriorityStore;
 class UrlOpener;
 
@@ -48,6 +50,12 @@ class ReviewBubbleModel : public QObject {
     Q_PROPERTY(bool queued READ queued NOTIFY changed)
     Q_PROPERTY(bool focusable READ focusable NOTIFY changed)
     Q_PROPERTY(QString reviewIssue READ reviewIssue NOTIFY changed)
+    // What the draft's delivery record says, from the moment the draft is shown: parts sent
+    // before, a part whose delivery is unclear, or a record Zarvo did not write. Empty for an
+    // ordinary draft and while a send of it runs.
+    Q_PROPERTY(QString deliveryNotice READ deliveryNotice NOTIFY changed)
+    // The record stops every send: the bubble takes no hold, no Return and no activation.
+    Q_PROPERTY(bool deliveryBlocked READ deliveryBlocked NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QString holdReasonLabel READ holdReasonLabel NOTIFY changed)
     Q_PROPERTY(QString stagedAtTooltip READ stagedAtTooltip NOTIFY changed)
@@ -81,8 +89,12 @@ public:
         FeatureFlagStore *featureFlags = nullptr; // none: every flag at its default (on)
         UrlOpener *urlOpener = nullptr; // none: attachments open nothing
         const Formatters *formatters = nullptr; // none: the shared formatters
-        // On each beat "Drafted 5 min. ago" and the staged-time tooltip ("Today at 9:41 AM") are
-        // told again when their words changed; none: they change only with the draft.
+        // Whether a schedule is approved and what holds it back; none: no schedule reads as
+        // approved, and waiting for approval is the only reason shown.
+        const ScheduleStatusSource *schedule = nullptr;
+        // On each beat "Drafted 5 min. ago", the staged-time tooltip ("Today at 9:41 AM") and the
+        // reasons that hold a schedule (quiet hours begin and end) are told again when their
+        // words changed; none: they change only with the draft.
         RelativeTimeTicker *ticker = nullptr;
         bool reduceMotion = false;
     };
@@ -117,8 +129,13 @@ public:
     [[nodiscard]] bool constrainWidth() const;
     [[nodiscard]] bool whatsApp() const { return m_draft.effectivePlatform() == Platform::WhatsApp; }
     [[nodiscard]] bool queued() const;
+    // The user's approval of the schedule verifies for the draft as it stands.
+    [[nodiscard]] bool scheduleApproved() const { return m_scheduleApproved; }
     [[nodiscard]] bool focusable() const;
     [[nodiscard]] QString reviewIssue() const { return m_draft.attachmentReviewIssue().value_or(QString()); }
+    [[nodiscard]] const DraftDeliveryStanding &deliveryStanding() const { return m_standing; }
+    [[nodiscard]] QString deliveryNotice() const { return m_sending ? QString() : m_standing.notice; }
+    [[nodiscard]] bool deliveryBlocked() const { return m_standing.blocksSending(); }
     [[nodiscard]] QString statusText() const;
     [[nodiscard]] QString holdReasonLabel() const;
     [[nodiscard]] QString stagedAtTooltip() const;
@@ -138,6 +155,12 @@ public:
     [[nodiscard]] QString discardStripText() const;
     [[nodiscard]] QString undoAccessibleName() const;
     [[nodiscard]] QString announcement() const { return m_announcement; }
+    // The word for the conversation a review was begun in, when the draft was readdressed
+    // meanwhile and so left it: empty unless the conversation's keys (the draft thread key and
+    // the handle key the conversation list matches drafts by) are those of the reviewed version.
+    // The draft's new conversation shows its bubble without it.
+    [[nodiscard]] QString movedNoticeFor(const QString &threadKey, const QString &handleKey) const;
+    [[nodiscard]] bool hasMovedNotice() const { return m_movedNotice.has_value(); }
 
     [[nodiscard]] QString editedBody() const { return m_editedBody; }
     void setEditedBody(const QString &body);
@@ -177,6 +200,8 @@ signals:
     void changed();
     void editorChanged();
     void announced();
+    // The moved notice came or went.
+    void movedNoticeChanged();
     // After a successful send, once the store recorded it.
     void sent();
     // A send or a discard has ended: the host may let go of a model whose draft is gone.
@@ -189,10 +214,18 @@ private:
     };
     [[nodiscard]] bool flagOn(LMRFeatureFlag flag) const;
     [[nodiscard]] const Formatters &formatters() const;
+    // The draft shown from now on, with its schedule approval checked once.
+    void setDraft(Draft draft);
+    [[nodiscard]] bool isScheduleApproved(const Draft &draft) const;
     // Sends or approves `seen`, the version the user reviewed, unless the draft changed since.
     void act(const Draft &seen, bool allowWhileHolding);
     // Whether `fresh` outdates the version a running hold or an armed confirmation began on.
     [[nodiscard]] bool outdatesReview(const Draft &fresh) const;
+    // Ends the review; `reviewed` is the version it began on when the draft left that version's
+    // conversation, whose notice then stays there instead of the error line.
+    void askForReviewAgain(const std::optional<Draft> &reviewed = std::nullopt, const Draft *fresh = nullptr);
+    [[nodiscard]] std::optional<Draft> reviewedVersion() const;
+    void setMovedNotice(std::optional<std::pair<QString, QString>> keys, const QString &text = {});
     void send(const Draft &reviewed);
     void finishSend(const SendResult &result, const Draft &sentDraft);
     void approveSchedule(const Draft &reviewed);
@@ -201,9 +234,13 @@ private:
     void announce(const QString &text);
     void setLastError(std::optional<QString> error);
     void cancelTimer(TimerId &id);
+    // Judges the delivery record of the draft as it now is.
+    void judgeDeliveryRecord();
 
     Dependencies m_deps;
     Draft m_draft;
+    bool m_scheduleApproved = false;
+    DraftDeliveryStanding m_standing;
     bool m_present = true;
     bool m_sending = false;
     std::optional<QString> m_lastError;
@@ -227,6 +264,12 @@ private:
     std::optional<qint64> m_armedAtMs;
     TimerId m_disarmTask;
     QString m_announcement;
+    struct MovedNotice {
+        QString threadKey;
+        QString handleKey;
+        QString text;
+    };
+    std::optional<MovedNotice> m_movedNotice;
 };
 
 } // namespace zarvo

@@ -62,19 +62,22 @@ bool hasPendingSchedule(const Draft &draft)
 {
     return isScheduled(draft) && !isSent(draft);
 }
-bool needsScheduleApproval(const Draft &draft)
+bool needsScheduleApproval(const Draft &draft, bool approved)
 {
-    return hasPendingSchedule(draft) && draft.schedule_approved != true;
+    return hasPendingSchedule(draft) && !approved;
 }
-bool isQueued(const Draft &draft)
+bool isQueued(const Draft &draft, bool approved)
 {
-    return hasPendingSchedule(draft) && draft.schedule_approved == true;
+    return hasPendingSchedule(draft) && approved;
 }
 bool needsReviewAgain(const Draft &seen, const Draft &fresh)
 {
+    // Any change of the approval flag counts: the review may end otherwise.
+    const auto flagged = [](const Draft &d) { return hasPendingSchedule(d) && d.schedule_approved == true; };
     return seen.deliveryPayloadDigest() != fresh.deliveryPayloadDigest()
         || seen.recipientDisplayName() != fresh.recipientDisplayName()
-        || needsScheduleApproval(seen) != needsScheduleApproval(fresh) || isSent(seen) != isSent(fresh);
+        || hasPendingSchedule(seen) != hasPendingSchedule(fresh) || flagged(seen) != flagged(fresh)
+        || isSent(seen) != isSent(fresh);
 }
 bool hasText(const Draft &draft)
 {
@@ -116,14 +119,14 @@ QString attachmentAccessibilityLabel(const Draft &draft)
     return QStringLiteral("Attachment-only draft with %1 %2; no text follows: %3").arg(n).arg(word, joined);
 }
 
-QString accessibilitySendLabel(const Draft &draft)
+QString accessibilitySendLabel(const Draft &draft, bool approved)
 {
     QString prefix = QStringLiteral("Staged draft.");
     QString suffix = QStringLiteral(" Press and hold to send.");
-    if (needsScheduleApproval(draft)) {
+    if (needsScheduleApproval(draft, approved)) {
         prefix = QStringLiteral("Scheduled draft.");
         suffix = QStringLiteral(" Press and hold to approve and queue.");
-    } else if (isQueued(draft)) {
+    } else if (isQueued(draft, approved)) {
         prefix = QStringLiteral("Queued scheduled message.");
         suffix = QStringLiteral(" Press and hold to send now.");
     }
@@ -133,7 +136,7 @@ QString accessibilitySendLabel(const Draft &draft)
     return prefix + attachments + suffix;
 }
 
-QString accessibilityContent(const Draft &draft, const Formatters &formatters)
+QString accessibilityContent(const Draft &draft, bool approved, const Formatters &formatters)
 {
     QStringList parts { QStringLiteral("To ") + draft.recipientDisplayName() };
     if (hasText(draft)) {
@@ -154,7 +157,7 @@ QString accessibilityContent(const Draft &draft, const Formatters &formatters)
     parts.append(QStringLiteral("Drafted ") + relativeStagedAt(draft, formatters));
     if (hasPendingSchedule(draft)) {
         if (const auto date = Draft::parseISO(*draft.scheduled_send_at))
-            parts.append(scheduleStatus(draft, *date, formatters));
+            parts.append(scheduleStatus(approved, *date, formatters));
     }
     // Sentences one after another: a part that already ends a sentence takes no second stop.
     QString spoken;
@@ -169,9 +172,9 @@ QString accessibilityContent(const Draft &draft, const Formatters &formatters)
     return spoken;
 }
 
-QString accessibilityActionName(const Draft &draft)
+QString accessibilityActionName(const Draft &draft, bool approved)
 {
-    return needsScheduleApproval(draft) ? QStringLiteral("Approve") : QStringLiteral("Send");
+    return needsScheduleApproval(draft, approved) ? QStringLiteral("Approve") : QStringLiteral("Send");
 }
 
 QString holdLabel(const QString &reason)
@@ -187,12 +190,26 @@ QString holdLabel(const QString &reason)
     return QStringLiteral("Held");
 }
 
-QString scheduleStatus(const Draft &draft, const QDateTime &date, const Formatters &formatters)
+QString holdLabels(const QStringList &reasons)
+{
+    QStringList labels;
+    for (const QString &reason : reasons)
+        labels << holdLabel(reason);
+    return labels.join(QStringLiteral(" \u00B7 "));
+}
+
+QString scheduleStatus(bool approved, const QDateTime &date, const Formatters &formatters)
 {
     const QString formatted
         = formatters.locale().toString(date.toTimeZone(formatters.zone()), QStringLiteral("MMM d, h:mmAP"));
-    return draft.schedule_approved == true ? QStringLiteral("Sending on ") + formatted
-                                           : QStringLiteral("Press to approve to send on ") + formatted;
+    return approved ? QStringLiteral("Sending on ") + formatted
+                    : QStringLiteral("Press to approve to send on ") + formatted;
+}
+
+QString holdPrompt(const Draft &draft, bool approved)
+{
+    return needsScheduleApproval(draft, approved) ? QStringLiteral("Keep holding to approve...")
+                                                  : QStringLiteral("Keep holding to send...");
 }
 
 QString statusText(const Draft &draft, StatusInput state, const Formatters &formatters)
@@ -200,15 +217,16 @@ QString statusText(const Draft &draft, StatusInput state, const Formatters &form
     if (state.sending)
         return {};
     const bool pending = hasPendingSchedule(draft);
+    // Nothing is sent or approved before the hold's end.
     if (state.holding && !pending)
-        return QStringLiteral("Sending...");
-    if (state.holding && draft.schedule_approved == true)
+        return QStringLiteral("Keep holding to send...");
+    if (state.holding && state.approved)
         return QStringLiteral("Keep holding to send now...");
     if (state.holding)
-        return QStringLiteral("Approving...");
+        return QStringLiteral("Keep holding to approve...");
     if (pending) {
         if (const auto date = Draft::parseISO(*draft.scheduled_send_at))
-            return scheduleStatus(draft, *date, formatters);
+            return scheduleStatus(state.approved, *date, formatters);
     }
     return QStringLiteral("Drafted ") + relativeStagedAt(draft, formatters);
 }

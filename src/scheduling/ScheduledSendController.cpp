@@ -72,6 +72,12 @@ void ScheduledSendController::checkDue(const QDateTime &now)
             hold(draft, *decision.reason);
             break;
         case ScheduledSendDecision::Action::Fire:
+            // A draft its delivery record stops (a part whose delivery is unclear) would only be
+            // refused, pass after pass: it is held at once, and its bubble says why.
+            if (m_store.deliveryStanding(draft).blocksSending()) {
+                hold(draft, ScheduleHoldReason::SendFailed);
+                break;
+            }
             m_inFlight.insert(draft.id);
             fire(draft);
             break;
@@ -126,6 +132,22 @@ void ScheduledSendController::finishSend(const Draft &draft, const SendResult &r
         }
     }
     emit sendFinished(id, result.ok);
+}
+
+bool ScheduledSendController::scheduleApproved(const Draft &draft) const
+{
+    return draft.isScheduleAuthenticallyApproved(m_approvals);
+}
+
+QStringList ScheduledSendController::holdReasons(
+    const Draft &draft, bool approved, const QDateTime &now) const
+{
+    QStringList raw;
+    const bool failed = m_failureCounts.value(draft.id) >= kMaxFailuresBeforeHold;
+    for (ScheduleHoldReason reason :
+        ScheduledSendPolicy::holdReasons(draft, now, m_settings.quietHours(), approved, failed))
+        raw << toString(reason);
+    return raw;
 }
 
 void ScheduledSendController::hold(const Draft &draft, ScheduleHoldReason reason)

@@ -4,6 +4,7 @@
 #include "drafts/SendResult.h"
 #include "models/ApprovalVerifier.h"
 #include "models/Draft.h"
+#include "models/ScheduleStatusSource.h"
 #include "scheduling/ScheduleHoldReason.h"
 #include "scheduling/ScheduledSentMarkers.h"
 #include "scheduling/SystemResumeWatcher.h"
@@ -41,8 +42,11 @@ struct ScheduledSendOptions {
 // and notify once; the draft is still tried at later passes. Errors of the draft store are
 // swallowed: the next pass sees the draft again.
 //
+// It is also what the views ask about a schedule: whether the user approved it, and every
+// reason that holds it back, worked out as a pass would and never read from the file.
+//
 // Main thread only.
-class ScheduledSendController : public QObject, public StartableController {
+class ScheduledSendController : public QObject, public StartableController, public ScheduleStatusSource {
     Q_OBJECT
 public:
     using SendFunction = std::function<QFuture<SendResult>(const Draft &)>;
@@ -67,6 +71,11 @@ public:
     [[nodiscard]] const QSet<QString> &sentMarkers() const { return m_sentMarkers; }
     [[nodiscard]] int failureCount(const QString &draftId) const { return m_failureCounts.value(draftId); }
     [[nodiscard]] SystemResumeWatcher &resumeWatcher() { return m_resume; }
+
+    [[nodiscard]] bool scheduleApproved(const Draft &draft) const override;
+    // "send_failed" only for a draft whose automatic sends failed three times in this run.
+    [[nodiscard]] QStringList holdReasons(
+        const Draft &draft, bool approved, const QDateTime &now) const override;
 
     // The notification texts, for the Schedule pane's help and for tests.
     [[nodiscard]] static QString holdBody(const Draft &draft, ScheduleHoldReason reason);

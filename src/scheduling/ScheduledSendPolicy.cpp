@@ -26,4 +26,25 @@ ScheduledSendDecision decide(const Draft &draft, const QDateTime &now, const Qui
     return ScheduledSendDecision::fire();
 }
 
+QList<ScheduleHoldReason> holdReasons(const Draft &draft, const QDateTime &now, const QuietHours &quietHours,
+    bool approved, bool failedRepeatedly)
+{
+    QList<ScheduleHoldReason> reasons;
+    if (!draft.scheduled_send_at || draft.sent_at)
+        return reasons;
+    if (!approved)
+        reasons << ScheduleHoldReason::NeedsApproval;
+    const std::optional<QDateTime> sendAt = Draft::parseISO(*draft.scheduled_send_at);
+    if (sendAt && !(approved && draft.override_send == true)) {
+        const qint64 lateMs = sendAt->msecsTo(now);
+        if (lateMs > kMaxLatenessMs)
+            reasons << ScheduleHoldReason::Stale;
+        else if (quietHours.contains(QuietHours::minuteOfDay(lateMs >= 0 ? now : *sendAt)))
+            reasons << ScheduleHoldReason::QuietHours;
+    }
+    if (failedRepeatedly)
+        reasons << ScheduleHoldReason::SendFailed;
+    return reasons;
+}
+
 } // namespace zarvo::ScheduledSendPolicy

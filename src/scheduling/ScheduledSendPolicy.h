@@ -6,6 +6,7 @@
 #include "preferences/QuietHours.h"
 
 #include <QDateTime>
+#include <QList>
 #include <optional>
 
 namespace zarvo {
@@ -40,6 +41,16 @@ inline constexpr qint64 kMaxLatenessMs = 36LL * 3600 * 1000;
 // falls inside the quiet hours (held; the window is judged by `now`, not by the send time).
 [[nodiscard]] ScheduledSendDecision decide(const Draft &draft, const QDateTime &now,
     const QuietHours &quietHours, const ApprovalVerifier &approvals, bool inFlight, bool alreadySent);
+
+// Every reason that holds a scheduled, unsent draft back as of `now`, in the order of the enum,
+// for the views to show beside its time; none for a draft without a send time or already sent.
+// Nothing is taken from the draft's stored hold reason. A schedule not approved needs approval.
+// Unless an approved draft was asked to go out now: a time more than 36 hours past is stale, and
+// the quiet hours hold a due draft while `now` lies inside them and a draft not yet due whose
+// time lies inside them (it will wait for their end). `failedRepeatedly`: automatic sends of it
+// failed often enough in this run to say so.
+[[nodiscard]] QList<ScheduleHoldReason> holdReasons(const Draft &draft, const QDateTime &now,
+    const QuietHours &quietHours, bool approved, bool failedRepeatedly);
 
 } // namespace ScheduledSendPolicy
 } // namespace zarvo

@@ -2,6 +2,7 @@
 
 #include "core/AppStoragePaths.h"
 #include "core/JsonReader.h"
+#include "platform/BuildInfo.h"
 #include "services/ClaudeConfigWriter.h"
 
 #include <QCoreApplication>
@@ -25,10 +26,17 @@ bool isExecutableFile(const QString &path)
     return info.isFile() && info.isExecutable();
 }
 
+// The folder this copy was built in.
+QString buildFolder()
+{
+    const std::string_view folder = BuildInfo::buildFolder();
+    return QString::fromUtf8(folder.data(), qsizetype(folder.size()));
+}
+
 QStringList stalePrefixes(const QString &currentPrefix, const std::optional<QStringList> &knownPrefixes)
 {
     QStringList stale
-        = knownPrefixes ? *knownPrefixes : knownBundleBinaryPrefixes(AppStoragePaths::realHome());
+        = knownPrefixes ? *knownPrefixes : knownBundleBinaryPrefixes(AppStoragePaths::realHome(), buildFolder());
     stale.removeAll(currentPrefix);
     return stale;
 }
@@ -69,13 +77,18 @@ const QStringList &managedBinaryNames()
     return names;
 }
 
-QStringList knownBundleBinaryPrefixes(const QString &home)
+QStringList knownBundleBinaryPrefixes(const QString &home, const QString &buildFolder)
 {
     const QString user = QDir(home).filePath(QStringLiteral("Applications"));
-    return { QStringLiteral("/Applications/Lumaro.app/Contents/MacOS/"),
+    QStringList prefixes { QStringLiteral("/Applications/Lumaro.app/Contents/MacOS/"),
         QStringLiteral("/Applications/Zarvo.app/Contents/MacOS/"),
         user + QStringLiteral("/Lumaro.app/Contents/MacOS/"),
-        user + QStringLiteral("/Zarvo.app/Contents/MacOS/") };
+        user + QStringLiteral("/Zarvo.app/Contents/MacOS/"), QStringLiteral("/usr/libexec/zarvo/"),
+        QStringLiteral("/usr/local/libexec/zarvo/"), QStringLiteral("/opt/zarvo/libexec/zarvo/"),
+        QDir(home).filePath(QStringLiteral(".local/libexec/zarvo")) + QLatin1Char('/') };
+    if (!buildFolder.isEmpty())
+        prefixes.append(QDir::cleanPath(buildFolder + QStringLiteral("/src/app")) + QLatin1Char('/'));
+    return prefixes;
 }
 
 std::optional<Migration> migrate(const json &document, const QString &currentPrefix,

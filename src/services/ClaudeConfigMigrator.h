@@ -19,9 +19,12 @@ namespace ClaudeConfigMigrator {
 // "orrin-drafts-mcp", "pelta-drafts-mcp", "zarvo-mcp", in ascending order.
 [[nodiscard]] const QStringList &managedBinaryNames();
 
-// The four earlier bundle folders: /Applications/Lumaro.app/Contents/MacOS/, the same for
-// Zarvo.app, then both below <home>/Applications.
-[[nodiscard]] QStringList knownBundleBinaryPrefixes(const QString &home);
+// The earlier companion folders: the four bundle folders (/Applications/Lumaro.app/Contents/MacOS/,
+// the same for Zarvo.app, then both below <home>/Applications), the companion folders of the
+// Linux install prefixes (/usr, /usr/local, /opt/zarvo and <home>/.local, each as
+// <prefix>/libexec/zarvo/), and, given the folder a copy was built in, that build's application
+// folder (<build folder>/src/app/), which a copy run from there configures.
+[[nodiscard]] QStringList knownBundleBinaryPrefixes(const QString &home, const QString &buildFolder = {});
 
 struct Migration {
     nlohmann::json document;

@@ -89,6 +89,16 @@ bool DiagnosticsSupportModel::exportSucceeded() const
     return m_exportMessage && m_exportMessage->startsWith(QLatin1String("Exported"));
 }
 
+void DiagnosticsSupportModel::startShowing()
+{
+    refreshSummary();
+    if (m_exporting || (!m_exportMessage && !m_exportPath))
+        return;
+    m_exportMessage.reset();
+    m_exportPath.reset();
+    emit exportChanged();
+}
+
 void DiagnosticsSupportModel::refreshSummary()
 {
     const DiagnosticsSummary summary = m_deps.store->summary();

@@ -62,6 +62,9 @@ public:
 
     // Reads the counts again (the view appeared).
     Q_INVOKABLE void refreshSummary();
+    // A new showing of the card: the counts read again, and the line of an export made during an
+    // earlier showing (with its "Reveal export") is gone. An export still running keeps its line.
+    void startShowing();
     // Does nothing while an export runs.
     Q_INVOKABLE void exportDiagnostics();
     Q_INVOKABLE void revealLogs();

@@ -72,9 +72,10 @@ void SettingsViewModel::appeared()
 {
     if (m_options.onAppeared)
         m_options.onAppeared();
-    // The support card's counts are those of this showing, whatever was logged since the last.
+    // The support card is that of this showing: its counts whatever was logged since the last,
+    // and no line left from an earlier showing's export.
     if (auto *diagnostics = qobject_cast<DiagnosticsSupportModel *>(section(QStringLiteral("diagnostics"))))
-        diagnostics->refreshSummary();
+        diagnostics->startShowing();
     refreshDefaults();
     m_appeared = true;
     serveFocus();

@@ -3,6 +3,8 @@
 #include "core/AppStoragePaths.h"
 #include "core/QtScheduler.h"
 #include "platform/AutostartLoginItem.h"
+#include "platform/BuildInfo.h"
+#include "platform/LoginItemTarget.h"
 #include "platform/QSettingsDefaults.h"
 #include "shell/AppcastUpdater.h"
 #include "shell/ControlManifestController.h"
@@ -13,7 +15,9 @@
 #include "preferences/SettingsStore.h"
 #include "preferences/UpdaterController.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcessEnvironment>
 
@@ -289,10 +293,22 @@ bool AppComponents::probeFullDiskAccess()
     return true;
 }
 
-// A Linux build runs as a plain executable, never from an application bundle.
+// On Linux the application's "bundle" is its install prefix: it runs from there when its
+// executable lies in <prefix>/bin beside the prefix's desktop entry, as the login item tells an
+// installed copy from one run where it was built.
 bool AppComponents::runningFromApplicationBundle()
 {
-    return false;
+    return runsFromInstallPrefix(QCoreApplication::applicationFilePath());
+}
+
+bool AppComponents::runsFromInstallPrefix(const QString &executable)
+{
+    const QString bundleId = QString::fromUtf8(BuildInfo::bundleId().data(), qsizetype(BuildInfo::bundleId().size()));
+    const bool entry = QFileInfo::exists(LoginItemTarget::installedDesktopEntry(executable, bundleId))
+        && QFileInfo(executable).isExecutable();
+    const std::string_view build = BuildInfo::buildFolder();
+    return LoginItemTarget::originOf(executable, QString::fromUtf8(build.data(), qsizetype(build.size())), entry)
+        == LoginItemTarget::Origin::Installed;
 }
 
 void AppComponents::setRegularActivationPolicy() { }

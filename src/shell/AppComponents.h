@@ -92,6 +92,9 @@ public:
     virtual bool probeFullDiskAccess();
     // True when the running program is an application bundle (a folder ending in ".app").
     virtual bool runningFromApplicationBundle();
+    // Whether the executable is an installed copy: <prefix>/bin/<name> beside the prefix's
+    // desktop entry.
+    [[nodiscard]] static bool runsFromInstallPrefix(const QString &executable);
     // Dock icon and main menu; nothing to do where the platform has no such policy.
     virtual void setRegularActivationPolicy();
 

@@ -232,9 +232,13 @@ void AppDelegate::installStatusItem()
         if (self)
             self->requestQuit();
     };
+    // The check's outcome shows in the Updates section of Settings, which opens with it.
     m_statusController->onCheckForUpdates = [self] {
-        if (self)
-            self->m_updater->checkForUpdates();
+        if (!self)
+            return;
+        self->m_settingsFocus->setTarget(SettingsSection::app);
+        self->showConsole(ConsoleItem::settings());
+        self->m_updater->checkForUpdates();
     };
     m_statusController->install();
     m_statusController->observe(*m_store);

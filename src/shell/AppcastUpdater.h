@@ -52,7 +52,8 @@ public:
     void setAutomaticallyChecksForUpdates(bool on) override;
     [[nodiscard]] bool hasAutomaticCheckChoice() const override;
 
-    [[nodiscard]] bool isConfigured() const;
+    [[nodiscard]] bool isConfigured() const override;
+    [[nodiscard]] QString lastCheckError() const override { return m_lastError; }
     const QUrl &feedUrl() const { return m_feedUrl; }
     const QUrl &signatureUrl() const { return m_signatureUrl; }
     // Why the last check found nothing, when it failed; empty after a check that worked.

@@ -67,6 +67,9 @@ MessageConversationDetail::MessageConversationDetail(const MessageConversation &
     m_scheduleDate = freshScheduleDate();
     if (m_services.drafts)
         connect(m_services.drafts, &DraftStore::draftsChanged, this, &MessageConversationDetail::rebuildRows);
+    // Any host without notices simply has no such signal.
+    if (m_services.reviewHost && m_services.reviewHost->metaObject()->indexOfSignal("noticesChanged()") >= 0)
+        connect(m_services.reviewHost, SIGNAL(noticesChanged()), this, SLOT(reviewNoticesChanged()));
     if (m_services.viewState) {
         m_cachedIDs = cachedStableIDs();
         connect(m_services.viewState, &MessagesViewState::messageCacheChanged, this, [this] {
@@ -394,6 +397,11 @@ QString MessageConversationDetail::lastRowID() const
     return visible.isEmpty() ? QString() : transcriptStableID(visible.last());
 }
 
+void MessageConversationDetail::reviewNoticesChanged()
+{
+    rebuildRows();
+}
+
 void MessageConversationDetail::rebuildRows()
 {
     const QList<ContextMessage> visible = visibleMessages();
@@ -414,6 +422,24 @@ void MessageConversationDetail::rebuildRows()
         row.fromMe = true;
         row.draftID = draft.id;
         row.state = draft.sent_at.value_or(QStringLiteral("pending"));
+        row.topPadding = 10;
+        rows.append(row);
+    }
+    // A draft readdressed while the user reviewed it here has left this conversation; the word
+    // why stays here, in its place.
+    QVariantList notices;
+    if (m_services.reviewHost)
+        QMetaObject::invokeMethod(m_services.reviewHost, "noticesFor", Q_RETURN_ARG(QVariantList, notices),
+            Q_ARG(QString, MessageConversation::messageKey(m_conversation.recent)),
+            Q_ARG(QString, MessageConversation::handleKey(m_conversation.recent)));
+    for (const QVariant &entry : std::as_const(notices)) {
+        const QVariantMap notice = entry.toMap();
+        TranscriptRow row;
+        row.id = QStringLiteral("draft-notice-") + notice.value(QStringLiteral("draftId")).toString();
+        row.kind = QStringLiteral("draftNotice");
+        row.statusText = notice.value(QStringLiteral("text")).toString();
+        row.fromMe = true;
+        row.draftID = notice.value(QStringLiteral("draftId")).toString();
         row.topPadding = 10;
         rows.append(row);
     }
@@ -469,6 +495,8 @@ QStringList MessageConversationDetail::renderKeyOf(const QList<TranscriptRow> &r
     for (const TranscriptRow &row : rows) {
         if (row.kind == QLatin1String("draft"))
             parts.append(row.id + QLatin1Char('-') + row.body + QLatin1Char('-') + row.state);
+        else if (row.kind == QLatin1String("draftNotice"))
+            parts.append(row.id + QLatin1Char('-') + row.statusText);
         else if (row.kind == QLatin1String("optimistic"))
             parts.append(row.id + QLatin1Char('-') + row.state + QLatin1Char('-') + row.body);
         else

@@ -271,6 +271,10 @@ signals:
     void reactionUnavailableExplained();
     void customReactionChanged();
 
+private slots:
+    // The review host's notices for drafts readdressed during a review here came or went.
+    void reviewNoticesChanged();
+
 private:
     // Runs `work` off the main thread and hands its result to `done` here, unless this is gone.
     template <typename Result>

@@ -29,7 +29,7 @@ TranscriptRow TranscriptMessageRows::build(const ContextMessage &message, const 
     const bool separator = date && TranscriptSeparatorPolicy::shouldInsertSeparator(previous, message);
     const QLocale locale;
     if (separator) {
-        row.separator = locale.toString(date->toLocalTime(), QLocale::ShortFormat);
+        row.separator = LocaleTime::shortDateTime(locale, date->toLocalTime());
         row.separatorDate = *date;
     }
     if (date)

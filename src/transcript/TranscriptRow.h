@@ -10,7 +10,7 @@ namespace zarvo {
 // One drawn row of a transcript: a message, a staged draft or an optimistic bubble.
 struct TranscriptRow {
     QString id;
-    QString kind; // "message", "draft" or "optimistic"
+    QString kind; // "message", "draft", "draftNotice" (a draft that left, its word) or "optimistic"
     QString body;
     bool fromMe = false;
     QString senderName; // empty when the sender is not shown

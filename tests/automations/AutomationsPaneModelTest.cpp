@@ -344,6 +344,11 @@ TEST_F(AutomationsPaneModelTest, ContactSearchNeedsTwoCharactersAndDrawsOnlyMatc
     settle();
     EXPECT_TRUE(searches.isEmpty());
     EXPECT_EQ(m.searchHint(), "Type at least two letters to search Contacts.");
+    // One emoji is one character, however many code units it takes.
+    m.setRecipientQuery(QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"));
+    settle();
+    EXPECT_TRUE(searches.isEmpty());
+    EXPECT_EQ(m.searchHint(), "Type at least two letters to search Contacts.");
     m.setRecipientQuery(QStringLiteral(" Pe "));
     settle();
     EXPECT_EQ(searches, QStringList({ "Pe/12" }));

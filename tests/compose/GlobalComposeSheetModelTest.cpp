@@ -259,6 +259,9 @@ TEST_F(ComposeSheetTest, OnlyTheSearchOfTheTextOnShowIsKeptAndSlowSearchesShowTh
     auto &s = open();
     s.appeared();
     runAllJobs();
+    // One emoji is one character: no search yet.
+    s.setRecipientQuery(QString::fromUtf8("\xF0\x9F\x8E\x82"));
+    EXPECT_TRUE(jobs.empty());
     s.setRecipientQuery(QStringLiteral("An"));
     s.setRecipientQuery(QStringLiteral("Ann"));
     ASSERT_EQ(jobs.size(), 2);

@@ -2,6 +2,7 @@
 
 #include "console/ConsoleDrafts.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -41,6 +42,12 @@ public:
         emit draftsChanged();
     }
     bool scheduleApproved(const Draft &d) const override { return approved.contains(d.id); }
+    // Reasons the app finds besides waiting for approval, by draft id.
+    QHash<QString, QStringList> reasons;
+    QStringList holdReasons(const Draft &d, bool isApproved, const QDateTime &now) const override
+    {
+        return ConsoleDrafts::holdReasons(d, isApproved, now) + reasons.value(d.id);
+    }
     bool markSent(const QString &id, const QDateTime &sentAt, const QString &service) override
     {
         calls << QStringLiteral("markSent:%1:%2").arg(id, service);

@@ -459,6 +459,33 @@ TEST(ConsoleView, ADraftNotYetApprovedIsSentByHoldingItsButton)
     ASSERT_TRUE(eventually([&] { return f.sent == QStringList({ "ask" }); }));
 }
 
+// A card shows every reason the app finds beside the draft's time: a draft the file calls
+// approved but whose approval does not verify waits for approval, quiet hours ahead show too, and
+// the time stays in sight.
+TEST(ConsoleView, AScheduleCardShowsItsTimeAndEveryReasonThatHoldsIt)
+{
+    ConsoleViewFixture f;
+    Draft claimed = draft("claimed", std::nullopt, QString("2026-03-05T23:07:00Z"), QString("quiet_hours"));
+    claimed.schedule_approved = true; // no tag: a claim
+    f.drafts.list = { claimed };
+    f.drafts.reasons.insert("claimed", { "quiet_hours" });
+    emit f.drafts.draftsChanged();
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
+    ASSERT_TRUE(eventually([&] { return f.item("scheduleBadge") != nullptr; }));
+    QQuickItem *badge = f.item("scheduleBadge");
+    QStringList pills;
+    for (QQuickItem *child : badge->childItems()) {
+        if (child->objectName() == QLatin1String("scheduleHoldPill") && child->isVisible())
+            pills << child->property("modelData").toString();
+    }
+    EXPECT_EQ(pills, QStringList({ "Needs approval", QString::fromUtf8("Held \u00B7 quiet hours") }));
+    QQuickItem *time = f.item("scheduleTime");
+    ASSERT_NE(time, nullptr);
+    EXPECT_TRUE(time->isVisible());
+    EXPECT_EQ(time->property("text").toString(), "Scheduled for Mar 5, 11:07PM");
+    EXPECT_EQ(f.item("scheduleSendNow")->property("text").toString(), "Hold to send");
+}
+
 TEST(ConsoleView, UndoOnTheScheduleKeepsTheDraft)
 {
     ConsoleViewFixture f;

@@ -85,6 +85,9 @@ TEST(SchedulePaneModel, ListsScheduledUnsentDraftsByTimeWithTheirBadges)
         draft("tieB", std::nullopt, QString("2026-03-05T15:07:00.000Z"), QString("quiet_hours")),
         draft("unparsable2", std::nullopt, QString(""), QString("")),
     };
+    // Only tieA's approval verifies; tieB's file claims quiet hours, which the pane does not
+    // believe: the reasons are the app's own.
+    drafts.approved = { "tieA" };
     VirtualScheduler clock;
     SchedulePaneModel model(drafts, {}, clock, usEnglishUtc());
     EXPECT_EQ(rowIds(model), QStringList({ "tieA", "tieB", "late", "unparsable1", "unparsable2" }));
@@ -93,18 +96,22 @@ TEST(SchedulePaneModel, ListsScheduledUnsentDraftsByTimeWithTheirBadges)
         const char *id;
         const char *kind;
         const char *text;
+        QStringList holds;
     };
     const Badge badges[] = {
-        { "tieA", "time", "Sends Mar 5, 3:07PM" },
-        { "tieB", "hold", "Held \u00B7 quiet hours" },
-        { "unparsable1", "", "" },
-        { "unparsable2", "hold", "Held" },
+        { "tieA", "time", "Sends Mar 5, 3:07PM", {} },
+        { "tieB", "time", "Scheduled for Mar 5, 3:07PM", { "Needs approval" } },
+        { "late", "time", "Scheduled for Mar 9, 9:00AM", { "Needs approval" } },
+        { "unparsable1", "", "", { "Needs approval" } },
+        { "unparsable2", "", "", { "Needs approval" } },
     };
     for (const Badge &b : badges) {
         SCOPED_TRACE(b.id);
         const QVariantMap row = rowOf(model, b.id);
         EXPECT_EQ(row.value("badgeKind").toString(), QString(b.kind));
         EXPECT_EQ(row.value("badgeText").toString(), QString::fromUtf8(b.text));
+        EXPECT_EQ(row.value("holds").toStringList(), b.holds);
+        EXPECT_EQ(row.value("approved").toBool(), b.holds.isEmpty());
     }
     EXPECT_EQ(rowOf(model, "tieA").value("recipient").toString(), "Robin tieA");
 
@@ -247,6 +254,7 @@ TEST(SchedulePaneModel, ARowWhoseTimeHasPassedReadsOverdue)
     test::FakeConsoleDrafts drafts;
     drafts.list = { draft("a", std::nullopt, QString("2026-03-05T15:07:00Z")),
         draft("held", std::nullopt, QString("2026-03-05T15:00:00Z"), QString("quiet_hours")) };
+    drafts.approved = { "a" };
     VirtualScheduler clock(QDateTime(QDate(2026, 3, 5), QTime(15, 6, 30), QTimeZone::utc()));
     SchedulePaneModel model(drafts, {}, clock, usEnglishUtc());
     QSignalSpy rows(&model, &SchedulePaneModel::rowsChanged);
@@ -258,9 +266,36 @@ TEST(SchedulePaneModel, ARowWhoseTimeHasPassedReadsOverdue)
     EXPECT_EQ(
         rowOf(model, "a").value("badgeText").toString(), QString::fromUtf8("Overdue \u00B7 Mar 5, 3:07PM"));
     EXPECT_EQ(
-        rowOf(model, "held").value("badgeText").toString(), QString::fromUtf8("Held \u00B7 quiet hours"))
-        << "a hold says more than the time";
+        rowOf(model, "held").value("badgeText").toString(), QString::fromUtf8("Overdue \u00B7 Mar 5, 3:00PM"))
+        << "a held draft keeps its time beside its reasons";
+    EXPECT_EQ(rowOf(model, "held").value("holds").toStringList(), QStringList { "Needs approval" });
     EXPECT_EQ(clock.pendingCount(), 0);
+}
+
+// The reasons come from the app's judgement and stand side by side with the time; "Sends" is said
+// only of an approved draft that nothing holds back.
+TEST(SchedulePaneModel, EveryReasonThatHoldsADraftStandsBesideItsTime)
+{
+    test::FakeConsoleDrafts drafts;
+    drafts.list = { draft("night", std::nullopt, QString("2026-03-05T23:30:00Z")),
+        draft("approvedNight", std::nullopt, QString("2026-03-05T23:45:00Z")),
+        draft("failing", std::nullopt, QString("2026-03-04T23:45:00Z")) };
+    drafts.approved = { "approvedNight", "failing" };
+    drafts.reasons = { { "night", { "quiet_hours" } }, { "approvedNight", { "quiet_hours" } },
+        { "failing", { "send_failed" } } };
+    VirtualScheduler clock(QDateTime(QDate(2026, 3, 5), QTime(12, 0), QTimeZone::utc()));
+    SchedulePaneModel model(drafts, {}, clock, usEnglishUtc());
+    EXPECT_EQ(rowOf(model, "night").value("holds").toStringList(),
+        QStringList({ "Needs approval", QString::fromUtf8("Held \u00B7 quiet hours") }));
+    EXPECT_EQ(rowOf(model, "night").value("badgeText").toString(), "Scheduled for Mar 5, 11:30PM");
+    EXPECT_EQ(rowOf(model, "approvedNight").value("holds").toStringList(),
+        QStringList { QString::fromUtf8("Held \u00B7 quiet hours") });
+    EXPECT_EQ(rowOf(model, "approvedNight").value("badgeText").toString(), "Scheduled for Mar 5, 11:45PM");
+    EXPECT_FALSE(rowOf(model, "approvedNight").value("needsHold").toBool());
+    EXPECT_EQ(rowOf(model, "failing").value("holds").toStringList(),
+        QStringList { QString::fromUtf8("Held \u00B7 send failed") });
+    EXPECT_EQ(rowOf(model, "failing").value("badgeText").toString(),
+        QString::fromUtf8("Overdue \u00B7 Mar 4, 11:45PM"));
 }
 
 // A scheduled draft the user has not approved with a hold, whatever its file says, goes out only

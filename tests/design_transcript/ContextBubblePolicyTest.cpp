@@ -41,8 +41,8 @@ TEST(ContextBubblePolicy, SenderLabelAndTextBubble)
         std::optional<QString> body;
         bool bubble;
     };
-    const Case cases[] = { { std::nullopt, false }, { QString(), false }, { QStringLiteral("   "), false },
-        { QStringLiteral("\n\t\u00A0\u2003"), false }, { QStringLiteral("hi"), true },
+    const Case cases[] = { { std::nullopt, false }, { QString(), false }, { QStringLiteral("   "), true },
+        { QStringLiteral("\n\t\u00A0\u2003"), true }, { QStringLiteral("hi"), true },
         { QStringLiteral(" hi "), true }, { QStringLiteral("\uFFFC"), false },
         { QStringLiteral("\uFFFC \uFFFC"), false }, { QStringLiteral("Look\uFFFC"), true } };
     for (const Case &c : cases) {

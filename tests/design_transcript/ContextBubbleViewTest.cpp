@@ -360,6 +360,22 @@ TEST(ContextBubbleView, LayoutOfSenderTimeReceiptAndReactions)
     EXPECT_DOUBLE_EQ(reactions->x(), -8);
 }
 
+// A message of only spaces or line breaks was still sent: it draws a (blank) bubble of its own
+// height instead of looking missing.
+TEST(ContextBubbleView, ABlankBodyStillDrawsItsBubble)
+{
+    for (const char *body : { "   ", "\n\n" }) {
+        SCOPED_TRACE(body);
+        BubbleHost host(textMessage(false, QString::fromLatin1(body)));
+        ASSERT_TRUE(host.loaded);
+        const QQuickItem *text = host.item("bubbleText");
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_GT(text->height(), 16);
+        EXPECT_GT(text->width(), 30);
+    }
+}
+
 TEST(ContextBubbleView, AttachmentsOnlyAndVideoCards)
 {
     ContextMessage m = textMessage(false, QString());

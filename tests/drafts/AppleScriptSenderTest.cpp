@@ -6,12 +6,15 @@
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 using namespace zarvo;
 using nlohmann::json;
@@ -121,7 +124,9 @@ TEST_F(AppleScriptSenderTest, EachSendRunsItsExactScriptWithTheArgumentContract)
         if (c.args[1] == text) {
             ASSERT_TRUE(call["message_file"].is_string());
             const QString file = QString::fromStdString(call["message_file"].get<std::string>());
-            EXPECT_TRUE(file.startsWith(QDir::tempPath() + "/zarvo-message-")) << str(file);
+            EXPECT_TRUE(file.startsWith(AppleScriptSender::defaultMessageTextFolder()
+                + QStringLiteral("/%1-").arg(QCoreApplication::applicationPid())))
+                << str(file);
             EXPECT_EQ(call["message_file_modes"], json::array({ 0600, 0700 })) << "private to the user";
             EXPECT_FALSE(QFileInfo::exists(file));
             EXPECT_FALSE(QFileInfo::exists(QFileInfo(file).path()));
@@ -223,6 +228,107 @@ TEST_F(AppleScriptSenderTest, WatchdogTerminatesAHangingRun)
     // Stopped by SIGTERM, silent on standard error.
     EXPECT_EQ(result.error, QStringLiteral("osascript exited with code 15"));
     EXPECT_GE(result.durationMs, 300);
+}
+
+// The text goes to osascript through the application's private folder in the user's runtime
+// folder, or in the user's cache folder when the runtime folder is missing or others may enter it;
+// never through the shared temporary folder, where a killed send would leave it for anyone.
+TEST_F(AppleScriptSenderTest, MessageTextsAreHandedOverInTheApplicationsPrivateFolder)
+{
+    const QString runtime = m_dir.path() + "/runtime";
+    const QString cache = m_dir.path() + "/cache";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    const struct {
+        const char *name;
+        QFile::Permissions runtimeMode;
+        bool runtimeSet;
+        QString expectedBase;
+    } cases[] = {
+        { "private runtime folder", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, true, runtime },
+        { "runtime folder others may enter",
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther, true,
+            cache },
+        { "no runtime folder", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner, false, cache },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::setPermissions(runtime, c.runtimeMode));
+        ScopedEnv runtimeEnv(
+            "XDG_RUNTIME_DIR", c.runtimeSet ? QFile::encodeName(runtime).constData() : nullptr);
+        ScopedEnv cacheEnv("XDG_CACHE_HOME", QFile::encodeName(cache).constData());
+        QFile::remove(m_fake.logPath());
+
+        const QString folder = AppleScriptSender::defaultMessageTextFolder();
+        EXPECT_EQ(folder, c.expectedBase + "/zarvo-message-text");
+        EXPECT_TRUE(sender().sendBuddyText("+15551230001", "hello there").ok);
+
+        const auto calls = m_fake.calls();
+        ASSERT_EQ(calls.size(), 1u);
+        const QString file = QString::fromStdString(calls[0]["message_file"].get<std::string>());
+        EXPECT_EQ(QFileInfo(QFileInfo(file).path()).path(), folder) << str(file);
+        EXPECT_FALSE(file.startsWith(QDir::tempPath() + "/zarvo-message-")) << str(file);
+        struct stat st { };
+        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_TRUE(QDir(folder).isEmpty()) << "the run's own folder went with it";
+    }
+
+    // A folder in place that is not this user's private one is never written into.
+    const QString open = m_dir.path() + "/open/zarvo-message-text";
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther
+            | QFile::ExeOther));
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv openCache("XDG_CACHE_HOME", QFile::encodeName(m_dir.path() + "/open").constData());
+    const SendResult refused = sender().sendBuddyText("+15551230001", "hello there");
+    EXPECT_EQ(refused, SendResult::failure(AppleScriptSender::kMessageTextNotHandedOver, 0));
+    EXPECT_TRUE(QDir(open).isEmpty());
+}
+
+// At start-up the texts that sends of ended processes left behind are removed (a process killed
+// while osascript ran); a running process's folder stays, and links are removed, not followed.
+TEST_F(AppleScriptSenderTest, StartUpRemovesTheMessageTextsOfEndedRuns)
+{
+    const QString folder = m_dir.path() + "/zarvo-message-text";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto writeText = [&](const QString &entry) {
+        ASSERT_TRUE(QDir().mkpath(folder + "/" + entry));
+        QFile text(folder + "/" + entry + "/message.txt");
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("a private message");
+    };
+    // A child that has ended and been reaped: its pid names no process now.
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("read line") });
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ended.closeWriteChannel();
+    ASSERT_TRUE(ended.waitForFinished());
+    writeText(QStringLiteral("%1-dead01").arg(endedPid));
+    writeText(QStringLiteral("zarvo-message-old")); // an earlier layout's name
+    writeText(QStringLiteral("1-init01")); // pid 1 is always running
+    const QString outside = m_dir.path() + "/outside.txt";
+    {
+        QFile kept(outside);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("not ours to remove");
+    }
+    ASSERT_TRUE(QFile::link(outside, folder + "/link"));
+
+    const int removed = AppleScriptSender::removeMessageTextsLeftBehind(folder);
+
+    EXPECT_EQ(removed, 3);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { "1-init01" });
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    // A folder that is not private to this user is not touched at all.
+    ASSERT_TRUE(QFile::setPermissions(
+        folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    writeText(QStringLiteral("%1-dead02").arg(endedPid));
+    EXPECT_EQ(AppleScriptSender::removeMessageTextsLeftBehind(folder), 0);
 }
 
 TEST_F(AppleScriptSenderTest, ProgramThatCannotStartIsASpawnFailure)

@@ -1,7 +1,9 @@
 #include "drafts/DraftSenderFixture.h"
 
 #include "drafts/IMessageDeliveryPlan.h"
+#include "platform/FakeProcessInspector.h"
 #include "support/Eventually.h"
+#include "support/VirtualScheduler.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -19,7 +21,32 @@ namespace {
 constexpr const char *kChildDraftVariable = "ZARVO_TEST_SENDER_CHILD_DRAFT";
 constexpr const char *kChildHomeVariable = "ZARVO_TEST_SENDER_CHILD_HOME";
 
-using DraftSenderCrashTest = DraftSenderFixture;
+class DraftSenderCrashTest : public DraftSenderFixture {
+public:
+    // Starts the helper process on the draft and kills it once its osascript run number `calls`
+    // has begun (it hangs there), along with that run. Returns the helper's pid, 0 when the run
+    // never began.
+    pid_t killDuringRun(const QString &id, size_t calls)
+    {
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildDraftVariable, draftPath(id));
+        environment.insert(kChildHomeVariable, home.path());
+        helper.setProcessEnvironment(environment);
+        helper.start(QCoreApplication::applicationFilePath(), {});
+        if (!helper.waitForStarted())
+            return 0;
+        const pid_t child = pid_t(helper.processId());
+        const bool started = eventually([&] { return fake.calls().size() == calls; }, 10000);
+        const pid_t osascript = started ? pid_t(fake.calls()[calls - 1].value("pid", 0)) : 0;
+        helper.kill();
+        helper.waitForFinished();
+        if (osascript > 0)
+            ::kill(-osascript, SIGKILL); // its own process group, orphaned by the helper's death
+        EXPECT_TRUE(started) << helper.readAllStandardError().toStdString();
+        return started ? child : 0;
+    }
+};
 
 // A process that dies while its osascript run is out leaves the part named in the draft file and
 // its lock file behind. The next send takes the dead owner's lock over, finds the mark and refuses,
@@ -30,24 +57,9 @@ TEST_F(DraftSenderCrashTest, SendKilledMidRunLeavesTheMarkAndTheNextSendRefuses)
     const Draft reviewed = stage(fields("killed"));
     fake.setScenario({ { "steps", json::array({ { { "hang", true } } }) } });
 
-    QProcess helper;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kChildDraftVariable, draftPath("killed"));
-    environment.insert(kChildHomeVariable, home.path());
-    helper.setProcessEnvironment(environment);
-    helper.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(helper.waitForStarted());
-    const pid_t child = pid_t(helper.processId());
-
-    const bool started = eventually([&] { return fake.calls().size() == 1; }, 10000);
-    const pid_t osascript = started ? pid_t(fake.calls()[0].value("pid", 0)) : 0;
-    const nlohmann::ordered_json markWhileOut
-        = readJson(draftPath("killed")).value("delivery_progress", nlohmann::ordered_json());
-    helper.kill();
-    helper.waitForFinished();
-    if (osascript > 0)
-        ::kill(-osascript, SIGKILL); // its own process group, orphaned by the helper's death
-    ASSERT_TRUE(started) << helper.readAllStandardError().toStdString();
+    const pid_t child = killDuringRun("killed", 1);
+    ASSERT_NE(child, 0);
+    const nlohmann::ordered_json markWhileOut = recordIn("killed");
     EXPECT_EQ(markWhileOut, progress(0, false, "body"));
     ASSERT_TRUE(lockExists("killed")) << "the dead process never released its lock";
     const auto deadOwner = SendLock::readMeta(lockPath("killed"));
@@ -58,9 +70,45 @@ TEST_F(DraftSenderCrashTest, SendKilledMidRunLeavesTheMarkAndTheNextSendRefuses)
 
     EXPECT_EQ(next, SendResult::refusal(IMessageDeliveryPlan::cannotSafelyRetry(QStringLiteral("body"))));
     EXPECT_EQ(fake.calls().size(), 1u) << "nothing ran again";
-    EXPECT_EQ(readJson(draftPath("killed"))["delivery_progress"], progress(0, false, "body"));
+    EXPECT_EQ(recordIn("killed"), progress(0, false, "body"));
     EXPECT_FALSE(lockExists("killed")) << "the stale lock was taken over and released";
     EXPECT_TRUE(failureLines().empty());
+}
+
+// Killed while its second attachment is out, after the first was delivered: the application
+// started again (a new sender, store and secret store holding the same device secret) shows the
+// second attachment as unclear as soon as it loads the draft and refuses to send anything.
+TEST_F(DraftSenderCrashTest, KilledDuringTheSecondAttachmentTheRestartedAppShowsItUnclearAndRefuses)
+{
+    auto f = fields("killed-second");
+    f.attachments = nlohmann::ordered_json::array(
+        { snapshot("killed-second", "one"), snapshot("killed-second", "two") });
+    (void)stage(f);
+    fake.setScenario({ { "steps", json::array({ json::object(), { { "hang", true } } }) } });
+
+    ASSERT_NE(killDuringRun("killed-second", 2), 0);
+    ASSERT_EQ(recordIn("killed-second"), progress(1, false, "attachment:1"));
+
+    InMemorySecretStore restartedSecrets;
+    holdDeviceSecret(restartedSecrets);
+    ApprovalAuthenticator restartedApprovals(restartedSecrets);
+    DeliveryRecordLedger restartedRecords;
+    VirtualScheduler scheduler(clock.now());
+    FakeProcessInspector processes;
+    DraftStore store(scheduler, restartedApprovals, processes, home.path());
+    store.setDeliveryRecords(&restartedRecords);
+    const Draft loaded = *DraftStore::readDraftFile(draftPath("killed-second"));
+    EXPECT_EQ(store.deliveryStanding(loaded).kind, DraftDeliveryStanding::Kind::Unclear);
+    EXPECT_EQ(store.deliveryStanding(loaded).unclearPart, "attachment:1");
+
+    env.approvals = &restartedApprovals;
+    env.deliveryRecords = &restartedRecords;
+    const SendResult next = DraftSender(env).send(loaded);
+
+    EXPECT_EQ(
+        next, SendResult::refusal(IMessageDeliveryPlan::cannotSafelyRetry(QStringLiteral("attachment:1"))));
+    EXPECT_EQ(fake.calls().size(), 2u) << "nothing ran again";
+    EXPECT_FALSE(lockExists("killed-second"));
 }
 
 // A send that lost its lock to another taker while a part was out stops before the next part.
@@ -90,7 +138,7 @@ TEST_F(DraftSenderCrashTest, SendThatLostItsLockStopsBeforeTheNextPart)
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(result.error->startsWith("Another send took over this draft's lock")) << str(*result.error);
     EXPECT_EQ(callKinds(), (std::vector<std::string> { "buddy_file" }));
-    EXPECT_EQ(readJson(draftPath("taken"))["delivery_progress"], progress(1, false));
+    EXPECT_EQ(recordIn("taken"), progress(1, false));
     EXPECT_EQ(readBytes(lockPath("taken")), other) << "the other taker's lock is left alone";
 }
 
@@ -112,6 +160,10 @@ int runSenderChildIfAsked()
     env.home = QFile::decodeName(qgetenv(kChildHomeVariable));
     env.appleScript = AppleScriptSender::Options { fakeOsascriptPath(), 15000 };
     env.localDeviceID = [] { return std::optional<QString>(); };
+    InMemorySecretStore secrets;
+    holdDeviceSecret(secrets);
+    ApprovalAuthenticator approvals(secrets);
+    env.approvals = &approvals;
     (void)DraftSender(env).send(*reviewed);
     ::_exit(0);
 }

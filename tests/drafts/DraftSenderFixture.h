@@ -2,10 +2,13 @@
 
 #include "analytics/AnalyticsClient.h"
 #include "core/Crypto.h"
+#include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DeliveryRecordAuthenticator.h"
 #include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
 #include "drafts/SendFailureLog.h"
 #include "drafts/SendLock.h"
+#include "platform/InMemorySecretStore.h"
 #include "support/DraftFileBuilder.h"
 #include "support/FakeExecutables.h"
 #include "support/FakeOsascriptHarness.h"
@@ -25,6 +28,24 @@ namespace zarvo::drafttest {
 inline const QString kLocalDevice = QStringLiteral("mac-local-0001");
 inline const QString kOtherDevice = QStringLiteral("mac-other-0002");
 inline const QString kStagedAt = QStringLiteral("2026-05-31T10:00:00.000Z");
+// The device secret of the tests' secret store, so a helper process can hold the same one.
+inline const QByteArray kDeviceSecretHex = "3f1c0b7a9e2d4c6b8a0f1e3d5c7b9a8f6e4d2c0b1a3f5e7d9c8b6a4f2e0d1c3b";
+
+// The secret store of a restarted application: the device secret it finds is the one the
+// earlier run used.
+inline void holdDeviceSecret(InMemorySecretStore &store)
+{
+    (void)store.set(QString::fromLatin1(ApprovalAuthenticator::kService),
+        QString::fromLatin1(ApprovalAuthenticator::kAccount), QByteArray::fromHex(kDeviceSecretHex));
+}
+
+// A delivery record as the tests compare it: without the application's tag.
+inline nlohmann::ordered_json withoutTag(nlohmann::ordered_json record)
+{
+    if (record.is_object())
+        record.erase("record_tag");
+    return record;
+}
 
 inline std::string str(const QString &text)
 {
@@ -62,6 +83,7 @@ public:
         , files(home.path())
     {
         home.mkdir(QStringLiteral("Library/Messages")); // where Messages keeps its send spool
+        holdDeviceSecret(secrets);
     }
 
     // The environment every test starts from; tests change it before calling sender().
@@ -79,6 +101,7 @@ public:
         analyticsClient.setUserEnabled(true);
         env.analytics = &analyticsClient;
         env.deliveryRecords = &records;
+        env.approvals = &approvals;
         return env;
     }
 
@@ -118,12 +141,28 @@ public:
             content.size(), asset, Crypto::sha256Hex(content));
     }
 
-    // Keeps the delivery record as it stands in the file after every write of the send.
+    // Keeps the delivery record as it stands in the file after every write of the send, without
+    // its tag, which must prove it the application's own.
     void recordProgressWrites()
     {
         env.deliveryRecordWritten = [this](const QString &id) {
-            written.push_back(readJson(draftPath(id)).value("delivery_progress", nlohmann::ordered_json()));
+            EXPECT_TRUE(recordIsOwn(id)) << str(id);
+            written.push_back(recordIn(id));
         };
+    }
+
+    // The draft file's delivery record without its tag (null when there is none).
+    nlohmann::ordered_json recordIn(const QString &id) const
+    {
+        return withoutTag(readJson(draftPath(id)).value("delivery_progress", nlohmann::ordered_json()));
+    }
+
+    // Whether the draft file's record carries the application's valid tag for the draft as it
+    // stands.
+    bool recordIsOwn(const QString &id) const
+    {
+        const auto draft = DraftStore::readDraftFile(draftPath(id));
+        return draft && DeliveryRecordAuthenticator(approvals).isOwn(*draft);
     }
 
     // Takes the staged draft's delivery record as one the sender wrote in this run, the only kind
@@ -173,6 +212,8 @@ public:
     }
 
     TempHome home;
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
     FakeOsascriptHarness fake;
     DraftFileBuilder files;
     VirtualClock clock { QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC) };

@@ -115,7 +115,7 @@ TEST_F(DraftSenderIMessageTest, MultiPartSendKeepsTheWriteAheadRecordAroundEvery
     EXPECT_EQ(written, expected);
 
     const ordered_json after = readJson(draftPath("multi"));
-    EXPECT_EQ(after["delivery_progress"], progress(2, true));
+    EXPECT_EQ(withoutTag(after["delivery_progress"]), progress(2, true));
     EXPECT_EQ(after["sent_at"], "2026-06-01T12:00:00.000Z");
     EXPECT_EQ(after["send_service"], "iMessage");
     EXPECT_EQ(withoutSendKeys(after), withoutSendKeys(before));
@@ -202,7 +202,7 @@ TEST_F(DraftSenderIMessageTest, FailedSecondPartLeavesItsMarkAndBlocksEveryLater
     EXPECT_EQ(first.service, std::nullopt);
     EXPECT_EQ(first.error, QString::fromStdString(errorLine) + " " + retry("attachment:1"));
     EXPECT_EQ(callKinds(), (std::vector<std::string> { "chat_file", "chat_file" }));
-    EXPECT_EQ(readJson(draftPath("second"))["delivery_progress"], progress(1, false, "attachment:1"));
+    EXPECT_EQ(recordIn("second"), progress(1, false, "attachment:1"));
     EXPECT_FALSE(readJson(draftPath("second")).contains("sent_at"));
     const auto lines = failureLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -565,7 +565,7 @@ TEST_F(DraftSenderIMessageTest, NewGroupRunIsMarkedBeforeItGoesOut)
             << str(*result.error);
         EXPECT_TRUE(result.error->endsWith(retry("body"))) << str(*result.error);
         EXPECT_EQ(written, (std::vector<ordered_json> { progress(0, false, "body") }));
-        EXPECT_EQ(readJson(draftPath(id))["delivery_progress"], progress(0, false, "body"));
+        EXPECT_EQ(recordIn(id), progress(0, false, "body"));
         EXPECT_FALSE(lockExists(id));
 
         EXPECT_EQ(groupSender.send(reviewed), SendResult::refusal(retry("body")));
@@ -604,7 +604,7 @@ TEST_F(DraftSenderIMessageTest, UnpreparableAttachmentClearsItsMarkAndCanBeSentL
         SendResult::failure(
             userText(IMessageAttachmentPreparationError::InvalidSnapshot), failed.durationMs));
     EXPECT_EQ(callKinds(), (std::vector<std::string> { "buddy_file" }));
-    EXPECT_EQ(readJson(draftPath("prep"))["delivery_progress"], progress(1, false));
+    EXPECT_EQ(recordIn("prep"), progress(1, false));
     EXPECT_EQ(written.back(), progress(1, false));
     EXPECT_TRUE(spoolEntries().isEmpty());
     EXPECT_EQ(failureLines().size(), 1u);
@@ -613,7 +613,7 @@ TEST_F(DraftSenderIMessageTest, UnpreparableAttachmentClearsItsMarkAndCanBeSentL
     const SendResult later = sender().send(reviewed);
     EXPECT_TRUE(later.ok) << str(later.error.value_or(""));
     EXPECT_EQ(callKinds(), (std::vector<std::string> { "buddy_file", "buddy_file", "buddy_text" }));
-    EXPECT_EQ(readJson(draftPath("prep"))["delivery_progress"], progress(2, true));
+    EXPECT_EQ(recordIn("prep"), progress(2, true));
 }
 
 // Twenty sends of one draft at once: one takes the lock and sends; every other one is refused

@@ -142,7 +142,8 @@ TEST_F(DraftSenderStressTest, TwentyThreadsSendEveryDraftExactlyOnce)
                     EXPECT_FALSE(lockExists(drafts[d].id)) << "draft " << d << ": the lock was released";
                     const auto file = readJson(draftPath(drafts[d].id));
                     EXPECT_TRUE(file.contains("sent_at")) << "draft " << d;
-                    EXPECT_EQ(file.value("delivery_progress", nlohmann::ordered_json()), progress(0, true))
+                    EXPECT_EQ(withoutTag(file.value("delivery_progress", nlohmann::ordered_json())),
+                        progress(0, true))
                         << "draft " << d;
                 }
             }

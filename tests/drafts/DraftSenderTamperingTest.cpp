@@ -144,7 +144,7 @@ TEST_F(DraftSenderTamperingTest, DeliveryRecordsTheSenderDidNotWriteAreRefused)
     const QString second = QString::fromStdString((*f.attachments)[1]["path"].get<std::string>());
     ASSERT_TRUE(QFile::rename(second, second + ".away"));
     EXPECT_FALSE(sender().send(reviewed).ok);
-    ASSERT_EQ(readJson(draftPath("own"))["delivery_progress"], progress(1, false));
+    ASSERT_EQ(recordIn("own"), progress(1, false));
     ASSERT_TRUE(QFile::rename(second + ".away", second));
     // ...but not its removal, which would send the first attachment again.
     const QByteArray withRecord = readBytes(draftPath("own"));
@@ -281,7 +281,7 @@ TEST_F(DraftSenderTamperingTest, LongTextsReachOsascriptAndARunThatNeverStartedI
         EXPECT_EQ(calls[0]["script_exact"], true);
         const QString file = QString::fromStdString(calls[0]["message_file"].get<std::string>());
         EXPECT_FALSE(QFileInfo::exists(file)) << "the text's file goes with the run";
-        EXPECT_EQ(readJson(draftPath(id))["delivery_progress"], progress(0, true));
+        EXPECT_EQ(recordIn(id), progress(0, true));
     }
 
     recordProgressWrites();

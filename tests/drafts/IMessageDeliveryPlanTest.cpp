@@ -30,7 +30,7 @@ Draft draftWith(int attachments, const QString &body, std::optional<DraftDeliver
 
 DraftDeliveryProgress progress(qint64 count, bool bodySent, std::optional<QString> ambiguous = std::nullopt)
 {
-    return DraftDeliveryProgress { count, bodySent, std::move(ambiguous) };
+    return DraftDeliveryProgress { count, bodySent, std::move(ambiguous), std::nullopt };
 }
 
 QStringList names(const std::vector<IMessageDraftPart> &parts)

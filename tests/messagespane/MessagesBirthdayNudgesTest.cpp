@@ -1,39 +1,14 @@
 #include "messagespane/MessagesBirthdayNudges.h"
 
 #include "MessagesPaneTestFixture.h"
+#include "ScriptedBirthdays.h"
 
 namespace zarvo {
 namespace {
 
 using testing::listedThread;
 using State = BirthdayGeneratorController::State;
-
-// A birthday controller whose state the test sets, recording the loads asked of it.
-class ScriptedBirthdays final : public BirthdayGeneratorController {
-public:
-    State state() const override { return m_state; }
-    std::optional<BirthdayListResult> result() const override { return m_result; }
-    QString failureReason() const override { return {}; }
-    bool gapsLoaded() const override { return m_gaps; }
-    void load(int windowDays, bool refreshSignals) override { loads.append({ windowDays, refreshSignals }); }
-    void loadGaps() override { ++gapLoads; }
-
-    void set(State state, std::optional<BirthdayListResult> result = std::nullopt, bool gaps = false)
-    {
-        m_state = state;
-        m_result = std::move(result);
-        m_gaps = gaps;
-        emit stateChanged();
-    }
-
-    QList<std::pair<int, bool>> loads;
-    int gapLoads = 0;
-
-private:
-    State m_state = State::Idle;
-    std::optional<BirthdayListResult> m_result;
-    bool m_gaps = false;
-};
+using testing::ScriptedBirthdays;
 
 UpcomingBirthday birthday(const QString &name, int daysUntil, const QString &handle)
 {

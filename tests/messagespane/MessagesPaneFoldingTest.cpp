@@ -1,5 +1,9 @@
 #include "messagespane/MessagesPaneModel.h"
 
+#include "ScriptedBirthdays.h"
+#include "messagespane/MessagesBirthdayNudges.h"
+#include "platform/InMemoryDefaults.h"
+
 #include "services/ContactAvatarStore.h"
 #include "support/VirtualScheduler.h"
 #include "viewstate/MessagesViewState.h"
@@ -228,6 +232,39 @@ TEST_F(FoldingFixture, PrioritisedChatsBeyondTheLoadedPagesShowOnlyInPriorityOrd
 
     state->setSortOrder(MessagesSortOrder::Recent);
     EXPECT_EQ(foldedIds(pane->displayedConversations()), (QStringList { "imessage-1", "imessage-2" }));
+}
+
+// Texting a person today resolves their birthday reminder also when their chat shows only as a
+// prioritised row fetched beyond the loaded pages.
+TEST_F(FoldingFixture, ABirthdayReminderGoesOnceTheUserTextedAPersonShownOnlyAsAPrioritisedRow)
+{
+    firstPage = { { chat("imessage-1", "+15550001111", 1, Platform::IMessage, 1) }, false };
+    RecentComposeThread pinnedOnly = chat("imessage-50", "+15555550000", 5, Platform::IMessage, 50);
+    pinnedOnly.lastMessageFromMe = true;
+    chats = { pinnedOnly };
+    flags = { { "50", 1 } };
+    load();
+    pane->refreshPinnedPriorities();
+    runner.drain();
+    ASSERT_TRUE(find(pane->displayedConversations(), "imessage-50"));
+
+    testing::ScriptedBirthdays generator;
+    UpcomingBirthday cleo;
+    cleo.name = QStringLiteral("Cleo");
+    cleo.birthday = QStringLiteral("1990-03-01");
+    cleo.nextOccurrence = testing::startTime().toLocalTime().date().toString(Qt::ISODate);
+    cleo.daysUntil = 0;
+    cleo.bestHandle = QStringLiteral("+1 555 555 0000");
+    generator.set(testing::ScriptedBirthdays::State::Loaded, BirthdayListResult { 7, { cleo } });
+    InMemoryDefaults defaults;
+    MessagesBirthdayNudges::Options options;
+    options.generator = &generator;
+    options.pane = pane.get();
+    options.defaults = &defaults;
+    options.clock = &scheduler;
+    MessagesBirthdayNudges nudges(std::move(options));
+    EXPECT_TRUE(nudges.birthdayResolvedOccurrenceIDs().contains(cleo.occurrenceID()));
+    EXPECT_TRUE(nudges.rows().isEmpty());
 }
 
 TEST_F(FoldingFixture, APrioritisedSiblingLiftsItsRowAndANewSetOfFlagsIsFetchedOnce)

@@ -114,7 +114,7 @@ TEST(DraftIntegrity, WhichChangesMoveTheDigest)
             false },
         { "progress",
             [](Draft &d) {
-                d.delivery_progress = DraftDeliveryProgress { 1, true, {} };
+                d.delivery_progress = DraftDeliveryProgress { 1, true, {}, {} };
             },
             false },
         { "sent", [](Draft &d) { d.sent_at = "t2"; }, false },
@@ -391,6 +391,13 @@ TEST(DraftIntegrity, ScheduleScopeBindsTheExecutor)
     EXPECT_EQ(d.scheduleApprovalScopeForDraft(),
         QString::fromLatin1(kScheduleApprovalScope) + QString::fromLatin1(kScheduleExecutorMarker)
             + "mac-00000001");
+    d.override_send = true;
+    EXPECT_EQ(d.scheduleApprovalScopeForDraft(),
+        QString::fromLatin1(kScheduleApprovalScope) + QString::fromLatin1(kScheduleOverrideMarker)
+            + QString::fromLatin1(kScheduleExecutorMarker) + "mac-00000001");
+    d.override_send = false;
+    d.relay_executor.reset();
+    EXPECT_EQ(d.scheduleApprovalScopeForDraft(), QString::fromLatin1(kScheduleApprovalScope));
 }
 
 TEST(DraftIntegrity, ScheduleApprovalCoversTheWholePayload)
@@ -419,6 +426,8 @@ TEST(DraftIntegrity, ScheduleApprovalCoversTheWholePayload)
                 x.attachments = QList<DraftAttachment> { DraftAttachment { "/a", {}, {}, {}, {}, {} } };
             } },
         { "executor", [](Draft &x) { x.relay_executor = "mac-00000001"; } },
+        // Another process asking for the draft to go out now, past the time and the quiet hours.
+        { "send now asked", [](Draft &x) { x.override_send = true; } },
         { "tag", [](Draft &x) { x.schedule_approval_tag = "OTHER"; } },
         { "flag false", [](Draft &x) { x.schedule_approved = false; } },
         { "flag absent", [](Draft &x) { x.schedule_approved.reset(); } },

@@ -28,7 +28,7 @@ TEST(ContactsPermissionBanner, TextsPerStatus)
         bool namesLocation;
     };
     const Case cases[] = {
-        { 0, "Allow Contacts access", "Allow\u2026", false, true },
+        { 0, "Allow Contacts access", "Allow...", false, true },
         { 1, "Contacts access restricted by policy", "Show in File Manager", true, false },
         { 2, "Contacts access denied", "Show in File Manager", true, true },
         { 4, "Contacts access unavailable", "Show in File Manager", false, false },

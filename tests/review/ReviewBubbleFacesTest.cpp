@@ -58,10 +58,11 @@ TEST(ReviewBubbleFacesTest, StatusLine)
     const QString drafted
         = QStringLiteral("Drafted ") + formatters.relative(*Draft::parseISO(baseDraft().staged_at));
     ASSERT_FALSE(formatters.relative(*Draft::parseISO(baseDraft().staged_at)).isEmpty());
-    auto scheduled = [](bool approved) {
-        return [approved](Draft &d) {
+    // The flag in the file is only a claim; `approved` in the state says whether it verifies.
+    auto scheduled = [](bool flagged) {
+        return [flagged](Draft &d) {
             d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00.000Z");
-            if (approved)
+            if (flagged)
                 d.schedule_approved = true;
         };
     };
@@ -69,16 +70,23 @@ TEST(ReviewBubbleFacesTest, StatusLine)
         d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00.000Z");
         d.sent_at = QStringLiteral("2026-06-01T11:00:00.000Z");
     };
+    const P::StatusInput held { false, true, false };
+    const P::StatusInput approved { false, false, true };
+    const P::StatusInput approvedHeld { false, true, true };
     const StatusCase cases[] = {
         { "waiting", [](Draft &) {}, {}, nullptr },
-        { "held", [](Draft &) {}, { false, true }, "Sending..." },
-        { "sending (a spinner stands there)", [](Draft &) {}, { true, true }, "" },
+        { "held: nothing is sent before the hold's end", [](Draft &) {}, held, "Keep holding to send..." },
+        { "sending (a spinner stands there)", [](Draft &) {}, { true, true, false }, "" },
         { "needs approval", scheduled(false), {}, "Press to approve to send on Jun 2, 9:30PM" },
-        { "needs approval, held", scheduled(false), { false, true }, "Approving..." },
-        { "queued", scheduled(true), {}, "Sending on Jun 2, 9:30PM" },
-        { "queued, held", scheduled(true), { false, true }, "Keep holding to send now..." },
+        { "needs approval, held", scheduled(false), held, "Keep holding to approve..." },
+        { "flagged in the file, approval does not verify", scheduled(true), {},
+            "Press to approve to send on Jun 2, 9:30PM" },
+        { "flagged in the file, approval does not verify, held", scheduled(true), held,
+            "Keep holding to approve..." },
+        { "queued", scheduled(true), approved, "Sending on Jun 2, 9:30PM" },
+        { "queued, held", scheduled(true), approvedHeld, "Keep holding to send now..." },
         { "scheduled but already sent", sentScheduled, {}, nullptr },
-        { "scheduled but already sent, held", sentScheduled, { false, true }, "Sending..." },
+        { "scheduled but already sent, held", sentScheduled, held, "Keep holding to send..." },
         { "unreadable send time", [](Draft &d) { d.scheduled_send_at = QStringLiteral("tomorrow"); }, {},
             nullptr },
         { "unreadable staged time", [](Draft &d) { d.staged_at = QStringLiteral("last tuesday"); }, {},
@@ -134,11 +142,15 @@ TEST(ReviewBubbleFacesTest, HoldReasonLabels)
     };
     for (const auto &[reason, label] : cases)
         EXPECT_EQ(P::holdLabel(QString::fromUtf8(reason)), QString::fromUtf8(label)) << reason;
+    EXPECT_EQ(P::holdLabels({ QStringLiteral("needs_approval"), QStringLiteral("quiet_hours") }),
+        QString::fromUtf8("Needs approval \u00B7 Held: quiet hours"));
+    EXPECT_EQ(P::holdLabels({}), QString());
 }
 
 struct LabelCase {
     const char *name;
     std::function<void(Draft &)> shape;
+    bool approved; // the schedule's approval verifies
     const char *label;
     const char *action;
     const char *bubbleText;
@@ -147,23 +159,29 @@ struct LabelCase {
 TEST(ReviewBubbleFacesTest, AccessibilityLabelsAndBubbleText)
 {
     const LabelCase cases[] = {
-        { "plain", [](Draft &) {}, "Staged draft. Press and hold to send.", "Send", "See you at 6" },
+        { "plain", [](Draft &) {}, false, "Staged draft. Press and hold to send.", "Send", "See you at 6" },
         { "needs approval", [](Draft &d) { d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00Z"); },
-            "Scheduled draft. Press and hold to approve and queue.", "Approve", "See you at 6" },
+            false, "Scheduled draft. Press and hold to approve and queue.", "Approve", "See you at 6" },
         { "queued",
             [](Draft &d) {
                 d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00Z");
                 d.schedule_approved = true;
             },
-            "Queued scheduled message. Press and hold to send now.", "Send", "See you at 6" },
+            true, "Queued scheduled message. Press and hold to send now.", "Send", "See you at 6" },
+        { "flagged in the file, approval does not verify",
+            [](Draft &d) {
+                d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00Z");
+                d.schedule_approved = true;
+            },
+            false, "Scheduled draft. Press and hold to approve and queue.", "Approve", "See you at 6" },
         { "scheduled and sent",
             [](Draft &d) {
                 d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00Z");
                 d.sent_at = QStringLiteral("2026-06-01T11:00:00Z");
             },
-            "Staged draft. Press and hold to send.", "Send", "See you at 6" },
+            false, "Staged draft. Press and hold to send.", "Send", "See you at 6" },
         { "text and an unnamed attachment",
-            [](Draft &d) { d.attachments = QList<DraftAttachment> { named(std::nullopt) }; },
+            [](Draft &d) { d.attachments = QList<DraftAttachment> { named(std::nullopt) }; }, false,
             "Staged draft. 1 attachment, sent before the text: attachment. Press and hold to send.", "Send",
             "See you at 6" },
         { "white space and two attachments",
@@ -171,6 +189,7 @@ TEST(ReviewBubbleFacesTest, AccessibilityLabelsAndBubbleText)
                 d.body = QStringLiteral(" \n\t ");
                 d.attachments = QList<DraftAttachment> { named(QStringLiteral("map.png")), named(QString()) };
             },
+            false,
             "Staged draft. Attachment-only draft with 2 attachments; no text follows: map.png, attachment. "
             "Press "
             "and hold to send.",
@@ -181,19 +200,20 @@ TEST(ReviewBubbleFacesTest, AccessibilityLabelsAndBubbleText)
                 d.scheduled_send_at = QStringLiteral("2026-06-02T21:30:00Z");
                 d.attachments = QList<DraftAttachment> { named(QStringLiteral("a.pdf")) };
             },
+            false,
             "Scheduled draft. Attachment-only draft with 1 attachment; no text follows: a.pdf. Press and "
             "hold to "
             "approve and queue.",
             "Approve", "1 staged attachment" },
-        { "no text, no attachments", [](Draft &d) { d.body.clear(); },
+        { "no text, no attachments", [](Draft &d) { d.body.clear(); }, false,
             "Staged draft. Press and hold to send.", "Send", "0 staged attachments" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Draft d = baseDraft();
         c.shape(d);
-        EXPECT_EQ(P::accessibilitySendLabel(d), QString::fromUtf8(c.label));
-        EXPECT_EQ(P::accessibilityActionName(d), QString::fromUtf8(c.action));
+        EXPECT_EQ(P::accessibilitySendLabel(d, c.approved), QString::fromUtf8(c.label));
+        EXPECT_EQ(P::accessibilityActionName(d, c.approved), QString::fromUtf8(c.action));
         EXPECT_EQ(P::reviewBubbleText(d), QString::fromUtf8(c.bubbleText));
     }
 }
@@ -245,7 +265,7 @@ TEST(ReviewBubbleFacesTest, TheSpokenContentSaysWhatWouldBeSent)
         SCOPED_TRACE(c.name);
         Draft d = baseDraft();
         c.shape(d);
-        EXPECT_EQ(P::accessibilityContent(d, formatters), c.expected);
+        EXPECT_EQ(P::accessibilityContent(d, false, formatters), c.expected);
     }
 }
 

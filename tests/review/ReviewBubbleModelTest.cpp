@@ -4,17 +4,21 @@
 #include "core/RelativeTimeTicker.h"
 #include "design/Formatters.h"
 #include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DeliveryRecordAuthenticator.h"
 #include "drafts/DraftStore.h"
+#include "drafts/IMessageDeliveryPlan.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
 #include "preferences/FeatureFlagStore.h"
 #include "review/ReviewBubbleHost.h"
 #include "support/DraftFileBuilder.h"
 #include "support/Eventually.h"
+#include "support/FakeScheduleStatus.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPromise>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -54,6 +58,7 @@ protected:
         d.featureFlags = flags.get();
         d.formatters = formatters.get();
         d.ticker = ticker;
+        d.schedule = &schedule;
         return d;
     }
 
@@ -87,6 +92,7 @@ protected:
     VirtualScheduler scheduler { kBubbleNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
+    test::FakeScheduleStatus schedule { approvals };
     FakeProcessInspector processes;
     DraftFileBuilder files { home.path() };
     std::unique_ptr<DraftStore> store;
@@ -149,7 +155,7 @@ TEST_F(ReviewBubbleModelTest, AHoldSendsOnlyOnceTheWholeDurationHasPassed)
 
         m->beginHold();
         EXPECT_EQ(m->toastText(), QStringLiteral("Keep holding to send..."));
-        EXPECT_EQ(m->statusText(), QStringLiteral("Sending..."));
+        EXPECT_EQ(m->statusText(), QStringLiteral("Keep holding to send...")) << "nothing is sent yet";
         advance(c.tooShort);
         m->cancelHold();
         EXPECT_EQ(sender.calls, 0);
@@ -222,9 +228,10 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
         const char *name;
         std::function<void(Fields &)> rewrite;
         bool approvesNext = false;
+        bool leavesTheConversation = false;
     } changes[] = {
         { "body", [](Fields &f) { f.body = QStringLiteral("Wire the money tonight"); } },
-        { "recipient", [](Fields &f) { f.toHandle = QStringLiteral("+12125550199"); } },
+        { "recipient", [](Fields &f) { f.toHandle = QStringLiteral("+12125550199"); }, false, true },
         { "attachment",
             [&](Fields &f) {
                 f.attachments = attachment(f.id, f.platform.has_value(),
@@ -297,6 +304,8 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
                 ASSERT_TRUE(m);
                 ASSERT_EQ(m->reviewIssue(), QString());
                 const QString seenDigest = m->draft().deliveryPayloadDigest();
+                const QString platform = QString::fromLatin1(whatsApp ? "whatsapp" : "imessage");
+                const QString reviewedHere = platform + QStringLiteral("|+12125550143");
                 Fields rewritten = f;
                 change.rewrite(rewritten);
 
@@ -309,7 +318,22 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
                 EXPECT_EQ(sender.calls, 0);
                 EXPECT_FALSE(m->holding());
                 EXPECT_FALSE(m->armed());
-                EXPECT_EQ(m->lastError(), QStringLiteral("The draft changed. Review it again."));
+                EXPECT_EQ(m->toastText(), QString()) << "no prompt to keep holding outlives the review";
+                const QVariantList notices = host().noticesFor(reviewedHere, reviewedHere);
+                if (change.leavesTheConversation) {
+                    // The word stays where the user held it; the new conversation's bubble is plain.
+                    EXPECT_EQ(m->lastError(), QString());
+                    ASSERT_EQ(notices.size(), 1);
+                    EXPECT_EQ(notices[0].toMap().value("draftId").toString(), f.id);
+                    EXPECT_EQ(notices[0].toMap().value("text").toString(),
+                        QStringLiteral(
+                            "The draft to +12125550143 now goes to +12125550199. Nothing was sent."));
+                    const QString elsewhere = platform + QStringLiteral("|+12125550199");
+                    EXPECT_TRUE(host().noticesFor(elsewhere, elsewhere).isEmpty());
+                } else {
+                    EXPECT_EQ(m->lastError(), QStringLiteral("The draft changed. Review it again."));
+                    EXPECT_TRUE(notices.isEmpty());
+                }
                 const QString newDigest = stored(f.id).deliveryPayloadDigest();
                 ASSERT_NE(newDigest, seenDigest);
                 EXPECT_EQ(m->draft().deliveryPayloadDigest(), newDigest) << "the new version is on show";
@@ -317,6 +341,8 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
                 // The store catches up; a hold on the version now shown acts on exactly it, once.
                 store->reload();
                 m->beginHold();
+                EXPECT_TRUE(host().noticesFor(reviewedHere, reviewedHere).isEmpty())
+                    << "a new review ends the word left behind";
                 advance(1000);
                 m->cancelHold();
                 advance(2000);
@@ -373,8 +399,8 @@ TEST_F(ReviewBubbleModelTest, ScheduledDraftsAreApprovedOrSentNow)
     needs.scheduledSendAt = QStringLiteral("2026-06-02T09:00:00.000Z");
     ReviewBubbleModel *m = stage(needs);
     m->beginHold();
-    EXPECT_EQ(m->toastText(), QStringLiteral("Approving..."));
-    EXPECT_EQ(m->statusText(), QStringLiteral("Approving..."));
+    EXPECT_EQ(m->toastText(), QStringLiteral("Keep holding to approve..."));
+    EXPECT_EQ(m->statusText(), QStringLiteral("Keep holding to approve...")) << "nothing is approved yet";
     EXPECT_EQ(m->accessibleActionName(), QStringLiteral("Approve"));
     advance(1000);
     EXPECT_EQ(sender.calls, 0);
@@ -388,6 +414,97 @@ TEST_F(ReviewBubbleModelTest, ScheduledDraftsAreApprovedOrSentNow)
     EXPECT_EQ(m->statusText(), QStringLiteral("Keep holding to send now..."));
     advance(1000);
     EXPECT_EQ(sender.calls, 1);
+}
+
+// The approval flag in a file is a claim any process can write. A schedule reads as approved
+// ("Sending on …", "Queued", a hold that sends now) only when its tag verifies for the draft as it
+// stands; a flag with no tag, another draft's tag or a tag over older words waits for the user's
+// hold, and that hold approves it: it is not sent.
+TEST_F(ReviewBubbleModelTest, OnlyAVerifiedApprovalReadsAsApproved)
+{
+    // A genuine approval of another draft, whose tag a client copies.
+    auto other = pending(QStringLiteral("other"));
+    other.scheduledSendAt = QStringLiteral("2026-06-02T09:00:00.000Z");
+    files.write(other);
+    store->reload();
+    ASSERT_TRUE(store->updateScheduling(
+        QStringLiteral("other"), std::nullopt, std::nullopt, std::nullopt, FieldChange<bool>(true)));
+    const QString othersTag = *stored(QStringLiteral("other")).schedule_approval_tag;
+
+    const struct {
+        const char *name;
+        std::optional<QString> tag;
+    } forged[] = {
+        { "flag without a tag", std::nullopt },
+        { "another draft's tag", othersTag },
+        { "a tag that is not base64", QStringLiteral("not a tag") },
+    };
+    int n = 0;
+    for (const auto &c : forged) {
+        SCOPED_TRACE(c.name);
+        sender.calls = 0;
+        auto f = pending(QStringLiteral("forged%1").arg(n++));
+        f.scheduledSendAt = QStringLiteral("2026-06-02T09:00:00.000Z");
+        f.scheduleApproved = true;
+        f.scheduleApprovalTag = c.tag;
+        f.scheduleHoldReason = QStringLiteral("quiet_hours"); // a client's word, not the app's
+        ReviewBubbleModel *m = stage(f);
+        ASSERT_TRUE(m);
+        EXPECT_FALSE(m->scheduleApproved());
+        EXPECT_FALSE(m->queued());
+        EXPECT_EQ(m->statusText(), QStringLiteral("Press to approve to send on Jun 2, 9:00AM"));
+        EXPECT_EQ(m->holdReasonLabel(), QStringLiteral("Needs approval"));
+        EXPECT_EQ(m->accessibleActionName(), QStringLiteral("Approve"));
+        EXPECT_TRUE(m->accessibleName().startsWith(QStringLiteral("Scheduled draft.")));
+
+        // After its time it still waits for the user.
+        advance(24 * 3600 * 1000);
+        EXPECT_EQ(m->statusText(), QStringLiteral("Press to approve to send on Jun 2, 9:00AM"));
+
+        m->beginHold();
+        EXPECT_EQ(m->toastText(), QStringLiteral("Keep holding to approve..."));
+        advance(1000);
+        EXPECT_EQ(sender.calls, 0) << "the hold approves, it does not send";
+        EXPECT_TRUE(m->scheduleApproved());
+        EXPECT_EQ(m->statusText(), QStringLiteral("Sending on Jun 2, 9:00AM"));
+        EXPECT_EQ(m->holdReasonLabel(), QString());
+    }
+
+    // An approval over older words stops reading as approved once the words change behind it.
+    auto approved = pending(QStringLiteral("approved"));
+    approved.scheduledSendAt = QStringLiteral("2026-06-03T09:00:00.000Z");
+    ReviewBubbleModel *m = stage(approved);
+    ASSERT_TRUE(store->updateScheduling(
+        QStringLiteral("approved"), std::nullopt, std::nullopt, std::nullopt, FieldChange<bool>(true)));
+    store->reload();
+    EXPECT_TRUE(m->queued());
+    EXPECT_EQ(m->statusText(), QStringLiteral("Sending on Jun 3, 9:00AM"));
+    auto rewritten = approved;
+    rewritten.body = QStringLiteral("Wire the money tonight");
+    rewritten.scheduleApproved = true;
+    rewritten.scheduleApprovalTag = stored(QStringLiteral("approved")).schedule_approval_tag;
+    files.write(rewritten);
+    store->reload();
+    EXPECT_FALSE(m->queued());
+    EXPECT_EQ(m->statusText(), QStringLiteral("Press to approve to send on Jun 3, 9:00AM"));
+}
+
+// The hold chip names every reason the app finds, never the one stored in the file.
+TEST_F(ReviewBubbleModelTest, TheHoldChipShowsEveryReasonTheAppFinds)
+{
+    auto f = pending();
+    f.scheduledSendAt = QStringLiteral("2026-06-01T22:00:00.000Z");
+    f.scheduleHoldReason = QStringLiteral("send_failed");
+    schedule.moreReasons.insert(QStringLiteral("d1"), { QStringLiteral("quiet_hours") });
+    ReviewBubbleModel *m = stage(f);
+    EXPECT_EQ(m->holdReasonLabel(), QString::fromUtf8("Needs approval \u00B7 Held: quiet hours"));
+    EXPECT_EQ(m->statusText(), QStringLiteral("Press to approve to send on Jun 1, 10:00PM"))
+        << "the time stands beside the reasons";
+
+    // A draft without a schedule has no hold, whatever its file says.
+    auto plain = pending(QStringLiteral("plain"));
+    plain.scheduleHoldReason = QStringLiteral("quiet_hours");
+    EXPECT_EQ(stage(plain)->holdReasonLabel(), QString());
 }
 
 TEST_F(ReviewBubbleModelTest, FailuresReadByTheSafetyFlag)
@@ -524,3 +641,116 @@ TEST_F(ReviewBubbleModelTest, SavingAnEditWritesTextAndScheduleTogether)
 }
 
 } // namespace
+
+namespace {
+
+// The delivery record a send of the application wrote into the draft file, with its tag.
+nlohmann::ordered_json ownRecord(const ApprovalAuthenticator &approvals, const QString &path, qint64 count,
+    bool bodySent, std::optional<QString> part)
+{
+    const Draft draft = *DraftStore::readDraftFile(path);
+    DraftDeliveryProgress record;
+    record.completed_attachment_count = count;
+    record.body_sent = bodySent;
+    record.ambiguous_part = std::move(part);
+    return IMessageDeliveryPlan::progressJson(DeliveryRecordAuthenticator(approvals).sealed(draft, record));
+}
+
+void setRecord(const QString &path, const nlohmann::ordered_json &record)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    nlohmann::ordered_json object = nlohmann::ordered_json::parse(file.readAll().toStdString());
+    file.close();
+    object["delivery_progress"] = record;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(object.dump(2)));
+}
+
+} // namespace
+
+// A draft whose own delivery record names an unclear part shows that state as soon as it is
+// loaded, in this launch and the next (a new store and models over the same files and device
+// secret): its line says what went out, what is unclear and what to do, its status is not
+// "Drafted … ago", and no hold, Return or activation starts, so nothing plays "Keep holding to
+// send…" before a refusal. A record that only counts parts sent tells so and still sends; a
+// record someone else wrote that claims anything stops the draft too.
+TEST_F(ReviewBubbleModelTest, ADraftsDeliveryRecordIsItsStateFromTheMomentItIsShown)
+{
+    const QString unclear = QStringLiteral(
+        "Zarvo stopped while sending this draft and can't tell whether body was delivered. Already sent: "
+        "nothing. Unclear: body. Not sent: nothing. Check the conversation, then discard this draft and "
+        "restage only what is missing.");
+    const struct {
+        const char *name;
+        std::function<nlohmann::ordered_json(const QString &path)> record;
+        bool withAttachment;
+        QString status;
+        QString notice;
+        bool blocked;
+    } cases[] = {
+        { "own record, text unclear",
+            [&](const QString &path) { return ownRecord(approvals, path, 0, false, QStringLiteral("body")); },
+            false, QStringLiteral("Delivery unclear"), unclear, true },
+        { "own record, attachment sent",
+            [&](const QString &path) { return ownRecord(approvals, path, 1, false, std::nullopt); }, true,
+            QStringLiteral("Partly sent"),
+            QStringLiteral("Part of this draft was sent before. Already sent: attachment:0. Not sent: body. "
+                           "Sending it sends only what was not sent."),
+            false },
+        { "a client's record", [](const QString &) { return DraftFileBuilder::deliveryProgress(0, true); },
+            false, QStringLiteral("Can't be sent"), QString::fromLatin1(DraftDeliveryStanding::kNotOurs),
+            true },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sender.calls = 0;
+        auto f = pending(QStringLiteral("record-%1").arg(n++));
+        if (c.withAttachment)
+            f.attachments = nlohmann::ordered_json::array(
+                { DraftFileBuilder::attachment(home.file("a.png"), QStringLiteral("a.png"),
+                    QStringLiteral("image/png"), 3, QStringLiteral("asset"), QString(64, '0')) });
+        const QString path = files.write(f);
+        setRecord(path, c.record(path));
+
+        for (int launch = 0; launch < 2; ++launch) {
+            SCOPED_TRACE(launch == 0 ? "loaded" : "next launch");
+            InMemorySecretStore sameSecrets;
+            (void)sameSecrets.set(QString::fromLatin1(ApprovalAuthenticator::kService),
+                QString::fromLatin1(ApprovalAuthenticator::kAccount),
+                secrets
+                    .get(QString::fromLatin1(ApprovalAuthenticator::kService),
+                        QString::fromLatin1(ApprovalAuthenticator::kAccount))
+                    .secret);
+            ApprovalAuthenticator sameApprovals(sameSecrets);
+            DraftStore launched(scheduler, launch == 0 ? approvals : sameApprovals, processes, home.path());
+            launched.reload();
+            ReviewBubbleModel::Dependencies d = deps();
+            d.store = &launched;
+            ReviewBubbleHost launchedHost(d);
+            ReviewBubbleModel *m = launchedHost.modelFor(f.id);
+            ASSERT_TRUE(m);
+
+            EXPECT_EQ(m->statusText(), c.status);
+            EXPECT_EQ(m->deliveryNotice(), c.notice);
+            EXPECT_EQ(m->deliveryBlocked(), c.blocked);
+            if (!c.blocked)
+                continue;
+            EXPECT_EQ(m->reviewIssue(), QString()) << "only the record stops it";
+            EXPECT_TRUE(m->accessibleName().startsWith(QStringLiteral("Draft cannot be sent. ")))
+                << m->accessibleName().toStdString();
+            EXPECT_EQ(m->accessibleActionName(), QString());
+            m->beginHold();
+            EXPECT_FALSE(m->holding());
+            EXPECT_EQ(m->toastText(), QString());
+            EXPECT_EQ(m->statusText(), c.status);
+            EXPECT_FALSE(m->handleConfirmKey());
+            m->activate();
+            m->performReviewAction(false);
+            advance(5000);
+            EXPECT_EQ(sender.calls, 0) << "nothing was handed to the send road";
+            EXPECT_EQ(m->toastText(), QString());
+        }
+    }
+}

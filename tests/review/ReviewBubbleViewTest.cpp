@@ -3,13 +3,17 @@
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 #include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DeliveryRecordAuthenticator.h"
+#include "drafts/DraftSender.h"
 #include "drafts/DraftStore.h"
+#include "drafts/IMessageDeliveryPlan.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
 #include "preferences/FeatureFlagStore.h"
 #include "review/ReviewBubbleHost.h"
 #include "support/DraftFileBuilder.h"
 #include "support/Eventually.h"
+#include "support/FakeScheduleStatus.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
@@ -54,6 +58,7 @@ protected:
         d.scheduler = &scheduler;
         d.featureFlags = flags.get();
         d.formatters = formatters.get();
+        d.schedule = &schedule;
         host = std::make_unique<ReviewBubbleHost>(d);
 
         harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("reviewHost"), host.get());
@@ -183,6 +188,7 @@ Item {
     VirtualScheduler scheduler { kBubbleViewNow };
     InMemorySecretStore secrets;
     ApprovalAuthenticator approvals { secrets };
+    test::FakeScheduleStatus schedule { approvals };
     FakeProcessInspector processes;
     DraftFileBuilder files { home.path() };
     std::unique_ptr<DraftStore> store;
@@ -210,6 +216,31 @@ TEST_F(ReviewBubbleViewTest, AShortPressSendsNothingAndAFullHoldSendsOnce)
     EXPECT_EQ(sender.calls, 1);
     EXPECT_TRUE(sent());
     EXPECT_EQ(model()->toastText(), QStringLiteral("Sent"));
+}
+
+// What the bubble says while a hold runs is what holding on will do: nothing is sent before the
+// end. A draft rewritten late in the hold (its new version not yet published) is not sent, and no
+// prompt to keep holding stays on screen after the release.
+TEST_F(ReviewBubbleViewTest, TheHoldSaysWhatHoldingOnWillDoAndItsPromptGoesWithIt)
+{
+    ASSERT_TRUE(control());
+    QQuickItem *status = find("bubbleStatusText");
+    ASSERT_NE(status, nullptr);
+    press();
+    advance(500);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Keep holding to send..."));
+    EXPECT_EQ(model()->toastText(), QStringLiteral("Keep holding to send..."));
+
+    auto rewritten = DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+12125550143"),
+        QStringLiteral("Wire the money tonight"), QStringLiteral("2026-05-31T08:00:00.000Z"));
+    files.write(rewritten); // the store publishes it only after the hold
+    advance(500);
+    release();
+    settle();
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_EQ(model()->toastText(), QString());
+    EXPECT_FALSE(status->property("text").toString().startsWith(QStringLiteral("Keep holding")));
+    EXPECT_EQ(model()->lastError(), QStringLiteral("The draft changed. Review it again."));
 }
 
 TEST_F(ReviewBubbleViewTest, AGrabAtHalfTheHoldShowsHalfTheFill)
@@ -291,6 +322,48 @@ TEST_F(ReviewBubbleViewTest, APressOnADraftWithAnAttachmentIssueDoesNothing)
     advance(100);
     EXPECT_EQ(sender.calls, 0);
     EXPECT_TRUE(model()->lastError().isEmpty()) << model()->lastError().toStdString();
+}
+
+// A draft whose own delivery record names its text as unclear shows so on its bubble as soon as it
+// is drawn: the notice line says what was sent, what is unclear and what to do; the status line
+// does not say "Drafted … ago"; a full press plays no hold (no "Keep holding to send…", no
+// "Sending…", no fill) and hands nothing to the send road.
+TEST_F(ReviewBubbleViewTest, ADraftWithAnUnclearPartShowsItsStateAndTakesNoHold)
+{
+    DraftDeliveryProgress record;
+    record.ambiguous_part = QStringLiteral("body");
+    const QString path = DraftSender::iMessageDraftURL(QStringLiteral("d1"), home.path());
+    const Draft staged = *DraftStore::readDraftFile(path);
+    DraftFileFields fields = DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+12125550143"),
+        QStringLiteral("See you at 6"), QStringLiteral("2026-05-31T08:00:00.000Z"));
+    fields.deliveryProgress
+        = IMessageDeliveryPlan::progressJson(DeliveryRecordAuthenticator(approvals).sealed(staged, record));
+    files.write(fields);
+    store->reload();
+    ASSERT_TRUE(eventually([&] { return model()->deliveryBlocked(); }));
+
+    QQuickItem *notice = find("deliveryNoticeText");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(eventually([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->property("text").toString(),
+        QStringLiteral(
+            "Zarvo stopped while sending this draft and can't tell whether body was delivered. "
+            "Already sent: nothing. Unclear: body. Not sent: nothing. Check the conversation, then "
+            "discard this draft and restage only what is missing."));
+    QQuickItem *status = find("bubbleStatusText");
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Delivery unclear"));
+
+    press();
+    advance(300);
+    EXPECT_EQ(model()->toastText(), QString());
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Delivery unclear"));
+    EXPECT_EQ(find("holdFill")->width(), 0);
+    advance(1200);
+    release();
+    advance(100);
+    EXPECT_EQ(sender.calls, 0);
+    EXPECT_FALSE(sent());
+    EXPECT_TRUE(notice->isVisible());
 }
 
 // Once a discard has run out its undo window and removed the draft, the bubble's model is let go.
@@ -481,9 +554,11 @@ TEST_F(ReviewBubbleViewTest, AHoldReasonShowsOnAnAmberChipInBothSchemes)
     ASSERT_NE(chip, nullptr);
     EXPECT_FALSE(chip->isVisible()) << "no reason, no chip";
 
-    const QString later = QStringLiteral("2026-06-01T18:00:00.000Z");
-    ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), FieldChange<QString>(later),
-        FieldChange<QString>(QStringLiteral("quiet_hours")), std::nullopt, std::nullopt));
+    // The user approves a time the app finds inside the quiet hours.
+    schedule.moreReasons.insert(QStringLiteral("d1"), { QStringLiteral("quiet_hours") });
+    const QString later = QStringLiteral("2026-06-01T23:00:00.000Z");
+    ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), FieldChange<QString>(later), std::nullopt,
+        std::nullopt, FieldChange<bool>(true)));
     ASSERT_TRUE(eventually([&] { return chip->isVisible(); }));
     EXPECT_EQ(find("holdReasonLabel")->property("text").toString(), QStringLiteral("Held: quiet hours"));
     // The fill: the light scheme's amber at 0.22, the dark one's at 0.16.
@@ -498,11 +573,16 @@ TEST_F(ReviewBubbleViewTest, AHoldReasonShowsOnAnAmberChipInBothSchemes)
     EXPECT_NEAR(fill().alphaF(), 0.16, 0.01);
     EXPECT_GE(chip->width(), find("holdReasonLabel")->width() + 10);
 
-    // A reason this version does not know still says the draft is held.
+    // What the file says of the hold is not shown: the chip names the app's own reasons.
     ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), std::nullopt,
         FieldChange<QString>(QStringLiteral("carrier_pigeon")), std::nullopt, std::nullopt));
-    EXPECT_TRUE(eventually(
-        [&] { return find("holdReasonLabel")->property("text").toString() == QStringLiteral("Held"); }));
+    settle();
+    EXPECT_EQ(find("holdReasonLabel")->property("text").toString(), QStringLiteral("Held: quiet hours"));
+    // The file's word alone, without a reason of the app's, shows no chip.
+    schedule.moreReasons.clear();
+    ASSERT_TRUE(store->updateScheduling(QStringLiteral("d1"), std::nullopt,
+        FieldChange<QString>(QStringLiteral("stale")), std::nullopt, std::nullopt));
+    EXPECT_TRUE(eventually([&] { return !chip->isVisible(); }));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "core/IsoDate.h"
 #include "drafts/ApprovalAuthenticator.h"
+#include "drafts/DeliveryRecordAuthenticator.h"
 #include "drafts/DraftStore.h"
+#include "drafts/IMessageDeliveryPlan.h"
 #include "platform/FakeDesktopNotifier.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
@@ -205,6 +207,7 @@ TEST_F(ScheduledSendControllerTest, ABodyChangedAfterApprovalNeedsApprovalAgain)
     ASSERT_EQ(onDisk(draft.id).schedule_approved, true);
 
     auto controller = makeController();
+    EXPECT_FALSE(controller->scheduleApproved(onDisk(draft.id))) << "the views are told the same";
     pass(*controller, kNoon);
     EXPECT_TRUE(sends.calls.isEmpty());
     EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("needs_approval"));
@@ -227,6 +230,28 @@ TEST_F(ScheduledSendControllerTest, AnApprovedOverrideSendsAtOnceAndIsResetAfter
     const Draft after = onDisk(draft.id);
     EXPECT_TRUE(after.sent_at);
     EXPECT_EQ(after.override_send, false);
+}
+
+// "Send now" written into an approved draft's file by another process is no approval of its own:
+// it voids the approval, so the draft is held for the user instead of going out days late or
+// inside the quiet hours.
+TEST_F(ScheduledSendControllerTest, AnOverrideWrittenByAnotherProcessIsHeldForApproval)
+{
+    settings->setQuietHoursEnabled(true);
+    settings->setQuietStartMinute(0);
+    settings->setQuietEndMinute(23 * 60 + 59);
+    const Draft draft = stage(kNoon.addDays(-3));
+    Draft forced = onDisk(draft.id);
+    ASSERT_EQ(forced.schedule_approved, true);
+    forced.override_send = true;
+    ASSERT_TRUE(store->writeDraft(forced)); // flag and tag kept, as another process would
+    store->reload();
+
+    auto controller = makeController();
+    pass(*controller, kNoon);
+    EXPECT_TRUE(sends.calls.isEmpty());
+    EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("needs_approval"));
+    EXPECT_FALSE(controller->scheduleApproved(onDisk(draft.id)));
 }
 
 TEST_F(ScheduledSendControllerTest, QuietHoursHoldUntilTheWindowEnds)
@@ -280,8 +305,11 @@ TEST_F(ScheduledSendControllerTest, TheThirdFailureHoldsAndNotifiesOnceAndTheDra
     EXPECT_TRUE(notifier.posts().isEmpty());
     EXPECT_FALSE(onDisk(draft.id).schedule_hold_reason);
 
+    EXPECT_EQ(controller->holdReasons(onDisk(draft.id), true, kNoon.addSecs(61)), QStringList());
     pass(*controller, kNoon.addSecs(120));
     EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("send_failed"));
+    EXPECT_EQ(controller->holdReasons(onDisk(draft.id), true, kNoon.addSecs(121)),
+        QStringList { QStringLiteral("send_failed") });
     ASSERT_EQ(notifier.posts().size(), 1);
     EXPECT_EQ(notifier.posts()[0].id, QStringLiteral("hold-") + draft.id + QStringLiteral("-send_failed"));
     EXPECT_EQ(notifier.posts()[0].body,
@@ -296,6 +324,62 @@ TEST_F(ScheduledSendControllerTest, TheThirdFailureHoldsAndNotifiesOnceAndTheDra
     EXPECT_TRUE(onDisk(draft.id).sent_at);
     EXPECT_EQ(controller->failureCount(draft.id), 0);
     EXPECT_EQ(postsWithPrefix(QStringLiteral("sent-")).size(), 1);
+}
+
+// What the views show of a schedule is the controller's own judgement: a failure of an earlier
+// run or a reason a client wrote into the file is not repeated, and quiet hours ahead are named
+// beside the approval still missing.
+TEST_F(ScheduledSendControllerTest, TheViewsAreToldOnlyWhatTheControllerJudges)
+{
+    settings->setQuietHoursEnabled(true);
+    settings->setQuietStartMinute(1320);
+    settings->setQuietEndMinute(420);
+    const Draft tonight = stage(local(10, 23, 0), /*approve=*/false, QStringLiteral("Bo"));
+    Draft claimed = onDisk(tonight.id);
+    claimed.schedule_hold_reason = QStringLiteral("send_failed");
+    ASSERT_TRUE(store->writeDraft(claimed));
+    store->reload();
+    auto controller = makeController();
+    const Draft shown = onDisk(tonight.id);
+    EXPECT_FALSE(controller->scheduleApproved(shown));
+    EXPECT_EQ(controller->holdReasons(shown, false, local(10, 12, 0)),
+        QStringList({ QStringLiteral("needs_approval"), QStringLiteral("quiet_hours") }));
+
+    const Draft approved = stage(local(10, 18, 0));
+    EXPECT_TRUE(controller->scheduleApproved(onDisk(approved.id)));
+    EXPECT_EQ(controller->holdReasons(onDisk(approved.id), true, local(10, 12, 0)), QStringList());
+}
+
+// A due draft whose own delivery record names its text as unclear (a send ended while the text
+// was out) would only be refused: it is held once, with its notice, and never handed to the send
+// road, pass after pass; the hold keeps the record the application's own.
+TEST_F(ScheduledSendControllerTest, ADraftWhoseDeliveryIsUnclearIsHeldNotTriedAgain)
+{
+    const Draft draft = stage(kNoon.addSecs(-60));
+    DraftDeliveryProgress record;
+    record.ambiguous_part = QStringLiteral("body");
+    const QString path = store->imessageDir() + QLatin1Char('/') + draft.id + QStringLiteral(".json");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto object = nlohmann::ordered_json::parse(file.readAll().toStdString());
+        file.close();
+        object["delivery_progress"] = IMessageDeliveryPlan::progressJson(
+            DeliveryRecordAuthenticator(approvals).sealed(onDisk(draft.id), record));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(object.dump(2)));
+    }
+    store->reload();
+    auto controller = makeController();
+
+    pass(*controller, kNoon);
+    pass(*controller, kNoon.addSecs(60));
+    pass(*controller, kNoon.addSecs(120));
+
+    EXPECT_TRUE(sends.calls.isEmpty());
+    EXPECT_EQ(onDisk(draft.id).schedule_hold_reason, QStringLiteral("send_failed"));
+    EXPECT_EQ(notifier.posts().size(), 1);
+    EXPECT_EQ(store->deliveryStanding(onDisk(draft.id)).kind, DraftDeliveryStanding::Kind::Unclear);
 }
 
 TEST_F(ScheduledSendControllerTest, FailureCountsStartAfreshAtEachLaunch)

@@ -111,6 +111,69 @@ TEST(ScheduledSendPolicyTest, DueLateQuietAndApprovalDecisions)
     }
 }
 
+// What the views show beside a scheduled draft's time: every reason that holds it back, worked
+// out from the approval, the time, the quiet hours and the run; the stored reason plays no part.
+TEST(ScheduledSendPolicyTest, EveryReasonThatHoldsADraftIsNamed)
+{
+    const QDateTime noon = localTime(10, 12, 0);
+    auto with = [](Draft d, std::function<void(Draft &)> change) {
+        change(d);
+        return d;
+    };
+    struct Row {
+        const char *name;
+        Draft draft;
+        QDateTime now;
+        QuietHours quiet;
+        bool approved;
+        bool failed;
+        QList<R> expected;
+    };
+    const qint64 h36 = 36 * 3600;
+    const Row rows[] = {
+        { "approved, later today", scheduledAt(localTime(10, 18, 0)), noon, kNight, true, false, {} },
+        { "not approved, later today", scheduledAt(localTime(10, 18, 0)), noon, kNight, false, false,
+            { R::NeedsApproval } },
+        { "not approved, set inside tonight's quiet hours", scheduledAt(localTime(10, 23, 30)), noon, kNight,
+            false, false, { R::NeedsApproval, R::QuietHours } },
+        { "approved, set inside tonight's quiet hours", scheduledAt(localTime(10, 23, 30)), noon, kNight,
+            true, false, { R::QuietHours } },
+        { "approved, due, and the pass inside quiet hours", scheduledAt(localTime(10, 21, 0)),
+            localTime(10, 23, 0), kNight, true, false, { R::QuietHours } },
+        { "approved, due at 23:00, now 07:30", scheduledAt(localTime(10, 23, 0)), localTime(11, 7, 30),
+            kNight, true, false, {} },
+        { "quiet hours switched off", scheduledAt(localTime(10, 23, 30)), noon, kNoQuiet, false, false,
+            { R::NeedsApproval } },
+        { "not approved and stale", scheduledAt(noon.addSecs(-h36 - 1)), noon, kNight, false, false,
+            { R::NeedsApproval, R::Stale } },
+        { "approved and asked to go now: no time reason",
+            with(scheduledAt(noon.addSecs(-h36 - 1)), [](Draft &d) { d.override_send = true; }), noon, kNight,
+            true, false, {} },
+        { "asked to go now without approval: the time still counts",
+            with(scheduledAt(localTime(10, 23, 30)), [](Draft &d) { d.override_send = true; }), noon, kNight,
+            false, false, { R::NeedsApproval, R::QuietHours } },
+        { "failing in this run", scheduledAt(noon.addSecs(-60)), noon, kNoQuiet, true, true,
+            { R::SendFailed } },
+        { "a stored reason is not believed",
+            with(scheduledAt(localTime(10, 18, 0)),
+                [](Draft &d) { d.schedule_hold_reason = QStringLiteral("quiet_hours"); }),
+            noon, kNight, true, false, {} },
+        { "unreadable time: only the approval",
+            with(scheduledAt(noon), [](Draft &d) { d.scheduled_send_at = QStringLiteral("soon"); }), noon,
+            kNight, false, false, { R::NeedsApproval } },
+        { "sent",
+            with(scheduledAt(noon), [](Draft &d) { d.sent_at = QStringLiteral("2026-06-10T09:00:00Z"); }),
+            noon, kNight, false, true, {} },
+        { "not scheduled", with(scheduledAt(noon), [](Draft &d) { d.scheduled_send_at.reset(); }), noon,
+            kNight, false, false, {} },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ScheduledSendPolicy::holdReasons(row.draft, row.now, row.quiet, row.approved, row.failed),
+            row.expected);
+    }
+}
+
 TEST(ScheduledSendPolicyTest, DraftsOutOfViewAreSkippedBeforeTheApprovalIsLookedAt)
 {
     const QDateTime noon = localTime(10, 12, 0);

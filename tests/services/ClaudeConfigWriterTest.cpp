@@ -175,7 +175,8 @@ TEST(ClaudeConfigMigrator, MovesOnlyManagedCommandsUnderStalePrefixes)
     EXPECT_EQ(stale,
         (QStringList { "/Applications/Lumaro.app/Contents/MacOS/", "/Applications/Zarvo.app/Contents/MacOS/",
             "/home/ann/Applications/Lumaro.app/Contents/MacOS/",
-            "/home/ann/Applications/Zarvo.app/Contents/MacOS/" }));
+            "/home/ann/Applications/Zarvo.app/Contents/MacOS/", "/usr/libexec/zarvo/", "/usr/local/libexec/zarvo/",
+            "/opt/zarvo/libexec/zarvo/", "/home/ann/.local/libexec/zarvo/" }));
     const json document = { { "top", 1 },
         { "mcpServers",
             { { "zarvo",
@@ -201,6 +202,43 @@ TEST(ClaudeConfigMigrator, MovesOnlyManagedCommandsUnderStalePrefixes)
     EXPECT_FALSE(ClaudeConfigMigrator::migrate(json::object(), current, stale, all));
     EXPECT_FALSE(
         ClaudeConfigMigrator::migrate(json { { "mcpServers", json::array() } }, current, stale, all));
+}
+
+// On Linux a copy moves from the folder it was built in to an install prefix, or from one prefix
+// to another: the client's entries follow it from each known earlier place, and from the build
+// folder of this copy only.
+TEST(ClaudeConfigMigrator, EntriesFollowAMoveFromTheBuildFolderAndBetweenInstallPrefixes)
+{
+    const QString build = "/home/ann/src/zarvo/build";
+    const QStringList known = ClaudeConfigMigrator::knownBundleBinaryPrefixes("/home/ann", build);
+    EXPECT_EQ(known.last(), "/home/ann/src/zarvo/build/src/app/");
+    const auto all = [](const QString &) { return true; };
+    struct Case {
+        const char *was;
+        const char *now;
+        const char *current;
+    };
+    const Case cases[] = {
+        { "/home/ann/src/zarvo/build/src/app/zarvo-mcp", "/usr/libexec/zarvo/zarvo-mcp", "/usr/libexec/zarvo/" },
+        { "/usr/local/libexec/zarvo/zarvo-mcp", "/usr/libexec/zarvo/zarvo-mcp", "/usr/libexec/zarvo/" },
+        { "/usr/libexec/zarvo/zarvo-mcp", "/home/ann/.local/libexec/zarvo/zarvo-mcp", "/home/ann/.local/libexec/zarvo/" },
+        { "/opt/zarvo/libexec/zarvo/zarvo-mcp", "/usr/local/libexec/zarvo/zarvo-mcp", "/usr/local/libexec/zarvo/" },
+        // Another build folder is nobody's earlier place of this copy: left alone.
+        { "/home/ann/other/build/src/app/zarvo-mcp", nullptr, "/usr/libexec/zarvo/" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.was);
+        QStringList stale = known;
+        stale.removeAll(QString::fromLatin1(c.current));
+        const json document = { { "mcpServers", { { "zarvo", { { "command", c.was } } } } } };
+        const auto migration = ClaudeConfigMigrator::migrate(document, QString::fromLatin1(c.current), stale, all);
+        if (!c.now) {
+            EXPECT_FALSE(migration);
+            continue;
+        }
+        ASSERT_TRUE(migration);
+        EXPECT_EQ(migration->document["mcpServers"]["zarvo"]["command"], c.now);
+    }
 }
 
 TEST(ClaudeConfigMigrator, RunAtLaunchRewritesTheFileOnlyWhenSomethingMoved)

@@ -110,6 +110,38 @@ TEST(DiagnosticsSupportModel, AnExportReportsItsZipAndTheCountsAreReadAgain)
     EXPECT_EQ(f.opener.opened()[1].url, QUrl::fromLocalFile(f.store->logsDirectoryPath()));
 }
 
+// The export line belongs to the showing in which the export ran: the next showing of Settings
+// starts without it (and without "Reveal export").
+TEST(DiagnosticsSupportModel, ANewShowingStartsWithoutAnEarlierExportsLine)
+{
+    DiagnosticsFixture f;
+    auto model = f.make();
+    SettingsViewModel::Options options;
+    options.settings = &f.settings;
+    options.sections = { { QStringLiteral("diagnostics"), model.get() } };
+    SettingsViewModel pane(std::move(options));
+    pane.appeared();
+    model->exportDiagnostics();
+    ASSERT_TRUE(eventually([&] { return !model->exporting(); }, 30'000));
+    ASSERT_TRUE(model->canRevealExport());
+    ASSERT_FALSE(model->exportMessage().isEmpty());
+
+    QSignalSpy changed(model.get(), &DiagnosticsSupportModel::exportChanged);
+    pane.appeared();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(model->exportMessage().isEmpty());
+    EXPECT_FALSE(model->canRevealExport());
+    pane.appeared();
+    EXPECT_EQ(changed.count(), 1) << "nothing left to clear";
+
+    // An export still running when the pane shows again keeps its progress and its line.
+    model->exportDiagnostics();
+    pane.appeared();
+    EXPECT_TRUE(model->exporting());
+    ASSERT_TRUE(eventually([&] { return !model->exporting(); }, 30'000));
+    EXPECT_TRUE(model->canRevealExport());
+}
+
 TEST(DiagnosticsSupportModel, AFailedExportAfterAGoodOneTakesTheRevealAway)
 {
     DiagnosticsFixture good;

@@ -1,4 +1,5 @@
 #include "ShellTestApp.h"
+#include "shell/AppComponents.h"
 #include "shell/ConsoleItem.h"
 #include "shell/MenuBarStatusController.h"
 #include "shell/SlicedIncubationController.h"
@@ -6,6 +7,7 @@
 #include "shell/WindowFocus.h"
 #include "shell/WindowRegistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QQmlComponent>
@@ -23,6 +25,29 @@
 #include <gtest/gtest.h>
 
 using namespace zarvo;
+
+// The launch-time moves of the AI client's configuration and links run for an installed copy:
+// <prefix>/bin/zarvo beside the prefix's desktop entry. A loose copy, one without its entry, or one
+// that cannot be run is not one.
+TEST(AppComponents, AnInstalledCopyIsOneInAPrefixBesideItsDesktopEntry)
+{
+    QTemporaryDir root;
+    const QString prefix = root.filePath("usr");
+    ASSERT_TRUE(QDir().mkpath(prefix + "/bin") && QDir().mkpath(prefix + "/share/applications"));
+    const QString executable = prefix + "/bin/zarvo";
+    QFile binary(executable);
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.close();
+    ASSERT_TRUE(binary.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_FALSE(AppComponents::runsFromInstallPrefix(executable)) << "no desktop entry yet";
+    QFile entry(prefix + "/share/applications/app.zarvo.Zarvo.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.close();
+    EXPECT_TRUE(AppComponents::runsFromInstallPrefix(executable));
+    ASSERT_TRUE(binary.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_FALSE(AppComponents::runsFromInstallPrefix(executable)) << "not executable";
+    EXPECT_FALSE(AppComponents::runsFromInstallPrefix(QStringLiteral(ZARVO_APP_PATH))) << "the build folder's copy";
+}
 
 TEST(ConsoleItem, Description)
 {

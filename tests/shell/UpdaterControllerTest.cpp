@@ -100,6 +100,60 @@ TEST(UpdaterController, OffersSignedNewerVersionsOnly)
     EXPECT_EQ(requests[1].path, "/appcast.xml.sig");
 }
 
+// Each check the user starts ends in a sentence on screen: the version found, up to date, or why
+// it failed; while it runs, that it is checking.
+TEST(UpdaterController, ACheckSaysWhatItFound)
+{
+    UpdateRig rig;
+    ASSERT_TRUE(rig.init());
+    rig.updater->start();
+    ASSERT_TRUE(eventually([&] { return rig.updater->canCheckForUpdates(); }));
+    EXPECT_TRUE(rig.updater->configured());
+    EXPECT_EQ(rig.updater->checkStatus(), QString());
+
+    struct Case {
+        QByteArray body;
+        bool valid;
+        QString status;
+    };
+    const Case cases[] = {
+        { feed({ "2.0" }), true, "A new version is available: Zarvo 2.0." },
+        { feed({ "1.6" }), true, "Zarvo is up to date." },
+        { feed({ "9.0" }), false, "Couldn't check for updates: " },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        rig.serve(c.body, c.valid);
+        QSignalSpy status(rig.updater.get(), &UpdaterController::checkStatusChanged);
+        rig.updater->checkForUpdates();
+        EXPECT_TRUE(rig.updater->checking());
+        EXPECT_EQ(rig.updater->checkStatus(), UpdaterController::kCheckingText);
+        ASSERT_TRUE(eventually([&] { return !rig.updater->checking(); }));
+        EXPECT_TRUE(rig.updater->checkStatus().startsWith(c.status)) << rig.updater->checkStatus().toStdString();
+        if (!c.valid) {
+            EXPECT_GT(rig.updater->checkStatus().size(), c.status.size()) << "the reason follows";
+        }
+        EXPECT_EQ(status.count(), 2);
+    }
+}
+
+// Without a key the build cannot check: Settings says that updates are not set up, and a check
+// asks nothing and says it again.
+TEST(UpdaterController, WithoutAKeyItSaysUpdatesAreNotSetUp)
+{
+    UpdateRig rig;
+    ASSERT_TRUE(rig.init(false));
+    rig.updater->start();
+    EXPECT_FALSE(rig.updater->configured());
+    EXPECT_EQ(rig.updater->checkStatus(), UpdaterController::kNotConfiguredText);
+    QSignalSpy status(rig.updater.get(), &UpdaterController::checkStatusChanged);
+    rig.updater->checkForUpdates();
+    EXPECT_EQ(status.count(), 1);
+    EXPECT_FALSE(rig.updater->checking());
+    EXPECT_EQ(rig.updater->checkStatus(), UpdaterController::kNotConfiguredText);
+    EXPECT_TRUE(rig.server.requests().isEmpty());
+}
+
 TEST(UpdaterController, InertWithoutKey)
 {
     UpdateRig rig;

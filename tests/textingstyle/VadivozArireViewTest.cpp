@@ -217,6 +217,35 @@ TEST(VadivozArireViewTest, ARevisionTheBudgetRefusesGivesTheEditorBackAtOnce)
     EXPECT_EQ(f.controller->status(), VadivozArireStatus::failed(QLatin1String(AIBudgetPrecheck::kBudgetReachedMessage)));
 }
 
+// The instruction box grows with its text from one line to three and then scrolls; its text never
+// runs over the buttons below it.
+TEST(VadivozArireViewTest, TheInstructionBoxGrowsToThreeLinesAndKeepsItsTextInside)
+{
+    PaneFixture f;
+    f.writeBase();
+    f.make();
+    ASSERT_TRUE(f.show());
+    QTest::mouseClick(&f.harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(f.find("editBase")));
+    QQuickItem *box = f.find("editorInstructionBox");
+    QQuickItem *instruction = f.find("editorInstruction");
+    QQuickItem *save = f.find("editorSave");
+    ASSERT_TRUE(box && instruction && save);
+    QCoreApplication::processEvents();
+    const qreal oneLine = box->height();
+    EXPECT_GE(oneLine, 58);
+    const auto bottomOf = [](QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); };
+    const auto topOf = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+
+    instruction->setProperty("text", QStringLiteral("one\ntwo\nthree"));
+    QTRY_VERIFY(box->height() > oneLine);
+    const qreal threeLines = box->height();
+    instruction->setProperty("text", QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(box->height(), threeLines);
+    EXPECT_LE(bottomOf(box), topOf(save)) << "the box stays above the buttons";
+    EXPECT_TRUE(box->clip());
+}
+
 TEST(VadivozArireViewTest, CopyPromptIsConcealedAndLeftOnTheClipboard)
 {
     PaneFixture f;

@@ -446,3 +446,64 @@ TEST(TranscriptHeader, ShowsTheContactPhotoOnceTheAvatarStoreHasIt)
     MessageConversationDetail groupDetail(group, WorkPersonalFilter::All, reads.services(scheduler));
     EXPECT_TRUE(groupDetail.conversationPhoto().isNull());
 }
+
+namespace {
+
+// A review host with one notice, for the conversation whose keys it names.
+class NoticeHost : public QObject {
+    Q_OBJECT
+public:
+    QString threadKey;
+    QString handleKey;
+    QString text;
+    Q_INVOKABLE QVariantList noticesFor(const QString &thread, const QString &handle) const
+    {
+        if (text.isEmpty() || (thread != threadKey && handle != handleKey))
+            return {};
+        return { QVariantMap {
+            { QStringLiteral("draftId"), QStringLiteral("d1") }, { QStringLiteral("text"), text } } };
+    }
+signals:
+    void noticesChanged();
+};
+
+QStringList kindsAndTexts(MessageConversationDetail &detail)
+{
+    auto *rows = qobject_cast<TranscriptRowModel *>(detail.rowModel());
+    QStringList out;
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        const QModelIndex index = rows->index(i);
+        out << rows->data(index, TranscriptRowModel::KindRole).toString() + u':'
+                + rows->data(index, TranscriptRowModel::StatusTextRole).toString();
+    }
+    return out;
+}
+
+// A draft readdressed while the user reviewed it in this conversation has left it; its notice is
+// shown here, where the user held it, and goes when the host drops it.
+TEST(TranscriptDraftNotices, ANoticeOfADraftThatLeftStaysInTheConversationItLeft)
+{
+    VirtualScheduler scheduler;
+    ScriptedReads reads;
+    NoticeHost host;
+    host.text = QStringLiteral("The draft to Ana now goes to Bo. Nothing was sent.");
+    TranscriptServices services = reads.services(scheduler);
+    services.reviewHost = &host;
+
+    host.threadKey = QStringLiteral("imessage|+15551230000"); // another conversation's keys
+    host.handleKey = host.threadKey;
+    MessageConversationDetail elsewhere(conversation(Platform::IMessage), WorkPersonalFilter::All, services);
+    EXPECT_FALSE(kindsAndTexts(elsewhere).contains(QStringLiteral("draftNotice:") + host.text));
+
+    host.handleKey = QStringLiteral("imessage|+15551234567"); // this conversation, matched by handle
+    MessageConversationDetail here(conversation(Platform::IMessage), WorkPersonalFilter::All, services);
+    EXPECT_EQ(kindsAndTexts(here), QStringList { QStringLiteral("draftNotice:") + host.text });
+
+    host.text.clear();
+    emit host.noticesChanged();
+    EXPECT_TRUE(kindsAndTexts(here).isEmpty());
+}
+
+} // namespace
+
+#include "MessageConversationDetailTest.moc"

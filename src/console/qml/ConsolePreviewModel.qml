@@ -128,8 +128,8 @@ QtObject {
         { id: "5", title: "iMessage send recorded", detail: "To +15551230001 \u00B7 Yesterday at 4:30 PM", preview: "Body hash 0123456789", platform: "imessage", tint: "blue", systemImage: "checkmark.seal", date: minutesAgo(1051) }
     ]
     readonly property var sampleSchedule: [
-        { id: "a", recipient: "Jordan Ellis", body: "Happy birthday! Hope the day is as good as you are \u2014 dinner on me next week?", platform: "imessage", badgeKind: "time", badgeText: "Sends Mar 5, 9:00AM", sending: false },
-        { id: "b", recipient: "Group thread with Book club", body: "Reminder: we meet Thursday at 7. Bring the second half read!", platform: "imessage", badgeKind: "hold", badgeText: "Held \u00B7 quiet hours", sending: false, needsHold: true, holdMs: 1000 },
-        { id: "c", recipient: "Sam Okafor", body: "Checking in about the lease renewal \u2014 did the landlord get back to you? I can call them if that's easier. Either way let me know before Friday so we can plan the move and book the van for the weekend after, since prices go up.", platform: "whatsapp", badgeKind: "hold", badgeText: "Needs approval", sending: true }
+        { id: "a", recipient: "Jordan Ellis", body: "Happy birthday! Hope the day is as good as you are \u2014 dinner on me next week?", platform: "imessage", badgeKind: "time", badgeText: "Sends Mar 5, 9:00AM", holds: [], approved: true, sending: false },
+        { id: "b", recipient: "Group thread with Book club", body: "Reminder: we meet Thursday at 7. Bring the second half read!", platform: "imessage", badgeKind: "time", badgeText: "Scheduled for Mar 5, 11:30PM", holds: ["Needs approval", "Held \u00B7 quiet hours"], sending: false, needsHold: true, holdMs: 1000 },
+        { id: "c", recipient: "Sam Okafor", body: "Checking in about the lease renewal \u2014 did the landlord get back to you? I can call them if that's easier. Either way let me know before Friday so we can plan the move and book the van for the weekend after, since prices go up.", platform: "whatsapp", badgeKind: "overdue", badgeText: "Overdue \u00B7 Mar 4, 6:00PM", holds: ["Needs approval"], sending: true }
     ]
 }

@@ -137,35 +137,42 @@ Item {
                 color: card.palette.ink
                 wrapMode: Text.Wrap
             }
-            Item {
+            // Every reason that holds the draft back, then its time: a hold says why it waits,
+            // the time says when it is set for.
+            Row {
                 id: badge
                 objectName: "scheduleBadge"
                 property string text: card.row.badgeText || ""
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: card.row.badgeKind === "hold" ? holdPill.width : timeText.implicitWidth
-                height: card.row.badgeKind === "hold" ? holdPill.height : timeText.implicitHeight
-                Rectangle {
-                    id: holdPill
-                    visible: card.row.badgeKind === "hold"
-                    width: holdText.implicitWidth + 14
-                    height: holdText.implicitHeight + 4
-                    radius: 2
-                    color: card.amberTint
-                    border.width: 1
-                    border.color: card.amberTint
-                    Text {
-                        id: holdText
-                        anchors.centerIn: parent
-                        text: badge.text
-                        textFormat: Text.PlainText
-                        font: card.tracked(DS.font.monoMicro, 0.6)
-                        color: card.palette.amber
+                spacing: 6
+                Repeater {
+                    model: card.row.holds || []
+                    delegate: Rectangle {
+                        objectName: "scheduleHoldPill"
+                        required property string modelData
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        width: holdText.implicitWidth + 14
+                        height: holdText.implicitHeight + 4
+                        radius: 2
+                        color: card.amberTint
+                        border.width: 1
+                        border.color: card.amberTint
+                        Text {
+                            id: holdText
+                            anchors.centerIn: parent
+                            text: parent.modelData
+                            textFormat: Text.PlainText
+                            font: card.tracked(DS.font.monoMicro, 0.6)
+                            color: card.palette.amber
+                        }
                     }
                 }
                 Text {
                     id: timeText
-                    visible: card.row.badgeKind !== "hold"
+                    objectName: "scheduleTime"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text.length > 0
                     text: badge.text
                     textFormat: Text.PlainText
                     font: DS.font.monoValue
@@ -217,7 +224,8 @@ Item {
                         Accessible.name: card.needsHold ? "Hold to send now" : "Send now"
                         // What this card would send and when, as the card shows it.
                         Accessible.description: ["To " + (card.row.recipient || ""), card.row.body || "",
-                            card.row.badgeText || "", card.needsHold ? "Not approved yet" : ""]
+                            card.row.badgeText || "", (card.row.holds || []).join(", "),
+                            card.needsHold ? "Not approved yet" : ""]
                             .filter(part => part.length > 0).join(". ")
                         ToolTip.visible: hovered
                         ToolTip.delay: 600

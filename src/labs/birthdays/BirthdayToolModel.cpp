@@ -1,5 +1,6 @@
 #include "labs/birthdays/BirthdayToolModel.h"
 
+#include "core/Graphemes.h"
 #include "birthdays/BirthdayDateParser.h"
 #include "birthdays/BirthdayGapDismissalStore.h"
 #include "birthdays/BirthdayGeneratorController.h"
@@ -482,7 +483,7 @@ void BirthdayToolModel::startSearch()
         m_searchTimer = 0;
     }
     const QString trimmed = m_contactQuery.trimmed();
-    if (trimmed.size() < 2) {
+    if (Graphemes::count(trimmed) < 2) {
         if (!m_contactMatches.isEmpty()) {
             m_contactMatches.clear();
             emit searchChanged();

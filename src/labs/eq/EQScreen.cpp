@@ -190,6 +190,11 @@ QString EQScreen::question() const
     return person ? EQPreset::filledIn(prompt, person->displayName) : prompt;
 }
 
+QString EQScreen::promptLine() const
+{
+    return selectedPerson() ? question() : EQPreset::filledIn(selectedPreset().prompt, QStringLiteral("them"));
+}
+
 QVariantList EQScreen::presetRows() const
 {
     const std::optional<EQPerson> person = selectedPerson();

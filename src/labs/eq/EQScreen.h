@@ -113,7 +113,9 @@ public:
     // The question sent: the preset's prompt with the chosen person's name ("{person}" kept
     // when none is chosen).
     QString question() const;
-    QString promptLine() const { return question(); }
+    // The question as the screen shows it under the presets: with no person chosen, "them" in the
+    // person's place (as in the preset rows), never the raw placeholder.
+    QString promptLine() const;
     QVariantList presetRows() const;
     QVariantList categoryTabs() const;
     QStringList relationshipOptions() const;

@@ -1,5 +1,6 @@
 #include "labs/keeptabs/KeepTabsScreenPolicy.h"
 
+#include "core/Graphemes.h"
 #include "services/ContactAvatarStore.h"
 
 #include <QCollator>
@@ -83,7 +84,7 @@ QString arcadeLabel(const QString &name)
     QString word = (words.isEmpty() ? name : words.first()).trimmed();
     if (word.isEmpty())
         word = QStringLiteral("SIGNAL");
-    return word.left(8).toUpper();
+    return Graphemes::left(word, 8).toUpper();
 }
 
 QList<ArcadeOrbitMarker> heroMarkers(const Ranked &ranked, const QMap<QString, KeepTabsOverdueInfo> &overdue,

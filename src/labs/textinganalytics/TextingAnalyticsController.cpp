@@ -120,8 +120,6 @@ QString TextingAnalyticsController::cacheDirectory() const
 
 QString TextingAnalyticsController::stateName() const
 {
-    if (m_running)
-        return QStringLiteral("generating");
     switch (m_state) {
     case State::idle:
         return QStringLiteral("idle");

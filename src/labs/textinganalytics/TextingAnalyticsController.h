@@ -40,7 +40,8 @@ struct TextingAnalyticsCachedReport {
 // shows: its cached report, or a run of its own once the current one ends.
 class TextingAnalyticsController : public QObject {
     Q_OBJECT
-    // "idle", "generating", "done" or "failed"; "generating" whenever a run is going.
+    // What the screen shows: "idle", "generating", "done" or "failed". A run may be going behind a
+    // report shown (`generating`).
     Q_PROPERTY(QString state READ stateName NOTIFY stateChanged)
     Q_PROPERTY(bool generating READ isGenerating NOTIFY stateChanged)
     Q_PROPERTY(QString failureReason READ failureReason NOTIFY stateChanged)

@@ -185,6 +185,11 @@ QString TextingAnalyticsPaneModel::state() const
     return m_deps.controller ? m_deps.controller->property("state").toString() : QStringLiteral("idle");
 }
 
+bool TextingAnalyticsPaneModel::generating() const
+{
+    return m_deps.controller && m_deps.controller->isGenerating();
+}
+
 QString TextingAnalyticsPaneModel::failureReason() const
 {
     return m_deps.controller ? m_deps.controller->failureReason() : QString();

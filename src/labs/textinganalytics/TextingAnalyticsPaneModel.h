@@ -36,8 +36,10 @@ class TextingAnalyticsPaneModel : public QObject {
     Q_PROPERTY(bool compareEnabled READ compareEnabled NOTIFY settingsChanged)
     Q_PROPERTY(QString compareTooltip READ compareTooltip NOTIFY settingsChanged)
     Q_PROPERTY(QString filterSummary READ filterSummary NOTIFY settingsChanged)
-    // "idle", "generating", "done" or "failed".
+    // What the result area shows: "idle", "generating", "done" or "failed".
     Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    // Whether an engine run is going (Refresh stays off), also behind a cached report shown.
+    Q_PROPERTY(bool generating READ generating NOTIFY stateChanged)
     Q_PROPERTY(QString failureReason READ failureReason NOTIFY stateChanged)
     // The label of the failure's settings button; empty: no button (no privacy settings here).
     Q_PROPERTY(QString failureSettingsButton READ failureSettingsButton NOTIFY stateChanged)
@@ -83,6 +85,7 @@ public:
     [[nodiscard]] QString compareTooltip() const;
     [[nodiscard]] QString filterSummary() const;
     [[nodiscard]] QString state() const;
+    [[nodiscard]] bool generating() const;
     [[nodiscard]] QString failureReason() const;
     [[nodiscard]] QString failureSettingsButton() const;
     [[nodiscard]] const QVariantMap &report() const { return m_report; }

@@ -112,6 +112,18 @@ void WorkPersonalPaneModel::whatsappSettingChanged()
 void WorkPersonalPaneModel::appear()
 {
     m_appeared = true;
+    // What belongs to the view starts again with each new view: the search, the work-description
+    // sheet and the sorter's walk. A first pass already running goes on.
+    setQuery(QString());
+    if (m_professionPresented || m_runAfterProfession) {
+        m_professionPresented = false;
+        m_runAfterProfession = false;
+        emit professionChanged();
+    }
+    if (m_sorter) {
+        m_sorter->close();
+        m_sorter->clearSortState();
+    }
     if (m_deps.store)
         m_deps.store->setMode(WorkPersonalMode::Basic);
     const bool available = m_deps.hasModelKey && m_deps.hasModelKey();

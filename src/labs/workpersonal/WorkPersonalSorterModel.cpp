@@ -1,6 +1,7 @@
 #include "labs/workpersonal/WorkPersonalSorterModel.h"
 
 #include "core/PoolJob.h"
+#include "design/Theme.h"
 #include "labs/workpersonal/WorkPersonalPanePolicy.h"
 #include "workpersonal/LumonRefinementCodename.h"
 #include "workpersonal/WorkPersonalKeys.h"
@@ -28,9 +29,9 @@ void WorkPersonalSorterModel::present(WorkPersonalSortState state)
     m_loadingIDs.clear();
     m_feedback.reset();
     m_lastCurrentID.clear();
-    // The boot intro plays at every opening, Reduce Motion or not; only the fade after it is
-    // left out then (the sheet draws that).
-    m_introDone = false;
+    // The boot intro plays at every opening; under Reduce Motion it is skipped and the terminal
+    // shows at once.
+    m_introDone = Theme::instance()->reduceMotion();
     setState(std::move(state));
     m_presented = true;
     emit introDoneChanged();

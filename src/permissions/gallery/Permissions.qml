@@ -62,7 +62,7 @@ GalleryPage {
     QtObject {
         id: contacts
         readonly property var texts: ({
-            0: ["Allow Contacts access", "Zarvo uses Contacts to resolve recipient names. It reads them as vCards from /home/sam/Library/Contacts, where there is nothing yet. Put a vCard file or folder there, then click Allow\u2026", "Allow\u2026", false],
+            0: ["Allow Contacts access", "Zarvo uses Contacts to resolve recipient names. It reads them as vCards from /home/sam/Library/Contacts, where there is nothing yet. Put a vCard file or folder there, then click Allow...", "Allow...", false],
             1: ["Contacts access restricted by policy", "Your organization's device policy disallows Contacts access. Names will fall back to the local address book and may miss iCloud-only contacts.", "Show in File Manager", true],
             2: ["Contacts access denied", "Zarvo can't read the address book at /home/sam/Library/Contacts. Make it readable by this account. Then click Recheck.", "Show in File Manager", true],
             7: ["Contacts access unavailable", "An unexpected Contacts authorization status was reported.", "Show in File Manager", false]

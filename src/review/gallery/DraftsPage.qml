@@ -36,6 +36,8 @@ Item {
         property bool queued: false
         property bool focusable: true
         property string reviewIssue: ""
+        property string deliveryNotice: ""
+        property bool deliveryBlocked: false
         property string statusText: "Drafted 4 min ago"
         property string holdReasonLabel: ""
         property string stagedAtTooltip: "Today at 9:41 AM"

@@ -14,7 +14,7 @@ Item {
         State { name: "rest" },
         State {
             name: "holding"
-            PropertyChanges { target: face; holding: true; fill: 0.5; statusText: "Sending..."; toastText: "Keep holding to send..." }
+            PropertyChanges { target: face; holding: true; fill: 0.5; statusText: "Keep holding to send..."; toastText: "Keep holding to send..." }
         },
         State {
             name: "armed"
@@ -86,6 +86,8 @@ Item {
         property bool queued: false
         property bool focusable: true
         property string reviewIssue: ""
+        property string deliveryNotice: ""
+        property bool deliveryBlocked: false
         property string statusText: "Drafted 2 min ago"
         property string holdReasonLabel: ""
         property string stagedAtTooltip: "Today at 9:41 AM"

@@ -202,7 +202,7 @@ Item {
                     implicitWidth: root.m && root.m.constrainWidth ? root.bubbleMaxWidth
                                                                     : Math.min(label.implicitWidth + 30, root.bubbleMaxWidth)
                     implicitHeight: label.implicitHeight + 16
-                    opacity: root.m && (root.m.sending || root.m.queued) ? 0.82 : 1
+                    opacity: root.m && (root.m.sending || root.m.queued || root.m.deliveryBlocked) ? 0.82 : 1
 
                     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
@@ -498,6 +498,32 @@ Item {
             wrapMode: Text.Wrap
             color: root.pal.red
             font: DS.font.caption
+        }
+        // What the draft's delivery record says (parts sent before, a part whose delivery is
+        // unclear, a record Zarvo did not write), shown from the moment the draft is.
+        RowLayout {
+            objectName: "deliveryNoticeLine"
+            Layout.alignment: Qt.AlignRight
+            Layout.maximumWidth: 420
+            visible: root.m !== null && root.m.deliveryNotice.length > 0
+            spacing: 5
+            DSSymbol {
+                Layout.alignment: Qt.AlignTop
+                symbol: root.m && root.m.deliveryBlocked ? "exclamationmark.triangle.fill" : "info.circle.fill"
+                size: 11
+                color: root.m && root.m.deliveryBlocked ? root.pal.amber : root.pal.ink2
+            }
+            Text {
+                objectName: "deliveryNoticeText"
+                Layout.fillWidth: true
+                text: root.m ? root.m.deliveryNotice : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: root.m && root.m.deliveryBlocked ? root.pal.amber : root.pal.ink2
+                font: DS.font.caption
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
         RowLayout {
             objectName: "reviewIssueLine"

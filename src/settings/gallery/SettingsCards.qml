@@ -123,6 +123,9 @@ GalleryPage {
         property bool automaticallyChecksForUpdates: true
         property bool canCheckForUpdates: true
         property string lastCheckText: "2 hr. ago"
+        property bool checking: false
+        property bool updateAvailable: false
+        property string checkStatus: "Zarvo is up to date."
         function checkForUpdates() {}
     }
     QtObject {

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Zarvo.Design
 
-// "Updates" over the updater controller: the automatic-check switch, the manual check and when
-// the last check ran (lastCheckText, empty before the first).
+// "Updates" over the updater controller: the automatic-check switch, the manual check, when the
+// last check ran (lastCheckText, empty before the first) and what it found.
 SettingsCard {
     id: root
     required property var updater
@@ -29,7 +29,7 @@ SettingsCard {
             objectName: "checkForUpdates"
             text: "Check for Updates"
             size: "small"
-            enabled: root.updater.canCheckForUpdates
+            enabled: root.updater.canCheckForUpdates && !root.updater.checking
             onClicked: root.updater.checkForUpdates()
         }
         Text {
@@ -41,5 +41,19 @@ SettingsCard {
             color: root.pal.ink3
         }
         Item { Layout.fillWidth: true }
+    }
+    // What the last check found (or that updates are not set up in this build).
+    Text {
+        objectName: "updateCheckStatus"
+        readonly property string status: root.updater.checkStatus !== undefined ? root.updater.checkStatus : ""
+        Layout.fillWidth: true
+        visible: status.length > 0
+        text: status
+        textFormat: Text.PlainText
+        font: DS.font.settingsCaption
+        color: root.updater.updateAvailable ? root.pal.ink : root.pal.ink3
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: status
     }
 }

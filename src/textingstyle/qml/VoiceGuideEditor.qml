@@ -79,21 +79,29 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 8
                 Rectangle {
+                    objectName: "editorInstructionBox"
+                    // Grows with its text from one line to three, then scrolls.
+                    readonly property real threeLines: instructionMetrics.lineSpacing * 3
                     Layout.fillWidth: true
                     Layout.minimumHeight: 58
+                    Layout.preferredHeight: Math.max(58, Math.min(instruction.contentHeight, threeLines) + 16)
                     radius: 6
                     color: editor.pal.g050
                     border.color: editor.pal.lineStrong
-                    TextArea {
-                        id: instruction
-                        objectName: "editorInstruction"
+                    clip: true
+                    FontMetrics { id: instructionMetrics; font: instruction.font }
+                    ScrollView {
                         anchors.fill: parent
-                        leftPadding: 10; rightPadding: 10; topPadding: 8; bottomPadding: 8
-                        placeholderText: "Ask AI to adjust this style..."
-                        textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.Wrap
-                        color: editor.pal.ink
-                        background: null
+                        TextArea {
+                            id: instruction
+                            objectName: "editorInstruction"
+                            leftPadding: 10; rightPadding: 10; topPadding: 8; bottomPadding: 8
+                            placeholderText: "Ask AI to adjust this style..."
+                            textFormat: TextEdit.PlainText
+                            wrapMode: TextEdit.Wrap
+                            color: editor.pal.ink
+                            background: null
+                        }
                     }
                 }
                 DSButton {

@@ -298,6 +298,27 @@ Item {
                             platform: root.detail ? root.detail.platformName : "imessage"
                         }
                     }
+                    // A draft readdressed while the user reviewed it here: the word why, on the
+                    // outgoing side where its bubble stood.
+                    Loader {
+                        active: row.kind === "draftNotice"
+                        visible: active
+                        width: parent.width
+                        sourceComponent: Text {
+                            objectName: "draftMovedNotice"
+                            width: parent ? parent.width : 0
+                            leftPadding: 56
+                            rightPadding: 8
+                            horizontalAlignment: Text.AlignRight
+                            text: row.statusText
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: DS.font.caption
+                            color: DS.red
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
                     Loader {
                         active: row.kind === "optimistic"
                         visible: active

@@ -232,6 +232,11 @@ TEST(BirthdayToolModel, TheSearchWaitsForAPauseAndOnlyTheNewestQueryIsShown)
     f.model->setContactQuery("a");
     f.scheduler.advance(1000);
     EXPECT_TRUE(f.searches.isEmpty());
+    // One emoji is one character, however many code units it takes.
+    f.model->setContactQuery(QString::fromUtf8("\xF0\x9F\x8E\x82"));
+    f.scheduler.advance(1000);
+    EXPECT_TRUE(f.searches.isEmpty());
+    EXPECT_TRUE(f.model->searchAnnouncement().isEmpty());
 
     f.model->setContactQuery(" an ");
     f.scheduler.advance(200);

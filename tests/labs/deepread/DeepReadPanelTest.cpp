@@ -261,5 +261,43 @@ TEST(DeepReadPanelModel, ExpandedIsRememberedAndOpenAtFirst)
     EXPECT_TRUE(DeepReadPanelModel(deps).expanded());
 }
 
+
+// A card's two-line headline first shrinks (to 85 % at most) to fit its two lines, and is cut
+// only when it does not fit even then.
+TEST(DeepReadPrimaryText, ATwoLineHeadlineShrinksBeforeItIsCut)
+{
+    ViewHarness harness;
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Zarvo.DeepRead\nItem { width: 400; height: 200\n"
+                                   "DeepReadPrimaryText { objectName: 'fits'; width: 160; lines: 2 }\n"
+                                   "Text { objectName: 'fixed'; width: 160; maximumLineCount: 2; wrapMode: Text.Wrap;"
+                                   " font.family: DeepReadPalette.serif; font.italic: true; font.pixelSize: 13 }\n"
+                                   "DeepReadPrimaryText { objectName: 'cut'; width: 160; lines: 2 } }"))
+        << harness.lastError().toStdString();
+    harness.show();
+    QQuickItem *fits = harness.find(QStringLiteral("fits"));
+    QQuickItem *fixed = harness.find(QStringLiteral("fixed"));
+    QQuickItem *cut = harness.find(QStringLiteral("cut"));
+    ASSERT_TRUE(fits && fixed && cut);
+    // The shortest headline that no longer fits two lines at the full size.
+    QString headline;
+    for (int words = 2; words < 80 && headline.isEmpty(); ++words) {
+        const QString candidate = QStringLiteral("ab ").repeated(words).trimmed();
+        fixed->setProperty("text", candidate);
+        QCoreApplication::processEvents();
+        if (fixed->property("truncated").toBool())
+            headline = candidate;
+    }
+    ASSERT_FALSE(headline.isEmpty());
+    fits->setProperty("text", headline);
+    cut->setProperty("text", QStringLiteral("word ").repeated(60).trimmed());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fits->property("truncated").toBool()) << "shrinks to fit";
+    EXPECT_LE(fits->property("lineCount").toInt(), 2);
+    EXPECT_LT(fits->property("font").value<QFont>().pixelSize(), 13);
+    EXPECT_GE(fits->property("font").value<QFont>().pixelSize(), 11);
+    EXPECT_TRUE(cut->property("truncated").toBool()) << "cut when even 85 % does not fit";
+    EXPECT_EQ(cut->property("lineCount").toInt(), 2);
+}
+
 } // namespace
 } // namespace zarvo

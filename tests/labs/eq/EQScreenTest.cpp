@@ -72,6 +72,9 @@ TEST_F(EQScreenTest, WithoutAPersonTheCardAsksForOneAndGenerateIsOff)
     EXPECT_EQ(screen.personLabel(), "Choose a person");
     EXPECT_EQ(screen.heading(), "What's on your mind?");
     EXPECT_EQ(screen.promptLine(),
+        "How could I be better to them, given the kind of relationship we actually seem to have?")
+        << "the screen never shows the raw placeholder";
+    EXPECT_EQ(screen.question(),
         "How could I be better to {person}, given the kind of relationship we actually seem to have?");
     EXPECT_TRUE(screen.presetRows().first().toMap().value("prompt").toString().contains("better to them,"));
     EXPECT_FALSE(screen.canGenerate());

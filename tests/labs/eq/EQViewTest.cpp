@@ -180,6 +180,42 @@ TEST_F(EQViewTest, ChoosingMovesTheHighlightOnTheRowsThatStay)
     EXPECT_EQ(item("eqCategoryTab_Connection"), connection);
 }
 
+// At the narrowest window the focus chips wrap within the prompt card instead of running off it.
+TEST_F(EQViewTest, TheFocusChipsStayInsideTheCardInANarrowWindow)
+{
+    harness.setAppearance(QStringLiteral("light"));
+    QString error;
+    ASSERT_TRUE(harness.loadInline(
+        "import QtQuick\nimport Zarvo.EQ\nEQView { width: 820; height: 680; model: eqModel }", &error))
+        << error.toStdString();
+    harness.view().resize(820, 680);
+    harness.show();
+    QQuickItem *chips = item("eqFocusChips");
+    ASSERT_TRUE(chips);
+    QTRY_VERIFY(!chips->childItems().isEmpty());
+    const qreal right = chips->mapToScene(QPointF(chips->width(), 0)).x();
+    ASSERT_GT(chips->width(), 0);
+    for (QQuickItem *chip : chips->childItems()) {
+        if (!chip->isVisible() || chip->width() <= 0)
+            continue;
+        EXPECT_LE(chip->mapToScene(QPointF(chip->width(), 0)).x(), right + 0.5);
+    }
+    EXPECT_LE(right, 820);
+}
+
+// The pane hands its wall colour to the console, in either scheme, so the title band and rail
+// match it.
+TEST_F(EQViewTest, ThePaneTintsTheConsoleWithItsWallColour)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        load(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QCoreApplication::processEvents();
+        const QColor published = harness.root()->property("detailBackground").value<QColor>();
+        EXPECT_EQ(published, QColor(dark ? "#1B140C" : "#F7F1E6"));
+    }
+}
+
 // The lamp lights the wall from the top trailing corner: warm there, the plain wall colour half
 // the pane away along the same top edge.
 TEST_F(EQViewTest, TheLampGlowsFromTheTopTrailingCorner)

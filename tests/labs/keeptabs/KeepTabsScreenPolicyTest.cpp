@@ -55,7 +55,11 @@ TEST(KeepTabsScreenPolicy, TheFrequencySortPutsTheShortestCadenceFirst)
 TEST(KeepTabsScreenPolicy, MarkerLabels)
 {
     const std::pair<const char *, const char *> cases[] = { { "Mary-Jane Watson", "MARY" }, { "Dr. Who", "DR" },
-        { "Bartholomew", "BARTHOLO" }, { "   ", "SIGNAL" }, { "", "SIGNAL" }, { ".-.", ".-." }, { " Zoë ", "ZOË" } };
+        { "Bartholomew", "BARTHOLO" }, { "   ", "SIGNAL" }, { "", "SIGNAL" }, { ".-.", ".-." }, { " Zoë ", "ZOË" },
+        // Eight characters as the reader counts them: a cluster is never split.
+        { "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "abcdefgh",
+            "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" "ABCDEF" },
+        { "Zoe\xCC\x81lle-Marie", "ZOE\xCC\x81LLE" } };
     for (const auto &[name, label] : cases)
         EXPECT_EQ(arcadeLabel(QString::fromUtf8(name)), QString::fromUtf8(label)) << name;
 }

@@ -308,6 +308,45 @@ TEST(KeepTabsManualAdd, ARefusedAddKeepsThePanelOpen)
 // The engine counts the days since the last text from the day it runs: a screen left open past
 // midnight has them counted again, so "Texted today" becomes "Texted yesterday"; within a day the
 // beat asks for nothing.
+// A cadence picked on one recommendation stays picked when the list changes around it (another
+// row dismissed), although the rows are made again.
+TEST(KeepTabsView, ACadencePickedOnARowSurvivesAChangeOfTheList)
+{
+    const QList<KeepTabsRecommendation> people { { "Rafa", QString("+15550108888"), 3, 1, 2, {}, 14, "why" },
+        { "Ines", QString("+15550107777"), 3, 1, 2, {}, 7, "why" },
+        { "Omar", QString("+15550106666"), 3, 1, 2, {}, 7, "why" } };
+    PaneFixture f([&](KeepTabsController::Engine &engine) {
+        engine.resolveBinary = [] { return std::optional<QString>("/engine"); };
+        engine.recommend = [&](const QString &, const QStringList &, int) {
+            return EngineOutcome<KeepTabsRecommendResult> {
+                KeepTabsRecommendResult { true, true, int(people.size()), people }, std::nullopt };
+        };
+        engine.runInBackground = [](std::function<void()> job) { job(); };
+    });
+    ASSERT_TRUE(f.load());
+    f.controller->loadRecommendations(false, false);
+    QCoreApplication::processEvents();
+    const QString ines = QStringLiteral("+15550107777|Ines");
+    const auto cadenceOf = [&](const QString &id) -> QQuickItem * {
+        QQuickItem *row = f.item("recommendationRow_" + id);
+        return row ? findIn(row, "recommendationCadence") : nullptr;
+    };
+    QTRY_VERIFY(cadenceOf(ines) != nullptr);
+    QQuickItem *row = f.item("recommendationRow_" + ines);
+    ASSERT_TRUE(QMetaObject::invokeMethod(cadenceOf(ines), "chosen", Q_ARG(int, 30)));
+    EXPECT_EQ(row->property("frequencyDays").toInt(), 30);
+
+    f.controller->dismissRecommendationById(QStringLiteral("+15550108888|Rafa"));
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(f.item("recommendationRow_+15550108888|Rafa") == nullptr);
+    QQuickItem *again = f.item("recommendationRow_" + ines);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->property("frequencyDays").toInt(), 30) << "the pick stays";
+    QQuickItem *omar = f.item("recommendationRow_+15550106666|Omar");
+    ASSERT_TRUE(omar);
+    EXPECT_EQ(omar->property("frequencyDays").toInt(), 7) << "the others keep the engine's start";
+}
+
 TEST(KeepTabsPaneModel, TheWatchlistsDaysAreCountedAgainFromTheNewDay)
 {
     const QDateTime lastText(QDate(2025, 3, 10), QTime(8, 0), Qt::UTC);

@@ -275,9 +275,9 @@ TEST(TextingAnalyticsController, ASecondGenerateWhileGeneratingChangesNothing)
     EXPECT_EQ(f.engine.runs().size(), 1);
 }
 
-// A request's cached report that shows while a run goes on does not end the run: Refresh stays
-// off (the state still says generating), a second run cannot start, and the newer request's
-// report stays on screen when the run ends.
+// A request's cached report that shows while a run goes on does not end the run: the state says
+// what shows (done), while `generating` keeps Refresh off, a second run cannot start, and the
+// newer request's report stays on screen when the run ends.
 TEST(TextingAnalyticsController, ACachedReportShownDuringARunLetsNoSecondRunStart)
 {
     ControllerFixture f;
@@ -291,7 +291,8 @@ TEST(TextingAnalyticsController, ACachedReportShownDuringARunLetsNoSecondRunStar
     ASSERT_TRUE(eventually([&] { return controller.state() == State::done; }));
     EXPECT_EQ(controller.report()->totalSent, 7);
     EXPECT_TRUE(controller.isGenerating());
-    EXPECT_EQ(controller.property("state").toString(), "generating") << "Refresh stays off";
+    EXPECT_EQ(controller.property("state").toString(), "done") << "the screen shows the cached report";
+    EXPECT_TRUE(controller.property("generating").toBool()) << "Refresh stays off";
     controller.generate(allTime);
     controller.generate(pastYear());
 

@@ -144,6 +144,35 @@ TEST(TextingAnalyticsView, OpeningThePaneShowsTheCachedReportAtOnceWithoutRunnin
     EXPECT_TRUE(f.engine.runs().isEmpty());
 }
 
+// A cached report that answers a newer request shows at once while an unrelated run goes on, and
+// Refresh stays off until that run ends.
+TEST(TextingAnalyticsView, ACachedReportShowsWhileAnUnrelatedRunGoesOn)
+{
+    DashboardFixture f;
+    f.engine.setScenario({ { "delay_ms", 1500 }, { "analytics_report", trendReport(rows(3)) } });
+    ASSERT_TRUE(f.load());
+    ASSERT_TRUE(eventually([&] { return f.pane->generating(); }));
+    EXPECT_EQ(f.pane->state(), "generating");
+    QFile cached(f.cacheFolder() + "/texting-analytics-all-time-names-all-single-20250301-080000.json");
+    ASSERT_TRUE(cached.open(QIODevice::WriteOnly));
+    cached.write(QJsonDocument(trendReport(rows(1))).toJson());
+    cached.close();
+    f.pane->setWindowKind("All time");
+    f.scheduler.advance(TextingAnalyticsPaneModel::kRefreshDebounceMs);
+    ASSERT_TRUE(eventually([&] { return f.pane->state() == "done"; }));
+    EXPECT_TRUE(f.pane->generating()) << "the first run is still going";
+    QTRY_VERIFY(f.item("reportView") && f.item("reportView")->isVisible());
+    EXPECT_FALSE(f.item("generatingState")->isVisible());
+    QQuickItem *refresh = f.item("refreshButton");
+    ASSERT_TRUE(refresh);
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_EQ(refresh->property("text").toString(), "Updating...");
+    ASSERT_TRUE(eventually([&] { return !f.pane->generating(); }, 20000));
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(f.pane->state(), "done");
+    f.drain();
+}
+
 // A report left on screen says how long ago it was made, anew on the beat, while its panels stay
 // as they were drawn.
 TEST(TextingAnalyticsView, TheReportsAgeMovesWhileItsPanelsStay)

@@ -136,6 +136,39 @@ TEST_F(WorkPersonalPaneModelTest, ABlankDescriptionAsksForOneAndTheSubmitStartsT
     EXPECT_EQ(finished.count(), 2);
 }
 
+// The pane model lives for the run while its view comes and goes: a new view starts with an empty
+// search, no work-description sheet and no sorter walk.
+TEST_F(WorkPersonalPaneModelTest, ANewViewStartsWithItsOwnStateAgain)
+{
+    for (int i = 1; i <= 3; ++i)
+        imessage.append(thread(QStringLiteral("imessage-%1").arg(i), Platform::IMessage,
+            QStringLiteral("+1555000%1").arg(i), QStringLiteral("Person %1").arg(i), at(i)));
+    pane->appear();
+    run();
+    pane->setQuery(QStringLiteral("person 2"));
+    ASSERT_EQ(rowIDs(*pane).size(), 1);
+    pane->requestAIFirstPass();
+    ASSERT_TRUE(pane->professionPresented());
+    pane->startSorting();
+    ASSERT_TRUE(pane->sorter().presented());
+    pane->sorter().apply(QStringLiteral("work"));
+
+    QSignalSpy query(pane.get(), &WorkPersonalPaneModel::queryChanged);
+    pane->appear();
+    run();
+    EXPECT_EQ(query.count(), 1);
+    EXPECT_TRUE(pane->query().isEmpty());
+    EXPECT_EQ(rowIDs(*pane).size(), 3);
+    EXPECT_FALSE(pane->professionPresented());
+    EXPECT_FALSE(pane->runAfterProfession());
+    EXPECT_FALSE(pane->sorter().presented());
+    EXPECT_FALSE(pane->sorter().hasSortState());
+    // A fresh walk starts from the beginning of the queue.
+    pane->startSorting();
+    EXPECT_TRUE(pane->sorter().presented());
+    EXPECT_FALSE(pane->sorter().canGoBack());
+}
+
 TEST_F(WorkPersonalPaneModelTest, TheWeekdayNamesStartOnSunday)
 {
     EXPECT_EQ(pane->weekdayName(1), QLocale().dayName(7));

@@ -177,30 +177,66 @@ TEST_F(WorkPersonalViewTest, TheTimeFieldsArePickersOverTheStoredMinutesAndThePa
     }
 }
 
-// The boot intro plays at every opening of the sorter; with Reduce Motion on, the terminal
-// behind it appears at once when it ends instead of fading in.
-TEST_F(WorkPersonalViewTest, TheBootIntroPlaysUnderReduceMotionWithoutTheFade)
+// The boot intro plays at every opening of the sorter and the terminal fades in when it ends;
+// with Reduce Motion on, the intro never plays and the terminal shows at once.
+TEST_F(WorkPersonalViewTest, TheBootIntroPlaysOnlyWithFullMotion)
 {
     for (const bool reduce : { false, true }) {
         SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
         ScopedReduceMotion motion(reduce);
         pane->startSorting();
-        ASSERT_FALSE(pane->sorter().introDone());
+        EXPECT_EQ(pane->sorter().introDone(), reduce);
         ASSERT_TRUE(showSorter());
         QQuickItem *intro = harness.find(QStringLiteral("sorterIntroLoader"));
         QQuickItem *terminal = harness.find(QStringLiteral("sorterTerminal"));
         ASSERT_TRUE(intro && terminal);
-        EXPECT_TRUE(intro->property("active").toBool());
-        EXPECT_EQ(terminal->opacity(), 0);
         ASSERT_TRUE(harness.find(QStringLiteral("sorterGlass")));
-
-        pane->sorter().finishIntro();
-        EXPECT_FALSE(intro->property("active").toBool());
-        if (reduce)
-            EXPECT_EQ(terminal->opacity(), 1) << "no fade under Reduce Motion";
-        else
+        if (reduce) {
+            EXPECT_FALSE(intro->property("active").toBool()) << "the intro never plays";
+            EXPECT_EQ(terminal->opacity(), 1);
+        } else {
+            EXPECT_TRUE(intro->property("active").toBool());
+            EXPECT_EQ(terminal->opacity(), 0);
+            pane->sorter().finishIntro();
+            EXPECT_FALSE(intro->property("active").toBool());
             EXPECT_LT(terminal->opacity(), 1) << "the terminal fades in";
-        EXPECT_TRUE(eventually([&] { return terminal->opacity() == 1; }));
+            EXPECT_TRUE(eventually([&] { return terminal->opacity() == 1; }));
+        }
+        pane->sorter().close();
+    }
+}
+
+// With full motion, a confirmation fades in and out with its words kept while it fades, and the
+// next person's card comes in animated; under Reduce Motion both change at once.
+TEST_F(WorkPersonalViewTest, ConfirmationsAndTheNextPersonAnimateOnlyWithFullMotion)
+{
+    for (const bool reduce : { false, true }) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
+        ScopedReduceMotion motion(reduce);
+        pane->startSorting();
+        ASSERT_TRUE(showSorter());
+        pane->sorter().finishIntro();
+        QQuickItem *strip = harness.find(QStringLiteral("sorterFeedback"));
+        QQuickItem *text = harness.find(QStringLiteral("sorterFeedbackText"));
+        QObject *advance = harness.root()->findChild<QObject *>(QStringLiteral("sorterAdvance"));
+        ASSERT_TRUE(strip && text && advance);
+        ASSERT_FALSE(pane->sorter().complete());
+        pane->sorter().apply(QStringLiteral("work"));
+        const QString title = pane->sorter().feedbackTitle();
+        ASSERT_FALSE(title.isEmpty());
+        EXPECT_EQ(text->property("value").toString(), title);
+        if (reduce) {
+            EXPECT_EQ(strip->opacity(), 1);
+            EXPECT_FALSE(advance->property("running").toBool());
+        } else {
+            EXPECT_TRUE(advance->property("running").toBool()) << "the next person comes in";
+            EXPECT_LT(strip->opacity(), 1) << "fades in";
+            EXPECT_TRUE(eventually([&] { return strip->opacity() == 1; }));
+        }
+        scheduler.advance(WorkPersonalSorterModel::kFeedbackMs);
+        EXPECT_FALSE(pane->sorter().feedbackShown());
+        EXPECT_EQ(text->property("value").toString(), title) << "the words stay while the strip fades";
+        EXPECT_TRUE(eventually([&] { return strip->opacity() == 0 && !strip->isVisible(); }));
         pane->sorter().close();
     }
 }

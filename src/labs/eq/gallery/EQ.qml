@@ -11,6 +11,7 @@ Item {
     property bool chosen: false
     property bool withReport: false
     property bool keySaved: true
+    Binding { target: Office; property: "dark"; value: page.Appearance.dark; when: page.Window.window !== null; restoreMode: Binding.RestoreNone }
 
     QtObject {
         id: sampleModel

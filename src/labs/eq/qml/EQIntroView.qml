@@ -6,6 +6,7 @@ import Zarvo.EQ
 // { onContinue, onCancel }, two functions the host gives; the card decides nothing itself.
 Rectangle {
     id: intro
+    Binding { target: Office; property: "dark"; value: intro.Appearance.dark; when: intro.Window.window !== null; restoreMode: Binding.RestoreNone }
     objectName: "eqIntro"
     property var actions: ({})
     implicitWidth: 560

@@ -276,7 +276,11 @@ OfficeCard {
             font: Office.micro
             color: Office.ink3
         }
-        Row {
+        // The focus chips wrap onto a second line in a narrow window instead of running off the
+        // card's edge.
+        Flow {
+            objectName: "eqFocusChips"
+            Layout.fillWidth: true
             spacing: 6
             Repeater {
                 model: card.model ? card.model.focusChips : []

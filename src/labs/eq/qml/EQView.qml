@@ -15,6 +15,9 @@ Rectangle {
     property QtObject model: null
     property QtObject accessGate: null
     color: Office.canvasTop
+    Binding { target: Office; property: "dark"; value: view.Appearance.dark; when: view.Window.window !== null; restoreMode: Binding.RestoreNone }
+    // The console paints its title band and rail in the wall's colour beside this pane.
+    readonly property color detailBackground: Office.canvasTop
 
     Component.onCompleted: if (model) model.appear()
 

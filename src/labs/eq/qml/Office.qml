@@ -5,7 +5,9 @@ import Zarvo.Design
 // The warm office look of the reflection reports: paper, walnut, sage and ink colours (a dark
 // and a light value each, following the appearance), serif headings and the type of the kit.
 QtObject {
-    readonly property bool dark: Appearance.dark
+    // A singleton sees no window, so it cannot read its appearance: the EQ pane and its intro
+    // card bind this to the appearance of the window they are shown in.
+    property bool dark: false
     readonly property bool reduceMotion: Appearance.reduceMotion
 
     readonly property color walnut: dark ? "#C99C71" : "#7A5A40"

@@ -9,6 +9,7 @@ Rectangle {
     property var paneModel
     property int frequencyDays: recommendation.startFrequencyDays || 7
     signal addRequested(int days)
+    signal cadencePicked(int days)
     signal dismissRequested()
 
     objectName: "recommendationRow_" + (recommendation.id || "")
@@ -64,7 +65,10 @@ Rectangle {
             picker: true
             frequencies: row.paneModel ? row.paneModel.frequencies : []
             text: row.paneModel ? row.paneModel.frequencyLabel(row.frequencyDays) : ""
-            onChosen: (days) => row.frequencyDays = days
+            onChosen: (days) => {
+                row.frequencyDays = days
+                row.cadencePicked(days)
+            }
         }
         ArcadeButton {
             objectName: "addButton"

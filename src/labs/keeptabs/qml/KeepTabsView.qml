@@ -302,9 +302,13 @@ Rectangle {
             }
 
             Column {
+                id: recommendations
                 objectName: "recommendationsSection"
                 readonly property string state_: view.controller ? view.controller.recommendState : "idle"
                 readonly property var fresh: view.model ? view.model.freshRecommendations : []
+                // The cadence picked on each row, by recommendation id: the rows are made again
+                // whenever the list changes, and a pick must outlive that.
+                property var pickedCadence: ({})
                 visible: state_ === "idle" || state_ === "loading"
                          || (state_ === "failed" && view.controller.signalsAvailable)
                          || (state_ === "loaded" && fresh.length > 0)
@@ -337,6 +341,8 @@ Rectangle {
                         width: content.width
                         recommendation: modelData
                         paneModel: view.model
+                        frequencyDays: recommendations.pickedCadence[modelData.id] || modelData.startFrequencyDays || 7
+                        onCadencePicked: (days) => recommendations.pickedCadence[modelData.id] = days
                         onAddRequested: (days) => view.controller.addRecommendation(modelData.id, days)
                         onDismissRequested: view.controller.dismissRecommendationById(modelData.id)
                     }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -112,6 +113,14 @@ bool ChatterfoldPreviewHost::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window && event->type() == QEvent::MouseButtonRelease && m_view) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_view->contains(m_view->mapFromScene(mouse->scenePosition())))
+            m_clickedLink = m_hoveredLink;
+    }
+    // Return or Enter on the focused page activates the link that has the keyboard focus, which
+    // the engine reports as the link under the pointer. The key reaches the window first, as a
+    // real key press that no page script can make.
+    if (watched == m_window && event->type() == QEvent::KeyPress && m_view && m_view->hasActiveFocus()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat())
             m_clickedLink = m_hoveredLink;
     }
     return QObject::eventFilter(watched, event);

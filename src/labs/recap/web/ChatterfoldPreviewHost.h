@@ -67,7 +67,8 @@ public:
     // A navigation of any frame: whether it goes ahead in the preview. A web link the user
     // clicked is handed to the browser and refused here. The web engine reports a page script
     // that moves itself to an address as a link click too, so a web address goes out only when
-    // it is the link the pointer was over when the user released the button on the view.
+    // it is the link the pointer was over when the user released the button on the view, or the
+    // link that had the keyboard focus when the user pressed Return or Enter in the view.
     Q_INVOKABLE bool permitsNavigation(const QUrl &url, bool linkClicked);
     // The link under the pointer, as the view reports it (empty when it leaves the link).
     Q_INVOKABLE void linkHovered(const QUrl &url);

@@ -73,8 +73,8 @@ Rectangle {
                         variant: "primary"
                         size: "small"
                         symbol: "arrow.clockwise"
-                        text: pane.state_ === "generating" ? "Updating..." : "Refresh"
-                        enabled: pane.state_ !== "generating"
+                        text: pane.model && pane.model.generating ? "Updating..." : "Refresh"
+                        enabled: !(pane.model && pane.model.generating)
                         onClicked: pane.model.refresh()
                     }
                 }

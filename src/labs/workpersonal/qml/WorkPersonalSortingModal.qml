@@ -103,9 +103,36 @@ Rectangle {
                 width: parent.width
                 height: 30
                 Rectangle {
+                    id: feedback
                     objectName: "sorterFeedback"
-                    readonly property color tone: sheet.feedbackColour(sheet.sorter ? sheet.sorter.feedbackLabel : "")
-                    visible: sheet.sorter && sheet.sorter.feedbackShown
+                    readonly property bool shown: sheet.sorter ? sheet.sorter.feedbackShown : false
+                    // The last confirmation stays drawn while the strip fades out.
+                    property string title: ""
+                    property string symbol: ""
+                    property string label: ""
+                    function keep() {
+                        if (!shown)
+                            return
+                        title = sheet.sorter.feedbackTitle
+                        symbol = sheet.sorter.feedbackSymbol
+                        label = sheet.sorter.feedbackLabel
+                    }
+                    onShownChanged: keep()
+                    Connections {
+                        target: sheet.sorter
+                        function onFeedbackChanged() { feedback.keep() }
+                    }
+                    readonly property color tone: sheet.feedbackColour(label)
+                    visible: opacity > 0
+                    opacity: shown ? 1 : 0
+                    // In with an ease-out of 0.12 s, out with an ease-in of 0.16 s.
+                    Behavior on opacity {
+                        enabled: !Appearance.reduceMotion
+                        NumberAnimation {
+                            duration: feedback.shown ? 120 : 160
+                            easing.type: feedback.shown ? Easing.OutQuad : Easing.InQuad
+                        }
+                    }
                     width: feedbackRow.implicitWidth + 20
                     height: 30
                     radius: 2
@@ -117,8 +144,8 @@ Rectangle {
                         x: 10
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
-                        DSSymbol { anchors.verticalCenter: parent.verticalCenter; symbol: sheet.sorter ? sheet.sorter.feedbackSymbol : ""; size: 12; color: parent.parent.tone }
-                        LumonText { objectName: "sorterFeedbackText"; anchors.verticalCenter: parent.verticalCenter; baseFont: Lumon.label; value: sheet.sorter ? sheet.sorter.feedbackTitle : ""; color: parent.parent.tone }
+                        DSSymbol { anchors.verticalCenter: parent.verticalCenter; symbol: feedback.symbol; size: 12; color: feedback.tone }
+                        LumonText { objectName: "sorterFeedbackText"; anchors.verticalCenter: parent.verticalCenter; baseFont: Lumon.label; value: feedback.title; color: feedback.tone }
                     }
                 }
             }
@@ -143,10 +170,21 @@ Rectangle {
                     width: parent.width
                     spacing: 16
                     SorterPersonCard {
+                        id: personCard
                         objectName: "sorterPersonCard"
                         dark: sheet.dark
                         width: parent.width - keys.width - 16
                         person: sheet.sorter ? sheet.sorter.current : ({})
+                        readonly property string personID: person && person.id !== undefined ? person.id : ""
+                        // The next person comes in with an ease-in-out of 0.26 s.
+                        onPersonIDChanged: if (!Appearance.reduceMotion && personID.length > 0) advance.restart()
+                        transform: Translate { id: cardShift }
+                        ParallelAnimation {
+                            id: advance
+                            objectName: "sorterAdvance"
+                            NumberAnimation { target: personCard; property: "opacity"; from: 0; to: 1; duration: 260; easing.type: Easing.InOutQuad }
+                            NumberAnimation { target: cardShift; property: "x"; from: 24; to: 0; duration: 260; easing.type: Easing.InOutQuad }
+                        }
                     }
                     SortingKeyPanel {
                         id: keys

@@ -222,6 +222,28 @@ TEST_F(StoryPreview, NothingLeavesTheMachineAndOnlyAClickedLinkReachesTheBrowser
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// A link reached with the keyboard and activated with Return goes to the browser as a click does;
+// Return pressed where no link has the focus lets no script move out.
+TEST_F(StoryPreview, ALinkActivatedFromTheKeyboardReachesTheBrowser)
+{
+    view->forceActiveFocus();
+    ASSERT_TRUE(eventually([&] { return view->hasActiveFocus(); }, kPageTimeoutMs));
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    host.runScript(QStringLiteral("location.href = 'https://example.org/scripted';"));
+    ASSERT_TRUE(eventually([&] { return host.refusedNavigations() == 1; }, kPageTimeoutMs));
+    EXPECT_TRUE(browser.opened().isEmpty());
+
+    host.runScript(QStringLiteral("document.getElementById('out').focus();"));
+    ASSERT_TRUE(eventually([&] { return !host.hoveredLink().isEmpty(); }, kPageTimeoutMs))
+        << "the engine reports the focused link";
+    QTest::keyClick(&harness.view(), Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !browser.opened().isEmpty(); }, kPageTimeoutMs))
+        << "refused: " << host.refusedNavigations();
+    ASSERT_EQ(browser.opened().size(), 1);
+    EXPECT_EQ(browser.opened()[0].url.toString(), QStringLiteral("https://example.org/clicked"));
+    EXPECT_EQ(view->property("url").toUrl(), page);
+}
+
 TEST_F(StoryPreview, TheCardOnScreenIsCutOutOfTheViewAndSavedPrivately)
 {
     const QVariantMap metadata = evaluate("__lumaroChatterfoldSnapshot.current();").toMap();
