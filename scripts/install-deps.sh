@@ -17,6 +17,7 @@ PACKAGES=(
   libsecret-1-dev libqrencode-dev libzbar-dev libicu-dev zip unzip
   xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core fonts-inter fonts-noto-color-emoji python3 ffmpeg
   desktop-file-utils appstream dpkg-dev lintian xdg-utils x11-utils
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

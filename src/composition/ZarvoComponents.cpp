@@ -23,26 +23,23 @@
 
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
-#include "settings/AIKeysSectionModel.h"
-#include "preferences/IdentityHintsPreference.h"
-#include "settings/DiagnosticsSupportModel.h"
-#include "settings/FeatureFlagOverridesModel.h"
-#include "settings/ScheduledMessagesModel.h"
-#include "settings/SettingsSections.h"
 #include "aiusage/AIUsageSettingsSection.h"
-#include "preferences/LabModelPreferences.h"
 #include "analytics/AnalyticsClient.h"
 #include "analytics/AnalyticsEvent.h"
 #include "analytics/AnalyticsFeature.h"
 #include "automations/AutomationStore.h"
 #include "birthdays/BirthdayGeneratorController.h"
 #include "composition/ReviewSetup.h"
+#include "composition/SettingsSetup.h"
+#include "composition/TextingAnalyticsSetup.h"
+#include "composition/TextingStyleSetup.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleDrafts.h"
 #include "conversationdata/ConversationDataLoadersFactory.h"
 #include "core/AppStoragePaths.h"
 #include "core/RelativeTimeTicker.h"
 #include "core/SystemClock.h"
+#include "design/ReadableTexts.h"
 #include "design/SymbolCatalog.h"
 #include "design/Theme.h"
 #include "design/TranscriptWidgets.h"
@@ -56,15 +53,11 @@
 #include "labs/keeptabs/KeepTabsController.h"
 #include "labs/keeptabs/KeepTabsStore.h"
 #include "messagespane/MessagesPaneModel.h"
-#include "platform/BuildInfo.h"
-#include "platform/DesktopUrlOpener.h"
-#include "composition/SettingsSetup.h"
-#include "composition/TextingAnalyticsSetup.h"
-#include "composition/TextingStyleSetup.h"
-#include "settings/SettingsViewModel.h"
 #include "permissions/ContactsPermissionBanner.h"
 #include "permissions/FullDiskAccessGate.h"
 #include "permissions/WhatsAppAttention.h"
+#include "platform/BuildInfo.h"
+#include "platform/DesktopUrlOpener.h"
 #include "platform/FreedesktopNotifier.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/ProcfsProcessInspector.h"
@@ -74,6 +67,9 @@
 #include "platform/VCardContactsSource.h"
 #include "preferences/AnalyticsOptInSink.h"
 #include "preferences/FeatureFlagStore.h"
+#include "preferences/IdentityHintsPreference.h"
+#include "preferences/LabModelPreferences.h"
+#include "preferences/SettingsFocusController.h"
 #include "preferences/SettingsStore.h"
 #include "preferences/UpdaterController.h"
 #include "preferences/VadivozArireKeychain.h"
@@ -90,14 +86,18 @@
 #include "services/IMessageDaemonController.h"
 #include "services/LastInvocationStore.h"
 #include "services/RemoteHostingController.h"
+#include "settings/AIKeysSectionModel.h"
+#include "settings/DiagnosticsSupportModel.h"
+#include "settings/FeatureFlagOverridesModel.h"
+#include "settings/ScheduledMessagesModel.h"
+#include "settings/SettingsSections.h"
+#include "settings/SettingsViewModel.h"
 #include "shell/AppDelegate.h"
 #include "shell/ConsoleNavigation.h"
 #include "shell/ControlManifestVerifier.h"
 #include "shell/SendGate.h"
 #include "shell/SendNotifications.h"
 #include "shell/WindowFocus.h"
-#include "platform/SystemClipboard.h"
-#include "preferences/SettingsFocusController.h"
 #include "textingstyle/VadivozArireController.h"
 #include "textingstyle/VadivozArirePane.h"
 #include "viewstate/MessagesViewState.h"
@@ -136,8 +136,8 @@ public:
     void observeFDAGranted(bool granted) override { client().observeFDAGranted(granted); }
     void observeMCPVerified(Platform platform) override
     {
-        client().observeMCPVerified(
-            platform == Platform::WhatsApp ? AnalyticsTransportName::whatsapp : AnalyticsTransportName::imessage);
+        client().observeMCPVerified(platform == Platform::WhatsApp ? AnalyticsTransportName::whatsapp
+                                                                   : AnalyticsTransportName::imessage);
     }
 
     void setUserEnabled(bool enabled) override { client().setUserEnabled(enabled); }
@@ -293,7 +293,6 @@ public:
     }
 };
 
-
 // The remote-hosting controller of the run, over the desktop's secret store, the application's
 // defaults and browser, with the backend found beside the application.
 class RemoteHostingAccess final : public RemoteHosting {
@@ -418,6 +417,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         installContactPhotos(*avatars);
 
     auto holder = std::make_unique<QObject>();
+    // Titles, explanations and banner sentences of every window read to assistive technology.
+    new ReadableTexts(holder.get());
     // The scheduled sends judge what the views say of a schedule: whether its approval verifies
     // and what holds it back.
     const auto *schedule = delegate.settings()
@@ -530,7 +531,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         transcript.avatars = avatars;
         MessagesPaneStores stores { draftStore, viewState->state(), priorities->store(), *labels, *settings,
             defaults->get(), clock, shared().loaders, draftsCompose, birthdays, relativeTimes };
-        QObject *messagesPane = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
+        QObject *messagesPane
+            = makeMessagesPane(stores, makeTranscriptDetailFactory(transcript), holder.get());
         // The pane's conversation rows are made between frames in the application.
         QVariantMap messagesProperties = permissions.messagesPaneProperties();
         messagesProperties.insert(QStringLiteral("incubateRows"), true);
@@ -565,26 +567,26 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         cards.notifications = dynamic_cast<QObject *>(&delegate.messageNotifications());
         cards.loginItem = delegate.loginItem();
         cards.updater = delegate.updater();
-        cards.buildLine = QStringLiteral("Zarvo %1 · %2").arg(settingsModel->appVersion(), settingsModel->buildStamp());
+        cards.buildLine
+            = QStringLiteral("Zarvo %1 · %2").arg(settingsModel->appVersion(), settingsModel->buildStamp());
         cards.relativeTimes = relativeTimes;
         SettingsSections *cardModels = makeSettingsSections(cards, holder.get());
-        for (const char *name : { "settings", "scheduledMessages", "notifications", "aiKeys", "aiUsage", "diagnostics",
-                 "loginItem", "updater", "featureFlags" }) {
+        for (const char *name : { "settings", "scheduledMessages", "notifications", "aiKeys", "aiUsage",
+                 "diagnostics", "loginItem", "updater", "featureFlags" }) {
             if (auto *section = cardModels->property(name).value<QObject *>())
                 settingsModel->addSection(QString::fromLatin1(name), section);
         }
         options.panes.insert(QStringLiteral("settings"),
-            ConsoleController::Options::Pane { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Settings/qml/SettingsView.qml")),
-                settingsModel, {} });
+            ConsoleController::Options::Pane {
+                QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Settings/qml/SettingsView.qml")), settingsModel, {} });
     }
     // The Settings row's mark: a service that is on and needs the user.
     options.imessageServiceDown = [imessageDaemon] {
         const DaemonStatus::Kind kind = imessageDaemon->status().kind;
         return kind == DaemonStatus::Kind::crashLooping || kind == DaemonStatus::Kind::stopped;
     };
-    options.whatsappNeedsAttention = [whatsappDaemon] {
-        return whatsAppAttentionOf(*whatsappDaemon).needsUserAttention();
-    };
+    options.whatsappNeedsAttention
+        = [whatsappDaemon] { return whatsAppAttentionOf(*whatsappDaemon).needsUserAttention(); };
     // Didov over the run's watchlist and its controller (KeepTabsSetup).
     auto *keepTabsStore = qobject_cast<KeepTabsStore *>(delegate.keepTabsStore());
     auto *keepTabsController = qobject_cast<KeepTabsController *>(delegate.keepTabsController());
@@ -610,13 +612,15 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     // Rorivazir over the run's one Work/Personal store (WorkPersonalSetup).
     if (auto *labelStore = qobject_cast<WorkPersonalStore *>(delegate.workPersonal())) {
         addToolPane(options, QStringLiteral("workPersonal"),
-            makeWorkPersonalPane({ *labelStore, shared().secrets, defaults->get(), clock, settings }, holder.get()));
+            makeWorkPersonalPane(
+                { *labelStore, shared().secrets, defaults->get(), clock, settings }, holder.get()));
     }
     // Don't Ghost over the run's drafts, sender, keys and usage ledger (DontGhostSetup).
     addToolPane(options, QStringLiteral("dontGhost"),
-        makeDontGhostPane({ shared().secrets, defaults->get(), draftStore, shared().draftSender,
-                              qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()),
-                              priorities ? &priorities->store() : nullptr, relativeTimes, reviewObjects.host },
+        makeDontGhostPane(
+            { shared().secrets, defaults->get(), draftStore, shared().draftSender,
+                qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()),
+                priorities ? &priorities->store() : nullptr, relativeTimes, reviewObjects.host },
             holder.get()));
     // The recap, with Deep Read beneath its story, over the run's keys, flags, settings and usage
     // ledger (RecapSetup). Nothing runs until the user asks; an earlier story shows at once.
@@ -626,8 +630,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         const auto select = [nav](const QString &item) {
             if (!nav)
                 return;
-            nav->setSelection(item == QLatin1String("vadivozArire") ? ConsoleItem::of(ConsoleItem::Kind::vadivozArire)
-                                                                   : ConsoleItem::tool(item));
+            nav->setSelection(item == QLatin1String("vadivozArire")
+                    ? ConsoleItem::of(ConsoleItem::Kind::vadivozArire)
+                    : ConsoleItem::tool(item));
         };
         const RecapRunServices recap { defaults->get(), opener->get(), clock, keys.preferences,
             delegate.featureFlags(), settings, qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()),
@@ -635,8 +640,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         const RecapPane recapPane = makeRecapPane(recap, holder.get());
         options.panes.insert(
             QStringLiteral("chatterfold"), { recapPane.source, recapPane.model, recapPane.properties });
-        options.intros.insert(
-            QStringLiteral("chatterfold"), QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Recap/qml/ChatterfoldIntroView.qml")));
+        options.intros.insert(QStringLiteral("chatterfold"),
+            QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Recap/qml/ChatterfoldIntroView.qml")));
     }
     // EQ over the run's keys, usage ledger and clipboard (EQSetup).
     addToolPane(options, QStringLiteral("eq"),
@@ -644,7 +649,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
                        qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()), relativeTimes },
             holder.get()));
     // Birthday Texts over the run's one birthday controller (BirthdaysSetup).
-    if (auto *birthdayController = qobject_cast<BirthdayGeneratorController *>(delegate.birthdayGenerator())) {
+    if (auto *birthdayController
+        = qobject_cast<BirthdayGeneratorController *>(delegate.birthdayGenerator())) {
         addToolPane(options, QStringLiteral("birthdays"),
             makeBirthdaysPane({ *birthdayController, clock, settings, delegate.nav(),
                                   viewState ? &viewState->state() : nullptr,
@@ -681,11 +687,12 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
     if (stylePane) {
         ConsoleController *styleConsole = controller.get();
         SettingsFocusController *focus = delegate.settingsFocus();
-        QObject::connect(stylePane, &VadivozArirePane::aiSettingsRequested, styleConsole, [styleConsole, focus] {
-            if (focus)
-                focus->setTarget(SettingsSection::ai);
-            styleConsole->select(QStringLiteral("settings"));
-        });
+        QObject::connect(
+            stylePane, &VadivozArirePane::aiSettingsRequested, styleConsole, [styleConsole, focus] {
+                if (focus)
+                    focus->setTarget(SettingsSection::ai);
+                styleConsole->select(QStringLiteral("settings"));
+            });
     }
     holder->setParent(controller.get());
     holder.release();
@@ -752,7 +759,8 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
     if (stores.updater && stores.relativeTimes)
         stores.updater->followRelativeTimes(stores.relativeTimes);
     auto *ledger = qobject_cast<AIUsageLedger *>(stores.aiUsageLedger);
-    auto *keychain = new Kept<VadivozArireKeychain>(sections, std::make_unique<VadivozArireKeychain>(shared().secrets));
+    auto *keychain
+        = new Kept<VadivozArireKeychain>(sections, std::make_unique<VadivozArireKeychain>(shared().secrets));
     VadivozArireKeyControls *controls = stores.vadivozArire
         ? stores.vadivozArire->findChild<VadivozArireKeyControls *>(QStringLiteral("keyControls"))
         : nullptr;
@@ -766,14 +774,16 @@ SettingsSections *ZarvoComponents::makeSettingsSections(const SettingsCardStores
         // checked against the offered models, and shown on the card at once.
         AIUsageSettingsSection::UseModel useModel;
         if (controls)
-            useModel = [controls = QPointer(controls)](const QString &modelID, AILab lab, VadivozArireProvider provider) {
+            useModel = [controls = QPointer(controls)](
+                           const QString &modelID, AILab lab, VadivozArireProvider provider) {
                 if (controls)
                     controls->setModelSelection(modelID, lab, provider);
             };
         auto *usage = new AIUsageSettingsSection(*ledger, &preferences->get(), std::move(useModel), sections);
         // The hints follow a model chosen on the AI keys card too.
         if (controls)
-            QObject::connect(controls, &VadivozArireKeyControls::changed, usage, &AIUsageSettingsSection::changed);
+            QObject::connect(
+                controls, &VadivozArireKeyControls::changed, usage, &AIUsageSettingsSection::changed);
         sections->aiUsage = usage;
     }
     if (controls && identityHints && stores.featureFlags)
@@ -811,7 +821,8 @@ std::unique_ptr<StartableController> ZarvoComponents::makeAutomationController(
     auto *drafts = dynamic_cast<DraftStoreCount *>(&store);
     if (!automations || !drafts)
         return AppComponents::makeAutomationController(automationStore, store, settings);
-    return zarvo::makeAutomationController(*automations, drafts->store(), shared().approvals, scheduler(), settings);
+    return zarvo::makeAutomationController(
+        *automations, drafts->store(), shared().approvals, scheduler(), settings);
 }
 
 const DraftSender &ZarvoComponents::draftSender()
@@ -880,7 +891,8 @@ std::unique_ptr<ServiceSupervisor> ZarvoComponents::makeWhatsAppDaemon()
     WhatsAppDaemonController::Options options;
     // ZARVO_WHATSAPP_SERVICE_DIR names another folder of the service (the demonstration's stand-in).
     const QString serviceFolder = qEnvironmentVariable("ZARVO_WHATSAPP_SERVICE_DIR");
-    options.companionFolder = serviceFolder.isEmpty() ? QCoreApplication::applicationDirPath() : serviceFolder;
+    options.companionFolder
+        = serviceFolder.isEmpty() ? QCoreApplication::applicationDirPath() : serviceFolder;
     options.home = AppStoragePaths::realHome();
     return std::make_unique<WhatsAppDaemonController>(std::move(options), scheduler(), shared().processes);
 }
@@ -901,8 +913,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeOnboarding(AppDelegate &delegate)
 std::unique_ptr<QObject> ZarvoComponents::makeSetupWalkthrough(AppDelegate &delegate)
 {
     static const HealthChecks checks = healthChecks();
-    WalkthroughServices services { scheduler(), checks,
-        [this] { return makeLastInvocationStore(true); }, shared().clipboard, shared().urlOpener };
+    WalkthroughServices services { scheduler(), checks, [this] { return makeLastInvocationStore(true); },
+        shared().clipboard, shared().urlOpener };
     return zarvo::makeSetupWalkthrough(delegate, std::move(services));
 }
 
@@ -936,7 +948,8 @@ std::unique_ptr<QObject> ZarvoComponents::makeKeepTabsStore()
     return zarvo::makeKeepTabsStore();
 }
 
-std::unique_ptr<QObject> ZarvoComponents::makeKeepTabsController(QObject &keepTabsStore, ThreadPriorityAccess &priorities)
+std::unique_ptr<QObject> ZarvoComponents::makeKeepTabsController(
+    QObject &keepTabsStore, ThreadPriorityAccess &priorities)
 {
     auto *store = qobject_cast<KeepTabsStore *>(&keepTabsStore);
     auto *access = dynamic_cast<PriorityStoreAccess *>(&priorities);

@@ -61,6 +61,8 @@ void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)
             return;
         const bool outdated = outdatesReview(*draft);
         const std::optional<Draft> reviewed = outdated ? reviewedVersion() : std::nullopt;
+        // Words a reader may have heard are no longer the ones that would go out: say so.
+        const bool reworded = m_present && P::needsReviewAgain(m_draft, *draft) && !P::isSent(*draft);
         setDraft(*draft);
         m_present = true;
         judgeDeliveryRecord();
@@ -69,6 +71,10 @@ void ReviewBubbleModel::updateDraft(const std::optional<Draft> &draft)
         else if (m_movedNotice
             && conversationKeys(*draft) == std::pair(m_movedNotice->threadKey, m_movedNotice->handleKey))
             setMovedNotice(std::nullopt); // back where it was reviewed, where its bubble shows again
+        // A draft that went to another conversation says so there; here, the words are said.
+        if (reworded && !m_movedNotice)
+            announce((outdated ? QString::fromLatin1(P::kDraftChanged) : QStringLiteral("The draft changed."))
+                + u' ' + P::accessibilityContent(m_draft, m_scheduleApproved, formatters()));
     } else {
         // Nothing is left to act on.
         m_present = false;
@@ -233,7 +239,9 @@ QString ReviewBubbleModel::accessibleDescription() const
         return {};
     if (m_draft.attachmentReviewIssue())
         return QStringLiteral("Delete this draft, then stage it again with the attachment.");
-    QStringList parts;
+    // What would go out comes first, so the reader hears the words before the hint; an
+    // activation acts only on this version (see act()).
+    QStringList parts { P::accessibilityContent(m_draft, m_scheduleApproved, formatters()) };
     if (m_armed)
         parts.append(QStringLiteral("Armed, ready to send"));
     if (flagOn(LMRFeatureFlag::draftSafetyStates))
@@ -458,6 +466,10 @@ void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
         }
         const Draft fresh = m_draft;
         askForReviewAgain(seen, &fresh);
+        // Refused, with the words that would go out now.
+        if (!m_movedNotice)
+            announce(QString::fromLatin1(P::kDraftChanged) + u' '
+                + P::accessibilityContent(m_draft, m_scheduleApproved, formatters()));
         return;
     }
     // As the bubble said: a schedule whose approval does not verify is approved, not sent.
@@ -485,6 +497,7 @@ void ReviewBubbleModel::finishSend(const SendResult &result, const Draft &sentDr
     bool notify = false;
     if (result.ok && result.service) {
         showToast(QStringLiteral("Sent"), kGreen, true);
+        announce(QStringLiteral("Sent to ") + sentDraft.recipientDisplayName());
         if (m_deps.priorities
             && m_deps.priorities->priority(platform, sentDraft.in_reply_to_thread_id, sentDraft.to_handle))
             m_deps.priorities->clearPriority(platform, sentDraft.in_reply_to_thread_id, sentDraft.to_handle);
@@ -504,10 +517,12 @@ void ReviewBubbleModel::finishSend(const SendResult &result, const Draft &sentDr
                     + marked.error->description());
         }
     } else {
-        setLastError(flagOn(LMRFeatureFlag::draftSafetyStates)
-                ? SendErrorCopy::user(result.error, platform)
-                : result.error.value_or(QStringLiteral("unknown error")));
+        // Said once, with what it means for the message.
+        m_lastError = flagOn(LMRFeatureFlag::draftSafetyStates)
+            ? SendErrorCopy::user(result.error, platform)
+            : result.error.value_or(QStringLiteral("unknown error"));
         showToast(QStringLiteral("Send failed"), kRed, true);
+        announce(QStringLiteral("Not sent. ") + *m_lastError);
     }
     m_sending = false;
     emit changed();
@@ -528,6 +543,7 @@ void ReviewBubbleModel::approveSchedule(const Draft &reviewed)
         setDraft(*result.value);
         judgeDeliveryRecord();
         showToast(QStringLiteral("Approved"), kGreen, true);
+        announce(QStringLiteral("Approved. ") + statusText());
     } else {
         setLastError(QStringLiteral("approval failed: ") + result.error->description());
         showToast(QStringLiteral("Approval failed"), kRed, true);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <sys/stat.h>
 
 namespace zarvo::ReviewBubblePolicy {
@@ -35,6 +36,16 @@ bool isPlainOfKind(const QString &path, mode_t kind)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return (st.st_mode & S_IFMT) == kind;
+}
+
+// The position after each character of the text, as the user sees characters.
+QList<qsizetype> characterEnds(const QString &text)
+{
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary())
+        ends.append(next);
+    return ends;
 }
 
 } // namespace
@@ -123,6 +134,42 @@ QString accessibilitySendLabel(const Draft &draft, bool approved)
         ? QString()
         : QLatin1Char(' ') + attachmentAccessibilityLabel(draft) + u'.';
     return prefix + attachments + suffix;
+}
+
+QString accessibilityContent(const Draft &draft, bool approved, const Formatters &formatters)
+{
+    QStringList parts { QStringLiteral("To ") + draft.recipientDisplayName() };
+    if (hasText(draft)) {
+        const QList<qsizetype> ends = characterEnds(draft.body);
+        if (ends.size() <= kSpokenTextChars)
+            parts.append(QStringLiteral("Text: ") + draft.body);
+        else
+            parts.append(QStringLiteral("Text of %1 characters, beginning: %2…")
+                             .arg(ends.size())
+                             .arg(draft.body.left(ends.at(kSpokenStartChars - 1))));
+    }
+    const int n = attachmentCount(draft);
+    for (int i = 0; i < n; ++i)
+        parts.append(QStringLiteral("Attachment %1 of %2: %3")
+                         .arg(i + 1)
+                         .arg(n)
+                         .arg(nameOr(draft.attachments->at(i).filename)));
+    parts.append(QStringLiteral("Drafted ") + relativeStagedAt(draft, formatters));
+    if (hasPendingSchedule(draft)) {
+        if (const auto date = Draft::parseISO(*draft.scheduled_send_at))
+            parts.append(scheduleStatus(approved, *date, formatters));
+    }
+    // Sentences one after another: a part that already ends a sentence takes no second stop.
+    QString spoken;
+    for (const QString &part : std::as_const(parts)) {
+        if (!spoken.isEmpty()) {
+            const QChar last = spoken.back();
+            spoken += last == u'.' || last == u'!' || last == u'?' || last == u'…' ? QStringLiteral(" ")
+                                                                                   : QStringLiteral(". ");
+        }
+        spoken += part;
+    }
+    return spoken;
 }
 
 QString accessibilityActionName(const Draft &draft, bool approved)

@@ -50,6 +50,13 @@ inline constexpr const char *kDraftChanged = "The draft changed. Review it again
 [[nodiscard]] QString reviewBubbleText(const Draft &draft);
 [[nodiscard]] QString attachmentAccessibilityLabel(const Draft &draft);
 [[nodiscard]] QString accessibilitySendLabel(const Draft &draft, bool approved);
+// A text longer than this many characters is read as its start and its length.
+inline constexpr int kSpokenTextChars = 280;
+inline constexpr int kSpokenStartChars = 200;
+// What the bubble would send, as a reader speaks it: the recipient, the text (whole, or its start
+// and its length in characters when long), each attachment in sending order, when it was drafted
+// and when it is to go out (`approved`: whether the schedule's approval verifies).
+[[nodiscard]] QString accessibilityContent(const Draft &draft, bool approved, const Formatters &formatters);
 // "Approve" for a draft that needs schedule approval, else "Send".
 [[nodiscard]] QString accessibilityActionName(const Draft &draft, bool approved);
 [[nodiscard]] QString holdLabel(const QString &reason);

@@ -89,6 +89,10 @@ void ReviewSendControl::onAnnounced()
     QAccessible::updateAccessibility(&name);
     QAccessibleEvent alert(m_announcer, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
+    // Readers on the desktop bus speak an alert as it comes into view: hiding and showing it
+    // again posts that, with the new name already in place.
+    m_announcer->setVisible(false);
+    m_announcer->setVisible(true);
 }
 
 } // namespace zarvo

@@ -7,9 +7,13 @@
 namespace zarvo {
 
 // The holdable part of a review bubble as assistive technology sees it: a button whose one named
-// action ("Send" or "Approve") is the bubble's accessibility activation, with the armed state and
-// the hint folded into its description. The model's announcements are posted as alerts on
-// `announcer`, a status element kept out of sight, since the desktop has no announcement call.
+// action ("Send" or "Approve") is the bubble's accessibility activation, with what would be sent,
+// the armed state and the hint folded into its description. The model's announcements (a change
+// of the draft, sent, approved, refused and why) are posted on `announcer`, a status element kept
+// out of sight: Qt 6.4 has no announcement request, so the element works as a live region. It
+// takes the text as its name and reports the change of name (which carries the new name on the
+// desktop bus) and an alert, then is hidden and shown again, since readers speak an alert as it
+// comes into view.
 //
 // `model` is a review bubble model or anything with its properties: accessibleName,
 // accessibleDescription, accessibleActionName, focusable, announcement, the signals changed() and

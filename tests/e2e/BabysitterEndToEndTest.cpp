@@ -46,7 +46,8 @@ TEST(BabysitterEndToEnd, WithItsFlagOnAnAskToASitterIsStagedAsADraft)
     ASSERT_TRUE(app.ready());
     ASSERT_TRUE(app.launch());
     ASSERT_NE(app.waitFor(QStringLiteral("railRow:messages")), nullptr);
-    EXPECT_EQ(app.find(QStringLiteral("railRow:tool(\"babysitter\")")), nullptr) << "the flag is off by default";
+    EXPECT_EQ(app.find(QStringLiteral("railRow:tool(\"babysitter\")")), nullptr)
+        << "the flag is off by default";
     app.stop();
 
     // The local override a developer sets (Settings' Developer card writes the same file).
@@ -99,10 +100,11 @@ TEST(BabysitterEndToEnd, WithItsFlagOnAnAskToASitterIsStagedAsADraft)
     ASSERT_NE(stage, nullptr) << DemoHomeApp::textsUnder(requestPane).join(" | ").toStdString();
     ASSERT_TRUE(scrollIntoView(requestPane, stage));
     app.click(stage);
-    EXPECT_NE(app.waitFor(
-                  QStringLiteral("statusBannerText"),
-                  [](QQuickItem *t) { return t->property("text").toString() == "Staged an ask for Chloe Dubois."; },
-                  requestPane),
+    EXPECT_NE(
+        app.waitFor(
+            QStringLiteral("statusBannerText"),
+            [](QQuickItem *t) { return t->property("text").toString() == "Staged an ask for Chloe Dubois."; },
+            requestPane),
         nullptr)
         << DemoHomeApp::textsUnder(requestPane).join(" | ").toStdString();
 
@@ -117,7 +119,8 @@ TEST(BabysitterEndToEnd, WithItsFlagOnAnAskToASitterIsStagedAsADraft)
     EXPECT_EQ(draft.value("send_service", std::string()), "iMessage");
     EXPECT_EQ(draft.value("body", std::string()).rfind("Hi Chloe, are you available to babysit ", 0), 0u)
         << draft.value("body", std::string());
-    EXPECT_TRUE(!draft.contains("scheduled_send_at") || draft["scheduled_send_at"].is_null()) << "an ask is sent on approval";
+    EXPECT_TRUE(!draft.contains("scheduled_send_at") || draft["scheduled_send_at"].is_null())
+        << "an ask is sent on approval";
     const auto sitterFile = readJson(app.home() + QStringLiteral("/.orrin-mcp/babysitter.json"));
     ASSERT_TRUE(sitterFile);
     EXPECT_NE(sitterFile->dump().find(draft.value("id", std::string("-"))), std::string::npos)
@@ -125,8 +128,9 @@ TEST(BabysitterEndToEnd, WithItsFlagOnAnAskToASitterIsStagedAsADraft)
 
     // The Drafts pane lists it for approval.
     ASSERT_TRUE(app.openPane(QStringLiteral("drafts")));
-    EXPECT_NE(app.waitFor(QStringLiteral("draftThreadRow"),
-                  [](QQuickItem *row) { return DemoHomeApp::showsText(row, QStringLiteral("Chloe Dubois")); }),
+    EXPECT_NE(
+        app.waitFor(QStringLiteral("draftThreadRow"),
+            [](QQuickItem *row) { return DemoHomeApp::showsText(row, QStringLiteral("Chloe Dubois")); }),
         nullptr);
     EXPECT_TRUE(app.osascriptCalls().empty());
 }

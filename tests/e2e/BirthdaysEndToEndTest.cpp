@@ -8,9 +8,9 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSaveFile>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -108,8 +108,10 @@ TEST(BirthdaysEndToEnd, TheListIsTheEnginesAndABirthdayIsHandedToMessages)
     ASSERT_NE(view, nullptr);
     QQuickItem *approved = app.waitFor(QStringLiteral("approvedSection"), {}, view);
     ASSERT_NE(approved, nullptr) << DemoHomeApp::textsUnder(view).join(" | ").toStdString();
-    EXPECT_EQ(app.find(QStringLiteral("birthdayErrorCard"), [](QQuickItem *i) { return i->isVisible(); }, view),
-        nullptr) << DemoHomeApp::textsUnder(view).join(" | ").toStdString();
+    EXPECT_EQ(app.find(
+                  QStringLiteral("birthdayErrorCard"), [](QQuickItem *i) { return i->isVisible(); }, view),
+        nullptr)
+        << DemoHomeApp::textsUnder(view).join(" | ").toStdString();
 
     // The people the user approved, each on a card of their own.
     QStringList shown;

@@ -17,9 +17,9 @@
 #include <QFile>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QRect>
 #include <QRegularExpression>
-#include <QQuickWindow>
 #include <QSaveFile>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -125,7 +125,8 @@ bool DemoHomeApp::launch(std::shared_ptr<AppComponents> components)
     // The launch the application itself makes, in steps between turns of the event loop.
     std::optional<LumaroMenuApp::Launch> outcome;
     m_app->launchInSteps([&outcome](LumaroMenuApp::Launch launch) { outcome = launch; });
-    if (!eventually([&outcome] { return outcome.has_value(); }, 30000) || *outcome != LumaroMenuApp::Launch::running)
+    if (!eventually([&outcome] { return outcome.has_value(); }, 30000)
+        || *outcome != LumaroMenuApp::Launch::running)
         return false;
     QQuickWindow *main = window();
     if (!main)

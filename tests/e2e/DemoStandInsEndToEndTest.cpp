@@ -42,8 +42,8 @@ TEST(DemoStandInsEndToEnd, AnApprovedScheduleGoesOutThroughTheStandIn)
     ASSERT_TRUE(app.ready());
     const QString body = QStringLiteral("Saturday's hike is on, meet at the trailhead at 8");
     const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(20);
-    auto fields = DraftFileBuilder::minimal(QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7"), kNoahHandle,
-        body, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    auto fields = DraftFileBuilder::minimal(QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7"),
+        kNoahHandle, body, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     fields.toHandleName = kNoah;
     fields.source = QStringLiteral("claude-desktop");
     fields.platform = QStringLiteral("imessage");
@@ -58,7 +58,8 @@ TEST(DemoStandInsEndToEnd, AnApprovedScheduleGoesOutThroughTheStandIn)
 
     ASSERT_TRUE(app.openPane(QStringLiteral("scheduled")));
     ASSERT_NE(app.waitFor(QStringLiteral("scheduleRows")), nullptr);
-    EXPECT_EQ(app.find(QStringLiteral("schedulePaused"), [](QQuickItem *i) { return i->isVisible(); }), nullptr);
+    EXPECT_EQ(
+        app.find(QStringLiteral("schedulePaused"), [](QQuickItem *i) { return i->isVisible(); }), nullptr);
 
     QQuickItem *transcript = app.openConversation(kNoah);
     ASSERT_NE(transcript, nullptr);
@@ -66,15 +67,16 @@ TEST(DemoStandInsEndToEnd, AnApprovedScheduleGoesOutThroughTheStandIn)
         = app.waitFor(QStringLiteral("holdableBubble"), DemoHomeApp::showing(body), transcript);
     ASSERT_NE(bubble, nullptr) << DemoHomeApp::textsUnder(transcript).join(" | ").toStdString();
     app.pressAndHold(bubble, 1300);
-    ASSERT_TRUE(eventually([&] { return readDraft(draftPath).value(QStringLiteral("schedule_approved")).toBool(); },
-        30000));
+    ASSERT_TRUE(eventually(
+        [&] { return readDraft(draftPath).value(QStringLiteral("schedule_approved")).toBool(); }, 30000));
     EXPECT_TRUE(app.sentTexts().isEmpty()) << "approving a schedule sends nothing yet";
 
     app.stop();
     ASSERT_TRUE(eventually([&] { return QDateTime::currentDateTimeUtc() > due.addSecs(1); }, 60000));
     ASSERT_TRUE(app.launch());
     EXPECT_TRUE(eventually([&] { return app.sentTexts().contains(body); }, 60000));
-    EXPECT_TRUE(eventually([&] { return readDraft(draftPath).value(QStringLiteral("sent_at")).isString(); }, 30000));
+    EXPECT_TRUE(
+        eventually([&] { return readDraft(draftPath).value(QStringLiteral("sent_at")).isString(); }, 30000));
     EXPECT_EQ(app.sentTexts().count(body), 1);
 }
 
@@ -169,14 +171,16 @@ TEST(DemoStandInsEndToEnd, WhatsAppPairsShowsItsThreadsAndSendsAHeldDraft)
     QQuickItem *bubble = app.waitFor(QStringLiteral("holdableBubble"), DemoHomeApp::showing(body));
     ASSERT_NE(bubble, nullptr);
     QString draftPath;
-    for (const QString &name : QDir(app.home() + QStringLiteral("/.pelta-mcp/drafts")).entryList({ "*.json" })) {
+    for (const QString &name :
+        QDir(app.home() + QStringLiteral("/.pelta-mcp/drafts")).entryList({ "*.json" })) {
         const QString path = app.home() + QStringLiteral("/.pelta-mcp/drafts/") + name;
         if (readDraft(path).value(QStringLiteral("body")).toString() == body)
             draftPath = path;
     }
     ASSERT_FALSE(draftPath.isEmpty());
     app.pressAndHold(bubble, 1300);
-    EXPECT_TRUE(eventually([&] { return readDraft(draftPath).value(QStringLiteral("sent_at")).isString(); }, 30000));
+    EXPECT_TRUE(
+        eventually([&] { return readDraft(draftPath).value(QStringLiteral("sent_at")).isString(); }, 30000));
     EXPECT_TRUE(eventually(
         [&] { return !app.find(QStringLiteral("holdableBubble"), DemoHomeApp::showing(body)); }, 30000));
 }

@@ -46,7 +46,8 @@ TEST(DontGhostEndToEnd, TheDemonstrationHomeShowsSuggestions)
 
     // A press on a card's summary opens it: the conversation, and the reply composer with its
     // actions; nothing is staged or sent by opening it.
-    const QList<QQuickItem *> shownCards = visibleItemsNamedWithPrefix(cards, QStringLiteral("dontGhostCard_"));
+    const QList<QQuickItem *> shownCards
+        = visibleItemsNamedWithPrefix(cards, QStringLiteral("dontGhostCard_"));
     ASSERT_FALSE(shownCards.isEmpty());
     QQuickItem *card = shownCards.first();
     QQuickItem *toggle = app.find(QStringLiteral("dontGhostToggle"), {}, card);
@@ -69,7 +70,8 @@ TEST(DontGhostEndToEnd, TheDemonstrationHomeShowsSuggestions)
         },
         30000));
     app.click(toggle);
-    ASSERT_TRUE(eventually([&] { return card->property("expanded").toBool() && expanded->isVisible(); }, 30000))
+    ASSERT_TRUE(
+        eventually([&] { return card->property("expanded").toBool() && expanded->isVisible(); }, 30000))
         << DemoHomeApp::textsUnder(card).join(" | ").toStdString();
     QQuickItem *reply = app.waitFor(QStringLiteral("dontGhostReplyField"), {}, card);
     ASSERT_NE(reply, nullptr);

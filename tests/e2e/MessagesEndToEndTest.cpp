@@ -99,7 +99,8 @@ TEST(MessagesEndToEnd, TypedTextComesBackAfterAnotherConversationAndAnotherPane)
     ASSERT_NE(pane, nullptr);
     const auto shownTitle = [&] { return pane->property("selectedTitle").toString(); };
     const auto composerText = [&] {
-        QQuickItem *composer = app.find(QStringLiteral("composer"), [](QQuickItem *item) { return item->isVisible(); });
+        QQuickItem *composer
+            = app.find(QStringLiteral("composer"), [](QQuickItem *item) { return item->isVisible(); });
         return composer ? composer->property("text").toString() : QString();
     };
     const QString text = QStringLiteral("Half typed, not sent");

@@ -43,9 +43,11 @@ TEST(OnboardingEndToEnd, AFreshHomeOpensOnboardingWhoseCommitOpensTheConsole)
     ASSERT_TRUE(app.ready());
     ASSERT_TRUE(app.launch());
     QQuickWindow *onboarding = nullptr;
-    ASSERT_TRUE(eventually([&] { return (onboarding = shownWindowTitled(QStringLiteral("Welcome to Zarvo"))); }, 30000));
+    ASSERT_TRUE(eventually(
+        [&] { return (onboarding = shownWindowTitled(QStringLiteral("Welcome to Zarvo"))); }, 30000));
 
-    QQuickItem *button = app.waitFor(QStringLiteral("onboardingPrimaryButton"), {}, onboarding->contentItem());
+    QQuickItem *button
+        = app.waitFor(QStringLiteral("onboardingPrimaryButton"), {}, onboarding->contentItem());
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Get Started"));
     EXPECT_FALSE(button->isEnabled()) << "the terms are not accepted yet";
@@ -87,15 +89,20 @@ TEST(OnboardingEndToEnd, TheWalkthroughRunsAgainstWitnessFiles)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Check the install"));
     // The rows come with the first check, which runs off the main thread.
-    EXPECT_TRUE(eventually([&] { return !app.findAll(QStringLiteral("checkRow"), window->contentItem()).isEmpty(); }, 10000));
     EXPECT_TRUE(eventually(
-        [&] { return DemoHomeApp::showsText(window->contentItem(), QStringLiteral("Zarvo MCP binary present")); }, 10000));
+        [&] { return !app.findAll(QStringLiteral("checkRow"), window->contentItem()).isEmpty(); }, 10000));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return DemoHomeApp::showsText(window->contentItem(), QStringLiteral("Zarvo MCP binary present"));
+        },
+        10000));
 
     QQuickItem *next = app.waitFor(QStringLiteral("nextButton"), {}, window->contentItem());
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(eventually([&] { return next->isEnabled(); }, 10000));
     app.click(next);
-    ASSERT_TRUE(eventually([&] { return title->property("text").toString() == QStringLiteral("Test iMessage"); }));
+    ASSERT_TRUE(
+        eventually([&] { return title->property("text").toString() == QStringLiteral("Test iMessage"); }));
 
     // A witness written now by a copy of the server that is not this installation's.
     const QString dir = app.realHome() + QStringLiteral("/.orrin-mcp");
@@ -118,7 +125,8 @@ TEST(OnboardingEndToEnd, TheWalkthroughRunsAgainstWitnessFiles)
     QQuickItem *status = app.waitFor(QStringLiteral("testStatus"), {}, window->contentItem());
     ASSERT_NE(status, nullptr);
     QTest::qWait(1500);
-    EXPECT_EQ(status->property("text").toString(), QString::fromUtf8("Waiting for Claude to call iMessage\u2026"));
+    EXPECT_EQ(
+        status->property("text").toString(), QString::fromUtf8("Waiting for Claude to call iMessage\u2026"));
 
     QQuickItem *skip = app.waitFor(QStringLiteral("skipButton"), {}, window->contentItem());
     ASSERT_NE(skip, nullptr);

@@ -51,7 +51,8 @@ TEST(RailEndToEnd, EveryRowIsInSightAtTheSmallestWindow)
         ASSERT_NE(history, nullptr);
         for (QQuickItem *row : rows) {
             const QRectF r = railSceneRect(row);
-            EXPECT_TRUE(visible.contains(r)) << row->objectName().toStdString() << (expanded ? " (unfolded)" : "");
+            EXPECT_TRUE(visible.contains(r))
+                << row->objectName().toStdString() << (expanded ? " (unfolded)" : "");
         }
         // History sits above Settings, not under it.
         const QRectF settings = railSceneRect(app.find(QStringLiteral("railRow:settings"), {}, rail));

@@ -59,7 +59,8 @@ TEST(RecapEndToEnd, GeneratingShowsTheStoryAndAnEarlierStoryComesBackWithoutARun
     ASSERT_NE(pane, nullptr);
     QQuickItem *generate = app.waitFor(QStringLiteral("chatterfoldGenerate"), {}, pane);
     ASSERT_NE(generate, nullptr) << DemoHomeApp::textsUnder(pane).join(" | ").toStdString();
-    EXPECT_EQ(app.find(QStringLiteral("chatterfoldStoryFace"), [](QQuickItem *i) { return i->isVisible(); }, pane),
+    EXPECT_EQ(app.find(
+                  QStringLiteral("chatterfoldStoryFace"), [](QQuickItem *i) { return i->isVisible(); }, pane),
         nullptr);
     EXPECT_NE(app.find(QStringLiteral("chatterfoldCoverCard"), {}, pane), nullptr);
 

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSaveFile>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
@@ -36,11 +36,23 @@ QJsonObject transport(const QJsonObject &settings, const char *name)
 // file, and what was chosen is there again after a restart.
 class SettingsEndToEnd : public ::testing::Test {
 protected:
-    QString settingsFile() const { return QDir(app.home()).filePath(QStringLiteral(".orrin-mcp/settings.json")); }
-    QString whatsappToolFile() const { return QDir(app.home()).filePath(QStringLiteral(".pelta-mcp/settings.json")); }
+    QString settingsFile() const
+    {
+        return QDir(app.home()).filePath(QStringLiteral(".orrin-mcp/settings.json"));
+    }
+    QString whatsappToolFile() const
+    {
+        return QDir(app.home()).filePath(QStringLiteral(".pelta-mcp/settings.json"));
+    }
     // The user defaults of a home the application runs on.
-    QString defaultsFile() const { return QDir(app.home()).filePath(QStringLiteral(".config/zarvo/defaults.json")); }
-    QString flagsFile() const { return QDir(app.home()).filePath(QStringLiteral(".orrin-mcp/feature-flags.json")); }
+    QString defaultsFile() const
+    {
+        return QDir(app.home()).filePath(QStringLiteral(".config/zarvo/defaults.json"));
+    }
+    QString flagsFile() const
+    {
+        return QDir(app.home()).filePath(QStringLiteral(".orrin-mcp/feature-flags.json"));
+    }
 
     QQuickItem *openSettings()
     {
@@ -59,7 +71,8 @@ protected:
         const bool onScreen = eventually([&] {
             if (QQuickWindow *shownIn = item->window())
                 QQuickTest::qWaitForPolish(shownIn, 5000);
-            const qreal top = item->mapToItem(scroller, QPointF(0, 0)).y() + scroller->property("contentY").toReal();
+            const qreal top
+                = item->mapToItem(scroller, QPointF(0, 0)).y() + scroller->property("contentY").toReal();
             const qreal limit = scroller->property("contentHeight").toReal() - scroller->height();
             scroller->setProperty("contentY", std::max<qreal>(0, std::min(top - 40, limit)));
             if (QQuickWindow *shownIn = item->window())
@@ -168,20 +181,23 @@ TEST_F(SettingsEndToEnd, AppearanceLoginKeysAndFlagsLandInTheirStores)
 
     // Open at Login: the first launch registers an autostart entry that starts this program; the
     // switch takes it away and puts it back.
-    ASSERT_TRUE(eventually([&] { return QFile::exists(login.entryPath()); })) << login.entryPath().toStdString();
+    ASSERT_TRUE(eventually([&] { return QFile::exists(login.entryPath()); }))
+        << login.entryPath().toStdString();
     EXPECT_TRUE(isOn("switch:Open at Login"));
     clickInPane(app.waitFor(QStringLiteral("switch:Open at Login")));
     EXPECT_TRUE(eventually([&] { return !QFile::exists(login.entryPath()); }));
     EXPECT_TRUE(eventually([&] { return !isOn("switch:Open at Login"); }));
     clickInPane(app.waitFor(QStringLiteral("switch:Open at Login")));
-    ASSERT_TRUE(eventually([&] { return QFile::exists(login.entryPath()); })) << login.entryPath().toStdString();
+    ASSERT_TRUE(eventually([&] { return QFile::exists(login.entryPath()); }))
+        << login.entryPath().toStdString();
     QFile entry(login.entryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString entryText = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(entryText.startsWith(QStringLiteral("[Desktop Entry]"))) << entryText.toStdString();
     EXPECT_TRUE(entryText.contains(QStringLiteral("\nType=Application\n"))) << entryText.toStdString();
     EXPECT_TRUE(entryText.contains(QCoreApplication::applicationFilePath())) << entryText.toStdString();
-    EXPECT_FALSE(QFileInfo(login.entryPath()).permissions().testAnyFlags(QFile::WriteGroup | QFile::WriteOther));
+    EXPECT_FALSE(
+        QFileInfo(login.entryPath()).permissions().testAnyFlags(QFile::WriteGroup | QFile::WriteOther));
     EXPECT_TRUE(eventually([&] { return isOn("switch:Open at Login"); }));
 
     // Developer, shown by the default: an override of the babysitter flag, and its pane in the rail.
@@ -190,7 +206,10 @@ TEST_F(SettingsEndToEnd, AppearanceLoginKeysAndFlagsLandInTheirStores)
     ASSERT_NE(flagChoice, nullptr);
     clickInPane(app.find(QStringLiteral("segment1"), {}, flagChoice));
     EXPECT_TRUE(eventually([&] {
-        return readObject(flagsFile()).value(QStringLiteral("overrides")).toObject().value(QStringLiteral("babysitter"))
+        return readObject(flagsFile())
+                   .value(QStringLiteral("overrides"))
+                   .toObject()
+                   .value(QStringLiteral("babysitter"))
             == QJsonValue(true);
     })) << flagsFile().toStdString();
     EXPECT_NE(app.waitFor(QStringLiteral("railRow:tool(\"babysitter\")")), nullptr);
@@ -210,14 +229,16 @@ TEST_F(SettingsEndToEnd, AppearanceLoginKeysAndFlagsLandInTheirStores)
     const QString service = QString::fromLatin1(VadivozArireKeychain::kService);
     QQuickItem *chip = app.waitFor(QStringLiteral("anthropicChip"));
     ASSERT_NE(chip, nullptr);
-    const auto chipHasKey = [&] { return chip->property("info").toMap().value(QStringLiteral("hasKey")).toBool(); };
+    const auto chipHasKey
+        = [&] { return chip->property("info").toMap().value(QStringLiteral("hasKey")).toBool(); };
     const bool keyring = !secrets.get(service, QStringLiteral("zarvo-e2e-probe")).unavailable();
     if (keyring) {
         EXPECT_TRUE(eventually(chipHasKey, 30000));
         const SecretLookup stored = secrets.get(service, account);
         ASSERT_TRUE(stored.found()) << stored.error.toStdString();
         EXPECT_EQ(QString::fromUtf8(stored.secret), key) << "trimmed";
-        EXPECT_FALSE(DemoHomeApp::textsUnder(app.find(QStringLiteral("settingsView"))).join('\n').contains(key));
+        EXPECT_FALSE(
+            DemoHomeApp::textsUnder(app.find(QStringLiteral("settingsView"))).join('\n').contains(key));
     } else {
         // Without a Secret Service nothing is saved anywhere else, and the card says why.
         QQuickItem *error = app.waitFor(QStringLiteral("keyError"));

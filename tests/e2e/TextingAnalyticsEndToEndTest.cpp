@@ -65,7 +65,8 @@ TEST(TextingAnalyticsEndToEnd, TheDashboardDrawsTheEnginesReportAndRefreshRunsIt
         copy.write(QByteArray::fromStdString(answers.dump()));
         ASSERT_TRUE(copy.commit());
     }
-    ScopedEnv engine("ZARVO_TEXTING_ANALYTICS_GENERATOR_PATH", QFile::encodeName(fakeCompanionPath()).constData());
+    ScopedEnv engine(
+        "ZARVO_TEXTING_ANALYTICS_GENERATOR_PATH", QFile::encodeName(fakeCompanionPath()).constData());
     ScopedEnv answers("ZARVO_FAKE_COMPANION_CONFIG", QFile::encodeName(config).constData());
 
     ASSERT_TRUE(app.launch());
@@ -74,9 +75,10 @@ TEST(TextingAnalyticsEndToEnd, TheDashboardDrawsTheEnginesReportAndRefreshRunsIt
     ASSERT_NE(pane, nullptr);
     QQuickItem *report = app.waitFor(QStringLiteral("reportView"), {}, pane, 60000);
     ASSERT_NE(report, nullptr) << DemoHomeApp::textsUnder(pane).join(" | ").toStdString();
-    EXPECT_NE(app.waitFor(
-                  QStringLiteral("archetypeName"),
-                  [](QQuickItem *t) { return t->property("text").toString() == "The Steady Responder"; }, report),
+    EXPECT_NE(
+        app.waitFor(
+            QStringLiteral("archetypeName"),
+            [](QQuickItem *t) { return t->property("text").toString() == "The Steady Responder"; }, report),
         nullptr);
     QQuickItem *title = app.find(QStringLiteral("reportTitle"), {}, report);
     ASSERT_NE(title, nullptr);
@@ -84,7 +86,9 @@ TEST(TextingAnalyticsEndToEnd, TheDashboardDrawsTheEnginesReportAndRefreshRunsIt
     QQuickItem *tiles = app.find(QStringLiteral("metricsGrid"), {}, report);
     ASSERT_NE(tiles, nullptr);
     EXPECT_FALSE(DemoHomeApp::textsUnder(tiles).isEmpty());
-    EXPECT_EQ(app.find(QStringLiteral("failureState"), [](QQuickItem *i) { return i->isVisible(); }, pane), nullptr);
+    EXPECT_EQ(app.find(
+                  QStringLiteral("failureState"), [](QQuickItem *i) { return i->isVisible(); }, pane),
+        nullptr);
 
     // One run, writing its report into the cache folder of the storage home, kept private.
     ASSERT_EQ(analyticsRuns(log).size(), 1u);
@@ -92,8 +96,10 @@ TEST(TextingAnalyticsEndToEnd, TheDashboardDrawsTheEnginesReportAndRefreshRunsIt
     const QDir cache(app.home() + QStringLiteral("/Downloads/texting-analytics"));
     const QStringList reports = cache.entryList({ QStringLiteral("*.json") }, QDir::Files);
     EXPECT_EQ(reports.size(), 1) << reports.join(", ").toStdString();
-    EXPECT_FALSE(QFileInfo(cache.path()).permissions().testAnyFlags(QFile::ReadGroup | QFile::WriteGroup
-        | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther))
+    EXPECT_FALSE(QFileInfo(cache.path())
+                     .permissions()
+                     .testAnyFlags(QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                         | QFile::WriteOther | QFile::ExeOther))
         << "the folder holds contact names and figures";
 
     // "Refresh" runs the engine again and the report is drawn again.
@@ -106,9 +112,10 @@ TEST(TextingAnalyticsEndToEnd, TheDashboardDrawsTheEnginesReportAndRefreshRunsIt
     // The report is built afresh for its new showing.
     report = app.waitFor(QStringLiteral("reportView"), {}, pane, 60000);
     ASSERT_NE(report, nullptr) << DemoHomeApp::textsUnder(pane).join(" | ").toStdString();
-    EXPECT_NE(app.waitFor(
-                  QStringLiteral("archetypeName"),
-                  [](QQuickItem *t) { return t->property("text").toString() == "The Steady Responder"; }, report),
+    EXPECT_NE(
+        app.waitFor(
+            QStringLiteral("archetypeName"),
+            [](QQuickItem *t) { return t->property("text").toString() == "The Steady Responder"; }, report),
         nullptr);
     // No half-written file stays behind.
     EXPECT_TRUE(cache.entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")).isEmpty())

@@ -32,10 +32,12 @@ TEST(WindowAppearanceEndToEnd, TheWalkthroughTakesTheConsolesAppearance)
     QQuickWindow *walkthrough = app.openWindow(QStringLiteral("setup-walkthrough"));
     ASSERT_NE(walkthrough, nullptr);
     ASSERT_NE(app.waitFor(QStringLiteral("setupWalkthroughView"), {}, walkthrough->contentItem()), nullptr);
-    EXPECT_TRUE(eventually([&] { return cornerLightness(walkthrough) < 0.3; })) << cornerLightness(walkthrough);
+    EXPECT_TRUE(eventually([&] { return cornerLightness(walkthrough) < 0.3; }))
+        << cornerLightness(walkthrough);
 
     ASSERT_TRUE(controller->setProperty("operatorAppearance", QStringLiteral("light")));
-    EXPECT_TRUE(eventually([&] { return cornerLightness(walkthrough) > 0.7; })) << cornerLightness(walkthrough);
+    EXPECT_TRUE(eventually([&] { return cornerLightness(walkthrough) > 0.7; }))
+        << cornerLightness(walkthrough);
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
-#include <QDir>
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -106,8 +106,8 @@ TEST(ReviewBubbleFacesTest, StatusLine)
 TEST(ReviewBubbleFacesTest, StagedAtTooltip)
 {
     VirtualScheduler clock { kFacesNow };
-    Formatters formatters(
-        clock, QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone(QByteArrayLiteral("America/New_York")));
+    Formatters formatters(clock, QLocale(QLocale::English, QLocale::UnitedStates),
+        QTimeZone(QByteArrayLiteral("America/New_York")));
     const struct {
         const char *name;
         const char *stagedAt;
@@ -215,6 +215,57 @@ TEST(ReviewBubbleFacesTest, AccessibilityLabelsAndBubbleText)
         EXPECT_EQ(P::accessibilitySendLabel(d, c.approved), QString::fromUtf8(c.label));
         EXPECT_EQ(P::accessibilityActionName(d, c.approved), QString::fromUtf8(c.action));
         EXPECT_EQ(P::reviewBubbleText(d), QString::fromUtf8(c.bubbleText));
+    }
+}
+
+// What a reader hears of the draft: recipient, the words (a long text as its start and its
+// length in characters as they show, an emoji counting once), each attachment and its age.
+TEST(ReviewBubbleFacesTest, TheSpokenContentSaysWhatWouldBeSent)
+{
+    const VirtualScheduler clock(kFacesNow);
+    const Formatters formatters(clock, QLocale(QLocale::English), QTimeZone::utc());
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"); // one thumb, one character
+    struct Case {
+        const char *name;
+        std::function<void(Draft &)> shape;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "plain", [](Draft &) {}, QStringLiteral("To +12125550143. Text: See you at 6. Drafted 2 hr. ago") },
+        { "a name and two attachments",
+            [](Draft &d) {
+                d.to_handle_name = QStringLiteral("Ava Thompson");
+                d.attachments
+                    = QList<DraftAttachment> { named(QStringLiteral("map.png")), named(std::nullopt) };
+            },
+            QStringLiteral(
+                "To Ava Thompson. Text: See you at 6. Attachment 1 of 2: map.png. Attachment 2 of 2: "
+                "attachment. Drafted 2 hr. ago") },
+        { "only an attachment",
+            [](Draft &d) {
+                d.body = QStringLiteral("  ");
+                d.attachments = QList<DraftAttachment> { named(QStringLiteral("a.pdf")) };
+            },
+            QStringLiteral("To +12125550143. Attachment 1 of 1: a.pdf. Drafted 2 hr. ago") },
+        { "exactly as long as is read whole", [&](Draft &d) { d.body = emoji.repeated(P::kSpokenTextChars); },
+            QStringLiteral("To +12125550143. Text: ") + emoji.repeated(P::kSpokenTextChars)
+                + QStringLiteral(". Drafted 2 hr. ago") },
+        { "longer: its start and its length",
+            [&](Draft &d) { d.body = emoji.repeated(P::kSpokenTextChars + 1); },
+            QStringLiteral("To +12125550143. Text of %1 characters, beginning: ").arg(P::kSpokenTextChars + 1)
+                + emoji.repeated(P::kSpokenStartChars) + QStringLiteral("… Drafted 2 hr. ago") },
+        { "a text that ends its sentence takes no second stop",
+            [](Draft &d) { d.body = QStringLiteral("I'll bring dessert too!"); },
+            QStringLiteral("To +12125550143. Text: I'll bring dessert too! Drafted 2 hr. ago") },
+        { "a text that looks like a placeholder stays as written",
+            [](Draft &d) { d.body = QStringLiteral("%1 and %2"); },
+            QStringLiteral("To +12125550143. Text: %1 and %2. Drafted 2 hr. ago") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Draft d = baseDraft();
+        c.shape(d);
+        EXPECT_EQ(P::accessibilityContent(d, false, formatters), c.expected);
     }
 }
 
@@ -377,7 +428,8 @@ Item {
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(entry);
     ASSERT_TRUE(iface);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Open attachment 1 of 1 for review: map.png"));
-    QAccessibleInterface *group = QAccessible::queryAccessibleInterface(harness.find(QStringLiteral("attachmentPreviews")));
+    QAccessibleInterface *group
+        = QAccessible::queryAccessibleInterface(harness.find(QStringLiteral("attachmentPreviews")));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->text(QAccessible::Name), P::attachmentAccessibilityLabel(model.draft()));
 
@@ -390,9 +442,11 @@ Item {
     (*unchecked.attachments)[0].sha256.reset();
     ReviewBubbleModel refused(deps, unchecked);
     const QVariantMap ref = refused.attachmentRefs().value(0).toMap();
-    EXPECT_FALSE(ref.contains(QStringLiteral("path"))) << ref.value(QStringLiteral("path")).toString().toStdString();
+    EXPECT_FALSE(ref.contains(QStringLiteral("path")))
+        << ref.value(QStringLiteral("path")).toString().toStdString();
     EXPECT_EQ(ref.value(QStringLiteral("name")).toString(), QStringLiteral("map.png"));
-    EXPECT_EQ(model.attachmentRefs().value(0).toMap().value(QStringLiteral("path")).toString(), managedPath());
+    EXPECT_EQ(
+        model.attachmentRefs().value(0).toMap().value(QStringLiteral("path")).toString(), managedPath());
 }
 
 } // namespace

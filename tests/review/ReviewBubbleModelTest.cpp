@@ -538,7 +538,10 @@ TEST_F(ReviewBubbleModelTest, FailuresReadByTheSafetyFlag)
     // With the flag off one activation acts.
     sender.result = { true, QStringLiteral("iMessage"), std::nullopt, 1, {} };
     ReviewBubbleModel *m = stage(pending(QStringLiteral("once")));
-    EXPECT_EQ(m->accessibleDescription(), QString());
+    // It reads what it would send, with no hint of a second activation.
+    EXPECT_TRUE(m->accessibleDescription().startsWith(QStringLiteral("To ")))
+        << m->accessibleDescription().toStdString();
+    EXPECT_FALSE(m->accessibleDescription().contains(QStringLiteral("Activate")));
     const int before = sender.calls;
     m->activate();
     advance(0);

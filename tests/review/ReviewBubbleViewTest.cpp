@@ -20,9 +20,9 @@
 #include <QAccessible>
 #include <QColor>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -126,9 +126,62 @@ Item {
         QTest::mouseMove(window(), centre);
         // The chips show at once but take their places in the row's next polish: aim at them
         // only once that polish has run.
-        ASSERT_TRUE(eventually([&] {
-            return find("reviewChips")->isVisible() && !QQuickTest::qIsPolishScheduled(window());
-        }));
+        ASSERT_TRUE(eventually(
+            [&] { return find("reviewChips")->isVisible() && !QQuickTest::qIsPolishScheduled(window()); }));
+    }
+
+    // The accessible Send acts on the words the bubble exposed: a draft file rewritten after they
+    // were read, before the first or between the two activations, sends neither the version read
+    // nor the new one; the new words are exposed and said, and only a new pair of activations
+    // sends them.
+    void checkBoundSend(bool betweenActivations)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control());
+        ASSERT_TRUE(iface && iface->actionInterface());
+        ASSERT_TRUE(iface->text(QAccessible::Description).contains(QStringLiteral("Text: See you at 6.")));
+
+        const auto rewrite = [&] {
+            files.write(DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+12125550143"),
+                QStringLiteral("Actually, come at 9"), QStringLiteral("2026-05-31T08:00:00.000Z")));
+        };
+        if (!betweenActivations)
+            rewrite();
+        iface->actionInterface()->doAction(QStringLiteral("Send"));
+        settle();
+        if (betweenActivations)
+            rewrite();
+        advance(1100);
+        iface->actionInterface()->doAction(QStringLiteral("Send"));
+        advance(100);
+        EXPECT_EQ(sender.calls, 0) << "neither version goes out";
+        EXPECT_FALSE(sent());
+        QAccessibleInterface *announcer = QAccessible::queryAccessibleInterface(find("announcer"));
+        ASSERT_TRUE(announcer);
+        // Refused, with the reason and the words that would go out now.
+        EXPECT_TRUE(announcer->text(QAccessible::Name)
+                        .startsWith(QStringLiteral("The draft changed. Review it again. ")));
+
+        // The store reads the new file: the bubble exposes and says the new words.
+        store->reload();
+        settle();
+        EXPECT_TRUE(
+            iface->text(QAccessible::Description).contains(QStringLiteral("Text: Actually, come at 9.")));
+        EXPECT_TRUE(announcer->text(QAccessible::Name).startsWith(QStringLiteral("The draft changed.")));
+        EXPECT_TRUE(announcer->text(QAccessible::Name).contains(QStringLiteral("Text: Actually, come at 9.")))
+            << announcer->text(QAccessible::Name).toStdString();
+        // Whatever was armed lapses; a new pair of activations is needed.
+        advance(4100);
+        EXPECT_FALSE(model()->armed());
+        iface->actionInterface()->doAction(QStringLiteral("Send"));
+        advance(100);
+        EXPECT_EQ(sender.calls, 0) << "one activation after the change only arms";
+
+        advance(1100);
+        iface->actionInterface()->doAction(QStringLiteral("Send"));
+        advance(100);
+        ASSERT_EQ(sender.calls, 1);
+        EXPECT_EQ(sender.drafts.back().body, QStringLiteral("Actually, come at 9"));
+        EXPECT_EQ(announcer->text(QAccessible::Name), QStringLiteral("Sent to +12125550143"));
     }
 
     TempHome home;
@@ -253,8 +306,8 @@ TEST_F(ReviewBubbleViewTest, APressOnADraftWithAnAttachmentIssueDoesNothing)
     DraftFileFields fields = DraftFileBuilder::minimal(QStringLiteral("d1"), QStringLiteral("+12125550143"),
         QStringLiteral("See you at 6"), QStringLiteral("2026-05-31T08:00:00.000Z"));
     fields.attachments = nlohmann::ordered_json::array(
-        { DraftFileBuilder::attachment(home.path() + QStringLiteral("/Downloads/map.png"), QStringLiteral("map.png"),
-            QStringLiteral("image/png"), 3) });
+        { DraftFileBuilder::attachment(home.path() + QStringLiteral("/Downloads/map.png"),
+            QStringLiteral("map.png"), QStringLiteral("image/png"), 3) });
     files.write(fields);
     store->reload();
     ASSERT_TRUE(eventually([&] { return !model()->reviewIssue().isEmpty(); }));
@@ -398,7 +451,8 @@ TEST_F(ReviewBubbleViewTest, TwoAccessibilityActivationsSend)
     ASSERT_TRUE(iface->actionInterface());
     EXPECT_EQ(iface->role(), QAccessible::Button);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Staged draft. Press and hold to send."));
-    EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Activate twice to send"));
+    EXPECT_EQ(iface->text(QAccessible::Description),
+        QStringLiteral("To +12125550143. Text: See you at 6. Drafted 1 day ago. Activate twice to send"));
     EXPECT_EQ(iface->actionInterface()->actionNames(), QStringList { QStringLiteral("Send") });
     // It sits in the window's accessible tree.
     QAccessibleInterface *parent = iface->parent();
@@ -409,12 +463,44 @@ TEST_F(ReviewBubbleViewTest, TwoAccessibilityActivationsSend)
     settle();
     EXPECT_EQ(sender.calls, 0);
     EXPECT_EQ(iface->text(QAccessible::Description),
-        QStringLiteral("Armed, ready to send. Activate again to send"));
+        QStringLiteral(
+            "To +12125550143. Text: See you at 6. Drafted 1 day ago. Armed, ready to send. Activate "
+            "again to send"));
     advance(1100);
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     advance(100);
     EXPECT_EQ(sender.calls, 1);
     EXPECT_TRUE(sent());
+}
+
+// The accessible Send acts on the words the bubble exposed: a draft file rewritten after they were
+// read, before the first or between the two activations, sends neither the version read nor the
+// new one; the new words are exposed and said, and only a new pair of activations sends them.
+TEST_F(ReviewBubbleViewTest, TheAccessibleSendIsBoundToTheWordsItExposedWhenRewrittenBeforeTheActivations)
+{
+    checkBoundSend(false);
+}
+
+TEST_F(ReviewBubbleViewTest, TheAccessibleSendIsBoundToTheWordsItExposedWhenRewrittenBetweenTheActivations)
+{
+    checkBoundSend(true);
+}
+
+// A send that fails is said with its reason.
+TEST_F(ReviewBubbleViewTest, AFailedSendIsAnnouncedWithItsReason)
+{
+    sender.result
+        = SendResult { false, std::nullopt, QStringLiteral("osascript exited with 1"), 0, std::nullopt };
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control());
+    iface->actionInterface()->doAction(QStringLiteral("Send"));
+    advance(1100);
+    iface->actionInterface()->doAction(QStringLiteral("Send"));
+    advance(100);
+    ASSERT_EQ(sender.calls, 1);
+    QAccessibleInterface *announcer = QAccessible::queryAccessibleInterface(find("announcer"));
+    EXPECT_TRUE(announcer->text(QAccessible::Name).startsWith(QStringLiteral("Not sent. ")))
+        << announcer->text(QAccessible::Name).toStdString();
+    EXPECT_GT(announcer->text(QAccessible::Name).size(), 12);
 }
 
 TEST_F(ReviewBubbleViewTest, HoverShowsTheChipsAndAfterASecondTheTooltip)

@@ -223,6 +223,8 @@ Rectangle {
                                 objectName: "editorTitle"
                                 text: root.model ? root.model.headerTitle : ""
                                 font: DS.font.paneTitle
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: text
                                 color: root.pal.ink
                             }
                             Text {
@@ -400,6 +402,7 @@ Rectangle {
                     SectionTitle { title: "Message"; systemImage: "text.bubble" }
                     DSTextArea {
                         objectName: "bodyField"
+                        Accessible.name: "Message"
                         Layout.fillWidth: true
                         minHeight: 120
                         cornerRadius: 8
@@ -461,8 +464,15 @@ Rectangle {
                                 height: 26
                                 radius: 2
                                 color: chosen ? root.pal.accentTeal : root.pal.g160
-                                Accessible.role: Accessible.Button
-                                Accessible.name: label.text
+                                Accessible.role: Accessible.CheckBox
+                                Accessible.name: ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"][chip.modelData - 1]
+                                Accessible.checkable: true
+                                Accessible.checked: chip.chosen
+                                Accessible.onPressAction: root.model.toggleWeekday(chip.modelData)
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: root.model.toggleWeekday(chip.modelData)
+                                Keys.onReturnPressed: root.model.toggleWeekday(chip.modelData)
+                                DSFocusRing { shown: chip.activeFocus; cornerRadius: 2 }
                                 Text {
                                     id: label
                                     anchors.centerIn: parent

@@ -168,6 +168,9 @@ Rectangle {
 
             IconRail {
                 id: rail
+                // Drawn over the pane, but read and reached with Tab before it.
+                z: 1
+                Component.onCompleted: ReadingOrder.placeBefore(rail, detailArea)
                 height: parent.height
                 width: console_.railExpanded ? 230 : 60
                 controller: console_.controller
@@ -206,6 +209,74 @@ Rectangle {
             version: console_.controller ? console_.controller.aboutVersion : ""
             onDismissed: console_.controller.dismissAbout()
         }
+    }
+
+    // F6 and Shift+F6 move the keyboard between the rail and the parts of the pane on show (the
+    // pane may name them as its `focusRegions`, the Messages pane its list and its detail).
+    Shortcut {
+        sequences: ["F6"]
+        onActivated: console_.cycleFocusRegion(1)
+    }
+    Shortcut {
+        sequences: ["Shift+F6"]
+        onActivated: console_.cycleFocusRegion(-1)
+    }
+    function focusRegions() {
+        const pane = detail.item
+        const parts = pane && pane.focusRegions !== undefined ? pane.focusRegions : [pane]
+        return [rail].concat(parts.filter(part => part && part.visible))
+    }
+    function within(item, region) {
+        for (let up = item; up; up = up.parent) {
+            if (up === region)
+                return true
+        }
+        return false
+    }
+    function cycleFocusRegion(step) {
+        const regions = focusRegions()
+        const focused = Window.activeFocusItem
+        let at = -1
+        for (let i = 0; i < regions.length; ++i) {
+            if (focused && within(focused, regions[i]))
+                at = i
+        }
+        const start = at < 0 ? (step > 0 ? 0 : regions.length - 1) : at + step
+        for (let n = 0; n < regions.length; ++n) {
+            const region = regions[((start + n * step) % regions.length + regions.length) % regions.length]
+            if (focusRegion(region))
+                return
+        }
+    }
+    // The region's selected rail row, else its first control in Tab order; false when it has none.
+    function focusRegion(region) {
+        if (region === rail) {
+            const row = findNamed(rail, "railRow:" + console_.paneKey)
+            if (row && row.visible) {
+                row.forceActiveFocus(Qt.TabFocusReason)
+                return true
+            }
+        }
+        if (region.activeFocusOnTab && region.visible && region.enabled) {
+            region.forceActiveFocus(Qt.TabFocusReason)
+            return true
+        }
+        const first = region.nextItemInFocusChain(true)
+        if (first && first !== region && within(first, region)) {
+            first.forceActiveFocus(Qt.TabFocusReason)
+            return true
+        }
+        return false
+    }
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
     }
 
     function componentFor(pane) {

@@ -15,6 +15,10 @@ Item {
     readonly property bool hasPreview: item.preview !== undefined && item.preview.length > 0
 
     implicitHeight: content.implicitHeight + 28
+    // Read as it shows: who or what, what happened, the message, and when.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [row.item.title || "", row.item.detail || "", row.hasPreview ? row.item.preview : "",
+                      row.relativeTime].filter(part => part.length > 0).join(", ")
 
     Rectangle {
         anchors.fill: parent

@@ -61,6 +61,8 @@ Rectangle {
                             text: "History"
                             textFormat: Text.PlainText
                             font: DS.font.paneTitle
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
                             color: pane.palette.ink
                         }
                     }

@@ -16,6 +16,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
     Accessible.onPressAction: button.clicked()
+    activeFocusOnTab: visible
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    Keys.onSpacePressed: button.clicked()
 
     Rectangle {
         anchors.fill: parent
@@ -29,6 +33,10 @@ Item {
         weight: Font.Medium
         color: button.tint
         opacity: area.pressed ? 0.82 : 1
+    }
+    DSFocusRing {
+        shown: button.activeFocus
+        cornerRadius: 6
     }
     MouseArea {
         id: area

@@ -36,6 +36,24 @@ Item {
     Accessible.description: row.badge > 0 ? row.title + ", " + row.badge : (row.attention ? row.title + ", needs attention" : "")
     Accessible.onPressAction: row.chosen()
 
+    // A Tab stop of its own; Up and Down walk the rail's rows, Return or Space opens the row.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: row.chosen()
+    Keys.onEnterPressed: row.chosen()
+    Keys.onSpacePressed: row.chosen()
+    Keys.onUpPressed: row.stepFocus(false)
+    Keys.onDownPressed: row.stepFocus(true)
+    function stepFocus(forward) {
+        let next = row.nextItemInFocusChain(forward)
+        while (next && next !== row && !next.objectName.startsWith("railRow:"))
+            next = next.nextItemInFocusChain(forward)
+        // The walk stops at either end of the rail instead of leaving it.
+        if (next && next !== row && rowIndexOf(next) * (forward ? 1 : -1) > rowIndexOf(row) * (forward ? 1 : -1))
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // The row's place from the top of the window, which orders the rows as they are drawn.
+    function rowIndexOf(item) { return item.mapToItem(null, 0, 0).y }
+
     // Hard drop shadow of the selected card.
     Rectangle {
         x: 3
@@ -146,6 +164,12 @@ Item {
             radius: 3
             color: DS.red
         }
+    }
+
+    DSFocusRing {
+        objectName: "railRowFocusRing"
+        shown: row.activeFocus
+        cornerRadius: 6
     }
 
     MouseArea {

@@ -56,6 +56,8 @@ Rectangle {
                         text: "Schedule"
                         textFormat: Text.PlainText
                         font: DS.font.paneTitle
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         color: pane.palette.ink
                     }
                 }

@@ -222,6 +222,11 @@ Item {
                         text: card.needsHold ? "Hold to send" : "Send now"
                         enabled: !card.busy
                         Accessible.name: card.needsHold ? "Hold to send now" : "Send now"
+                        // What this card would send and when, as the card shows it.
+                        Accessible.description: ["To " + (card.row.recipient || ""), card.row.body || "",
+                            card.row.badgeText || "", (card.row.holds || []).join(", "),
+                            card.needsHold ? "Not approved yet" : ""]
+                            .filter(part => part.length > 0).join(". ")
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: card.needsHold ? "Not approved yet: press and hold to send now, overriding quiet hours"

@@ -39,6 +39,8 @@ Rectangle {
             text: pane.title
             textFormat: Text.PlainText
             font: DS.font.paneTitle
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             color: Appearance.palette.ink
             wrapMode: Text.Wrap
         }

@@ -22,16 +22,23 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : 0.55
 
-    Accessible.role: Accessible.Button
+    Accessible.role: Accessible.CheckBox
     Accessible.name: title
     Accessible.description: isOn ? "On" : "Off"
     Accessible.checkable: true
     Accessible.checked: isOn
 
+    DSFocusRing { shown: root.visualFocus; cornerRadius: 4 }
     onClicked: {
         animateNextChange = true
         edited(!isOn)
     }
+    // Checkable as a control too: once assistive technology is active, a control's role and
+    // checked state are taken from the control itself, over its Accessible values. Its own toggle
+    // is put back to follow the value, which only the owner changes.
+    checkable: true
+    checked: isOn
+    onCheckedChanged: if (checked !== isOn) checked = Qt.binding(() => root.isOn)
 
     background: Item {}
 

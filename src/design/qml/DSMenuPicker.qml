@@ -32,6 +32,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: root.title
         Accessible.description: root.label(root.selection)
+        DSFocusRing { shown: trigger.visualFocus; cornerRadius: 6 }
 
         onClicked: menu.popup(trigger, 0, trigger.height + 4)
 

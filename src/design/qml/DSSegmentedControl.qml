@@ -76,6 +76,7 @@ Item {
                 Accessible.name: root.accessibilityLabel(option)
                 Accessible.description: isSelected ? "Selected" : ""
                 Accessible.selected: isSelected
+                DSFocusRing { shown: segment.visualFocus; cornerRadius: 5 }
 
                 onClicked: {
                     root.animateNextChange = true

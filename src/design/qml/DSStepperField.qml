@@ -59,6 +59,7 @@ Item {
             border.color: root.pal.line
             antialiasing: true
         }
+        DSFocusRing { shown: step.visualFocus; cornerRadius: 10 }
         contentItem: Item {
             DSSymbol {
                 anchors.centerIn: parent
@@ -77,6 +78,8 @@ Item {
         x: valueBox.x - 8 - width
         anchors.verticalCenter: parent.verticalCenter
         enabled: root.value > root.from
+        Accessible.name: "Decrease " + root.title
+        Accessible.description: root.valueText
         onClicked: root.edited(DS.stepperDecremented(root.value, root.from))
     }
 
@@ -103,6 +106,8 @@ Item {
         x: root.width - 10 - width
         anchors.verticalCenter: parent.verticalCenter
         enabled: root.value < root.to
+        Accessible.name: "Increase " + root.title
+        Accessible.description: root.valueText
         onClicked: root.edited(DS.stepperIncremented(root.value, root.to))
     }
 }

@@ -24,7 +24,7 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : 0.55
 
-    Accessible.role: Accessible.Button
+    Accessible.role: Accessible.CheckBox
     Accessible.name: label
     // Value and hint folded into one description: "on; Toggles <label>" or "off; Disabled".
     Accessible.description: (isOn ? "on" : "off") + "; " + (enabled ? "Toggles " + label : "Disabled")
@@ -33,6 +33,13 @@ T.AbstractButton {
     Accessible.checked: isOn
 
     onClicked: edited(!isOn)
+    DSFocusRing { shown: root.visualFocus; cornerRadius: 11 }
+    // Checkable as a control too: once assistive technology is active, a control's role and
+    // checked state are taken from the control itself, over its Accessible values. Its own toggle
+    // is put back to follow the value, which only the owner changes.
+    checkable: true
+    checked: isOn
+    onCheckedChanged: if (checked !== isOn) checked = Qt.binding(() => root.isOn)
 
     background: Rectangle {
         objectName: "switchTrack"

@@ -18,6 +18,8 @@ T.TextArea {
     font: DS.font.settingsLabel
     color: Appearance.palette.ink
     placeholderTextColor: Appearance.palette.ink3
+    // Named by what it asks for, unless the field is given a name of its own.
+    Accessible.name: placeholderText
     selectionColor: Qt.alpha(Appearance.palette.accentTeal, 0.3)
     selectedTextColor: Appearance.palette.ink
     wrapMode: TextEdit.Wrap

@@ -20,6 +20,8 @@ T.TextField {
     selectionColor: Qt.alpha(Appearance.palette.accentTeal, 0.3)
     selectedTextColor: Appearance.palette.ink
     verticalAlignment: TextInput.AlignVCenter
+    // Named by what it asks for, unless the field is given a name of its own.
+    Accessible.name: placeholderText
 
     Text {
         x: control.leftPadding

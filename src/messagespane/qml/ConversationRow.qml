@@ -40,6 +40,17 @@ Rectangle {
     Accessible.name: rowData.accessibleName || ""
     Accessible.selected: selected
     Accessible.selectable: true
+    Accessible.focusable: true
+    // What the row shows beside the name: the second line and the time on screen.
+    Accessible.description: [rowData.preview || "", rowData.rowDate || ""].filter(part => part.length > 0).join(", ")
+    Accessible.onPressAction: row.clicked()
+
+    DSFocusRing {
+        objectName: "conversationRowFocusRing"
+        anchors.margins: 1
+        shown: row.activeFocus
+        cornerRadius: 7
+    }
 
     HoverHandler { id: hover }
     TapHandler { onTapped: row.clicked() }

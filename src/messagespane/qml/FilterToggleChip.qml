@@ -26,9 +26,24 @@ AbstractButton {
     implicitHeight: topPadding + content.implicitHeight + bottomPadding
     Accessible.name: label
     Accessible.description: on ? "On" : "Off"
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: on
+    // Checkable as a control too: once assistive technology is active, a control's role and
+    // checked state are taken from the control itself, over its Accessible values. Its own toggle
+    // is put back to follow the value, which only the owner changes.
+    checkable: true
+    checked: on
+    onCheckedChanged: if (checked !== on) checked = Qt.binding(() => chip.on)
     ToolTip.text: tooltip
     ToolTip.visible: hovered && tooltip.length > 0
     ToolTip.delay: 600
+
+    DSFocusRing {
+        objectName: "chipFocusRing"
+        shown: chip.visualFocus
+        cornerRadius: 6
+    }
 
     background: Rectangle {
         radius: 6

@@ -34,6 +34,12 @@ T.AbstractButton {
 
     onClicked: menu.popup(chip, 0, chip.height + 4)
 
+    DSFocusRing {
+        objectName: "chipFocusRing"
+        shown: chip.visualFocus
+        cornerRadius: 6
+    }
+
     background: Rectangle {
         radius: 6
         color: chip.pal.g130

@@ -38,6 +38,8 @@ Rectangle {
     // The Drafts page's model: its `refreshError` names draft files that could not be read.
     property QtObject draftsPage: null
     readonly property string draftsError: draftsPage ? draftsPage.refreshError : ""
+    // Where F6 takes the keyboard in this pane: the conversation list, then the open conversation.
+    readonly property var focusRegions: [list, detailArea]
 
     Component.onCompleted: {
         if (model)
@@ -173,6 +175,8 @@ Rectangle {
                         text: "Messages"
                         textFormat: Text.PlainText
                         font: DS.font.paneTitle
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         color: pane.palette.ink
                     }
                     Text {
@@ -397,6 +401,20 @@ Rectangle {
                 selected: pane.model !== null && pane.model.selectedConversationID === row.id
                 onClicked: pane.model.selectConversation(row.id)
                 onMenuRequested: function(x, y) { rowMenu.openFor(row.id, this, x, y) }
+                // The list is one Tab stop, its selected row; Up and Down move the selection and
+                // the keyboard with it, Return or Space opens the row.
+                activeFocusOnTab: selected || activeFocus
+                Keys.onUpPressed: stepSelection(-1)
+                Keys.onDownPressed: stepSelection(1)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                Keys.onSpacePressed: clicked()
+                function stepSelection(delta) {
+                    const view = ListView.view
+                    view.positionViewAtIndex(Math.max(0, Math.min(view.count - 1, index + delta)), ListView.Contain)
+                    pane.model.stepSelection(delta)
+                }
+                onSelectedChanged: if (selected && ListView.view && ListView.view.activeFocus) forceActiveFocus(Qt.TabFocusReason)
             }
             footer: Item {
                 objectName: "conversationPageLoadingRow"

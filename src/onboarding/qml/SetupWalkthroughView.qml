@@ -25,9 +25,9 @@ Rectangle {
     Item {
         id: liveRegion
         objectName: "stepAnnouncement"
+        // It draws nothing; at no opacity it would read as not shown.
         width: 1
         height: 1
-        opacity: 0
         property string text: ""
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text

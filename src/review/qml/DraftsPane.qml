@@ -137,7 +137,7 @@ Rectangle {
                 Layout.topMargin: 28
                 ColumnLayout {
                     spacing: 4
-                    Text { text: "Drafts"; font: DS.font.paneTitle; color: root.pal.zarvoShellInk }
+                    Text { text: "Drafts"; font: DS.font.paneTitle; color: root.pal.zarvoShellInk; Accessible.role: Accessible.Heading; Accessible.name: text }
                     Text {
                         Layout.fillWidth: true
                         text: "Review staged drafts by conversation. Scheduled messages live in Scheduled."

@@ -574,13 +574,15 @@ Item {
         }
     }
 
-    // Announcements land on this status element, kept out of sight but in the accessible tree.
+    // Announcements land on this status element, kept out of sight but in the accessible tree
+    // (drawn in no colour rather than at no opacity, which would read as not shown).
     Text {
         id: status
         objectName: "announcer"
         width: 1
         height: 1
-        opacity: 0
+        clip: true
+        color: "transparent"
         textFormat: Text.PlainText
         Accessible.role: Accessible.AlertMessage
         Accessible.name: text

@@ -111,6 +111,8 @@ Rectangle {
                 Text {
                     text: "Settings"
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     font: DS.font.displayTitle
                     color: view.pal.zarvoShellInk
                 }

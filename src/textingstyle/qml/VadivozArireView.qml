@@ -35,7 +35,7 @@ Rectangle {
                 ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
-                    Text { text: "Texting Style"; font: DS.font.paneTitle; color: root.pal.ink }
+                    Text { text: "Texting Style"; font: DS.font.paneTitle; color: root.pal.ink; Accessible.role: Accessible.Heading; Accessible.name: text }
                     Text {
                         objectName: "headerCaption"
                         Layout.fillWidth: true

@@ -79,6 +79,60 @@ Item {
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             model: root.detail ? root.detail.rows : null
             leftMargin: 28; rightMargin: 28; topMargin: 18; bottomMargin: 18
+            // A Tab stop of its own: Up and Down then walk the rows, newest first from the end,
+            // each row taking the keyboard and its ring as it is reached.
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            property int keyRow: -1
+            // Reached, the keyboard goes to the row last reached, or to the newest one in sight.
+            onActiveFocusChanged: if (activeFocus) Qt.callLater(enterRows)
+            function enterRows() {
+                // A control of a row that took the keyboard itself (a bubble pressed) keeps it;
+                // only the list's own hand-over to its current row is redirected.
+                const holder = Window.activeFocusItem
+                if (!activeFocus || count === 0 || (holder !== transcript && holder !== currentItem))
+                    return
+                const current = keyRow >= 0 && keyRow < count ? itemAtIndex(keyRow) : null
+                if (current && current.activeFocus)
+                    return
+                const bottom = indexAt(width / 2, contentY + height - topMargin - 2)
+                keyRow = current && current.y + current.height > contentY && current.y < contentY + height ? keyRow
+                       : bottom >= 0 ? bottom : count - 1
+                const item = itemAtIndex(keyRow)
+                if (item)
+                    item.forceActiveFocus(Qt.TabFocusReason)
+            }
+            Keys.onUpPressed: stepKeyRow(-1)
+            Keys.onDownPressed: stepKeyRow(1)
+            function stepKeyRow(delta) {
+                if (count === 0)
+                    return
+                keyRow = keyRow < 0 || keyRow >= count ? count - 1 : Math.max(0, Math.min(count - 1, keyRow + delta))
+                positionViewAtIndex(keyRow, ListView.Contain)
+                const item = itemAtIndex(keyRow)
+                if (item)
+                    item.forceActiveFocus(Qt.OtherFocusReason)
+            }
+            DSFocusRing {
+                objectName: "transcriptFocusRing"
+                parent: transcript
+                anchors.margins: 2
+                shown: transcript.activeFocus && Window.activeFocusItem === transcript
+                cornerRadius: 6
+            }
+            // The rows' order among the list's children is the order assistive technology reads
+            // them in and Tab walks them: keep it the rows' own, oldest first, whatever order the
+            // view made them in (rows made above the screen come after those below).
+            function placeInReadingOrder(row) {
+                const siblings = row.parent ? row.parent.children : []
+                for (let i = 0; i < siblings.length; ++i) {
+                    const other = siblings[i]
+                    if (other !== row && other.objectName === "transcriptRow" && other.index > row.index) {
+                        ReadingOrder.placeBefore(row, other)
+                        return
+                    }
+                }
+            }
             // Scrolls asked for and not yet run; with a running follow, the view is still on its way.
             property int pendingScrolls: 0
             readonly property bool scrolling: pendingScrolls > 0 || follow.running || appearTimer.running
@@ -186,13 +240,18 @@ Item {
                 required property string statusText
                 required property string draftID
                 required property int topPadding
+                required property int index
+                DSFocusRing { shown: row.activeFocus; cornerRadius: 10 }
                 width: transcript.width - 56
                 height: column.implicitHeight + topPadding
                 // The height the row was made with, then each one it took since; -1 while it is
                 // being made. A made row that changes its height tells the list, and a draft whose
                 // bubble grows (its editor opening) is kept on screen.
                 property real drawnHeight: -1
-                Component.onCompleted: drawnHeight = height
+                Component.onCompleted: {
+                    transcript.placeInReadingOrder(row)
+                    drawnHeight = height
+                }
                 onHeightChanged: {
                     if (drawnHeight < 0 || height === drawnHeight) return
                     if (kind === "draft" && drawnHeight > 0 && height > drawnHeight)
@@ -506,6 +565,7 @@ Item {
                     Layout.preferredWidth: 30
                     Layout.preferredHeight: 30
                     Accessible.name: "More message actions"
+                    DSFocusRing { shown: actionsButton.visualFocus; cornerRadius: 15 }
                     hoverEnabled: true
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
@@ -576,6 +636,7 @@ Item {
                             textFormat: TextEdit.PlainText
                             wrapMode: TextEdit.Wrap
                             placeholderText: "Message"
+                            Accessible.name: "Message"
                             placeholderTextColor: root.palette.ink3
                             background: null
                             font: DS.font.bubbleBody
@@ -619,6 +680,7 @@ Item {
                     enabled: ready
                     hoverEnabled: true
                     Accessible.name: "Send"
+                    DSFocusRing { shown: sendButton.visualFocus; cornerRadius: 15 }
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: "Send"

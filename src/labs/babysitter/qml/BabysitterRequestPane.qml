@@ -36,7 +36,7 @@ Flickable {
 
         Column {
             spacing: 3
-            Text { text: "New Request"; textFormat: Text.PlainText; font: DS.font.paneTitle; color: pane.pal.ink }
+            Text { text: "New Request"; textFormat: Text.PlainText; font: DS.font.paneTitle; color: pane.pal.ink; Accessible.role: Accessible.Heading; Accessible.name: text }
             Text { objectName: "requestSubtitle"; text: pane.screen ? pane.screen.paneSubtitle : ""; textFormat: Text.PlainText; font: DS.font.settingsCaption; color: pane.pal.ink3 }
         }
 

@@ -33,7 +33,7 @@ Item {
 
             Column {
                 spacing: 3
-                Text { text: "Babysitters"; textFormat: Text.PlainText; font: DS.font.paneTitle; color: pane.pal.ink }
+                Text { text: "Babysitters"; textFormat: Text.PlainText; font: DS.font.paneTitle; color: pane.pal.ink; Accessible.role: Accessible.Heading; Accessible.name: text }
                 Text { objectName: "rosterSubtitle"; text: pane.screen ? pane.screen.rosterSubtitle : ""; textFormat: Text.PlainText; font: DS.font.settingsCaption; color: pane.pal.ink3 }
             }
 

@@ -108,6 +108,7 @@ Rectangle {
                             font: Pixel.title
                             color: Pixel.colours(Appearance.dark).ink
                             Accessible.role: Accessible.Heading
+                            Accessible.name: text
                         }
                         PixelSprinkleRule {}
                         Text {

@@ -41,6 +41,8 @@ Rectangle {
             Layout.topMargin: 18
             text: "See who's waiting on you."
             textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             font: Casper.title
             color: Casper.ink(intro.dark)
         }

@@ -97,6 +97,8 @@ Rectangle {
                     Text {
                         text: "Don't Ghost"
                         textFormat: Text.PlainText
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         font: Casper.title
                         color: Casper.ink(view.dark)
                     }

@@ -169,6 +169,8 @@ Rectangle {
                                 Text {
                                     text: "EQ"
                                     textFormat: Text.PlainText
+                                    Accessible.role: Accessible.Heading
+                                    Accessible.name: text
                                     font: Office.title
                                     color: Office.ink
                                 }

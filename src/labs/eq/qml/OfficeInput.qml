@@ -15,6 +15,8 @@ Basic.TextField {
     color: Office.ink
     placeholderTextColor: Office.ink3
     selectByMouse: true
+    // Named by what it asks for, unless the field is given a name of its own.
+    Accessible.name: placeholderText
     background: Rectangle {
         radius: 11
         color: Office.paper

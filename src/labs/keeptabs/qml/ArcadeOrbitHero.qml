@@ -69,6 +69,8 @@ Rectangle {
                 Text {
                     text: "ORBIT"
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: "Orbit"
                     font.family: DS.systemFont(34, Font.DemiBold, true).family
                     font.pixelSize: 34
                     font.weight: Font.DemiBold

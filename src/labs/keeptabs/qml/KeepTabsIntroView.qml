@@ -70,6 +70,8 @@ Rectangle {
             width: parent.width
             text: "Keep people in\nDidov."
             textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+            Accessible.name: "Keep people in Didov."
             wrapMode: Text.Wrap
             font: DS.font.displayTitle
             color: Arcade.text

@@ -74,6 +74,7 @@ Item {
             lineHeight: 1.08
             color: KeldaraPalette.ink
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
             Accessible.name: "Your year in texts, told back to you"
         }
         ColumnLayout {

@@ -87,6 +87,7 @@ Item {
                     lineHeight: 1.04
                     color: KeldaraPalette.ink
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
                     Accessible.name: "Your year in texts"
                 }
                 Text {

@@ -248,7 +248,7 @@ Rectangle {
                     Row {
                         spacing: 8
                         DSSymbol { symbol: "chart.xyaxis.line"; color: pane.pal.ink; size: 16; anchors.verticalCenter: parent.verticalCenter }
-                        Text { text: "Texting Analytics"; textFormat: Text.PlainText; font: DS.font.paneTitle; color: pane.pal.ink }
+                        Text { text: "Texting Analytics"; textFormat: Text.PlainText; font: DS.font.paneTitle; color: pane.pal.ink; Accessible.role: Accessible.Heading; Accessible.name: text }
                     }
                     Text {
                         Layout.fillWidth: true

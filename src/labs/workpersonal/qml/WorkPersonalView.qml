@@ -148,9 +148,10 @@ Rectangle {
                             color: selected ? Lumon.mintDeep : Lumon.well(view.dark)
                             border.width: 1
                             border.color: selected ? Lumon.mintDeep : Lumon.line(view.dark)
-                            Accessible.role: Accessible.Button
+                            Accessible.role: Accessible.CheckBox
                             Accessible.name: view.model ? view.model.weekdayName(modelData.day) : ""
                             Accessible.description: selected ? "On" : "Off"
+                            Accessible.checkable: true
                             Accessible.checked: selected
                             Accessible.onPressAction: view.store.toggleWeekday(modelData.day)
                             Text {
@@ -316,6 +317,8 @@ Rectangle {
                                     return options.length - 1
                                 }
                                 Accessible.name: "Label for " + row.modelData.title
+                                // The box's own text field reads the label chosen.
+                                Component.onCompleted: contentItem.Accessible.name = Qt.binding(() => "Label for " + row.modelData.title + ": " + displayText)
                                 onActivated: (index) => view.model.setLabel(row.modelData.id, view.model.labelOptions[index].value)
                             }
                         }
