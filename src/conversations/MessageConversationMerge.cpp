@@ -69,6 +69,11 @@ MessageConversation rowOfDrafts(const DraftThread &thread, const Draft &newest)
     recent.subtitle = thread.subtitle;
     recent.threadID = newest.in_reply_to_thread_id;
     recent.lastMessageDate = Draft::parseISO(newest.staged_at);
+    // A draft to a group is the group's row until the group's chat is listed.
+    if (newest.imessage_group && thread.platform == Platform::IMessage) {
+        recent.isGroup = true;
+        recent.participantHandles = newest.imessage_group->participant_handles;
+    }
     return MessageConversation { std::move(recent), thread };
 }
 
