@@ -1,9 +1,13 @@
 #include "DemoHomeApp.h"
 #include "TranscriptRows.h"
 
+#include "preferences/SettingsStore.h"
 #include "support/Eventually.h"
+#include "support/ScopedEnv.h"
+#include "whatsapppairing/WhatsAppPairingModel.h"
 
 #include <QAbstractItemModel>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -49,24 +53,33 @@ QStringList listedTitles(QObject *pane)
         return titles;
     const int role = model->roleNames().key("row", -1);
     for (int i = 0; i < model->rowCount(); ++i)
-        titles.append(model->data(model->index(i, 0), role).toMap().value(QStringLiteral("title")).toString());
+        titles.append(
+            model->data(model->index(i, 0), role).toMap().value(QStringLiteral("title")).toString());
     return titles;
 }
 
+// The listed row of that title (and platform, "iMessage" or "WhatsApp", when given).
+QVariantMap listedRow(QObject *pane, const QString &title, const QString &platform = {})
+{
+    auto *model = qobject_cast<QAbstractItemModel *>(pane->property("conversations").value<QObject *>());
+    const int role = model ? model->roleNames().key("row", -1) : -1;
+    for (int i = 0; model && i < model->rowCount(); ++i) {
+        const QVariantMap row = model->data(model->index(i, 0), role).toMap();
+        if (row.value(QStringLiteral("title")).toString() == title
+            && (platform.isEmpty() || row.value(QStringLiteral("platform")).toString() == platform))
+            return row;
+    }
+    return {};
+}
+
 // Opens the conversation as a row of the searched list would, once the row is listed.
-bool openListed(const DemoHomeApp &app, QObject *pane, const QString &title)
+bool openListed(const DemoHomeApp &app, QObject *pane, const QString &title, const QString &platform = {})
 {
     if (!app.searchConversation(title))
         return false;
     QString id;
     const bool found = eventually([&] {
-        auto *model = qobject_cast<QAbstractItemModel *>(pane->property("conversations").value<QObject *>());
-        const int role = model ? model->roleNames().key("row", -1) : -1;
-        for (int i = 0; model && i < model->rowCount(); ++i) {
-            const QVariantMap row = model->data(model->index(i, 0), role).toMap();
-            if (row.value(QStringLiteral("title")).toString() == title)
-                id = row.value(QStringLiteral("id")).toString();
-        }
+        id = listedRow(pane, title, platform).value(QStringLiteral("id")).toString();
         return !id.isEmpty();
     });
     if (!found)
@@ -175,7 +188,8 @@ TEST(MessagesPaneUxEndToEnd, TheOpenConversationIsOpenAgainAtTheNextLaunch)
     QObject *pane = paneModel(app);
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(eventually([&] { return listedTitles(pane).size() > 3; }));
-    ASSERT_NE(pane->property("selectedTitle").toString(), kNoah) << "the test needs a conversation that is not the first";
+    ASSERT_NE(pane->property("selectedTitle").toString(), kNoah)
+        << "the test needs a conversation that is not the first";
     ASSERT_NE(app.openConversation(kNoah), nullptr);
     ASSERT_TRUE(eventually([&] { return pane->property("selectedTitle").toString() == kNoah; }));
     const QString id = pane->property("selectedConversationID").toString();
@@ -267,6 +281,90 @@ TEST(MessagesPaneUxEndToEnd, AfterASendToANewGroupTheGroupStaysSelected)
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->property("isGroup").toBool())
         << pane->property("selectedTitle").toString().toStdString();
+}
+
+// A WhatsApp draft sent by a hold and a message sent from the composer end the same way: each
+// shows as the user's message in its conversation, and the conversation heads the list, as the
+// service's own records (its thread pages and its cache) hold the sends.
+TEST(MessagesPaneUxEndToEnd, AWhatsAppDraftSentByAHoldShowsLikeAMessageFromTheComposer)
+{
+    DemoHomeApp app;
+    ASSERT_TRUE(app.ready());
+    ScopedEnv companion("ZARVO_FAKE_COMPANION_CONFIG",
+        QFile::encodeName(app.home() + QStringLiteral("/bin/birthday-engine.json")).constData());
+    ASSERT_TRUE(app.launch());
+    ASSERT_NE(app.settings(), nullptr);
+    app.settings()->setWhatsappEnabled(true);
+    QQuickWindow *window = app.openWindow(QStringLiteral("whatsapp-pairing"));
+    ASSERT_NE(window, nullptr);
+    QQuickItem *ready = app.waitFor(QStringLiteral("readyToScanButton"), {}, window->contentItem());
+    ASSERT_NE(ready, nullptr);
+    app.click(ready);
+    ASSERT_NE(app.waitFor(QStringLiteral("pairingConnectedTitle"), {}, window->contentItem()), nullptr);
+    ASSERT_TRUE(eventually([&] { return !window->isVisible(); }, 10000));
+    QObject *pane = paneModel(app);
+    ASSERT_NE(pane, nullptr);
+    const QString sofia = QStringLiteral("Sofia Lindqvist");
+    const QString whatsApp = QStringLiteral("WhatsApp");
+    // The row at the head of the whole list, as "title|platform" (rows are newest first).
+    const auto headRow = [&] {
+        pane->setProperty("search", QString());
+        auto *model = qobject_cast<QAbstractItemModel *>(pane->property("conversations").value<QObject *>());
+        if (!model || model->rowCount() == 0)
+            return QString();
+        const QVariantMap row = model->data(model->index(0, 0), model->roleNames().key("row", -1)).toMap();
+        return row.value(QStringLiteral("title")).toString() + QLatin1Char('|')
+            + row.value(QStringLiteral("platform")).toString();
+    };
+    const QString sofiaOnWhatsApp = sofia + QStringLiteral("|WhatsApp");
+    const auto sentBubbles = [&](QQuickItem *transcript, const QString &body) {
+        int n = 0;
+        for (const ShownRow &row : shownRows(transcript))
+            n += row.body == body && row.fromMe && row.kind != QLatin1String("draft") ? 1 : 0;
+        return n;
+    };
+
+    // The held draft.
+    ASSERT_TRUE(eventually(
+        [&] {
+            pane->setProperty("search", sofia);
+            return !listedRow(pane, sofia, whatsApp).isEmpty();
+        },
+        30000));
+    ASSERT_TRUE(openListed(app, pane, sofia, whatsApp));
+    QQuickItem *transcript = app.waitFor(QStringLiteral("transcript"));
+    ASSERT_NE(transcript, nullptr);
+    const QString body = QStringLiteral("Sunday works for me, see you at the market at 10");
+    QQuickItem *bubble
+        = app.waitFor(QStringLiteral("holdableBubble"), DemoHomeApp::showing(body), transcript);
+    ASSERT_NE(bubble, nullptr);
+    pane->setProperty("search", QString());
+    bubble = app.waitFor(QStringLiteral("holdableBubble"), DemoHomeApp::showing(body), transcript);
+    ASSERT_NE(bubble, nullptr);
+    ASSERT_NE(headRow(), sofiaOnWhatsApp) << "the test needs a conversation below the head of the list";
+    bubble = app.waitFor(QStringLiteral("holdableBubble"), DemoHomeApp::showing(body), transcript);
+    ASSERT_NE(bubble, nullptr);
+    app.pressAndHold(bubble, 1300);
+    EXPECT_TRUE(eventually([&] { return sentBubbles(transcript, body) == 1; }, 30000))
+        << DemoHomeApp::textsUnder(transcript).join(" | ").toStdString();
+    // The conversation went to the head of the list with the send.
+    EXPECT_TRUE(eventually([&] { return headRow() == sofiaOnWhatsApp; }, 30000)) << headRow().toStdString();
+
+    // The composer's message, in the same conversation.
+    pane->setProperty("search", QString());
+    QQuickItem *composer = visibleComposer(app);
+    ASSERT_NE(composer, nullptr);
+    app.click(composer);
+    ASSERT_TRUE(eventually([&] { return composer->hasActiveFocus(); }));
+    const QString typed = QStringLiteral("And I will bring the coffee");
+    app.typeText(typed);
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return sentBubbles(transcript, typed) == 1; }, 30000))
+        << DemoHomeApp::textsUnder(transcript).join(" | ").toStdString();
+    EXPECT_EQ(headRow(), sofiaOnWhatsApp);
+    QTest::qWait(1500);
+    EXPECT_EQ(sentBubbles(transcript, body), 1);
+    EXPECT_EQ(sentBubbles(transcript, typed), 1);
 }
 
 } // namespace
