@@ -177,6 +177,50 @@ TEST(MessagesPaneUxEndToEnd, RestoredComposerTextShowsWholeAfterSwitchingBack)
     EXPECT_TRUE(eventually(wholeTextShown)) << "field " << field()->height() << ", text "
                                             << visibleComposer(app)->property("contentHeight").toReal();
     EXPECT_NEAR(field()->height(), typedHeight, 0.5);
+
+    // Another pane and back: the pane's view is made again around the kept text.
+    ASSERT_TRUE(app.openPane(QStringLiteral("history")));
+    ASSERT_NE(app.waitFor(QStringLiteral("historyPane")), nullptr);
+    ASSERT_TRUE(app.openPane(QStringLiteral("messages")));
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem *shown = visibleComposer(app);
+        return shown && shown->property("text").toString().endsWith(QStringLiteral("third line"));
+    }));
+    QTest::qWait(500);
+    EXPECT_TRUE(eventually(wholeTextShown)) << "field " << field()->height() << ", text "
+                                            << visibleComposer(app)->property("contentHeight").toReal();
+    EXPECT_NEAR(field()->height(), typedHeight, 0.5);
+
+    // A long line that wraps, another conversation and back.
+    QQuickItem *shown = visibleComposer(app);
+    ASSERT_NE(shown, nullptr);
+    shown->setProperty("text", QString());
+    app.click(shown);
+    ASSERT_TRUE(eventually([&] { return shown->hasActiveFocus(); }));
+    app.typeText(
+        QStringLiteral("A long message that goes on and on so that it wraps over more than one line "
+                       "of the composer, and then on to a third line at the width of this window, and "
+                       "on to a fourth one too, since the window is wide and the words fill it up. ")
+            .repeated(2));
+    ASSERT_TRUE(eventually([&] { return shown->property("lineCount").toInt() >= 3; }))
+        << shown->property("lineCount").toInt();
+    const int lines = shown->property("lineCount").toInt();
+    const auto wrappedShown = [&] {
+        QQuickItem *now = visibleComposer(app);
+        QQuickItem *box = field();
+        return now && box && now->property("lineCount").toInt() == lines
+            && box->height() + 0.5 >= std::min(now->property("contentHeight").toReal(), 96.0) + 10;
+    };
+    ASSERT_TRUE(eventually(wrappedShown));
+    const qreal wrappedHeight = field()->height();
+    ASSERT_TRUE(openListed(app, pane, kAva));
+    ASSERT_TRUE(openListed(app, pane, kNoah));
+    QTest::qWait(500);
+    EXPECT_TRUE(eventually(wrappedShown))
+        << "field " << field()->height() << ", text "
+        << visibleComposer(app)->property("contentHeight").toReal() << ", lines "
+        << visibleComposer(app)->property("lineCount").toInt();
+    EXPECT_NEAR(field()->height(), wrappedHeight, 0.5);
 }
 
 // The conversation open when the application quits is open again at the next launch.
