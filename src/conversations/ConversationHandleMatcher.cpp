@@ -4,13 +4,36 @@
 
 namespace zarvo {
 
+namespace {
+
+// A group chat's identifier ("chat…", "group-<row id>", a draft's "imessage-group…" key) holds
+// digits that are no one's number.
+bool namesAGroup(const RecentComposeThread &thread)
+{
+    return thread.isGroupConversation() || thread.handle.startsWith(QLatin1String("imessage-group"));
+}
+
+} // namespace
+
 QSet<QString> RecentComposeThread::canonicalHandleKeys() const
 {
     QSet<QString> keys;
+    if (namesAGroup(*this))
+        return keys;
     if (std::optional<QString> key = ContactAvatarStore::canonicalKey(handle))
         keys.insert(std::move(*key));
     for (const RecentComposeThread &sibling : consolidatedSiblings) {
         if (std::optional<QString> key = ContactAvatarStore::canonicalKey(sibling.handle))
+            keys.insert(std::move(*key));
+    }
+    return keys;
+}
+
+QSet<QString> RecentComposeThread::participantKeys() const
+{
+    QSet<QString> keys;
+    for (const QString &participant : participantHandles) {
+        if (std::optional<QString> key = ContactAvatarStore::canonicalKey(participant))
             keys.insert(std::move(*key));
     }
     return keys;
@@ -56,6 +79,17 @@ std::optional<MessageConversation> match(
             return conversation;
     }
     return std::nullopt;
+}
+
+bool standsFor(const RecentComposeThread &listed, const RecentComposeThread &wanted)
+{
+    if (namesAGroup(wanted)) {
+        if (!namesAGroup(listed) || listed.platform != wanted.platform)
+            return false;
+        const QSet<QString> people = wanted.participantKeys();
+        return !people.isEmpty() && listed.participantKeys() == people;
+    }
+    return listed.canonicalHandleKeys().intersects(wanted.canonicalHandleKeys());
 }
 
 } // namespace ConversationHandleMatcher

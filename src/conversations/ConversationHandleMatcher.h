@@ -24,5 +24,10 @@ namespace ConversationHandleMatcher {
 [[nodiscard]] std::optional<MessageConversation> match(
     const QStringList &handles, const QList<MessageConversation> &conversations);
 
+// Whether the listed conversation is the one `wanted` stands for (a conversation opened or sent
+// to before the list held it): for a person, a conversation sharing one of its contact keys; for
+// a group, a group on the same platform with exactly the same people, never one of them alone.
+[[nodiscard]] bool standsFor(const RecentComposeThread &listed, const RecentComposeThread &wanted);
+
 } // namespace ConversationHandleMatcher
 } // namespace zarvo

@@ -223,6 +223,7 @@ ChatDbListRead IMessageListReader::loadIMessageGroups(int limit, std::optional<q
         thread.unreadCount
             = int(qBound(qint64(0), row.columnInt64(kGroupUnread), qint64(std::numeric_limits<int>::max())));
         thread.isGroup = true;
+        thread.participantHandles = participants;
         thread.chatGUID = row.columnText(kGroupGuid);
         result.rows.append({ thread, lastDate });
     };

@@ -43,7 +43,11 @@ struct MessageConversation {
     //   several threads on one handle key, the one with the newest draft; equal ones by order);
     // - every draft thread carried by no row gets a row of its own, "draft-" and its id,
     //   dated by its newest draft's staging time. A thread is never left out of the list, also
-    //   when its key is that of a consolidated sibling whose row already carries another thread.
+    //   when its key is that of a consolidated sibling whose row already carries another thread;
+    // - a row that carries a thread also takes in the drafts of the other threads on its handle
+    //   key or a sibling's (a draft addressed by handle beside one replying into the chat, such as
+    //   the composer's autosave beside a client's draft), unless such a thread replies into
+    //   another listed chat or is carried already: one person, one row.
     // `draftThreads` must come from DraftThread::group(): each non-empty, keys unique.
     [[nodiscard]] static QList<MessageConversation> merge(MessageLookback lookback,
         const QList<DraftThread> &draftThreads, const QList<RecentComposeThread> &recents,

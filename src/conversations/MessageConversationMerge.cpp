@@ -24,6 +24,8 @@ QString threadHandleKey(const DraftThread &thread, const Draft &newest)
 struct ThreadIndex {
     QHash<QString, qsizetype> byThreadKey;
     QHash<QString, qsizetype> byHandleKey;
+    // Every thread of each handle key, in list order.
+    QMultiHash<QString, qsizetype> allByHandleKey;
 
     // `newestOf` holds each thread's newest draft.
     ThreadIndex(const QList<DraftThread> &threads, const std::vector<const Draft *> &newestOf)
@@ -36,6 +38,7 @@ struct ThreadIndex {
             byThreadKey.insert(DraftThread::threadKey(newest), i);
 
             const QString handleKey = threadHandleKey(threads.at(i), newest);
+            allByHandleKey.insert(handleKey, i);
             const qint64 date = DraftThread::draftSortKey(newest);
             const auto known = handleDates.constFind(handleKey);
             if (known == handleDates.constEnd() || date > *known) {
@@ -58,6 +61,29 @@ struct ThreadIndex {
     }
 };
 
+// The thread a row carries, with the drafts of the person's other threads folded in (oldest
+// first, stable), under the carried thread's id.
+DraftThread joinedThreads(const QList<DraftThread> &threads, qsizetype carried, const QList<qsizetype> &others)
+{
+    if (others.isEmpty())
+        return threads.at(carried);
+    std::vector<std::pair<qint64, DraftList::Record>> keyed;
+    const auto take = [&](const DraftThread &thread) {
+        for (qsizetype i = 0; i < thread.drafts.size(); ++i)
+            keyed.emplace_back(DraftThread::draftSortKey(thread.drafts.at(i)), thread.drafts.record(i));
+    };
+    take(threads.at(carried));
+    for (const qsizetype other : others)
+        take(threads.at(other));
+    std::stable_sort(
+        keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    DraftList drafts;
+    drafts.reserve(qsizetype(keyed.size()));
+    for (auto &entry : keyed)
+        drafts.append(std::move(entry.second));
+    return DraftThread::ofSortedDrafts(threads.at(carried).id, std::move(drafts));
+}
+
 // MessageConversation::draftOnlyRow(), given the thread's newest draft.
 MessageConversation rowOfDrafts(const DraftThread &thread, const Draft &newest)
 {
@@ -69,6 +95,11 @@ MessageConversation rowOfDrafts(const DraftThread &thread, const Draft &newest)
     recent.subtitle = thread.subtitle;
     recent.threadID = newest.in_reply_to_thread_id;
     recent.lastMessageDate = Draft::parseISO(newest.staged_at);
+    // A draft to a group is the group's row until the group's chat is listed.
+    if (newest.imessage_group && thread.platform == Platform::IMessage) {
+        recent.isGroup = true;
+        recent.participantHandles = newest.imessage_group->participant_handles;
+    }
     return MessageConversation { std::move(recent), thread };
 }
 
@@ -101,12 +132,24 @@ QList<MessageConversation> MessageConversation::merge(MessageLookback lookback,
         newestOf.push_back(&thread.newestDraft());
     const ThreadIndex index(draftThreads, newestOf);
 
+    const auto kept = [&](const RecentComposeThread &recent) {
+        return !effectiveCutoff || (recent.lastMessageDate && *recent.lastMessageDate >= *effectiveCutoff);
+    };
+    // The threads that reply into a listed chat belong to that chat's row alone.
+    QSet<qsizetype> repliesToAListedChat;
+    for (const RecentComposeThread &recent : recents) {
+        if (!kept(recent))
+            continue;
+        if (const auto hit = index.byThreadKey.constFind(messageKey(recent)); hit != index.byThreadKey.constEnd())
+            repliesToAListedChat.insert(*hit);
+    }
+
     QList<MessageConversation> rows;
     rows.reserve(recents.size() + draftThreads.size());
     QSet<QString> seenKeys;
     QSet<qsizetype> attached;
     for (const RecentComposeThread &recent : recents) {
-        if (effectiveCutoff && (!recent.lastMessageDate || *recent.lastMessageDate < *effectiveCutoff))
+        if (!kept(recent))
             continue;
         const QString key = messageKey(recent);
         if (seenKeys.contains(key))
@@ -116,10 +159,29 @@ QList<MessageConversation> MessageConversation::merge(MessageLookback lookback,
         std::optional<qsizetype> found = index.find(recent);
         for (qsizetype s = 0; !found && s < recent.consolidatedSiblings.size(); ++s)
             found = index.find(recent.consolidatedSiblings.at(s));
-        if (found)
-            attached.insert(*found);
-        rows.append(
-            MessageConversation { recent, found ? std::optional(draftThreads.at(*found)) : std::nullopt });
+        if (!found) {
+            rows.append(MessageConversation { recent, std::nullopt });
+            continue;
+        }
+        attached.insert(*found);
+        // The person's other threads on the same handle (a draft addressed by handle beside one
+        // replying into the chat, such as the composer's autosave beside a client's draft) are
+        // the same person's drafts: this row carries them too, rather than each getting a row.
+        QList<qsizetype> others;
+        const auto gather = [&](const RecentComposeThread &chat) {
+            const QList<qsizetype> onHandle = index.allByHandleKey.values(handleKey(chat));
+            for (auto it = onHandle.crbegin(); it != onHandle.crend(); ++it) {
+                if (*it != *found && !attached.contains(*it) && !repliesToAListedChat.contains(*it)
+                    && !others.contains(*it))
+                    others.append(*it);
+            }
+        };
+        gather(recent);
+        for (const RecentComposeThread &sibling : recent.consolidatedSiblings)
+            gather(sibling);
+        for (const qsizetype other : std::as_const(others))
+            attached.insert(other);
+        rows.append(MessageConversation { recent, joinedThreads(draftThreads, *found, others) });
     }
 
     // A thread that no row carries has a row of its own. A key shared with a consolidated

@@ -34,7 +34,7 @@ bool operator==(const RecentComposeThread &a, const RecentComposeThread &b)
         && a.subtitle == b.subtitle && a.threadID == b.threadID && a.lastMessageDate == b.lastMessageDate
         && a.unreadCount == b.unreadCount && a.isGroup == b.isGroup && a.chatGUID == b.chatGUID
         && a.serviceName == b.serviceName && a.lastMessagePreview == b.lastMessagePreview
-        && a.lastMessageFromMe == b.lastMessageFromMe
+        && a.lastMessageFromMe == b.lastMessageFromMe && a.participantHandles == b.participantHandles
         && std::equal(a.consolidatedSiblings.begin(), a.consolidatedSiblings.end(),
             b.consolidatedSiblings.begin(), b.consolidatedSiblings.end());
 }
@@ -59,7 +59,7 @@ size_t qHash(const RecentComposeThread &thread, size_t seed)
     h = qHashMulti(h, thread.unreadCount, thread.isGroup);
     h = hashOptional(thread.chatGUID, h);
     h = hashOptional(thread.serviceName, h);
-    h = qHashMulti(h, thread.lastMessagePreview, thread.lastMessageFromMe);
+    h = qHashMulti(h, thread.lastMessagePreview, thread.lastMessageFromMe, thread.participantHandles);
     for (const RecentComposeThread &sibling : thread.consolidatedSiblings)
         h = qHash(sibling, h);
     return qHash(thread.consolidatedSiblings.size(), h);

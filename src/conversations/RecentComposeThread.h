@@ -38,11 +38,17 @@ struct RecentComposeThread {
     // The other chats of the same person folded into this row, newest first; empty on rows
     // that were not folded. Siblings always share the row's platform.
     QList<RecentComposeThread> consolidatedSiblings;
+    // The other people of a Messages group (as the database or a draft to a group not yet made
+    // names them); empty for one-to-one chats and WhatsApp threads.
+    QStringList participantHandles;
 
     // The contact keys (ContactAvatarStore::canonicalKey) of the handle and of each
-    // consolidated sibling's handle; handles without a key are left out.
-    // (ConversationHandleMatcher.cpp)
+    // consolidated sibling's handle; handles without a key are left out. A group's handle names
+    // the chat, not a person: a group has no keys. (ConversationHandleMatcher.cpp)
     [[nodiscard]] QSet<QString> canonicalHandleKeys() const;
+    // The contact keys of the group's people; empty for a one-to-one chat.
+    // (ConversationHandleMatcher.cpp)
+    [[nodiscard]] QSet<QString> participantKeys() const;
 
     // A group chat: a Messages group, or a WhatsApp thread whose handle is a group id.
     [[nodiscard]] bool isGroupConversation() const;

@@ -1,6 +1,7 @@
 #include "messagespane/ConversationListPolicy.h"
 
 #include "conversations/BusinessFilter.h"
+#include "conversations/ConversationHandleMatcher.h"
 #include "priorities/ThreadPriorityPolicy.h"
 #include "workpersonal/WorkPersonalKeys.h"
 #include "workpersonal/WorkPersonalVisibility.h"
@@ -79,9 +80,9 @@ QList<MessageConversation> displayed(const QList<MessageConversation> &searched,
             rows = parts.priority + parts.rest;
     }
     if (pendingNewThread) {
-        const QSet<QString> keys = pendingNewThread->canonicalHandleKeys();
-        const bool shown = std::any_of(rows.begin(), rows.end(),
-            [&](const MessageConversation &c) { return c.recent.canonicalHandleKeys().intersects(keys); });
+        const bool shown = std::any_of(rows.begin(), rows.end(), [&](const MessageConversation &c) {
+            return ConversationHandleMatcher::standsFor(c.recent, *pendingNewThread);
+        });
         if (!shown)
             rows.prepend(MessageConversation { *pendingNewThread, std::nullopt });
     }
@@ -93,11 +94,9 @@ std::optional<QString> draftConversationSuccessor(
 {
     if (!gone.recent.id.startsWith(QLatin1String("draft-")))
         return std::nullopt;
-    const QSet<QString> keys = gone.recent.canonicalHandleKeys();
-    if (keys.isEmpty())
-        return std::nullopt;
     for (const MessageConversation &row : rows) {
-        if (row.recent.platform == gone.recent.platform && row.recent.canonicalHandleKeys().intersects(keys))
+        if (row.recent.platform == gone.recent.platform
+            && ConversationHandleMatcher::standsFor(row.recent, gone.recent))
             return row.id();
     }
     return std::nullopt;

@@ -171,13 +171,12 @@ void MessagesComposeRequests::finishHandoffSearch(const std::optional<RecentComp
         // A shown row sharing the thread's people stands in for it (the list then does not
         // head with the thread): that row is the one selected.
         QString id = found->id;
-        const QSet<QString> keys = found->canonicalHandleKeys();
         const QList<MessageConversation> &shown = m_options.pane->displayedConversations();
         const bool listed = std::any_of(
             shown.begin(), shown.end(), [&](const MessageConversation &c) { return c.id() == id; });
         if (!listed) {
             const auto standIn = std::find_if(shown.begin(), shown.end(),
-                [&](const MessageConversation &c) { return c.recent.canonicalHandleKeys().intersects(keys); });
+                [&](const MessageConversation &c) { return ConversationHandleMatcher::standsFor(c.recent, *found); });
             if (standIn != shown.end())
                 id = standIn->id();
         }

@@ -1,6 +1,7 @@
 #include "messagespane/MessagesPaneModel.h"
 
 #include "conversations/ConversationConsolidationPolicy.h"
+#include "conversations/ConversationHandleMatcher.h"
 #include "conversations/ConversationPagingPolicy.h"
 #include "conversations/ConversationSearchMergePolicy.h"
 #include "conversations/ConversationSearchPolicy.h"
@@ -272,9 +273,9 @@ void MessagesPaneModel::applyConversations(const QList<MessageConversation> &lis
     lookUpHandles(installed);
     MessagesViewState &state = *m_options.viewState;
     if (m_pendingNewThread && state.selectedConversationID() == m_pendingNewThread->id) {
-        const QSet<QString> keys = m_pendingNewThread->canonicalHandleKeys();
-        const auto loaded = std::find_if(list.begin(), list.end(),
-            [&](const MessageConversation &c) { return c.recent.canonicalHandleKeys().intersects(keys); });
+        const auto loaded = std::find_if(list.begin(), list.end(), [&](const MessageConversation &c) {
+            return ConversationHandleMatcher::standsFor(c.recent, *m_pendingNewThread);
+        });
         if (loaded != list.end()) {
             m_pendingNewThread.reset();
             state.setSelectedConversationID(loaded->id());

@@ -404,12 +404,29 @@ bool ReviewBubbleModel::handleConfirmKey()
         emit changed();
         return true;
     }
-    if (m_armedAtMs && m_deps.scheduler->elapsedMs() - *m_armedAtMs >= P::holdDurationMs(m_draft)) {
-        const Draft seen = m_armedVersion.value_or(m_draft);
-        disarm();
-        // As its own step, after the key has been handled.
-        m_deps.scheduler->schedule(0, this, [this, seen] { act(seen, false); });
+    if (!m_armedAtMs || m_confirmTask.isValid())
+        return true;
+    const qint64 early = P::holdDurationMs(m_draft) - (m_deps.scheduler->elapsedMs() - *m_armedAtMs);
+    if (early > 0) {
+        // Taken, but it acts only once the hold duration has passed since the first press, as a
+        // hold would: the bubble stays armed meanwhile, so a rewritten draft or Escape stops it.
+        cancelTimer(m_disarmTask);
+        showToast(
+            P::needsScheduleApproval(m_draft, m_scheduleApproved) ? QStringLiteral("Approving...") : QStringLiteral("Sending..."),
+            kTeal, false);
+        m_confirmTask = m_deps.scheduler->schedule(early, this, [this] {
+            m_confirmTask = {};
+            const Draft seen = m_armedVersion.value_or(m_draft);
+            disarm();
+            act(seen, false);
+        });
+        emit changed();
+        return true;
     }
+    const Draft seen = m_armedVersion.value_or(m_draft);
+    disarm();
+    // As its own step, after the key has been handled.
+    m_deps.scheduler->schedule(0, this, [this, seen] { act(seen, false); });
     return true;
 }
 
@@ -432,6 +449,7 @@ void ReviewBubbleModel::activate()
 void ReviewBubbleModel::disarm()
 {
     cancelTimer(m_disarmTask);
+    cancelTimer(m_confirmTask);
     const bool wasArmed = m_armed;
     m_armed = false;
     m_armedAtMs.reset();

@@ -176,7 +176,9 @@ public:
     // Says the draft's attachment issue aloud, as its issue line comes into view.
     Q_INVOKABLE void announceReviewIssue();
     Q_INVOKABLE void cancelHold();
-    // Return or Space; true when handled.
+    // Return or Space; true when handled. The first press arms the bubble for 4 s; the second
+    // acts, never sooner than the hold duration after the first (a quick second press is kept and
+    // acts when that time is over, saying so meanwhile; Escape or a rewritten draft still stops it).
     Q_INVOKABLE bool handleConfirmKey();
     // Escape; true when it disarmed.
     Q_INVOKABLE bool handleEscape();
@@ -263,6 +265,9 @@ private:
     bool m_armed = false;
     std::optional<qint64> m_armedAtMs;
     TimerId m_disarmTask;
+    // A second Return that came before the hold duration had passed since the first: it acts
+    // once that duration is over, unless disarmed first.
+    TimerId m_confirmTask;
     QString m_announcement;
     struct MovedNotice {
         QString threadKey;

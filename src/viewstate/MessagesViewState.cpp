@@ -29,9 +29,12 @@ MessagesViewState::MessagesViewState(Clock &clock, ConversationDataLoaders loade
     , m_clock(clock)
     , m_loaders(std::move(loaders))
     , m_runner(std::move(runner))
-    , m_ledgerFile(std::move(readLedgerFile))
+    , m_ledgerFile(readLedgerFile)
+    , m_selectionFile(ConversationSelectionFile::besideReadLedger(readLedgerFile))
 {
     m_readLedger = m_ledgerFile.load();
+    // The conversation open at the end of the last run; the pane keeps it once its list shows it.
+    m_selectedConversationID = m_selectionFile.load();
 }
 
 MessagesViewState::~MessagesViewState() = default;
@@ -76,6 +79,9 @@ void MessagesViewState::setSelectedConversationID(const std::optional<QString> &
     if (m_selectedConversationID == id)
         return;
     m_selectedConversationID = id;
+    // A failed save is not reported: the selection holds for the run, the next launch opens the
+    // first conversation.
+    (void)m_selectionFile.save(m_selectedConversationID, m_clock.now());
     emit selectedConversationIDChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "messages/ConversationReadLedger.h"
 #include "messages/ConversationReadLedgerFile.h"
+#include "messages/ConversationSelectionFile.h"
 #include "viewstate/ConversationDataLoaders.h"
 #include "viewstate/MessagesSortOrder.h"
 #include "viewstate/PendingComposeRequest.h"
@@ -31,8 +32,9 @@ namespace zarvo {
 // the read-state file) and a warm copy of the conversation list's rows.
 //
 // Main thread only. Database reads run through the injected loaders on worker threads; their
-// results come back to the main thread, and do nothing once the view state is gone. Only the read
-// marks outlive the run; everything else starts afresh at each launch.
+// results come back to the main thread, and do nothing once the view state is gone. The read
+// marks and the selected conversation outlive the run (so the next launch opens the conversation
+// the user left open); everything else starts afresh at each launch.
 //
 // Enumerations are exposed to views by their raw texts; optional texts and lists read as empty or
 // null when absent.
@@ -58,8 +60,9 @@ public:
     // Rows read to warm the conversation list: one page.
     static constexpr qsizetype kWarmPageSize = 120;
 
-    // Reads the read marks from the file at readLedgerFile (a missing or damaged file gives no
-    // marks and is left where it is). The clock must outlive the view state. Without a runner,
+    // Reads the read marks from the file at readLedgerFile, and the selected conversation from
+    // the selection file beside it (a missing or damaged file gives no marks or no selection and
+    // is left where it is). The clock must outlive the view state. Without a runner,
     // background jobs go to the global thread pool.
     MessagesViewState(Clock &clock, ConversationDataLoaders loaders,
         QString readLedgerFile = ConversationReadLedgerFile::defaultPath(), BackgroundRunner runner = {},
@@ -148,6 +151,7 @@ public:
     void warmRecentThreadsCache(bool includeWhatsApp);
 
     [[nodiscard]] const QString &readLedgerFile() const { return m_ledgerFile.path(); }
+    [[nodiscard]] const QString &selectionFile() const { return m_selectionFile.path(); }
 
     // Raw-text and variant faces of the properties, for views. Unknown raw texts are ignored.
     [[nodiscard]] QString lookbackText() const { return toString(m_lookback); }
@@ -199,6 +203,7 @@ private:
     ConversationDataLoaders m_loaders;
     BackgroundRunner m_runner;
     ConversationReadLedgerFile m_ledgerFile;
+    ConversationSelectionFile m_selectionFile;
 
     MessageLookback m_lookback = MessageLookback::SevenDays;
     WorkPersonalFilter m_workPersonalFilter = WorkPersonalFilter::All;

@@ -179,15 +179,18 @@ TEST(ConversationDraftMerge, AttachesByThreadKeyThenHandleThenSibling)
             { recent("imessage-42", "ann@x.com", 10, 42) }, { "imessage-42 +imessage|42" } },
         { "handle index ignores case and chat id", { draft("d", "ANN@x.com", 1) },
             { recent("imessage-42", "ann@x.com", 10, 42) }, { "imessage-42 +imessage|ann@x.com" } },
-        { "thread key before handle; the other thread gets its row",
+        { "thread key before handle; the person's thread by handle rides along",
             { draft("byChat", "ann@x.com", 1, Platform::IMessage, 7), draft("byHandle", "ann@x.com", 5) },
-            { recent("imessage-7", "ann@x.com", 10, 7) },
-            { "imessage-7 +imessage|7", "draft-imessage|ann@x.com +imessage|ann@x.com" } },
-        { "latest thread on one handle key is attached",
+            { recent("imessage-7", "ann@x.com", 10, 7) }, { "imessage-7 +imessage|7" } },
+        { "latest thread on one handle key is attached, the other rides along",
             { draft("early", "ann@x.com", 1, Platform::IMessage, 8),
                 draft("late", "ann@x.com", 2, Platform::IMessage, 9) },
-            { recent("imessage-7", "ann@x.com", 10, 7) },
-            { "imessage-7 +imessage|9", "draft-imessage|8 +imessage|8" } },
+            { recent("imessage-7", "ann@x.com", 10, 7) }, { "imessage-7 +imessage|9" } },
+        { "a thread replying into another listed chat of the person keeps to that chat",
+            { draft("toSeven", "ann@x.com", 1, Platform::IMessage, 7),
+                draft("toEight", "ann@x.com", 2, Platform::IMessage, 8) },
+            { recent("imessage-7", "ann@x.com", 10, 7), recent("imessage-8", "ann@x.com", 20, 8) },
+            { "imessage-8 +imessage|8", "imessage-7 +imessage|7" } },
         { "duplicate message keys: first recent wins", { draft("d", "ann@x.com", 1) },
             { recent("first", "Ann@x.com", 10), recent("second", "ann@x.com", 20) },
             { "first +imessage|ann@x.com" } },
@@ -206,8 +209,26 @@ TEST(ConversationDraftMerge, AttachesByThreadKeyThenHandleThenSibling)
         EXPECT_EQ(rowIds(mergeAllTime(DraftThread::group(c.drafts), c.recents)), c.rows) << c.name;
 }
 
-// A folded row carries one thread. A second thread keyed to another of its siblings must
-// still be listed, on a row of its own, rather than disappear behind the covered key.
+// The composer's autosave draft replies into the person's chat; a client's draft for the same
+// person is addressed by handle alone. The person keeps one row, which holds both drafts, oldest
+// first, under the chat's thread; another person's draft keeps its own row.
+TEST(ConversationDraftMerge, APersonsDraftsOnTwoThreadsShareThePersonsRow)
+{
+    const QList<Draft> drafts = { draft("client", "+12125550100", 30),
+        draft("autosave", "+12125550100", 5, Platform::IMessage, 7), draft("other", "bob@x.com", 1) };
+    const QList<MessageConversation> rows
+        = mergeAllTime(DraftThread::group(drafts), { recent("imessage-7", "+12125550100", 60, 7) });
+    ASSERT_EQ(rowIds(rows),
+        (QStringList { "imessage-7 +imessage|7", "draft-imessage|bob@x.com +imessage|bob@x.com" }));
+    QStringList ids;
+    for (const Draft &d : rows.at(0).draftThread->drafts)
+        ids.append(d.id);
+    EXPECT_EQ(ids, (QStringList { "autosave", "client" }));
+    EXPECT_EQ(rows.at(0).draftThread->draftCount(), 2);
+}
+
+// A folded row carries the drafts of every chat folded into it: a thread keyed to another of
+// its siblings is never lost behind the covered key, and never makes the person a second row.
 TEST(ConversationDraftMerge, ThreadOfASecondSiblingIsNeverLost)
 {
     RecentComposeThread folded = recent("imessage-1", "lead@x.com", 50, 1);
@@ -215,16 +236,23 @@ TEST(ConversationDraftMerge, ThreadOfASecondSiblingIsNeverLost)
         = { recent("imessage-2", "second@x.com", 40, 2), recent("imessage-3", "third@x.com", 30, 3) };
     const QList<Draft> drafts = { draft("toSecond", "second@x.com", 10, Platform::IMessage, 2),
         draft("toThird", "third@x.com", 20, Platform::IMessage, 3) };
+    const auto carried = [](const MessageConversation &row) {
+        QStringList ids;
+        for (const Draft &d : row.draftThread->drafts)
+            ids.append(d.id);
+        return ids;
+    };
 
     const QList<MessageConversation> rows = mergeAllTime(DraftThread::group(drafts), { folded });
-    EXPECT_EQ(rowIds(rows), (QStringList { "imessage-1 +imessage|2", "draft-imessage|3 +imessage|3" }));
+    ASSERT_EQ(rowIds(rows), (QStringList { "imessage-1 +imessage|2" }));
+    EXPECT_EQ(carried(rows.at(0)), (QStringList { "toSecond", "toThird" }));
 
-    // The lead's own thread takes the row; both sibling threads are listed.
+    // The lead's own thread takes the row; both sibling threads ride on it.
     const QList<Draft> three
         = drafts + QList<Draft> { draft("toLead", "lead@x.com", 5, Platform::IMessage, 1) };
-    EXPECT_EQ(rowIds(mergeAllTime(DraftThread::group(three), { folded })),
-        (QStringList {
-            "imessage-1 +imessage|1", "draft-imessage|3 +imessage|3", "draft-imessage|2 +imessage|2" }));
+    const QList<MessageConversation> all = mergeAllTime(DraftThread::group(three), { folded });
+    ASSERT_EQ(rowIds(all), (QStringList { "imessage-1 +imessage|1" }));
+    EXPECT_EQ(carried(all.at(0)), (QStringList { "toLead", "toSecond", "toThird" }));
 }
 
 TEST(ConversationDraftMerge, DraftOnlyRowFieldsAndSortOrder)
@@ -290,6 +318,11 @@ QList<MessageConversation> referenceMerge(const QList<DraftThread> &threads,
         return best;
     };
 
+    QSet<QString> listedKeys;
+    for (const RecentComposeThread &r : recents) {
+        if (!cutoff || (r.lastMessageDate && *r.lastMessageDate >= *cutoff))
+            listedKeys.insert(MessageConversation::messageKey(r));
+    }
     QList<MessageConversation> rows;
     QStringList keys;
     QList<qsizetype> attached;
@@ -305,9 +338,41 @@ QList<MessageConversation> referenceMerge(const QList<DraftThread> &threads,
                 break;
             hit = find(s);
         }
-        if (hit)
-            attached.append(*hit);
-        rows.append({ r, hit ? std::optional(threads.at(*hit)) : std::nullopt });
+        if (!hit) {
+            rows.append({ r, std::nullopt });
+            continue;
+        }
+        attached.append(*hit);
+        // The person's other threads on the row's handle keys, unless they reply into a listed
+        // chat or ride already.
+        QList<qsizetype> others;
+        QList<RecentComposeThread> chats { r };
+        chats.append(r.consolidatedSiblings);
+        for (const RecentComposeThread &chat : chats) {
+            for (qsizetype i = 0; i < threads.size(); ++i) {
+                if (i == *hit || attached.contains(i) || others.contains(i)
+                    || handleKeyOf(threads.at(i)) != MessageConversation::handleKey(chat)
+                    || listedKeys.contains(DraftThread::threadKey(threads.at(i).newestDraft())))
+                    continue;
+                others.append(i);
+            }
+        }
+        attached.append(others);
+        if (others.isEmpty()) {
+            rows.append({ r, threads.at(*hit) });
+            continue;
+        }
+        QList<Draft> joined;
+        for (const qsizetype i : QList<qsizetype> { *hit } + others)
+            for (const Draft &d : threads.at(i).drafts)
+                joined.append(d);
+        std::stable_sort(joined.begin(), joined.end(), [](const Draft &a, const Draft &b) {
+            return DraftThread::draftSortKey(a) < DraftThread::draftSortKey(b);
+        });
+        DraftList list;
+        for (const Draft &d : joined)
+            list.append(d);
+        rows.append({ r, DraftThread::ofSortedDrafts(threads.at(*hit).id, list) });
     }
     for (qsizetype i = 0; i < threads.size(); ++i) {
         if (!attached.contains(i))
@@ -376,7 +441,10 @@ TEST(ConversationDraftMerge, RandomInputsMatchTheReferenceAndListEveryThread)
             int carriers = 0;
             int ownRows = 0;
             for (const MessageConversation &row : rows) {
-                if (row.draftThread && row.draftThread->id == t.id)
+                const bool rides = row.draftThread
+                    && std::any_of(row.draftThread->drafts.begin(), row.draftThread->drafts.end(),
+                        [&](const Draft &d) { return d.id == t.drafts.at(0).id; });
+                if (rides)
                     ++(row.id().startsWith("draft-") ? ownRows : carriers);
             }
             EXPECT_TRUE((carriers > 0 && ownRows == 0) || (carriers == 0 && ownRows == 1))

@@ -161,6 +161,40 @@ TEST(ConversationListPolicy, ADraftConversationPassesItsSelectionToThePersonsCon
         << "only a conversation of drafts alone hands its selection on";
 }
 
+// A draft to a group not yet made, sent: its row hands on to the group with exactly its people,
+// never to one of them alone (the group's key text ends in that person's number), and a pending
+// group stays listed until that group is there.
+TEST(ConversationListPolicy, ASentGroupDraftPassesItsSelectionToTheGroupNotToOneOfItsPeople)
+{
+    MessageConversation drafted = row("draft-imessage|imessage-group-pending:5550001111|5550002222",
+        "imessage-group-pending:5550001111|5550002222", "Ann, Bo");
+    drafted.recent.isGroup = true;
+    drafted.recent.participantHandles = { "+1 (555) 000-1111", "+15550002222" };
+    const auto group = [](const QString &id, const QStringList &people) {
+        MessageConversation c = row(id, "chat" + id.right(1) + "55500022229");
+        c.recent.isGroup = true;
+        c.recent.participantHandles = people;
+        return c;
+    };
+    const MessageConversation bo = row("imessage-2", "+15550002222");
+    const MessageConversation ann = row("imessage-1", "+15550001111");
+    const MessageConversation trio = group("imessage-7", { "+15550001111", "+15550002222", "+15550003333" });
+    const MessageConversation pair = group("imessage-8", { "+15550002222", "5550001111" });
+
+    EXPECT_EQ(draftConversationSuccessor(drafted, { bo, ann, trio }), std::nullopt)
+        << "neither person alone nor a larger group is the new group";
+    EXPECT_EQ(draftConversationSuccessor(drafted, { bo, ann, trio, pair }), QString("imessage-8"));
+
+    EXPECT_TRUE(bo.recent.canonicalHandleKeys().contains("5550002222"));
+    EXPECT_TRUE(drafted.recent.canonicalHandleKeys().isEmpty()) << "a group's key text is no one's number";
+    EXPECT_TRUE(pair.recent.canonicalHandleKeys().isEmpty());
+
+    EXPECT_EQ(ids(displayed({ bo, ann, trio }, MessagesSortOrder::Recent, {}, drafted.recent)),
+        (QStringList { drafted.id(), "imessage-2", "imessage-1", "imessage-7" }));
+    EXPECT_EQ(ids(displayed({ bo, pair }, MessagesSortOrder::Recent, {}, drafted.recent)),
+        (QStringList { "imessage-2", "imessage-8" }));
+}
+
 TEST(ConversationListPolicy, SectionsAndDrawnLevels)
 {
     EXPECT_EQ(sectionLabel(true, true, MessagesSortOrder::PriorityFirst), "PRIORITY");

@@ -424,6 +424,57 @@ TEST_F(PaneFixture, ASentDraftsConversationHandsItsSelectionToThePersonsThread)
     EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("imessage-9"));
 }
 
+// The draft to a new group is sent while its row is selected: the selection waits on the group's
+// row while the group is not listed yet, and then takes the group, although a conversation with
+// each of its people is listed all along.
+TEST_F(PaneFixture, ASentGroupDraftsSelectionWaitsForTheNewGroupAndNeverGoesToOneOfItsPeople)
+{
+    RecentComposeThread ann = thread(QStringLiteral("imessage-1"), 3);
+    ann.handle = QStringLiteral("+15550001111");
+    RecentComposeThread bo = thread(QStringLiteral("imessage-2"), 4);
+    bo.handle = QStringLiteral("+15550002222");
+    firstPage = { { ann, bo }, false };
+    Draft draft;
+    draft.id = QStringLiteral("g1");
+    draft.imessage_group = IMessageGroupDraftTarget { std::nullopt,
+        { QStringLiteral("+15550001111"), QStringLiteral("+15550002222") },
+        { QStringLiteral("Ann"), QStringLiteral("Bo") } };
+    draft.to_handle = draft.imessage_group->canonicalRecipient();
+    draft.body = QStringLiteral("hello both");
+    draft.staged_at = testing::startTime().toString(Qt::ISODateWithMs);
+    drafts = { draft };
+    pane->reloadConversations();
+    runner.drain();
+    const auto drafted
+        = std::find_if(pane->displayedConversations().begin(), pane->displayedConversations().end(),
+            [](const MessageConversation &c) { return c.id().startsWith(QLatin1String("draft-")); });
+    ASSERT_NE(drafted, pane->displayedConversations().end());
+    const QString draftRow = drafted->id();
+    pane->selectConversation(draftRow);
+
+    // Sent; the list read next does not hold the group yet.
+    drafts[0].sent_at = testing::startTime().addSecs(5).toString(Qt::ISODateWithMs);
+    fingerprint = QStringLiteral("f2");
+    pane->reloadConversations(true);
+    runner.drain();
+    EXPECT_EQ(state->selectedConversationIDText(), draftRow);
+    ASSERT_FALSE(pane->displayedConversations().isEmpty());
+    EXPECT_EQ(pane->displayedConversations().first().id(), draftRow) << "the group's row heads the list";
+
+    RecentComposeThread group = thread(QStringLiteral("imessage-9"), 0);
+    group.handle = QStringLiteral("chat845106272955500022");
+    group.isGroup = true;
+    group.participantHandles = { QStringLiteral("+15550002222"), QStringLiteral("+15550001111") };
+    firstPage = { { group, ann, bo }, false };
+    fingerprint = QStringLiteral("f3");
+    pane->reloadConversations(true);
+    runner.drain();
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("imessage-9"));
+    EXPECT_EQ(paneIds(pane->displayedConversations()),
+        (QStringList {
+            QStringLiteral("imessage-9"), QStringLiteral("imessage-1"), QStringLiteral("imessage-2") }));
+}
+
 TEST_F(PaneFixture, TheRowMenuSetsAndClearsThePriorityOfItsThread)
 {
     firstPage = { threads(QStringLiteral("a"), 3, 0), false };

@@ -177,19 +177,45 @@ TEST_F(ReviewBubbleModelTest, AHoldSendsOnlyOnceTheWholeDurationHasPassed)
     }
 }
 
-TEST_F(ReviewBubbleModelTest, ReturnTwiceActsOnlyBetweenTheHoldDurationAndFourSeconds)
+// Return, Return: a second press soon after the first is taken, and acts once the hold duration
+// has passed since the first press (as a hold would, never sooner), saying so meanwhile; a later
+// one acts at once. A third press or Escape in the wait neither sends twice nor lets it go.
+TEST_F(ReviewBubbleModelTest, ReturnTwiceActsNoSoonerThanTheHoldDurationAfterTheFirstPress)
 {
     ReviewBubbleModel *m = stage(pending());
     ASSERT_TRUE(m->handleConfirmKey());
     EXPECT_TRUE(m->armed());
     EXPECT_EQ(m->toastText(), QStringLiteral("Press Return again to send"));
-    advance(500);
-    EXPECT_TRUE(m->handleConfirmKey()) << "swallowed";
-    EXPECT_TRUE(m->armed());
-    advance(700);
+    advance(400);
     EXPECT_TRUE(m->handleConfirmKey());
-    advance(0);
+    EXPECT_EQ(m->toastText(), QStringLiteral("Sending...")) << "the hint to press again no longer applies";
+    EXPECT_TRUE(m->handleConfirmKey()) << "a third press is the same confirmation";
+    advance(599);
+    EXPECT_EQ(sender.calls, 0) << "not before the hold duration since the first press";
+    advance(1);
     EXPECT_EQ(sender.calls, 1);
+    EXPECT_FALSE(m->armed());
+    advance(5000);
+    EXPECT_EQ(sender.calls, 1);
+
+    // Escape in the wait stops it; the hint is gone.
+    files.write(pending(QStringLiteral("d3")));
+    store->reload();
+    ReviewBubbleModel *stopped = host().modelFor(QStringLiteral("d3"));
+    ASSERT_TRUE(stopped->handleConfirmKey());
+    advance(100);
+    ASSERT_TRUE(stopped->handleConfirmKey());
+    EXPECT_TRUE(stopped->handleEscape());
+    EXPECT_EQ(stopped->toastText(), QString());
+    advance(2000);
+    EXPECT_EQ(sender.calls, 1);
+
+    // A second press between the hold duration and 4 s acts at once.
+    ASSERT_TRUE(stopped->handleConfirmKey());
+    advance(1200);
+    EXPECT_TRUE(stopped->handleConfirmKey());
+    advance(0);
+    EXPECT_EQ(sender.calls, 2);
 
     // Armed and left alone: gone at 4 s. A stale disarm timer never disarms a later arming.
     files.write(pending(QStringLiteral("d2")));
@@ -205,7 +231,7 @@ TEST_F(ReviewBubbleModelTest, ReturnTwiceActsOnlyBetweenTheHoldDurationAndFourSe
     advance(2500);
     EXPECT_FALSE(other->armed());
     EXPECT_EQ(other->toastText(), QString());
-    EXPECT_EQ(sender.calls, 1);
+    EXPECT_EQ(sender.calls, 2);
 }
 
 // An AI client rewrites the draft file while the user holds the bubble or between the two
@@ -275,6 +301,25 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
                 rewrite(true);
                 EXPECT_FALSE(m->armed());
                 EXPECT_EQ(m->toastText(), QString());
+            } },
+        { "after a quick second Return, while it waits out the hold duration",
+            [&](ReviewBubbleModel *m, const Rewrite &rewrite) {
+                ASSERT_TRUE(m->handleConfirmKey());
+                advance(300);
+                ASSERT_TRUE(m->handleConfirmKey());
+                advance(300);
+                rewrite(true);
+                advance(600);
+            } },
+        { "just before a quick second Return acts, published only after it",
+            [&](ReviewBubbleModel *m, const Rewrite &rewrite) {
+                ASSERT_TRUE(m->handleConfirmKey());
+                advance(300);
+                ASSERT_TRUE(m->handleConfirmKey());
+                advance(650);
+                rewrite(false);
+                advance(0);
+                advance(50);
             } },
         { "50 ms before the second Return, published only after it",
             [&](ReviewBubbleModel *m, const Rewrite &rewrite) {

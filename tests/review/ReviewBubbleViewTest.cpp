@@ -382,22 +382,25 @@ TEST_F(ReviewBubbleViewTest, ADiscardedDraftsModelIsFreedOnceTheDiscardEnds)
     }));
 }
 
-TEST_F(ReviewBubbleViewTest, ReturnTwiceSendsOnlyAfterTheHoldDuration)
+// Return, and Return again 0.4 s later: the second press is taken at once (the hint to press
+// again goes), and the draft is sent once the hold duration has passed since the first.
+TEST_F(ReviewBubbleViewTest, AQuickSecondReturnSendsOnceTheHoldDurationHasPassed)
 {
     control()->forceActiveFocus();
     ASSERT_TRUE(control()->hasActiveFocus());
     key(Qt::Key_Return);
     EXPECT_TRUE(model()->armed());
     EXPECT_EQ(model()->toastText(), QStringLiteral("Press Return again to send"));
-    advance(500);
+    advance(400);
     key(Qt::Key_Return);
+    EXPECT_EQ(model()->toastText(), QStringLiteral("Sending..."));
     EXPECT_EQ(sender.calls, 0);
-    EXPECT_TRUE(model()->armed());
-    advance(700);
-    key(Qt::Key_Return);
-    advance(100);
+    advance(600);
     EXPECT_EQ(sender.calls, 1);
     EXPECT_TRUE(sent());
+    key(Qt::Key_Return);
+    advance(1500);
+    EXPECT_EQ(sender.calls, 1) << "a sent draft takes no more confirmations";
 }
 
 // The keyboard road alone: Tab reaches the bubble and shows its focus ring, Return arms it with

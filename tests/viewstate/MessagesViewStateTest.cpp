@@ -418,6 +418,47 @@ TEST_F(MessagesViewStateTest, DamagedReadStateFileGivesNoMarksAndIsReplacedAtThe
     EXPECT_EQ(reread->readLedger().mark("imessage-1"), row.lastMessageDate);
 }
 
+// The conversation open when the application quit is the one selected at the next launch; a
+// damaged selection file selects nothing, stays until a selection is written, and is then kept
+// aside rather than overwritten.
+TEST_F(MessagesViewStateTest, TheSelectedConversationIsTheOneSelectedAtTheNextLaunch)
+{
+    const QString file = home.file(".orrin-mcp/messages-selection.json");
+    {
+        auto state = makeState();
+        EXPECT_EQ(state->selectionFile(), file);
+        EXPECT_FALSE(state->selectedConversationID());
+        state->setSelectedConversationIDText(QStringLiteral("imessage-7"));
+        state->setSelectedConversationIDText(QStringLiteral("whatsapp-15550001111@s.whatsapp.net"));
+    }
+    EXPECT_EQ(QFileInfo(file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    {
+        auto state = makeState();
+        EXPECT_EQ(state->selectedConversationID(), QStringLiteral("whatsapp-15550001111@s.whatsapp.net"));
+        state->setSelectedConversationID(std::nullopt);
+    }
+    EXPECT_FALSE(makeState()->selectedConversationID()) << "nothing selected is remembered too";
+
+    const char *damaged[] = { "not json", R"({"selected_conversation_id": 7})", R"(["imessage-1"])",
+        R"({"selected_conversation_id": ""})" };
+    for (const char *text : damaged) {
+        SCOPED_TRACE(text);
+        for (const QString &entry :
+            QDir(home.file(".orrin-mcp")).entryList({ "messages-selection.json.corrupt-*" }))
+            QFile::remove(home.file(".orrin-mcp/" + entry));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(text);
+        }
+        auto state = makeState();
+        EXPECT_FALSE(state->selectedConversationID());
+        state->setSelectedConversationIDText(QStringLiteral("imessage-3"));
+        EXPECT_EQ(QDir(home.file(".orrin-mcp")).entryList({ "messages-selection.json.corrupt-*" }).size(), 1);
+        EXPECT_EQ(makeState()->selectedConversationID(), QStringLiteral("imessage-3"));
+    }
+}
+
 TEST_F(MessagesViewStateTest, UnwritableReadStateFileKeepsTheMarksInMemory)
 {
     // A plain file stands where the data folder belongs, so nothing can be saved.

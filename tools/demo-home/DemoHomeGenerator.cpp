@@ -552,6 +552,8 @@ private:
         service["run_until_killed"] = true;
         service["socket"] = "~/.pelta-mcp/daemon.sock";
         service["pid_file"] = "~/.pelta-mcp/daemon.pid";
+        // What it sends goes into its cache, as the service's own sends do.
+        service["rpc"]["sent_cache"] = DemoHomeGenerator::whatsAppCachePath(m_final).toStdString();
         service["rpc"]["methods"] = {
             { "getConnectionStatus", { { "result", { { "state", "connected" } } } } },
             { "getThread",

@@ -56,14 +56,21 @@
 //              also does what the WhatsApp service does with a sent draft: in FOLDER/<draft_id>.json
 //              (the request's "draft_id", letters, digits, "-" and "_" only) it sets "sent_at" to
 //              the current time and "approval_state" to "approved", keeping every other member.
+//   "sent_cache": PATH   as the WhatsApp service does with what it sends: each successful
+//              "sendDraft" (the draft file's "to_handle" and "body", read from its
+//              "marks_draft_sent_in" folder) and "sendDirectMessage" ("thread_jid", "body") is a
+//              message of the user's in that thread: it heads the thread's next first "getThread"
+//              page (one without "before_ts") and is written into the WhatsApp cache at PATH
+//              (tables "messages" and "threads", as the service keeps them), so the conversation
+//              list shows it too. Each such send answers with a message id of its own.
 //   "subscribe": {"subscription_id": text, "frames": [{"delay_ms": N, "method": text, "params":
 //              object}, ...]}: the reply to "subscribe", then each notification after its delay;
 //              the connection then stays open until the client closes it.
 //   "log": PATH   appends every request line read.
 // A line that is not a JSON object answers -32700 with a null id.
 //
-// A path option ("socket", "pid_file", "record", "stdin_log", "log", "marks_draft_sent_in") that
-// starts with "~/" is taken under $HOME, so one file can name the caller's home folder.
+// A path option ("socket", "pid_file", "record", "stdin_log", "log", "marks_draft_sent_in", "sent_cache")
+// that starts with "~/" is taken under $HOME, so one file can name the caller's home folder.
 //
 // SIGTERM (unless ignored) and SIGINT remove the socket file and then end the process by that
 // signal, as a service killed by it would. Exit status 64 and a message on standard error for a
@@ -72,6 +79,7 @@
 #include "core/UniqueFd.h"
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <chrono>
@@ -83,6 +91,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -531,38 +540,132 @@ std::string isoNowMillis()
     return text;
 }
 
-// Records a send in the draft's file, as the WhatsApp service does; false when there is no such
-// draft (or its id is not a plain one).
-bool markDraftSent(const std::string &folder, const json &params)
+// Records a send in the draft's file, as the WhatsApp service does, and gives the draft as it
+// was; none when there is no such draft (or its id is not a plain one).
+std::optional<nlohmann::ordered_json> markDraftSent(const std::string &folder, const json &params)
 {
     if (!params.is_object() || !params.contains("draft_id") || !params["draft_id"].is_string())
-        return false;
+        return std::nullopt;
     const std::string id = params["draft_id"].get<std::string>();
     if (id.empty() || id.size() > 128
         || id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_")
             != std::string::npos)
-        return false;
+        return std::nullopt;
     std::lock_guard lock(g_rpcLogMutex);
     const std::string path = expandHome(folder) + "/" + id + ".json";
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return false;
+        return std::nullopt;
     std::stringstream buffer;
     buffer << in.rdbuf();
     nlohmann::ordered_json draft = nlohmann::ordered_json::parse(buffer.str(), nullptr, false);
     if (!draft.is_object())
-        return false;
+        return std::nullopt;
+    const nlohmann::ordered_json staged = draft;
     draft["approval_state"] = "approved";
     draft["sent_at"] = isoNowMillis();
     const std::string temporary = path + ".tmp." + std::to_string(::getpid());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     writeAll(fd, draft.dump(2) + "\n");
     ::fsync(fd);
     ::close(fd);
-    return ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (::rename(temporary.c_str(), path.c_str()) != 0)
+        return std::nullopt;
+    return staged;
 }
+
+// The messages the user sent through the fake, newest last, by thread id.
+std::mutex g_sentMutex;
+std::map<std::string, std::vector<json>> g_sent;
+unsigned g_sentCount = 0;
+
+// Writes a sent message into the WhatsApp cache as the service does; false when it cannot.
+bool writeSentToCache(const std::string &path, const json &message)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // The service holds its cache open, so its write-ahead log stays beside it, where readers
+    // watch for changes: the log is kept when this connection closes.
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    const std::string jid = message["thread_jid"].get<std::string>();
+    const std::string id = message["message_id"].get<std::string>();
+    const std::string body = message["body"].get<std::string>();
+    const sqlite3_int64 ts = message["ts"].get<sqlite3_int64>();
+    bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const auto run = [&](const char *sql, bool withMessage) {
+        sqlite3_stmt *statement = nullptr;
+        if (!ok || sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            ok = false;
+            return;
+        }
+        if (withMessage) {
+            sqlite3_bind_text(statement, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, 2, jid.data(), int(jid.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(statement, 3, ts);
+            sqlite3_bind_text(statement, 4, body.data(), int(body.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_text(statement, 1, jid.data(), int(jid.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(statement, 2, jid.size() > 5 && jid.compare(jid.size() - 5, 5, "@g.us") == 0);
+            sqlite3_bind_int64(statement, 3, ts);
+        }
+        ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_finalize(statement);
+    };
+    run("INSERT INTO threads (thread_jid, is_group, last_message_ts, updated_at) VALUES (?1, ?2, ?3, ?3) "
+        "ON CONFLICT(thread_jid) DO UPDATE SET last_message_ts = MAX(COALESCE(last_message_ts, 0), ?3), "
+        "updated_at = ?3",
+        false);
+    run("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) VALUES (?1, ?2, 1, ?3, ?4)", true);
+    ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    sqlite3_close_v2(db);
+    return ok;
+}
+
+// Keeps a message the user sent, for the thread's pages and the cache; gives its id.
+std::string recordSent(const json &rpc, const std::string &jid, const std::string &body)
+{
+    std::lock_guard lock(g_sentMutex);
+    const auto ts = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    char id[32];
+    std::snprintf(id, sizeof id, "3EB0SENT%08u", ++g_sentCount);
+    const json message = { { "message_id", id }, { "thread_jid", jid }, { "from_me", true }, { "ts", ts },
+        { "body", body }, { "message_type", "text" } };
+    g_sent[jid].push_back(message);
+    if (rpc.contains("sent_cache") && rpc["sent_cache"].is_string())
+        (void)writeSentToCache(expandHome(rpc["sent_cache"].get<std::string>()), message);
+    return id;
+}
+
+// A first page of a thread, headed by what was sent into it since the fake started.
+json withSentMessages(json reply, const json &params)
+{
+    if (!params.is_object() || params.contains("before_ts") || !params.contains("thread_jid")
+        || !params["thread_jid"].is_string() || !reply.is_object() || !reply.contains("result")
+        || !reply["result"].is_object())
+        return reply;
+    std::lock_guard lock(g_sentMutex);
+    const auto sent = g_sent.find(params["thread_jid"].get<std::string>());
+    if (sent == g_sent.end())
+        return reply;
+    json messages = json::array();
+    for (auto it = sent->second.rbegin(); it != sent->second.rend(); ++it)
+        messages.push_back(*it);
+    if (reply["result"].contains("messages") && reply["result"]["messages"].is_array())
+        for (const json &message : reply["result"]["messages"])
+            messages.push_back(message);
+    reply["result"]["messages"] = messages;
+    return reply;
+}
+
 
 void sendLine(int fd, const json &frame)
 {
@@ -637,9 +740,34 @@ void serveRpc(int fd, const json &rpc)
                 { "error", { { "code", -32601 }, { "message", "Method not found" } } } });
     } else {
         const json params = request.contains("params") ? request["params"] : json();
-        const json reply = chooseReply(methods[method], params);
-        if (reply.is_object() && reply.contains("marks_draft_sent_in") && reply["marks_draft_sent_in"].is_string()
-            && !markDraftSent(reply["marks_draft_sent_in"].get<std::string>(), params)) {
+        json reply = chooseReply(methods[method], params);
+        if (method == "getThread")
+            reply = withSentMessages(std::move(reply), params);
+        std::optional<nlohmann::ordered_json> sentDraft;
+        if (reply.is_object() && reply.contains("marks_draft_sent_in")
+            && reply["marks_draft_sent_in"].is_string())
+            sentDraft = markDraftSent(reply["marks_draft_sent_in"].get<std::string>(), params);
+        // What went out: the draft's thread and text, or the composer's.
+        const auto textOf = [](const auto &object, const char *key) {
+            return object.is_object() && object.contains(key) && object[key].is_string()
+                ? object[key].template get<std::string>()
+                : std::string();
+        };
+        std::string sentThread;
+        std::string sentBody;
+        if (sentDraft) {
+            sentThread = textOf(*sentDraft, "to_handle");
+            sentBody = textOf(*sentDraft, "body");
+        } else if (method == "sendDirectMessage") {
+            sentThread = textOf(params, "thread_jid");
+            sentBody = textOf(params, "body");
+        }
+        const bool sends = reply.is_object() && reply.contains("result") && reply["result"].is_object()
+            && reply["result"].value("ok", false) && !sentThread.empty();
+        if (sends && rpc.contains("sent_cache"))
+            reply["result"]["message_id"] = recordSent(rpc, sentThread, sentBody);
+        if (reply.is_object() && reply.contains("marks_draft_sent_in")
+            && reply["marks_draft_sent_in"].is_string() && !sentDraft) {
             sendLine(fd,
                 { { "jsonrpc", "2.0" }, { "id", id },
                     { "error", { { "code", -32026 }, { "message", "draft not found" } } } });
