@@ -1,5 +1,7 @@
 #include "console/ConsoleController.h"
 
+#include "design/ApplicationPalette.h"
+
 #include "console/ConsoleDrafts.h"
 #include "console/RailHoverMachine.h"
 #include "console/ZarvoSidebarAsset.h"
@@ -484,6 +486,9 @@ void ConsoleController::bindWindowAppearance(QQuickWindow *window)
     };
     apply();
     connect(this, &ConsoleController::operatorAppearanceChanged, window, apply);
+    // Menus, pop-ups, tool tips and Qt's dialogs draw from the application's palette: it follows
+    // the console's scheme.
+    ApplicationPalette::follow(AppearanceAttached::forWindow(window));
 }
 
 HistoryFeedModel *ConsoleController::createHistoryModel(QObject *owner)

@@ -1,7 +1,9 @@
 #include "design/Appearance.h"
+#include "design/ApplicationPalette.h"
 #include "design/Theme.h"
 #include "design/ViewHarness.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,36 @@ TEST(Theme, PortalValuesAndPaletteFallback)
     lightPalette.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
     lightPalette.setColor(QPalette::WindowText, QColor(0x10, 0x10, 0x10));
     EXPECT_FALSE(Theme::paletteIsDark(lightPalette));
+}
+
+
+// Menus, pop-ups, tool tips and Qt's own dialogs draw from the application's palette: it turns
+// dark with the window and back, and its text stays readable on its ground in both schemes.
+TEST(AppearanceView, TheApplicationPaletteFollowsTheWindowsScheme)
+{
+    Theme::instance()->setSystemDark(false);
+    const QPalette before = QGuiApplication::palette();
+    ViewHarness harness;
+    ASSERT_TRUE(harness.loadInline(surfaceQml)) << harness.lastError().toStdString();
+    ApplicationPalette::follow(AppearanceAttached::forWindow(&harness.view()));
+    EXPECT_GT(QGuiApplication::palette().color(QPalette::Window).lightness(), 200);
+
+    harness.setAppearance(QStringLiteral("dark"));
+    const QPalette dark = QGuiApplication::palette();
+    EXPECT_LT(dark.color(QPalette::Window).lightness(), 60);
+    EXPECT_LT(dark.color(QPalette::Base).lightness(), 80);
+    EXPECT_LT(dark.color(QPalette::ToolTipBase).lightness(), 100);
+    for (const auto &[ground, text] : { std::pair { QPalette::Window, QPalette::WindowText },
+                                      std::pair { QPalette::Base, QPalette::Text },
+                                      std::pair { QPalette::Button, QPalette::ButtonText },
+                                      std::pair { QPalette::ToolTipBase, QPalette::ToolTipText } })
+        EXPECT_GT(dark.color(text).lightness() - dark.color(ground).lightness(), 100) << ground;
+
+    harness.setAppearance(QStringLiteral("light"));
+    const QPalette light = QGuiApplication::palette();
+    EXPECT_GT(light.color(QPalette::Window).lightness(), 200);
+    EXPECT_GT(light.color(QPalette::Base).lightness() - light.color(QPalette::Text).lightness(), 100);
+    QGuiApplication::setPalette(before);
 }
 
 } // namespace

@@ -100,6 +100,19 @@ QList<UpcomingBirthday> BirthdayToolModel::rows() const
     return c.result()->upcoming;
 }
 
+QList<UpcomingBirthday> BirthdayToolModel::windowRows() const
+{
+    // The lists hold what their title says: an engine that answers with birthdays beyond the
+    // window chosen does not put them under "Next 30 days".
+    const int days = windowDaysOf(m_windowChoice);
+    QList<UpcomingBirthday> within;
+    for (const UpcomingBirthday &row : rows()) {
+        if (row.daysUntil >= 0 && row.daysUntil <= days)
+            within.append(row);
+    }
+    return within;
+}
+
 std::optional<UpcomingBirthday> BirthdayToolModel::rowByID(const QString &id) const
 {
     for (const UpcomingBirthday &row : rows())
@@ -173,22 +186,22 @@ QVariantList BirthdayToolModel::rowMaps(const QList<UpcomingBirthday> &list) con
 
 QVariantList BirthdayToolModel::approved() const
 {
-    return rowMaps(BirthdayInboxPolicy::approved(rows()));
+    return rowMaps(BirthdayInboxPolicy::approved(windowRows()));
 }
 
 QVariantList BirthdayToolModel::suggestions() const
 {
-    return rowMaps(BirthdayInboxPolicy::suggestions(rows(), m_snoozedSuggestionIDs));
+    return rowMaps(BirthdayInboxPolicy::suggestions(windowRows(), m_snoozedSuggestionIDs));
 }
 
 QVariantList BirthdayToolModel::otherUpcoming() const
 {
-    return rowMaps(BirthdayInboxPolicy::otherUpcoming(rows()));
+    return rowMaps(BirthdayInboxPolicy::otherUpcoming(windowRows()));
 }
 
 QVariantList BirthdayToolModel::dismissed() const
 {
-    return rowMaps(BirthdayInboxPolicy::dismissed(rows()));
+    return rowMaps(BirthdayInboxPolicy::dismissed(windowRows()));
 }
 
 QVariantList BirthdayToolModel::visibleGaps() const

@@ -162,6 +162,8 @@ signals:
 
 private:
     [[nodiscard]] QList<UpcomingBirthday> rows() const;
+    // The rows of the window chosen: none further away than its title says.
+    [[nodiscard]] QList<UpcomingBirthday> windowRows() const;
     [[nodiscard]] std::optional<UpcomingBirthday> rowByID(const QString &id) const;
     [[nodiscard]] QVariantMap rowMap(const UpcomingBirthday &row) const;
     [[nodiscard]] QVariantList rowMaps(const QList<UpcomingBirthday> &rows) const;

@@ -40,6 +40,10 @@ TEST(BirthdayDemoHome, TheStandInEngineListsTheHomesBirthdays)
         return controller.state() != BirthdayGeneratorController::State::Loading && controller.gapsLoaded();
     }, 30000));
     ASSERT_EQ(model.stateName(), "loaded") << controller.failureReason().toStdString();
+    // The home's birthdays fall on fixed days of the year: the whole year holds them all, whatever
+    // today is (the nearer windows hold only those due within them).
+    model.setWindowChoice(2);
+    ASSERT_TRUE(eventually([&] { return controller.state() == BirthdayGeneratorController::State::Loaded; }, 30000));
     EXPECT_EQ(model.approved().size(), 2);
     EXPECT_FALSE(model.suggestions().isEmpty());
     EXPECT_FALSE(model.visibleGaps().isEmpty());

@@ -120,6 +120,33 @@ TEST(BirthdayToolModel, ShowingLoadsUnlessRunningOrAlreadyOnTheWindow)
     }
 }
 
+// The lists hold what their title says: birthdays an engine answers with beyond the chosen
+// window (33 and 94 days away under "Next 30 days") are left out; the calendar still has them.
+TEST(BirthdayToolModel, TheListsHoldOnlyTheBirthdaysOfTheChosenWindow)
+{
+    Fixture f;
+    f.lastExport = f.scheduler.now();
+    QList<UpcomingBirthday> rows;
+    for (const auto &[name, days] : std::initializer_list<std::pair<const char *, int>> {
+             { "Soon", 4 }, { "Edge", 30 }, { "Later", 33 }, { "Far", 94 } }) {
+        UpcomingBirthday r = row(QString::fromLatin1(name), QString("+1555000") + QString::number(days));
+        r.daysUntil = days;
+        r.pinned = false;
+        rows.append(r);
+    }
+    f.controller.set(State::Loaded, list(30, rows));
+    f.model->appeared();
+    const auto names = [&] {
+        QStringList out;
+        for (const QVariantList &section : { f.model->approved(), f.model->suggestions(), f.model->otherUpcoming() })
+            for (const QVariant &r : section)
+                out << r.toMap().value("name").toString();
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList { "Edge", "Soon" }));
+}
+
 // A screen left open past midnight has the list counted again from the new day; within a day the
 // beat loads nothing.
 TEST(BirthdayToolModel, AListLoadedOnAnEarlierDayIsCountedAgainFromTheNewDay)

@@ -70,7 +70,10 @@ Item {
                         border.color: Precog.cyan
                     }
                 }
+                // A label stands under every few bars only, so it may be wider than its own bar:
+                // it is drawn whole, centred on it, never cut.
                 PrecogText {
+                    objectName: "trendLabel" + column.index
                     anchors.bottom: parent.bottom
                     anchors.horizontalCenter: parent.horizontalCenter
                     height: 10
@@ -79,8 +82,8 @@ Item {
                                                   : column.modelData.period !== undefined ? column.modelData.period : "")
                     font: Precog.caption2
                     color: Precog.textTertiary
-                    fontSizeMode: Text.HorizontalFit
-                    width: Math.max(parent.width, implicitWidth * 0.65)
+                    elide: Text.ElideNone
+                    width: implicitWidth
                     horizontalAlignment: Text.AlignHCenter
                 }
                 MouseArea {
