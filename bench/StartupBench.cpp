@@ -8,6 +8,14 @@
 // drafts of 50 context messages. The platform is offscreen unless QT_QPA_PLATFORM says otherwise.
 // ZARVO_BENCH_KEEP_HOMES keeps the homes (BenchLaunchHome). The resident figure here is read at
 // a fixed 3 s; the idle memory is measured by bench_IdleMemoryBench.
+//
+// ZARVO_BENCH_LARGE_HOME names a storage home the size of a long real history (made by the
+// realistic-data generator, make-home.sh: 1,000,000 messages in 5,300 chats). Its launches add
+// the steady state: the probe reports once the whole process has been quiet for 2 s (at most 5 %
+// of a core, no GUI-thread gap over 50 ms; at the latest 60 s after the first frame), and the
+// benchmark gives how long after the first frame that came (the slowest launch), and how many
+// launches never came to rest.
+// The home is only read (the application keeps its own state beside it, as on any home).
 #include "BenchLaunchHome.h"
 #include "BenchStagedDrafts.h"
 
@@ -48,14 +56,28 @@ struct Launch {
     double stretchesOver50 = -1;
     double longestStretchCpuMs = -1;
     double residentMb = -1;
+    // When the probe settled, counted from the first frame; whether the process was quiet then.
+    double settledAfterFirstFrameMs = -1;
+    bool settledQuietly = false;
     // Where the launch's time went: its steps and its stretches over 50 ms, as reported.
     std::string where;
 };
 
-Launch launch(const QString &program, const bench::BenchLaunchHome &home, int round)
+// The storage home named by ZARVO_BENCH_LARGE_HOME, or empty.
+QString largeHome()
+{
+    return qEnvironmentVariable("ZARVO_BENCH_LARGE_HOME");
+}
+
+Launch launch(const QString &program, const bench::BenchLaunchHome &home, int round, bool onLargeHome = false)
 {
     QProcessEnvironment settle;
     settle.insert(QStringLiteral("ZARVO_STARTUP_SETTLE_MS"), QStringLiteral("3000"));
+    if (onLargeHome) {
+        settle.insert(QStringLiteral("LUMARO_HOME"), largeHome());
+        settle.insert(QStringLiteral("ZARVO_STARTUP_QUIET_MS"), QStringLiteral("2000"));
+        settle.insert(QStringLiteral("ZARVO_STARTUP_SETTLE_LIMIT_MS"), QStringLiteral("60000"));
+    }
     qint64 spawnedAt = 0;
     const nlohmann::json json = home.launch(program, round, settle, 120000, &spawnedAt);
     if (!json.is_object() || json.value("first_frame_at_ms", qint64(-1)) < 0)
@@ -67,6 +89,8 @@ Launch launch(const QString &program, const bench::BenchLaunchHome &home, int ro
     out.stretchesOver50 = double(json["gui_stretches_over_50_ms"].get<int>());
     out.longestStretchCpuMs = double(json.value("longest_gui_stretch_cpu_ms", qint64(-1)));
     out.residentMb = double(json["resident_kb"].get<qint64>()) / 1024.0;
+    out.settledAfterFirstFrameMs = double(json.value("settled_after_first_frame_ms", qint64(-1)));
+    out.settledQuietly = json.value("settled_quietly", false);
     nlohmann::json where = nlohmann::json::object();
     for (const char *key : { "steps", "long_gui_stretches" }) {
         if (json.contains(key))
@@ -76,8 +100,11 @@ Launch launch(const QString &program, const bench::BenchLaunchHome &home, int ro
     return out;
 }
 
-void measure(benchmark::State &state, const QString &program, const bench::BenchLaunchHome &home)
+void measure(benchmark::State &state, const QString &program, const bench::BenchLaunchHome &home,
+    bool onLargeHome = false)
 {
+    double settled = 0;
+    int restless = 0;
     int round = 0;
     Launch last;
     double stretch = 0;
@@ -86,7 +113,7 @@ void measure(benchmark::State &state, const QString &program, const bench::Bench
     double beforeMain = 0;
     std::string frames;
     for (auto _ : state) {
-        last = launch(program, home, ++round);
+        last = launch(program, home, ++round, onLargeHome);
         if (last.firstFrameMs < 0) {
             state.SkipWithError("the launch did not report a first frame");
             return;
@@ -96,6 +123,8 @@ void measure(benchmark::State &state, const QString &program, const bench::Bench
         stretchCpu = std::max(stretchCpu, last.longestStretchCpuMs);
         resident = std::max(resident, last.residentMb);
         beforeMain += last.beforeMainMs;
+        settled = std::max(settled, last.settledAfterFirstFrameMs);
+        restless += last.settledQuietly ? 0 : 1;
         frames += (frames.empty() ? "" : ", ") + std::to_string(int(last.firstFrameMs)) + " ("
             + std::to_string(int(last.beforeMainMs)) + ")";
     }
@@ -106,6 +135,11 @@ void measure(benchmark::State &state, const QString &program, const bench::Bench
     // without the time it waited for a processor on a loaded machine.
     state.counters["longest_gui_cpu_ms"] = stretchCpu;
     state.counters["resident_MB"] = resident;
+    if (onLargeHome) {
+        // At rest: quiet for 2 s, counted from the first frame (the slowest launch).
+        state.counters["at_rest_after_first_frame_ms"] = settled;
+        state.counters["launches_never_at_rest"] = restless;
+    }
     // Each launch's first frame (of it, before main()), and the last launch's steps and long
     // stretches, so a figure can be traced to its cause.
     std::fprintf(stderr, "%s: first frames %s ms\n", qPrintable(program), frames.c_str());
@@ -122,6 +156,16 @@ void AppDemoHomeWithStagedDrafts(benchmark::State &state)
     measure(state, QStringLiteral(ZARVO_APP_PATH), draftsHome());
 }
 
+// The long history; its launches start from the demonstration home's configuration folders.
+void AppLargeHome(benchmark::State &state)
+{
+    if (largeHome().isEmpty()) {
+        state.SkipWithError("ZARVO_BENCH_LARGE_HOME names no storage home");
+        return;
+    }
+    measure(state, QStringLiteral(ZARVO_APP_PATH), demoHome(), true);
+}
+
 void FloorBareQuickWindow(benchmark::State &state)
 {
     measure(state, QStringLiteral(ZARVO_STARTUP_FLOOR_PATH), demoHome());
@@ -131,6 +175,7 @@ void FloorBareQuickWindow(benchmark::State &state)
 
 BENCHMARK(AppDemoHome)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppDemoHomeWithStagedDrafts)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(AppLargeHome)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(FloorBareQuickWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

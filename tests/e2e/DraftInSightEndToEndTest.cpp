@@ -1,6 +1,7 @@
 // The draft waiting for review stays in sight: a conversation whose thread holds a picture opens
-// at its newest message with the draft under it, the draft's editor opens with its Save button
-// on screen, and sending the draft leaves the conversation selected.
+// at its newest message with the draft under it, also when it is shown again after another one,
+// the draft's editor opens with its Save button on screen, and sending the draft leaves the
+// conversation selected.
 #include "DemoHomeApp.h"
 #include "TranscriptRows.h"
 
@@ -74,6 +75,38 @@ TEST_F(DraftInSight, AConversationWithAPictureOpensAtItsNewestMessageWithTheDraf
         << "the transcript stands at its end";
     EXPECT_TRUE(liesInViewport(bubble, transcript)) << "the draft is on screen";
     EXPECT_FALSE(transcript->property("moving").toBool());
+}
+
+TEST_F(DraftInSight, AConversationShownAgainOpensAtItsNewestMessage)
+{
+    QQuickItem *other = app.waitFor(QStringLiteral("conversationRow"), [](QQuickItem *item) {
+        return item->property("rowData").toMap().value(QStringLiteral("title")).toString()
+            == QStringLiteral("Mia Rodriguez");
+    });
+    ASSERT_NE(other, nullptr);
+    app.click(other);
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem *header = app.find(QStringLiteral("threadHeader"));
+        return header && DemoHomeApp::showsText(header, QStringLiteral("Mia Rodriguez"));
+    }));
+    QQuickItem *ava = app.waitFor(QStringLiteral("conversationRow"), [](QQuickItem *item) {
+        return item->property("rowData").toMap().value(QStringLiteral("title")).toString() == kAvaThompson;
+    });
+    ASSERT_NE(ava, nullptr);
+    app.click(ava);
+    QQuickItem *shown = nullptr;
+    ASSERT_TRUE(eventually(
+        [&] {
+            shown = app.find(QStringLiteral("transcript"));
+            return shown && app.find(QStringLiteral("holdableBubble"), bubbleShowing(kAvaStagedDraft), shown);
+        },
+        10000));
+    EXPECT_TRUE(eventually([&] { return shown->property("markerShown").toBool(); }, 10000))
+        << "contentY " << shown->property("contentY").toReal() << " of "
+        << shown->property("contentHeight").toReal();
+    EXPECT_TRUE(liesInViewport(
+        app.find(QStringLiteral("holdableBubble"), bubbleShowing(kAvaStagedDraft), shown), shown))
+        << "the draft is on screen";
 }
 
 TEST_F(DraftInSight, TheDraftsEditorOpensWithItsSaveButtonInSight)

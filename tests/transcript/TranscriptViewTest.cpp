@@ -5,6 +5,7 @@
 #include "drafts/DraftStore.h"
 #include "platform/FakeProcessInspector.h"
 #include "platform/InMemorySecretStore.h"
+#include "shell/SlicedIncubationController.h"
 #include "support/Eventually.h"
 #include "support/VirtualScheduler.h"
 #include "transcript/MessageConversationDetail.h"
@@ -12,15 +13,19 @@
 #include <QAccessible>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QPromise>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
@@ -358,6 +363,146 @@ TEST_F(TranscriptView, OpensAtTheBottomWhenTheRowsCameBeforeTheView)
     settle();
     EXPECT_TRUE(atBottom()) << "contentY " << contentY();
     EXPECT_GT(contentY(), 100);
+}
+
+// The last row grows after it was shown: in place as its receipt line appears, or made again
+// with a reaction on it. The end stays in sight for a reader who stood there; a reader who
+// scrolled up a little, with the last row still built below, stays where they were.
+struct LastRowGrowthCase {
+    const char *name;
+    void (*grow)(ContextMessage &);
+    bool scrolledUp;
+};
+
+void PrintTo(const LastRowGrowthCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class LastRowGrowth : public TranscriptView, public ::testing::WithParamInterface<LastRowGrowthCase> { };
+
+void markDelivered(ContextMessage &m)
+{
+    m.deliveredAt = kViewStart.addSecs(3600);
+}
+
+void addReaction(ContextMessage &m)
+{
+    MessageReaction loved;
+    loved.kind = MessageReaction::Kind::Loved;
+    loved.sender_handle = QStringLiteral("+15551234567");
+    m.reactions.append(loved);
+}
+
+TEST_P(LastRowGrowth, KeepsTheEndInSightForAReaderWhoStoodThere)
+{
+    // The last message is the user's, not yet delivered: no receipt line under it.
+    open(viewMessages(1, 60));
+    ASSERT_TRUE(atBottom());
+    if (GetParam().scrolledUp)
+        scrollToTopBy(60);
+    ASSERT_EQ(atBottom(), !GetParam().scrolledUp);
+    const qreal reading = contentY();
+    QList<ContextMessage> grown = viewMessages(1, 60);
+    ASSERT_TRUE(grown.last().from_me);
+    const auto rowItem = [&](const QString &id) -> QQuickItem * {
+        for (QQuickItem *item : list->property("contentItem").value<QQuickItem *>()->childItems())
+            if (item->objectName() == QLatin1String("transcriptRow") && item->isVisible()
+                && item->property("rowID").toString() == id)
+                return item;
+        return nullptr;
+    };
+    QQuickItem *shownRow = rowItem(transcriptStableID(grown.last()));
+    ASSERT_NE(shownRow, nullptr);
+    const qreal before = shownRow->height();
+    GetParam().grow(grown.last());
+    const QString grownID = transcriptStableID(grown.last());
+
+    answers.push_back(TranscriptContextPage { grown, true, 1000, false });
+    detail->loadMessages(0, true);
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem *row = rowItem(grownID);
+        return row && row->height() > before + 5;
+    })) << "the last row grew";
+    settle();
+    if (GetParam().scrolledUp) {
+        EXPECT_DOUBLE_EQ(contentY(), reading) << "a reader who scrolled up stays put";
+        EXPECT_FALSE(atBottom());
+        return;
+    }
+    EXPECT_TRUE(atBottom()) << "contentY " << contentY();
+    const auto top = rowTop(grownID);
+    ASSERT_TRUE(top.has_value());
+    EXPECT_LE(*top + rowItem(grownID)->height(), list->height() + 0.5) << "the grown row ends in sight";
+}
+
+INSTANTIATE_TEST_SUITE_P(TranscriptView, LastRowGrowth,
+    ::testing::Values(LastRowGrowthCase { "ItsReceiptLineAppearsAtTheEnd", markDelivered, false },
+        LastRowGrowthCase { "AReactionIsAddedAtTheEnd", addReaction, false },
+        LastRowGrowthCase { "ItsReceiptLineAppearsScrolledUp", markDelivered, true },
+        LastRowGrowthCase { "AReactionIsAddedScrolledUp", addReaction, true }),
+    [](const ::testing::TestParamInfo<LastRowGrowthCase> &info) { return std::string(info.param.name); });
+
+// A long transcript of rows of many heights, its rows ahead of the viewport built in slices as
+// the application builds them: the list's estimated height moves as each row is made, and the
+// view comes to rest at its end all the same, without dropping rows it is still building. (The
+// launch of the built application on a long history, tests/app, checks the same from outside.)
+TEST_F(TranscriptView, ALongTranscriptComesToRestAtItsEnd)
+{
+    static QStringList warnings;
+    warnings.clear();
+    static QtMessageHandler previous = nullptr;
+    previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+              if (text.contains(QLatin1String("destroyed during incubation")))
+                  warnings.append(text);
+              previous(type, context, text);
+          });
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+
+    SlicedIncubationController incubation;
+    harness.view().engine()->setIncubationController(&incubation);
+    QList<ContextMessage> history = viewMessages(1, 600);
+    for (int i = 0; i < history.size(); ++i) {
+        ContextMessage &m = history[i];
+        if (i % 7 == 0)
+            m.body = QStringLiteral("A longer message that wraps over several lines of the bubble, ")
+                         .repeated(1 + i % 4);
+        if (i % 5 == 0)
+            m.body = m.body.value_or(QString()) + QStringLiteral(" \U0001F35D\U0001F389");
+        if (i % 9 == 0) {
+            MessageReaction liked;
+            liked.kind = MessageReaction::Kind::Liked;
+            m.reactions.append(liked);
+        }
+    }
+    open(history, false);
+    ASSERT_EQ(list->property("count").toInt(), 600);
+
+    int moves = 0;
+    // At rest: a second with neither a move of the view nor a row being built.
+    qreal lastY = contentY();
+    QElapsedTimer still;
+    still.start();
+    const bool rested = eventually(
+        [&] {
+            const qreal y = contentY();
+            if (y != lastY)
+                ++moves;
+            if (y != lastY || incubation.incubatingObjectCount() > 0)
+                still.restart();
+            lastY = y;
+            return still.elapsed() >= 1000;
+        },
+        15000);
+    EXPECT_TRUE(rested) << moves << " moves of the view, " << incubation.incubatingObjectCount()
+                        << " rows still being built";
+    EXPECT_LT(moves, 20) << "the view kept moving to its end";
+    EXPECT_TRUE(atBottom()) << "contentY " << contentY();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.size()
+                                    << " rows dropped while being built: " << warnings.value(0).toStdString();
+    harness.view().setSource(QUrl());
+    harness.view().engine()->setIncubationController(nullptr);
 }
 
 TEST_F(TranscriptView, LiveRowsStayWithinTwiceTheVisibleOnes)
@@ -803,7 +948,8 @@ TEST_F(TranscriptView, AnEmptyWhatsAppReadRetriesWithTheReconnectLineUntilMessag
     EXPECT_FALSE(shows(QStringLiteral("emptyTranscript")));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(skeleton);
     ASSERT_NE(iface, nullptr);
-    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Loading messages, WhatsApp may be reconnecting"));
+    EXPECT_EQ(
+        iface->text(QAccessible::Name), QStringLiteral("Loading messages, WhatsApp may be reconnecting"));
 
     // The retry finds messages: the rows replace the skeleton and its line.
     answers.push_back(TranscriptContextPage { viewMessages(1, 12), true, 1000, false });

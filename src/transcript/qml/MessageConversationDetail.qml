@@ -85,33 +85,43 @@ Item {
             // The bottom marker row is on screen: the reader is at the bottom.
             readonly property bool markerShown: contentY + height >= originY + contentHeight - 1
             onMarkerShownChanged: if (root.detail) root.detail.setNearBottom(markerShown)
-            onContentHeightChanged: {
-                if (root.detail) root.detail.setNearBottom(markerShown)
-                keepBottomIfStoodThere()
-            }
+            onContentHeightChanged: if (root.detail) root.detail.setNearBottom(markerShown)
 
-            // Rows that change their height in place (a picture drawn once it is read, a draft's
-            // editor opening) and a viewport that shrinks keep the end in sight for a reader who
-            // stood at it; new rows, and a reader who scrolled up, follow the scrolling rules.
+            // Rows that change their height in place once made (a picture drawn once it is read,
+            // a reaction added, a draft's editor opening) and a viewport that shrinks keep the end
+            // in sight for a reader who stood at it; new rows, and a reader who scrolled up, follow
+            // the scrolling rules. The list's content height is no sign of such a change: it is an
+            // estimate that moves whenever rows are made, measured or dropped, also while the list
+            // builds the rows ahead of the viewport in slices, and moving the view on each of its
+            // moves would drop rows still being built and ask for them again, without end. Only a
+            // made row that changes its height (`rowResized`) or the viewport's own height count.
             // `stoodAtBottom` is taken at every move, so a change sees where the reader stood
             // before it.
             property bool stoodAtBottom: true
             property int rowsAtLastMove: 0
+            property bool keepBottomQueued: false
             function noteWhereTheReaderStands() {
                 stoodAtBottom = contentY + height >= originY + contentHeight - 1
                 rowsAtLastMove = count
             }
             onCountChanged: Qt.callLater(noteWhereTheReaderStands)
             onHeightChanged: keepBottomIfStoodThere()
+            function rowResized() { keepBottomIfStoodThere() }
             function keepBottomIfStoodThere() {
-                if (!stoodAtBottom || count === 0 || count !== rowsAtLastMove || dragging || flicking
-                        || follow.running || pendingScrolls > 0)
+                if (keepBottomQueued || !stoodAtBottom || count === 0 || count !== rowsAtLastMove || dragging
+                        || flicking || follow.running || pendingScrolls > 0)
                     return
+                // Once per turn, however many rows changed in it.
+                keepBottomQueued = true
                 Qt.callLater(function() {
+                    transcript.keepBottomQueued = false
                     if (!transcript.stoodAtBottom || transcript.count !== transcript.rowsAtLastMove
-                            || transcript.dragging || transcript.flicking || follow.running)
+                            || transcript.dragging || transcript.flicking || follow.running
+                            || transcript.pendingScrolls > 0)
                         return
-                    transcript.positionViewAtEnd()
+                    // Still at the end (a row above it changed in place): the view stays put.
+                    if (!transcript.markerShown)
+                        transcript.positionViewAtEnd()
                     transcript.noteWhereTheReaderStands()
                 })
             }
@@ -178,12 +188,17 @@ Item {
                 required property int topPadding
                 width: transcript.width - 56
                 height: column.implicitHeight + topPadding
-                // A draft whose bubble grows (its editor opening) is kept on screen.
-                property real drawnHeight: 0
+                // The height the row was made with, then each one it took since; -1 while it is
+                // being made. A made row that changes its height tells the list, and a draft whose
+                // bubble grows (its editor opening) is kept on screen.
+                property real drawnHeight: -1
+                Component.onCompleted: drawnHeight = height
                 onHeightChanged: {
+                    if (drawnHeight < 0 || height === drawnHeight) return
                     if (kind === "draft" && drawnHeight > 0 && height > drawnHeight)
                         Qt.callLater(transcript.revealGrownRow, row)
                     drawnHeight = height
+                    transcript.rowResized()
                 }
                 Column {
                     id: column
