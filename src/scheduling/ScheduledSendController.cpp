@@ -34,12 +34,18 @@ ScheduledSendController::ScheduledSendController(DraftStore &store, SettingsStor
         if (m_started)
             checkDue(m_scheduler.now());
     });
+    connect(&m_store, &DraftStore::draftsChanged, this, [this] {
+        if (m_started)
+            armNextPass();
+    });
 }
 
 ScheduledSendController::~ScheduledSendController()
 {
     if (m_timer.isValid())
         m_scheduler.cancel(m_timer);
+    if (m_nextPass.isValid())
+        m_scheduler.cancel(m_nextPass);
 }
 
 void ScheduledSendController::start()
@@ -83,6 +89,52 @@ void ScheduledSendController::checkDue(const QDateTime &now)
             break;
         }
     }
+    armNextPass();
+}
+
+void ScheduledSendController::armNextPass()
+{
+    if (m_nextPass.isValid())
+        m_scheduler.cancel(m_nextPass);
+    m_nextPass = {};
+    if (!m_store.loaded())
+        return;
+    const QDateTime now = m_scheduler.now();
+    const QuietHours quietHours = m_settings.quietHours();
+    std::optional<qint64> delay;
+    QStringList quick;
+    for (const Draft &draft : m_store.drafts()) {
+        if (draft.sent_at || !draft.scheduled_send_at)
+            continue;
+        const auto at = Draft::parseISO(*draft.scheduled_send_at);
+        if (!at)
+            continue;
+        qint64 wait = now.msecsTo(*at);
+        if (wait <= 0) {
+            // Due already: worth a pass only if it would go out, and only once a run for each
+            // draft. Whatever that pass leaves (a failed send, a hold) waits for the minute timer,
+            // so no change of the drafts brings pass after pass.
+            if (m_quickPassDone.contains(draft.id) || m_failureCounts.value(draft.id) > 0)
+                continue;
+            const ScheduledSendDecision decision = ScheduledSendPolicy::decide(draft, now, quietHours,
+                m_approvals, m_inFlight.contains(draft.id), m_sentMarkers.contains(draft.id));
+            if (decision.action != ScheduledSendDecision::Action::Fire
+                || m_store.deliveryStanding(draft).blocksSending())
+                continue;
+            quick << draft.id;
+            wait = 0;
+        }
+        delay = std::min(delay.value_or(wait), wait);
+    }
+    // Beyond the minute timer's reach the minute timer comes first anyway.
+    if (!delay || *delay >= kCheckIntervalMs)
+        return;
+    m_nextPass = m_scheduler.schedule(*delay, this, [this, quick] {
+        m_nextPass = {};
+        for (const QString &id : quick)
+            m_quickPassDone.insert(id);
+        checkDue(m_scheduler.now());
+    });
 }
 
 void ScheduledSendController::fire(const Draft &draft)

@@ -33,7 +33,8 @@ struct ScheduledSendOptions {
 // Sends scheduled drafts when they come due: only drafts whose schedule the user approved in
 // this application, and, unless the user asked for one to go out now, never more than 36 hours
 // late and never inside the quiet hours. A pass runs once at start (once the store has loaded), every minute,
-// and when the computer wakes. A draft that may not go out is held: its schedule_hold_reason is written and
+// when the computer wakes, when the next scheduled time comes, and soon after the drafts change
+// if one of them may go out now, so a draft goes out at its time rather than up to a minute late. A draft that may not go out is held: its schedule_hold_reason is written and
 // the user is told once per reason. A successful send is remembered in the marker file, so the
 // same draft is never sent twice by this controller, not even after a restart.
 //
@@ -93,6 +94,9 @@ private:
     void notifyHold(const Draft &draft, ScheduleHoldReason reason);
     void notifySent(const Draft &draft);
     void post(const QString &title, const QString &body, const QString &id);
+    // Sets the timer of the next pass that the drafts call for: at once when one may go out now
+    // (and has not failed in this run), else when the earliest later send time comes.
+    void armNextPass();
 
     DraftStore &m_store;
     SettingsStore &m_settings;
@@ -103,10 +107,12 @@ private:
     ScheduledSendOptions m_options;
     SystemResumeWatcher m_resume;
     TimerId m_timer;
+    TimerId m_nextPass;
     bool m_started = false;
     QSet<QString> m_inFlight;
     QHash<QString, int> m_failureCounts;
     QSet<QString> m_sentMarkers;
+    QSet<QString> m_quickPassDone;
 };
 
 } // namespace zarvo

@@ -648,6 +648,50 @@ TEST_F(ScheduledSendControllerTest, WakingFromSleepRunsAPass)
     EXPECT_EQ(sends.calls.size(), 1);
 }
 
+// A draft goes out at its time, not at the next minute: one staged already due goes at once,
+// one due in twenty seconds goes then, and a send that fails is not tried again before the
+// minute timer, however often the drafts change.
+TEST_F(ScheduledSendControllerTest, ADraftGoesOutAtItsTimeNotAtTheNextMinute)
+{
+    auto controller = makeController();
+    controller->start();
+    scheduler.advance(1000);
+
+    const Draft now = stage(scheduler.now().addSecs(-1));
+    const Draft soon = stage(scheduler.now().addSecs(20), true, QStringLiteral("Bo"));
+    const Draft unapproved = stage(scheduler.now().addSecs(-1), false, QStringLiteral("Cy"));
+    ASSERT_TRUE(eventually([&] { return store->drafts().size() == 3; }));
+    scheduler.runDue();
+    ASSERT_TRUE(eventually([&] { return finished == 1; }));
+    ASSERT_EQ(sends.calls.size(), 1);
+    EXPECT_EQ(sends.calls[0].id, now.id);
+
+    scheduler.advance(19 * 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sends.calls.size(), 1);
+    scheduler.advance(1000);
+    ASSERT_TRUE(eventually([&] { return finished == 2; }));
+    ASSERT_EQ(sends.calls.size(), 2);
+    EXPECT_EQ(sends.calls[1].id, soon.id);
+    EXPECT_EQ(onDisk(unapproved.id).schedule_hold_reason, QStringLiteral("needs_approval"));
+
+    sends.script = { SendResult::failure(QStringLiteral("No network."), 0) };
+    const Draft failing = stage(scheduler.now().addSecs(-1), true, QStringLiteral("Di"));
+    ASSERT_TRUE(eventually([&] { return store->drafts().size() == 4; }));
+    scheduler.runDue();
+    ASSERT_TRUE(eventually([&] { return finished == 3; }));
+    ASSERT_EQ(sends.calls.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        store->refresh();
+        scheduler.advance(1000);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(sends.calls.size(), 3);
+    scheduler.advance(ScheduledSendController::kCheckIntervalMs);
+    ASSERT_TRUE(eventually([&] { return sends.calls.size() == 4; }));
+    EXPECT_EQ(sends.calls[3].id, failing.id);
+}
+
 } // namespace
 
 namespace {
