@@ -1,17 +1,23 @@
+#include "analytics/AnalyticsClient.h"
 #include "composition/WebEngineSetup.h"
 #include "composition/ZarvoComponents.h"
+#include "core/Crypto.h"
 #include "core/HeapPolicy.h"
 #include "platform/BuildInfo.h"
 #include "shell/LumaroMenuApp.h"
 #include "shell/StartupProbe.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char *argv[])
 {
     const qint64 startedAt = zarvo::StartupProbe::monotonicNow();
     const qint64 startedCpu = zarvo::StartupProbe::threadCpuNow();
     zarvo::HeapPolicy::keepLargeBlocksOutOfTheHeap();
+    // Before any thread can reach libcrypto (Qt's network layer included): its clean-up at exit
+    // would race with pool threads that are still ending.
+    zarvo::Crypto::initialise();
     // The web engine must be prepared before the application object exists.
     zarvo::WebEngineSetup::initialize();
     QApplication qtApp(argc, argv);
@@ -20,13 +26,23 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QString::fromUtf8(zarvo::BuildInfo::bundleId().data(),
         qsizetype(zarvo::BuildInfo::bundleId().size())));
     const auto probe = zarvo::StartupProbe::fromEnvironment(startedAt, startedCpu);
-    auto options = zarvo::LumaroMenuApp::Options::fromEnvironment();
-    options.startupProbe = probe.get();
-    if (probe)
-        probe->mark(QStringLiteral("application object"));
-    options.components = std::make_shared<zarvo::ZarvoComponents>();
-    zarvo::LumaroMenuApp app(options);
-    if (probe)
-        probe->mark(QStringLiteral("stores"));
-    return app.run();
+    int code = 0;
+    {
+        auto options = zarvo::LumaroMenuApp::Options::fromEnvironment();
+        options.startupProbe = probe.get();
+        if (probe)
+            probe->mark(QStringLiteral("application object"));
+        options.components = std::make_shared<zarvo::ZarvoComponents>();
+        zarvo::LumaroMenuApp app(options);
+        if (probe)
+            probe->mark(QStringLiteral("stores"));
+        code = app.run();
+    }
+    // Every thread the application started ends before main returns, not among the static
+    // destructors at exit: the stores' own pools went with them; then the global pool (jobs of
+    // objects that are gone may still be finishing), and last the analytics upload thread, which
+    // those jobs may still have fed.
+    QThreadPool::globalInstance()->waitForDone();
+    zarvo::AnalyticsClient::shared().stopUploads();
+    return code;
 }
