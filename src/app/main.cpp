@@ -4,6 +4,7 @@
 #include "core/Crypto.h"
 #include "core/HeapPolicy.h"
 #include "platform/BuildInfo.h"
+#include "platform/ImageDecodeBudget.h"
 #include "shell/LumaroMenuApp.h"
 #include "shell/StartupProbe.h"
 
@@ -21,6 +22,9 @@ int main(int argc, char *argv[])
     // The web engine must be prepared before the application object exists.
     zarvo::WebEngineSetup::initialize();
     QApplication qtApp(argc, argv);
+    // One process-wide decode limit, set before any picture is read; each reader keeps to its
+    // own budget below it.
+    zarvo::ImageDecodeBudget::installProcessLimit();
     QApplication::setApplicationName(QStringLiteral("Zarvo"));
     // Names the installed desktop entry, so a desktop shows the window under its name and icon.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(zarvo::BuildInfo::bundleId().data(),
