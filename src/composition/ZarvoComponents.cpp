@@ -832,6 +832,11 @@ AnalyticsAccess &ZarvoComponents::analytics()
     return shared().analytics;
 }
 
+UrlOpener &ZarvoComponents::urlOpener()
+{
+    return shared().urlOpener;
+}
+
 AttachmentSpoolCleaner &ZarvoComponents::spoolCleaner()
 {
     return shared().spools;

@@ -3,15 +3,16 @@
 #include "core/AppStoragePaths.h"
 #include "core/QtScheduler.h"
 #include "platform/AutostartLoginItem.h"
+#include "platform/DesktopUrlOpener.h"
 #include "platform/QSettingsDefaults.h"
-#include "shell/AppcastUpdater.h"
-#include "shell/ControlManifestController.h"
 #include "preferences/DiagnosticsStore.h"
 #include "preferences/FeatureFlagStore.h"
 #include "preferences/LoginItemController.h"
-#include "shell/SendGate.h"
 #include "preferences/SettingsStore.h"
 #include "preferences/UpdaterController.h"
+#include "shell/AppcastUpdater.h"
+#include "shell/ControlManifestController.h"
+#include "shell/SendGate.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,7 @@ struct AppComponents::PlatformPieces {
     NoRemoteHosting remoteHosting;
     NoSpools spools;
     NoMigration migration;
+    DesktopUrlOpener urlOpener;
 };
 
 AppComponents::AppComponents() = default;
@@ -208,6 +210,7 @@ std::unique_ptr<ControlManifestController> AppComponents::makeControlManifest()
         ControlManifestController::defaultConfig(), &SendGate::shared());
     controller->setDiagnosticsLogger(
         [this](const QString &name, const QVariantMap &metadata) { logDiagnostics(name, metadata); });
+    controller->setUrlOpener(&urlOpener());
     return controller;
 }
 
@@ -272,6 +275,11 @@ ClientConfigMigration &AppComponents::configMigration()
 Scheduler &AppComponents::scheduler()
 {
     return pieces().scheduler;
+}
+
+UrlOpener &AppComponents::urlOpener()
+{
+    return pieces().urlOpener;
 }
 
 void AppComponents::logDiagnostics(const QString &name, const QVariantMap &metadata)

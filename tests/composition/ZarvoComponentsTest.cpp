@@ -4,32 +4,33 @@
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
 #include "aiusage/AIUsageSettingsSection.h"
+#include "analytics/AnalyticsClient.h"
 #include "automations/AutomationController.h"
 #include "automations/AutomationStore.h"
-#include "analytics/AnalyticsClient.h"
 #include "composition/ContactPhotosSetup.h"
 #include "composition/LedgerUsageReporting.h"
-#include "preferences/FeatureFlagStore.h"
-#include "settings/FeatureFlagOverridesModel.h"
-#include "settings/ScheduledMessagesModel.h"
-#include "settings/SettingsSections.h"
-#include "design/ContactPhotos.h"
 #include "conversations/ContactNameResolver.h"
+#include "design/ContactPhotos.h"
 #include "drafts/DraftSender.h"
 #include "labs/dontghost/DontGhostPaths.h"
 #include "labs/eq/EQPaths.h"
 #include "platform/FakeContactsSource.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/VCardContactsSource.h"
-#include "preferences/VadivozArireKeychain.h"
-#include "settings/AIKeysSectionModel.h"
+#include "preferences/FeatureFlagStore.h"
 #include "preferences/SettingsStore.h"
+#include "preferences/VadivozArireKeychain.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/ScheduledSendController.h"
 #include "services/ContactAvatarStore.h"
 #include "services/ContactsExporter.h"
 #include "services/HealthChecks.h"
 #include "services/IMessageDaemonController.h"
+#include "settings/AIKeysSectionModel.h"
+#include "settings/FeatureFlagOverridesModel.h"
+#include "settings/ScheduledMessagesModel.h"
+#include "settings/SettingsSections.h"
+#include "shell/ControlManifestController.h"
 #include "shell/SendGate.h"
 #include "workpersonal/WorkPersonalStore.h"
 
@@ -511,4 +512,18 @@ TEST(ZarvoComponents, AvatarsShowTheAvatarStoresPhotosOnceFound)
     store.reset();
     EXPECT_FALSE(photos->photo(QStringLiteral("+14155550100"), photos->revision()).isValid());
     photos->setLookup({});
+}
+
+// The control banner's "Learn more" opens its link through the run's one opener of web addresses.
+TEST(ZarvoComponents, TheControlBannerOpensItsLinkThroughTheRunsOpener)
+{
+    TempHome home;
+    ZarvoComponents components;
+    const std::unique_ptr<ControlManifestController> manifest = components.makeControlManifest();
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->urlOpener(), &components.urlOpener());
+    EXPECT_FALSE(manifest->openBannerLink()) << "no banner, nothing to open";
+
+    AppComponents plain;
+    EXPECT_EQ(plain.makeControlManifest()->urlOpener(), &plain.urlOpener());
 }
