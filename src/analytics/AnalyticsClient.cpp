@@ -102,6 +102,17 @@ void AnalyticsClient::syncUploads()
         queue->sync();
 }
 
+void AnalyticsClient::stopUploads()
+{
+    std::unique_ptr<AnalyticsUploader> stopped;
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        stopped = std::move(m_uploader);
+    }
+    // Outside the lock: the queue's last jobs may still read the client.
+    stopped.reset();
+}
+
 void AnalyticsClient::observeFDAGranted(bool granted)
 {
     AnalyticsUploader *queue = uploader();

@@ -117,6 +117,10 @@ public:
     // Returns once the upload queue has run everything posted before (nothing when it has not
     // started).
     void syncUploads();
+    // Ends the upload queue as its destructor would at exit, but now: its thread is joined as the
+    // application ends, so that it does not end among the static destructors. A later configure()
+    // starts a new queue. Only once no other thread uses the client.
+    void stopUploads();
 
     // The recorded captures, oldest first.
     [[nodiscard]] QList<Capture> captures() const;

@@ -565,6 +565,11 @@ bool AutomationsPaneModel::pauseEnabled() const
 
 void AutomationsPaneModel::save()
 {
+    saveEditor(false);
+}
+
+void AutomationsPaneModel::saveEditor(bool approving)
+{
     m_formError.reset();
     const QDateTime now = m_deps.clock.now();
     const QDateTime firstRun = m_nextRunAt > now ? m_nextRunAt : now;
@@ -602,11 +607,15 @@ void AutomationsPaneModel::save()
     copy.cadence = m_cadence;
     copy.recurrenceInterval = interval;
     copy.weekdays = normalizedWeekdays();
-    // The due time moves only when the first send or the schedule was changed: renaming an
-    // automation whose run is overdue keeps that run.
+    // The due time moves when the first send or the schedule was changed, when the stored one
+    // cannot be read (a client's proposal may hold anything: the form shows its own time, which is
+    // what gets saved), and on an approval, which schedules from the time shown or now, never from
+    // a past that would make the first run stale. Renaming an approved automation whose run is
+    // overdue keeps that run.
     const bool scheduleTouched = !m_loaded || m_loaded->nextRunAt != m_nextRunAt || m_loaded->cadence != m_cadence
         || m_loaded->interval != interval || (isWeekly(m_cadence) && m_loaded->weekdays != m_selectedWeekdays);
-    if (scheduleTouched) {
+    const bool unreadable = !MessageAutomation::parseISO(selected->nextRunAt).has_value();
+    if (scheduleTouched || unreadable || approving) {
         copy.nextRunAt = MessageAutomation::formatISO(firstRun);
         copy.recurrenceAnchorAt = copy.nextRunAt;
     }
@@ -625,7 +634,7 @@ void AutomationsPaneModel::approve()
     if (!selected)
         return;
     const QString id = selected->id;
-    save();
+    saveEditor(true);
     (void)m_deps.store.approve(id);
     m_selectedID = id;
     loadSelected();

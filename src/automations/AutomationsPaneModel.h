@@ -177,6 +177,10 @@ signals:
     void historyChanged();
 
 private:
+    // The save behind save() and approve(); an approval always schedules from the form's time or
+    // now.
+    void saveEditor(bool approving);
+
     void loadSelected();
     void setSelectedID(std::optional<QString> id);
     void refreshContacts();

@@ -1,5 +1,6 @@
 #include "composition/EQSetup.h"
 
+#include "aiclient/VadivozArireKeyControls.h"
 #include "composition/Kept.h"
 #include "composition/LabKeys.h"
 #include "composition/ToolAccessGate.h"
@@ -26,6 +27,9 @@ ToolPane makeEQPane(const EQRunServices &services, QObject *owner)
     auto *screen
         = new EQScreen({ controller, &keys.keychain, &clipboard->get(), services.relativeTimes }, owner);
     auto *gate = makeToolAccessGate(QStringLiteral("EQ"), 14, owner);
+    if (services.keyControls)
+        QObject::connect(
+            services.keyControls, &VadivozArireKeyControls::changed, screen, &EQScreen::recheckKey);
     if (qGuiApp)
         QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, screen, &EQScreen::recheckKey);
     return { QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/EQ/qml/EQView.qml")), screen,

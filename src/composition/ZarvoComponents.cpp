@@ -643,10 +643,14 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         options.intros.insert(QStringLiteral("chatterfold"),
             QUrl(QStringLiteral("qrc:/qt/qml/Zarvo/Recap/qml/ChatterfoldIntroView.qml")));
     }
-    // EQ over the run's keys, usage ledger and clipboard (EQSetup).
+    // EQ over the run's keys, usage ledger and clipboard (EQSetup), told of keys Settings changes.
     addToolPane(options, QStringLiteral("eq"),
-        makeEQPane({ shared().secrets, defaults->get(), clock,
-                       qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()), relativeTimes },
+        makeEQPane(
+            { shared().secrets, defaults->get(), clock,
+                qobject_cast<AIUsageLedger *>(delegate.aiUsageLedger()), relativeTimes,
+                delegate.vadivozArire() ? delegate.vadivozArire()->findChild<VadivozArireKeyControls *>(
+                    QStringLiteral("keyControls"))
+                                        : nullptr },
             holder.get()));
     // Birthday Texts over the run's one birthday controller (BirthdaysSetup).
     if (auto *birthdayController
@@ -852,6 +856,11 @@ std::unique_ptr<StartableController> ZarvoComponents::makeMessageNotifications(S
 AnalyticsAccess &ZarvoComponents::analytics()
 {
     return shared().analytics;
+}
+
+UrlOpener &ZarvoComponents::urlOpener()
+{
+    return shared().urlOpener;
 }
 
 AttachmentSpoolCleaner &ZarvoComponents::spoolCleaner()

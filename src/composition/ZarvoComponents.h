@@ -58,6 +58,7 @@ public:
     std::unique_ptr<QObject> makeKeepTabsController(QObject &keepTabsStore, ThreadPriorityAccess &priorities) override;
 
     AnalyticsAccess &analytics() override;
+    UrlOpener &urlOpener() override;
     AttachmentSpoolCleaner &spoolCleaner() override;
     ClientConfigMigration &configMigration() override;
     RemoteHosting &remoteHosting() override;

@@ -77,7 +77,7 @@ private:
 
 ContactNameResolver ContactNameResolver::load()
 {
-    return loadFile(AppStoragePaths::orrinDataFolder() + QStringLiteral("/contacts-cache.json"));
+    return loadFile(AppStoragePaths::contactsSideFile());
 }
 
 ContactNameResolver ContactNameResolver::loadFile(const QString &path)

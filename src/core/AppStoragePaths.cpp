@@ -51,6 +51,22 @@ QString peltaDataFolder()
 {
     return storageRoot() + QLatin1Char('/') + QLatin1String(kPeltaFolder);
 }
+QString contactsSideFile()
+{
+    return contactsSideFileBelow(storageRoot());
+}
+
+QString birthdaysSideFile()
+{
+    return orrinDataFolder() + QLatin1Char('/') + QLatin1String(kBirthdaysSideFileName);
+}
+
+QString contactsSideFileBelow(const QString &root)
+{
+    return root + QLatin1Char('/') + QLatin1String(kOrrinFolder) + QLatin1Char('/')
+        + QLatin1String(kContactsSideFileName);
+}
+
 QString realOrrinDataFolder()
 {
     return realHome() + QLatin1Char('/') + QLatin1String(kOrrinFolder);

@@ -13,6 +13,8 @@ namespace AppStoragePaths {
 inline constexpr const char *kHomeOverrideVariable = "LUMARO_HOME";
 inline constexpr const char *kOrrinFolder = ".orrin-mcp";
 inline constexpr const char *kPeltaFolder = ".pelta-mcp";
+inline constexpr const char *kContactsSideFileName = "contacts-cache.json";
+inline constexpr const char *kBirthdaysSideFileName = "birthdays-cache.json";
 
 // The trimmed LUMARO_HOME value, or nothing when it is unset or blank. A leading tilde is
 // not expanded.
@@ -39,6 +41,14 @@ QString realPeltaDataFolder();
 
 // <root>/Library/Messages/chat.db below the storage root.
 QString messagesDatabasePath();
+
+// The contacts side files: the address book's names and birthdays, written by the contacts
+// export and read by every name look-up, all at this one place below the storage root (so a
+// demonstration home carries its own people and the real home's files are left alone).
+QString contactsSideFile();
+QString birthdaysSideFile();
+// The same files below another root, as a test home or a tool given its own home lays them out.
+QString contactsSideFileBelow(const QString &root);
 
 // The path with a leading "~" (alone or followed by "/") replaced by the real home folder;
 // any other path, "~user/..." included, as it is.

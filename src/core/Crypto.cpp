@@ -29,8 +29,15 @@ struct MdCtxDeleter {
 
 } // namespace
 
+void initialise()
+{
+    // A failure here leaves libcrypto to start itself at its first use, as it would without us.
+    [[maybe_unused]] static const bool started = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+}
+
 QByteArray sha256(QByteArrayView data)
 {
+    initialise();
     QByteArray digest(kSha256Size, Qt::Uninitialized);
     // The one-shot SHA256() cannot fail: it uses no provider lookup and no allocation.
     SHA256(bytes(data), static_cast<size_t>(data.size()), reinterpret_cast<unsigned char *>(digest.data()));
@@ -44,6 +51,7 @@ QString sha256Hex(QByteArrayView data)
 
 std::optional<QByteArray> hmacSha256(QByteArrayView key, QByteArrayView data)
 {
+    initialise();
     if (key.size() > std::numeric_limits<int>::max())
         return std::nullopt;
     QByteArray mac(kSha256Size, Qt::Uninitialized);
@@ -57,6 +65,7 @@ std::optional<QByteArray> hmacSha256(QByteArrayView key, QByteArrayView data)
 
 bool ed25519Verify(QByteArrayView publicKey, QByteArrayView message, QByteArrayView signature)
 {
+    initialise();
     if (publicKey.size() != kEd25519PublicKeySize || signature.size() != kEd25519SignatureSize)
         return false;
     std::unique_ptr<EVP_PKEY, PkeyDeleter> key(
@@ -73,6 +82,7 @@ bool ed25519Verify(QByteArrayView publicKey, QByteArrayView message, QByteArrayV
 
 std::optional<QByteArray> randomBytes(int count)
 {
+    initialise();
     if (count < 0)
         return std::nullopt;
     QByteArray out(count, Qt::Uninitialized);
@@ -83,6 +93,7 @@ std::optional<QByteArray> randomBytes(int count)
 
 bool constantTimeEquals(QByteArrayView a, QByteArrayView b)
 {
+    initialise();
     if (a.size() != b.size())
         return false;
     return CRYPTO_memcmp(bytes(a), bytes(b), static_cast<size_t>(a.size())) == 0;

@@ -11,6 +11,15 @@ namespace zarvo {
 // Every function is safe to call from any thread.
 namespace Crypto {
 
+// Starts libcrypto without its clean-up at exit. By default libcrypto frees its global state
+// from an exit handler, while a pool thread that used it may still be ending: QThread::wait()
+// returns before the thread's thread-local destructors have run, and libcrypto's own one then
+// reaches state the exit handler is freeing. The process's memory goes back to the system at
+// exit anyway, so nothing is lost by keeping it. Only the first start of libcrypto in the
+// process decides, so main calls this before anything else, and every function here (and any
+// other direct use of libcrypto) calls it too. Safe to call again and from any thread.
+void initialise();
+
 inline constexpr int kSha256Size = 32;
 inline constexpr int kEd25519PublicKeySize = 32;
 inline constexpr int kEd25519SignatureSize = 64;

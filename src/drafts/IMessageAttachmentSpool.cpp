@@ -1,6 +1,7 @@
 #include "drafts/IMessageAttachmentSpool.h"
 
 #include "core/AppStoragePaths.h"
+#include "core/Crypto.h"
 #include "drafts/SpoolFileFlags.h"
 
 #include <QDir>
@@ -220,6 +221,7 @@ IMessageAttachmentSpool::Result IMessageAttachmentSpool::prepareIMessageAttachme
     // One pass: every chunk is counted, hashed and written before the next read.
     if (::lseek(sourceFd.get(), 0, SEEK_SET) != 0)
         return Error::ChangedSnapshot;
+    Crypto::initialise();
     std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest(EVP_MD_CTX_new());
     if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
         return Error::SpoolUnavailable;

@@ -1,12 +1,16 @@
 #include "messages/AttachmentThumbnailLoader.h"
 
 #include "messages/MemoryCache.h"
+#include "platform/ImageDecodeBudget.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <cmath>
 
 namespace zarvo {
+
+static_assert(AttachmentThumbnailLoader::kAllocationLimitMB <= ImageDecodeBudget::kProcessLimitMegabytes,
+    "the process-wide limit must leave room for the loader's own budget");
 
 namespace {
 
@@ -30,16 +34,14 @@ QString decimalText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// A reader that picks the format from the bytes (attachment names can be anything) and refuses
-// to allocate more than the limit. Only regular files are opened, so a pipe cannot block a
-// loader thread.
+// A reader that picks the format from the bytes (attachment names can be anything). Only regular
+// files are opened, so a pipe cannot block a loader thread.
 bool openReader(QImageReader &reader, const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
     reader.setFileName(path);
     reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(AttachmentThumbnailLoader::kAllocationLimitMB);
     return reader.canRead();
 }
 
@@ -118,6 +120,10 @@ std::optional<QImage> AttachmentThumbnailLoader::load(const QString &path, int m
         if (target != declared)
             reader.setScaledSize(target);
     }
+    // Within the loader's own budget, as it will be decoded (at the smaller size where the format
+    // can); the process-wide limit is left as the application set it.
+    if (!ImageDecodeBudget::fits(reader, kAllocationLimitMB))
+        return std::nullopt;
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())

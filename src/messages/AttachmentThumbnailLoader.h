@@ -10,7 +10,7 @@ namespace zarvo {
 // Previews of image attachments: the size at which to show one in a bubble, and a thumbnail.
 // Files come from arbitrary senders, so decoding is bounded: an image whose header declares more
 // than kMaxDeclaredSide pixels on a side or kMaxDeclaredPixels in all is refused before any pixel
-// is decoded, and the decoder may allocate at most kAllocationLimitMB.
+// is decoded, and one that would take more than kAllocationLimitMB once decoded is not read.
 //
 // Results are kept in two process-wide memory caches (160 thumbnails, 512 sizes); failures are
 // not cached, so a later call tries again. Any thread may call these; nothing is written to disk.

@@ -128,7 +128,9 @@ std::optional<ThreadPriorityEntry> ThreadPriorityStore::priority(
         return std::nullopt;
     const ThreadPriorityMap &map = priorities(platform);
     const auto it = map.constFind(*key);
-    if (it == map.cend())
+    // A level outside the three is no flag, wherever the entry came from: it must never beat a
+    // sibling's real level.
+    if (it == map.cend() || !threadPriorityLevelFromRaw(it->level))
         return std::nullopt;
     return *it;
 }

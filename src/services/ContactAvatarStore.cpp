@@ -2,6 +2,7 @@
 
 #include "core/ContactKey.h"
 #include "core/PoolJob.h"
+#include "platform/ImageDecodeBudget.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -145,7 +146,10 @@ QImage ContactAvatarStore::decodeThumbnail(const QByteArray &data)
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(kDecodeLimitMegabytes);
+    // The process-wide allocation limit is the largest any reader has; a contact photo keeps
+    // to its own, smaller budget.
+    if (!ImageDecodeBudget::fits(reader, kDecodeLimitMegabytes))
+        return {};
     QImage image;
     if (!reader.read(&image))
         return {};

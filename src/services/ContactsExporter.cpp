@@ -79,8 +79,6 @@ ContactsExporter::ContactsExporter(
     , m_options(std::move(options))
     , m_authorizationStatus(source.authorizationStatus())
 {
-    if (m_options.folder.isEmpty())
-        m_options.folder = AppStoragePaths::realHome() + QStringLiteral("/.orrin-mcp");
     connect(&m_source, &ContactsSource::contactsChanged, this, [this] {
         log(QStringLiteral("CNContactStoreDidChange fired, refreshing sidecar"));
         exportNow();
@@ -91,12 +89,14 @@ ContactsExporter::~ContactsExporter() = default;
 
 QString ContactsExporter::contactsFilePath() const
 {
-    return m_options.folder + u'/' + QLatin1String(kContactsFileName);
+    return m_options.folder.isEmpty() ? AppStoragePaths::contactsSideFile()
+                                      : m_options.folder + u'/' + QLatin1String(kContactsFileName);
 }
 
 QString ContactsExporter::birthdaysFilePath() const
 {
-    return m_options.folder + u'/' + QLatin1String(kBirthdaysFileName);
+    return m_options.folder.isEmpty() ? AppStoragePaths::birthdaysSideFile()
+                                      : m_options.folder + u'/' + QLatin1String(kBirthdaysFileName);
 }
 
 QString ContactsExporter::permissionWord(ContactsAuthorization status)

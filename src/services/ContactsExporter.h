@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppStoragePaths.h"
 #include "platform/ContactsSource.h"
 
 #include <QDateTime>
@@ -16,9 +17,9 @@ namespace zarvo {
 
 class Clock;
 
-// Writes the address book into two JSON side files in ~/.orrin-mcp of the real home, so that
-// processes without address-book access can name phone numbers and e-mail addresses and know
-// birthdays:
+// Writes the address book into two JSON side files in .orrin-mcp of the storage home (where
+// every name look-up reads them: AppStoragePaths), so that processes without address-book access
+// can name phone numbers and e-mail addresses and know birthdays:
 // - "contacts-cache.json": every contact key mapped to the contact's display name;
 // - "birthdays-cache.json": one record per contact with a known birthday.
 // Without access both files are still written, empty, with the reason in "permission_status".
@@ -36,8 +37,8 @@ public:
     static constexpr int kSchemaVersion = 1;
     static constexpr int kBirthdaysCacheSchemaVersion = 1;
     static constexpr const char *kSource = "menubar-cnContactStore";
-    static constexpr const char *kContactsFileName = "contacts-cache.json";
-    static constexpr const char *kBirthdaysFileName = "birthdays-cache.json";
+    static constexpr const char *kContactsFileName = AppStoragePaths::kContactsSideFileName;
+    static constexpr const char *kBirthdaysFileName = AppStoragePaths::kBirthdaysSideFileName;
 
     struct BirthdayRecord {
         QString name;
@@ -53,7 +54,8 @@ public:
     };
 
     struct Options {
-        // The folder of the side files; empty: ".orrin-mcp" of the real home.
+        // The folder of the side files; empty: the storage home's, as AppStoragePaths names it
+        // at each write.
         QString folder;
         // Runs a job off the main thread; unset: the global thread pool.
         std::function<void(std::function<void()>)> runInBackground;

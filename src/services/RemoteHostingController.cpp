@@ -316,6 +316,8 @@ void RemoteHostingController::startHosting()
     process->setStandardErrorFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::SeparateChannels);
     connect(process, &QProcess::started, this, [this, process] { onHostStarted(process); });
+    connect(process, &QProcess::bytesWritten, this,
+        [this, process](qint64 bytes) { onHostWrote(process, bytes); });
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] { onHostOutput(process); });
     connect(process, &QProcess::finished, this, [this, process] { onHostFinished(process); });
     connect(process, &QProcess::errorOccurred, this,
@@ -333,11 +335,22 @@ void RemoteHostingController::onHostStarted(QProcess *process)
         { QStringLiteral("host"), m_account->host },
         { QStringLiteral("credential"), m_account->credential } };
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    // The write only queues the line: whether it reached the host is told by bytesWritten (all of
+    // it taken) or by a write error (the host closed its input first).
+    m_startLineLeft = bytes.size();
     if (process->write(bytes) != bytes.size()) {
         stopHosting(false);
         setStatus(kStartFailedText);
-        return;
     }
+}
+
+void RemoteHostingController::onHostWrote(QProcess *process, qint64 bytes)
+{
+    if (m_process != process || m_startLineLeft <= 0)
+        return;
+    m_startLineLeft -= bytes;
+    if (m_startLineLeft > 0)
+        return;
     m_isHosting = true;
     m_status = kConnectingText;
     setHostingPreference(true);
@@ -359,15 +372,18 @@ void RemoteHostingController::onHostFinished(QProcess *process)
 {
     if (m_process != process)
         return;
+    // A host that ended before it took its start line never started.
+    const bool started = m_startLineLeft <= 0;
     stopHosting(false);
-    setStatus(kHostStoppedText);
+    setStatus(started ? kHostStoppedText : kStartFailedText);
 }
 
 void RemoteHostingController::onHostError(QProcess *process, int error)
 {
     if (m_process != process)
         return;
-    if (error == QProcess::FailedToStart || (error == QProcess::WriteError && !m_isHosting)) {
+    // Only the start line is ever written, so a write error means the host never got it.
+    if (error == QProcess::FailedToStart || (error == QProcess::WriteError && m_startLineLeft > 0)) {
         stopHosting(false);
         setStatus(kStartFailedText);
     }
@@ -406,6 +422,7 @@ void RemoteHostingController::stopHosting(bool preservePreference)
 {
     stopProcess(preservePreference);
     m_output.clear();
+    m_startLineLeft = 0;
     m_isHosting = false;
     if (!preservePreference)
         setHostingPreference(false);

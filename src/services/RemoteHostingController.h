@@ -111,6 +111,7 @@ private:
     void clearPairingState();
 
     void onHostStarted(QProcess *process);
+    void onHostWrote(QProcess *process, qint64 bytes);
     void onHostOutput(QProcess *process);
     void onHostFinished(QProcess *process);
     void onHostError(QProcess *process, int error);
@@ -137,6 +138,9 @@ private:
     QUuid m_generation;
 
     QPointer<QProcess> m_process;
+    // Bytes of the start line not yet taken by the host's input. QProcess::write() only queues
+    // them; hosting has started once the host's pipe has taken all of them.
+    qint64 m_startLineLeft = 0;
     RemoteHostOutput m_output;
 };
 

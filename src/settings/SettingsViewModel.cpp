@@ -55,11 +55,17 @@ QVariantMap SettingsViewModel::sections() const
 
 void SettingsViewModel::viewCreated()
 {
+    m_appeared = false;
     setAdvancedExpanded(false);
     for (QObject *section : std::as_const(m_options.sections)) {
         if (section && section->metaObject()->indexOfMethod("resetViewState()") >= 0)
             QMetaObject::invokeMethod(section, "resetViewState");
     }
+}
+
+void SettingsViewModel::viewDestroyed()
+{
+    m_appeared = false;
 }
 
 void SettingsViewModel::openWindow(const QString &windowId)

@@ -69,8 +69,11 @@ public:
     void addSection(const QString &name, QObject *section) { m_options.sections.insert(name, section); }
 
     // A new view of the pane was made: its view state starts afresh (the Advanced group closed,
-    // no confirmation shown).
+    // no confirmation shown), and a request waits until it has appeared.
     Q_INVOKABLE void viewCreated();
+    // The pane's view went (the console switched to another pane): a request made from then on
+    // waits for the next view to appear, rather than being served to no view at all.
+    Q_INVOKABLE void viewDestroyed();
     Q_INVOKABLE void openWindow(const QString &windowId);
 
     // The pane came on screen (the console switched to it or the window opened): the appearance

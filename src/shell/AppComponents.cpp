@@ -4,16 +4,17 @@
 #include "core/QtScheduler.h"
 #include "platform/AutostartLoginItem.h"
 #include "platform/BuildInfo.h"
+#include "platform/DesktopUrlOpener.h"
 #include "platform/LoginItemTarget.h"
 #include "platform/QSettingsDefaults.h"
-#include "shell/AppcastUpdater.h"
-#include "shell/ControlManifestController.h"
 #include "preferences/DiagnosticsStore.h"
 #include "preferences/FeatureFlagStore.h"
 #include "preferences/LoginItemController.h"
-#include "shell/SendGate.h"
 #include "preferences/SettingsStore.h"
 #include "preferences/UpdaterController.h"
+#include "shell/AppcastUpdater.h"
+#include "shell/ControlManifestController.h"
+#include "shell/SendGate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,6 +114,7 @@ struct AppComponents::PlatformPieces {
     NoRemoteHosting remoteHosting;
     NoSpools spools;
     NoMigration migration;
+    DesktopUrlOpener urlOpener;
 };
 
 AppComponents::AppComponents() = default;
@@ -212,6 +214,7 @@ std::unique_ptr<ControlManifestController> AppComponents::makeControlManifest()
         ControlManifestController::defaultConfig(), &SendGate::shared());
     controller->setDiagnosticsLogger(
         [this](const QString &name, const QVariantMap &metadata) { logDiagnostics(name, metadata); });
+    controller->setUrlOpener(&urlOpener());
     return controller;
 }
 
@@ -276,6 +279,11 @@ ClientConfigMigration &AppComponents::configMigration()
 Scheduler &AppComponents::scheduler()
 {
     return pieces().scheduler;
+}
+
+UrlOpener &AppComponents::urlOpener()
+{
+    return pieces().urlOpener;
 }
 
 void AppComponents::logDiagnostics(const QString &name, const QVariantMap &metadata)

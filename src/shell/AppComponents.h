@@ -20,6 +20,7 @@ class Scheduler;
 class SettingsStore;
 class UpdateBackend;
 class UpdaterController;
+class UrlOpener;
 
 // Makes the delegate's long-lived stores and controllers and reaches the process-wide services.
 // The delegate decides the order and the arguments; this decides the objects. The base class
@@ -87,6 +88,8 @@ public:
     virtual AttachmentSpoolCleaner &spoolCleaner();
     virtual ClientConfigMigration &configMigration();
     virtual Scheduler &scheduler();
+    // Opens web addresses on the desktop: the control banner's "Learn more" among them.
+    virtual UrlOpener &urlOpener();
     virtual void logDiagnostics(const QString &name, const QVariantMap &metadata = {});
     // True when a read-only open of the real home's Messages database succeeds.
     virtual bool probeFullDiskAccess();

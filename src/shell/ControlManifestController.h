@@ -91,6 +91,7 @@ public:
     void setDiagnosticsLogger(DiagnosticsLogger logger) { m_log = std::move(logger); }
     void setServiceStops(ServiceStop imessageStop, ServiceStop whatsappStop);
     void setUrlOpener(UrlOpener *opener) { m_urlOpener = opener; }
+    [[nodiscard]] UrlOpener *urlOpener() const { return m_urlOpener; }
     void setUpdater(UpdaterController *updater);
 
     // Applies the verified cache, starts the 900-second timer and a first check. Once.

@@ -284,6 +284,10 @@ VadivozArireLLMClient VadivozArireController::clientFor(const LabModelSelection 
 
 void VadivozArireController::generateVoice()
 {
+    // One run at a time: a second would write the same voice files and pay for every request
+    // twice.
+    if (isBusy())
+        return;
     const std::optional<LabModelSelection> chosen = selection();
     if (!chosen) {
         setStatus(VadivozArireStatus::failed(QLatin1String(kNoKeyMessage)));

@@ -115,7 +115,7 @@ public:
 
     // Reloads the profiles and guides of the voice folder; empties the log.
     Q_INVOKABLE void loadExisting();
-    // Starts a run and returns at once.
+    // Starts a run and returns at once; does nothing while a run is going.
     Q_INVOKABLE void generateVoice();
     // Revises one guide by the instruction; `done` gets the new markdown or nothing, on the
     // main thread. Writes no file.

@@ -1,5 +1,8 @@
 #include "transcript/ComposerDropPolicy.h"
 
+#include "core/UserRuntimeFolder.h"
+#include "platform/ImageDecodeBudget.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +17,9 @@
 #include <unistd.h>
 
 namespace zarvo::ComposerDropPolicy {
+
+static_assert(kMaxDecodeMegabytes <= ImageDecodeBudget::kProcessLimitMegabytes,
+    "the process-wide limit must leave room for a drop's own budget");
 
 std::optional<DropPayload> firstAttachable(const QList<DropPayload> &payloads)
 {
@@ -88,10 +94,11 @@ std::optional<QString> writeDroppedImage(const QByteArray &bytes, const QString 
     if (bytes.startsWith(pngMagic)) {
         png = bytes;
     } else {
-        QImageReader::setAllocationLimit(kMaxDecodeMegabytes);
         QBuffer input;
         input.setData(bytes);
         QImageReader reader(&input);
+        if (!ImageDecodeBudget::fits(reader, kMaxDecodeMegabytes))
+            return std::nullopt;
         const QImage image = reader.read();
         if (image.isNull())
             return std::nullopt;
@@ -129,7 +136,7 @@ std::optional<QString> writeDroppedImage(const QByteArray &bytes, const QString 
 
 QString defaultDropsFolder()
 {
-    return QDir(QDir::tempPath()).filePath(QString::fromLatin1(kDropsFolderName));
+    return QDir(UserRuntimeFolder::path()).filePath(QString::fromLatin1(kDropsFolderName));
 }
 
 } // namespace zarvo::ComposerDropPolicy

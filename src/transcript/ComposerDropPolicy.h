@@ -19,7 +19,7 @@ struct DropPayload {
 // Which dropped item becomes the composer's attachment, and where dropped image bytes go.
 namespace ComposerDropPolicy {
 
-// Decoding a dropped image may allocate at most this much.
+// A dropped image that would take more than this once decoded is not read.
 inline constexpr int kMaxDecodeMegabytes = 256;
 inline constexpr const char *kReadFailure = "Couldn't read the dropped image.";
 inline constexpr const char *kDropsFolderName = "lumaro-drops";
@@ -44,12 +44,13 @@ inline constexpr const char *kDropsFolderName = "lumaro-drops";
 // is a link, not a folder, not the user's own, or open to others.
 [[nodiscard]] std::optional<QString> ensureDropsFolder(const QString &folder);
 
-// Writes the bytes as a PNG file (PNG bytes as they are, other images decoded under the
-// allocation limit and re-encoded) named by a fresh lower-case UUID, created exclusively with
+// Writes the bytes as a PNG file (PNG bytes as they are, other images decoded within
+// kMaxDecodeMegabytes and re-encoded) named by a fresh lower-case UUID, created exclusively with
 // mode 0600 and never through a link. None on any failure.
 [[nodiscard]] std::optional<QString> writeDroppedImage(const QByteArray &bytes, const QString &folder);
 
-// "lumaro-drops" in the temporary folder.
+// "lumaro-drops" in this user's own runtime folder (UserRuntimeFolder): the temporary folder is
+// shared by every local user, and a fixed name there could be made first by another.
 [[nodiscard]] QString defaultDropsFolder();
 
 } // namespace ComposerDropPolicy

@@ -73,7 +73,7 @@ struct TranscriptServices {
     Defaults *defaults = nullptr; // null: the reaction explanation is never remembered
     Scheduler *scheduler = nullptr; // required
     QObject *reviewHost = nullptr; // the staged-draft review bubbles' host; may be null
-    // Where dropped images are written; empty: "lumaro-drops" in the temporary folder.
+    // Where dropped images are written; empty: ComposerDropPolicy::defaultDropsFolder().
     QString dropsFolder;
 };
 

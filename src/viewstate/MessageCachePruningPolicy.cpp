@@ -25,7 +25,7 @@ ThreadMessageCache pruned(const ThreadMessageCache &cache, const QDateTime &now,
             const ThreadMessageCacheEntry &y = b->second;
             if (x.lastAccessedAt != y.lastAccessedAt)
                 return x.lastAccessedAt > y.lastAccessedAt;
-            return x.storeSequence > y.storeSequence;
+            return x.useSequence > y.useSequence;
         });
         usable.resize(keep);
     }

@@ -18,7 +18,7 @@ inline constexpr int kMaxEntries = 16;
 [[nodiscard]] bool isUsable(const ThreadMessageCacheEntry &entry, const QDateTime &now);
 
 // Drops the entries that are no longer usable; when more than maxEntries remain, keeps the
-// maxEntries most recently stored (by lastAccessedAt, then by store order). A maxEntries below 0
+// maxEntries most recently used (by lastAccessedAt, then by order of use). A maxEntries below 0
 // counts as 0.
 [[nodiscard]] ThreadMessageCache pruned(
     const ThreadMessageCache &cache, const QDateTime &now, int maxEntries);

@@ -157,11 +157,13 @@ void MessagesViewState::clearMessageCaches()
     setInFlightPreloads({});
 }
 
-std::optional<ThreadMessageCacheEntry> MessagesViewState::cachedMessages(const QString &conversationID) const
+std::optional<ThreadMessageCacheEntry> MessagesViewState::cachedMessages(const QString &conversationID)
 {
     const auto found = m_messageCache.find(conversationID);
     if (found == m_messageCache.end() || !MessageCachePruningPolicy::isUsable(found->second, m_clock.now()))
         return std::nullopt;
+    found->second.lastAccessedAt = m_clock.now();
+    found->second.useSequence = ++m_useSequence;
     return found->second;
 }
 
@@ -182,7 +184,7 @@ void MessagesViewState::storeMessages(const QList<ContextMessage> &messages,
     entry.olderCursor = olderCursor;
     entry.cachedAt = m_clock.now();
     entry.lastAccessedAt = m_clock.now();
-    entry.storeSequence = ++m_storeSequence;
+    entry.useSequence = ++m_useSequence;
     ThreadMessageCache cache = m_messageCache;
     cache.insert_or_assign(id, std::move(entry));
     m_messageCache

@@ -110,9 +110,10 @@ public:
     // Empties both at quit. Loads still running then have their results dropped.
     Q_INVOKABLE void clearMessageCaches();
 
-    // The cached transcript of a conversation while it is at most 600 s old; reading changes
-    // nothing.
-    [[nodiscard]] std::optional<ThreadMessageCacheEntry> cachedMessages(const QString &conversationID) const;
+    // The cached transcript of a conversation while it is at most 600 s old. Reading it counts as
+    // use (the entry is evicted last), but not as a store: its age still runs from when it was
+    // stored, and nothing is announced.
+    [[nodiscard]] std::optional<ThreadMessageCacheEntry> cachedMessages(const QString &conversationID);
 
     // Records a loaded transcript. An empty one for a WhatsApp conversation removes its entry
     // instead (the service may simply not have synced it yet); otherwise the entry is replaced
@@ -217,7 +218,7 @@ private:
     ConversationReadLedger m_readLedger;
     std::optional<RecentThreadsCache> m_recentThreadsCache;
 
-    quint64 m_storeSequence = 0;
+    quint64 m_useSequence = 0;
     // Rises when the caches are emptied, so loads started before then drop their results.
     quint64 m_cacheGeneration = 0;
 };

@@ -10,7 +10,7 @@
 
 namespace zarvo {
 
-// One cached conversation transcript. Fixed when made.
+// One cached conversation transcript. Fixed when made, but for when it was last used.
 struct ThreadMessageCacheEntry {
     // In the order the loader returned them.
     QList<ContextMessage> messages;
@@ -23,12 +23,13 @@ struct ThreadMessageCacheEntry {
     std::optional<qint64> olderCursor;
     // The entry's age counts from here.
     QDateTime cachedAt;
-    // Read from the clock just after cachedAt; reading the entry leaves it alone. Decides which
-    // entries are evicted first.
+    // When the entry was last stored or read. Decides which entries are evicted first, so the
+    // transcript on screen, read as it is shown, outlives the ones preloaded after it.
     QDateTime lastAccessedAt;
-    // Rises with every store. The clock reads in milliseconds, so several entries stored in one
-    // burst share a lastAccessedAt; among those the one stored later counts as the more recent.
-    quint64 storeSequence = 0;
+    // Rises with every store and every read. The clock reads in milliseconds, so several entries
+    // used in one burst share a lastAccessedAt; among those the one used later counts as the more
+    // recent.
+    quint64 useSequence = 0;
 
     bool operator==(const ThreadMessageCacheEntry &) const = default;
 };

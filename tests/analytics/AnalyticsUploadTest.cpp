@@ -354,3 +354,46 @@ TEST(AnalyticsUpload, QuitDuringAFlightKeepsTheEventsQueued)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(json::parse(file.readAll().toStdString()).size(), 1u);
 }
+
+namespace {
+
+// Threads of this process named like the upload queue's.
+int uploadThreads()
+{
+    int count = 0;
+    for (const QString &task :
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed().startsWith("com.keldara.lum"))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// As the application ends, the upload queue's thread is joined (and does not end among the static
+// destructors at exit); a later start makes a new queue.
+TEST(AnalyticsUpload, StoppingJoinsTheQueueThreadAndALaterStartMakesANewOne)
+{
+    UploadFixture f;
+    const int before = uploadThreads();
+    f.start();
+    f.capture();
+    EXPECT_EQ(f.sent->count(), 1);
+    EXPECT_EQ(uploadThreads(), before + 1);
+
+    // The thread has run its last line once stopUploads() returns; the system lets it go a moment
+    // later, once its thread-local clean-up has run.
+    f.client->stopUploads();
+    EXPECT_TRUE(eventually([&] { return uploadThreads() == before; }, kWaitMs));
+    f.capture(); // no queue: nothing goes out, nothing fails
+    EXPECT_EQ(f.sent->count(), 1);
+
+    f.start();
+    f.capture();
+    EXPECT_TRUE(eventually([&] { return f.sent->count() == 2; }, kWaitMs));
+    f.client->stopUploads();
+    f.client->stopUploads();
+    EXPECT_TRUE(eventually([&] { return uploadThreads() == before; }, kWaitMs));
+}

@@ -291,6 +291,40 @@ TEST_F(AutomationsPaneModelTest, SavingWithoutTouchingTheScheduleKeepsTheDueTime
     EXPECT_EQ(stored.nextRunAt, "2026-01-08T09:01:00.000Z");
 }
 
+// A client's proposal may come with a next run that cannot be read, or one long past: saving
+// stores the time the form shows, and approving schedules from the form's time or now, so the first
+// run is neither lost nor held as stale.
+TEST_F(AutomationsPaneModelTest, SaveAndApproveRepairAStaleOrUnreadableSchedule)
+{
+    const auto propose = [&](const QString &title, const QString &nextRunAt) {
+        MessageAutomation proposal = add(title, AutomationCadence::daily);
+        proposal.nextRunAt = nextRunAt;
+        proposal.recurrenceAnchorAt = nextRunAt;
+        proposal.approvalStatus = AutomationApprovalStatus::pending;
+        proposal.proposedBy = QStringLiteral("claude-desktop");
+        EXPECT_FALSE(store->update(proposal));
+        return proposal.id;
+    };
+    const QString unreadable = propose(QStringLiteral("Unreadable"), QStringLiteral("next tuesday-ish"));
+    const QString overdue
+        = propose(QStringLiteral("Overdue"), QStringLiteral("2026-01-06T17:00:00.000Z")); // 40 h ago
+    AutomationsPaneModel &m = pane();
+
+    m.select(unreadable);
+    const QDateTime shown = m.nextRunAt();
+    EXPECT_EQ(shown, kPaneNow.addSecs(3600)) << "the form offers an hour from now";
+    m.save();
+    EXPECT_EQ(store->automation(unreadable)->nextRunAt, MessageAutomation::formatISO(shown));
+    EXPECT_EQ(store->automation(unreadable)->recurrenceAnchorAt, MessageAutomation::formatISO(shown));
+
+    m.select(overdue);
+    m.approve();
+    const MessageAutomation approved = *store->automation(overdue);
+    EXPECT_TRUE(store->isAuthenticallyApproved(approved));
+    EXPECT_EQ(approved.nextRunAt, "2026-01-08T09:00:00.000Z") << "due now, not 40 hours late";
+    EXPECT_EQ(approved.recurrenceAnchorAt, approved.nextRunAt);
+}
+
 TEST_F(AutomationsPaneModelTest, LoadingDeletingAndButtons)
 {
     const MessageAutomation first = add(QStringLiteral("first"), AutomationCadence::biweekly);

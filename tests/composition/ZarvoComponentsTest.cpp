@@ -4,29 +4,33 @@
 #include "aiclient/VadivozArireKeyControls.h"
 #include "aiusage/AIUsageLedger.h"
 #include "aiusage/AIUsageSettingsSection.h"
+#include "analytics/AnalyticsClient.h"
 #include "automations/AutomationController.h"
 #include "automations/AutomationStore.h"
-#include "analytics/AnalyticsClient.h"
 #include "composition/ContactPhotosSetup.h"
 #include "composition/LedgerUsageReporting.h"
-#include "preferences/FeatureFlagStore.h"
-#include "settings/FeatureFlagOverridesModel.h"
-#include "settings/ScheduledMessagesModel.h"
-#include "settings/SettingsSections.h"
+#include "conversations/ContactNameResolver.h"
 #include "design/ContactPhotos.h"
 #include "drafts/DraftSender.h"
+#include "labs/dontghost/DontGhostPaths.h"
+#include "labs/eq/EQPaths.h"
 #include "platform/FakeContactsSource.h"
 #include "platform/LibsecretSecretStore.h"
 #include "platform/VCardContactsSource.h"
-#include "preferences/VadivozArireKeychain.h"
-#include "settings/AIKeysSectionModel.h"
+#include "preferences/FeatureFlagStore.h"
 #include "preferences/SettingsStore.h"
+#include "preferences/VadivozArireKeychain.h"
 #include "scheduling/MessageNotificationController.h"
 #include "scheduling/ScheduledSendController.h"
 #include "services/ContactAvatarStore.h"
 #include "services/ContactsExporter.h"
 #include "services/HealthChecks.h"
 #include "services/IMessageDaemonController.h"
+#include "settings/AIKeysSectionModel.h"
+#include "settings/FeatureFlagOverridesModel.h"
+#include "settings/ScheduledMessagesModel.h"
+#include "settings/SettingsSections.h"
+#include "shell/ControlManifestController.h"
 #include "shell/SendGate.h"
 #include "workpersonal/WorkPersonalStore.h"
 
@@ -45,6 +49,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -433,8 +438,14 @@ QJsonObject readJson(const QString &path)
 
 TEST(ZarvoComponents, TheAddressBookIsExportedAtStartAndAgainAfterEachChange)
 {
-    TempHome home;
-    const QString book = home.mkdir(QStringLiteral("Library/Contacts"));
+    // A storage home apart from the real one, as a demonstration launch has: the side files go
+    // with the storage home, where every name look-up reads them, and the real home's stay
+    // untouched.
+    QTemporaryDir realHome;
+    QTemporaryDir storageHome;
+    const ScopedEnv homeVariable("HOME", QFile::encodeName(realHome.path()).constData());
+    const ScopedEnv storageVariable("LUMARO_HOME", QFile::encodeName(storageHome.path()).constData());
+    const QString book = storageHome.filePath(QStringLiteral("Library/Contacts"));
     const ScopedEnv path(VCardContactsSource::kPathVariable, book.toUtf8().constData());
     writeCard(book + "/ann.vcf", QStringLiteral("Ann"), QStringLiteral("+1 (415) 555-0100"));
 
@@ -442,7 +453,13 @@ TEST(ZarvoComponents, TheAddressBookIsExportedAtStartAndAgainAfterEachChange)
     const std::unique_ptr<ContactsExporting> face = components.makeContactsExporter();
     ContactsExporter *exporter = ZarvoComponents::contactsExporter(*face);
     ASSERT_TRUE(exporter);
-    EXPECT_EQ(exporter->contactsFilePath(), home.file(QStringLiteral(".orrin-mcp/contacts-cache.json")));
+    const QString sideFile = storageHome.filePath(QStringLiteral(".orrin-mcp/contacts-cache.json"));
+    EXPECT_EQ(exporter->contactsFilePath(), sideFile);
+    EXPECT_EQ(exporter->birthdaysFilePath(),
+        storageHome.filePath(QStringLiteral(".orrin-mcp/birthdays-cache.json")));
+    // One place for the writer and every reader of it.
+    EXPECT_EQ(EQPaths::standard().contactsCache, sideFile);
+    EXPECT_EQ(DontGhostPaths::storageHome().contactsCache(), sideFile);
     const auto handles = [&] { return readJson(exporter->contactsFilePath()).value("handles").toObject(); };
 
     // The delegate's start of the full-experience services.
@@ -450,6 +467,9 @@ TEST(ZarvoComponents, TheAddressBookIsExportedAtStartAndAgainAfterEachChange)
     ASSERT_TRUE(eventually([&] { return exporter->lastExportCount() == 1 && !exporter->isExporting(); }, 20000));
     EXPECT_EQ(handles().value("4155550100").toString(), QStringLiteral("Ann Lee"));
     EXPECT_EQ(readJson(exporter->birthdaysFilePath()).value("count").toInt(), 1);
+    EXPECT_EQ(ContactNameResolver::load().name(QStringLiteral("+14155550100")), QStringLiteral("Ann Lee"));
+    EXPECT_TRUE(
+        QDir(realHome.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 
     // A card added to the address book reaches the side files without anyone asking.
     writeCard(book + "/ben.vcf", QStringLiteral("Ben"), QStringLiteral("+1 415 555 0111"));
@@ -492,4 +512,18 @@ TEST(ZarvoComponents, AvatarsShowTheAvatarStoresPhotosOnceFound)
     store.reset();
     EXPECT_FALSE(photos->photo(QStringLiteral("+14155550100"), photos->revision()).isValid());
     photos->setLookup({});
+}
+
+// The control banner's "Learn more" opens its link through the run's one opener of web addresses.
+TEST(ZarvoComponents, TheControlBannerOpensItsLinkThroughTheRunsOpener)
+{
+    TempHome home;
+    ZarvoComponents components;
+    const std::unique_ptr<ControlManifestController> manifest = components.makeControlManifest();
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->urlOpener(), &components.urlOpener());
+    EXPECT_FALSE(manifest->openBannerLink()) << "no banner, nothing to open";
+
+    AppComponents plain;
+    EXPECT_EQ(plain.makeControlManifest()->urlOpener(), &plain.urlOpener());
 }

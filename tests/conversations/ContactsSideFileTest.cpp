@@ -21,8 +21,8 @@ void writeContacts(const QString &home, const QByteArray &name)
 
 } // namespace
 
-// The exporter writes the side file in the real home; the readers read it in the storage
-// home, so a storage-home override moves it along with the databases.
+// The side file is read under the storage home, where the exporter writes it, so a
+// storage-home override moves it along with the databases.
 TEST(ContactsSideFile, IsReadUnderTheStorageHome)
 {
     QTemporaryDir realHome;

@@ -1,6 +1,10 @@
 #include "core/Crypto.h"
 
+#include <QProcess>
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace zarvo;
 
@@ -134,4 +138,36 @@ TEST(Crypto, ConstantTimeEqualsComparesLengthAndEveryByte)
         EXPECT_EQ(Crypto::constantTimeEquals(c.a, c.b), c.equal) << c.a.toHex().toStdString();
         EXPECT_EQ(Crypto::constantTimeEquals(c.b, c.a), c.equal) << c.a.toHex().toStdString();
     }
+}
+
+// A process that used libcrypto on pool threads exits cleanly, however its exit meets those
+// threads' own ends: libcrypto runs no clean-up at exit that a thread still ending could race.
+// Many short processes, a few at a time, so that some exits land in the narrow window (with
+// libcrypto's exit handler in place, about one such process in a thousand aborted).
+TEST(Crypto, ProcessesThatHashOnPoolThreadsExitCleanly)
+{
+    constexpr int kRuns = 400;
+    constexpr int kAtOnce = 4;
+    int abnormal = 0;
+    QStringList reports;
+    for (int started = 0; started < kRuns; started += kAtOnce) {
+        std::vector<std::unique_ptr<QProcess>> batch;
+        for (int i = 0; i < kAtOnce; ++i) {
+            auto child = std::make_unique<QProcess>();
+            child->setProcessChannelMode(QProcess::MergedChannels);
+            child->start(QStringLiteral(ZARVO_HASH_AT_EXIT), {});
+            batch.push_back(std::move(child));
+        }
+        for (const auto &child : batch) {
+            const bool ended = child->waitForStarted(10000) && child->waitForFinished(30000);
+            if (!ended || child->exitStatus() != QProcess::NormalExit || child->exitCode() != 0) {
+                ++abnormal;
+                reports << QStringLiteral("status %1, code %2: %3")
+                               .arg(int(child->exitStatus()))
+                               .arg(child->exitCode())
+                               .arg(QString::fromLocal8Bit(child->readAll()).trimmed());
+            }
+        }
+    }
+    EXPECT_EQ(abnormal, 0) << reports.join(u'\n').toStdString();
 }

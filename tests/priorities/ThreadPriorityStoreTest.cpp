@@ -200,6 +200,35 @@ TEST_F(ThreadPriorityStoreTest, SiblingsTakePartInLookupAndClear)
     EXPECT_EQ(ThreadPriorityPolicy::parse(readBytes(imessageFile())).keys(), (QStringList { "20", "99" }));
 }
 
+// A hand-edited entry with a level outside 1 to 3 is no flag: it neither beats a sibling's real
+// level nor takes a row's own away, and a row with nothing else stays unflagged.
+TEST_F(ThreadPriorityStoreTest, HandEditedLevelsOutsideTheRangeAreIgnored)
+{
+    for (const char *level : { "0", "-1", "4", "99", "-9223372036854775808", "9223372036854775807" }) {
+        SCOPED_TRACE(level);
+        writeInPlace(imessageFile(),
+            QByteArray(R"({"schema_version":1,"priorities":{"10":{"level":2,"reason":"real"},"11":{"level":)")
+                + level + R"(,"reason":"edited"},"12":{"level":)" + level + "}}}");
+        auto store = makeStore();
+
+        RecentComposeThread row = imessageThread(10);
+        row.consolidatedSiblings = { imessageThread(11) };
+        const auto found = store->priority(row);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->level, 2);
+        EXPECT_EQ(found->reason, QStringLiteral("real"));
+
+        RecentComposeThread edited = imessageThread(11);
+        edited.consolidatedSiblings = { imessageThread(10) };
+        EXPECT_EQ(store->priority(edited)->reason, QStringLiteral("real"))
+            << "the sibling's real level shows";
+
+        RecentComposeThread alone = imessageThread(12);
+        EXPECT_EQ(store->priority(alone), std::nullopt);
+        EXPECT_EQ(store->priority(Platform::IMessage, 11, QString()), std::nullopt);
+    }
+}
+
 TEST_F(ThreadPriorityStoreTest, ChangesStartFromTheFileOnDisk)
 {
     auto store = makeStore(false);

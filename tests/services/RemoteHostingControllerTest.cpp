@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zarvo;
 
@@ -474,6 +477,7 @@ protected:
         QFile script(backendPath);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\n"
+                     "[ -f \"$0.deaf\" ] && { exec 0<&-; : > \"$0.deaf-closed\"; exec sleep 30; }\n"
                      "[ -f \"$0.stubborn\" ] && trap '' TERM\n"
                      "IFS= read -r line\n"
                      "printf '%s\\n' \"$line\" > \"$0.stdin.tmp\" && mv \"$0.stdin.tmp\" \"$0.stdin\"\n"
@@ -529,6 +533,36 @@ TEST_F(RemoteHostProcessTest, TheStartLineAndStatusLinesAndAStopThatKeepsTheLast
     ASSERT_TRUE(eventually([&] { return !process || process->state() == QProcess::NotRunning; }, 15000));
     QTest::qWait(50);
     EXPECT_EQ(controller->status(), "Off. Remote clients cannot reach this computer.");
+}
+
+// QProcess::write() only queues the start line; the pipe takes it once the event loop runs again.
+// A host that has closed its input by then never got its credentials: the start failed, and
+// "Connecting..." is never shown.
+TEST_F(RemoteHostProcessTest, AStartLineTheHostNeverTookIsAFailedStart)
+{
+    storedAccount();
+    touch(".deaf");
+    auto controller = make();
+    QStringList shown;
+    QObject::connect(controller.get(), &RemoteHostingController::changed, controller.get(),
+        [&] { shown << controller->status(); });
+    controller->startHosting();
+    QProcess *process = controller->hostProcess();
+    ASSERT_NE(process, nullptr);
+    // The start is taken here, so the line is queued now; the loop does not run until the host
+    // has closed its input.
+    ASSERT_TRUE(process->waitForStarted(15000));
+    const QString closed = backendPath + QStringLiteral(".deaf-closed");
+    for (int i = 0; i < 1500 && !QFileInfo::exists(closed); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(QFileInfo::exists(closed));
+
+    ASSERT_TRUE(eventually([&] { return !controller->hostProcess(); }, 15000))
+        << shown.join(" | ").toStdString();
+    EXPECT_EQ(controller->status(), "Could not start the local host.") << shown.join(" | ").toStdString();
+    EXPECT_FALSE(controller->isHosting());
+    EXPECT_FALSE(controller->hostingEnabledPreference());
+    EXPECT_FALSE(shown.contains("Connecting...")) << shown.join(" | ").toStdString();
 }
 
 TEST_F(RemoteHostProcessTest, AHostThatEndsByItselfStopsHosting)

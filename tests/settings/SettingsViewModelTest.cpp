@@ -81,6 +81,33 @@ TEST_F(SettingsViewModelFocus, ARequestMadeBeforeThePaneAppearsIsServedOnAppeara
     EXPECT_FALSE(focus.target().has_value());
 }
 
+// Settings opened at a section from another pane, again and again in one run: each request waits
+// for the new view (which starts with Advanced closed) to appear, and is served to it.
+TEST_F(SettingsViewModelFocus, EveryOpeningAtASectionIsServedToItsOwnView)
+{
+    auto model = make();
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        QSignalSpy scrolls(model.get(), &SettingsViewModel::scrollRequested);
+        // The user is elsewhere: the last view of the pane went.
+        model->viewDestroyed();
+        focus.setTarget(SettingsSection::ai);
+        drain();
+        EXPECT_EQ(scrolls.count(), 0) << "no view to serve yet";
+        EXPECT_TRUE(focus.target().has_value());
+
+        // The new view: made closed, then served once it appears.
+        model->viewCreated();
+        EXPECT_FALSE(model->advancedExpanded());
+        model->appeared();
+        EXPECT_TRUE(model->advancedExpanded());
+        drain();
+        ASSERT_EQ(scrolls.count(), 1);
+        EXPECT_EQ(scrolls.at(0).at(0).toString(), QStringLiteral("ai"));
+        EXPECT_FALSE(focus.target().has_value());
+    }
+}
+
 TEST_F(SettingsViewModelFocus, AQueuedScrollKeepsTheSectionAskedForFirst)
 {
     auto model = make();

@@ -127,6 +127,43 @@ TEST_F(SettingsViewFrame, ARequestMadeBeforeOpeningIsServedWhenThePaneAppears)
     EXPECT_GT(contentY(), 0);
 }
 
+// Opened at a section a second time in one run, as from another pane: the request waits for the
+// new view, which opens Advanced and brings the group into sight like the first one did.
+TEST_F(SettingsViewFrame, OpeningAtASectionWorksEveryTimeInARun)
+{
+    load();
+    QQuickItem *host = item("host");
+    ASSERT_NE(host, nullptr);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        focus.setTarget(SettingsSection::ai);
+        QTRY_VERIFY_WITH_TIMEOUT(!focus.target().has_value(), 5000);
+        settle();
+        EXPECT_TRUE(item("advancedContent")->isVisible());
+        EXPECT_GT(contentY(), 0);
+
+        // The user goes to another pane, which asks for the section again.
+        host->setProperty("active", false);
+        settle();
+        focus.setTarget(SettingsSection::ai);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(focus.target().has_value()) << "kept for the view to come";
+        focus.setTarget(std::nullopt);
+        host->setProperty("active", true);
+        settle();
+        EXPECT_FALSE(item("advancedContent")->isVisible()) << "a new view starts closed";
+    }
+    // Asked for while no view is there, served once one appears.
+    host->setProperty("active", false);
+    settle();
+    focus.setTarget(SettingsSection::ai);
+    host->setProperty("active", true);
+    QTRY_VERIFY_WITH_TIMEOUT(!focus.target().has_value(), 5000);
+    settle();
+    EXPECT_TRUE(item("advancedContent")->isVisible());
+    EXPECT_GT(contentY(), 0);
+}
+
 TEST_F(SettingsViewFrame, DeveloperGroupOnlyWithTheUserDefault)
 {
     load();

@@ -1,3 +1,4 @@
+#include "core/Crypto.h"
 #include "core/SqliteDatabase.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@ void setDefault(const char *name, const char *value)
 // is initialised first so that test discovery works without a display.
 int main(int argc, char **argv)
 {
+    // As the application starts it: libcrypto without its clean-up at exit, before anything
+    // (Qt's network layer, the test TLS identities) can start it otherwise.
+    zarvo::Crypto::initialise();
     setDefault("QT_QPA_PLATFORM", "offscreen");
     setDefault("QT_QUICK_BACKEND", "software");
     setDefault("QT_FONT_DPI", "96");

@@ -282,6 +282,54 @@ TEST(VadivozArireControllerTest, AControllerGoneDuringARunStopsTheRunAndHearsNot
     EXPECT_FALSE(f.events().contains(AnalyticsEvent::labScanCompleted));
 }
 
+// One run at a time: asking again while a run waits on the model starts nothing (no second set of
+// paid requests, no second writer of the voice files); once it has ended, a new run goes.
+TEST(VadivozArireControllerTest, ASecondGenerationWhileOneRunsStartsNothing)
+{
+    Fixture f;
+    f.saveKey(P::Anthropic, QStringLiteral("sk-ant-test"));
+    f.buildMessages();
+    f.make();
+    std::binary_semaphore asked(0);
+    std::binary_semaphore answer(0);
+    std::atomic<int> calls = 0;
+    std::atomic<bool> holdFirst = true;
+    const auto model = f.model.requester();
+    const auto firstCallWaits = [&, model](const VadivozArireLLMClient &client, const QString &prompt,
+                                    int anthropicMax, std::optional<int> openAIMax) {
+        if (calls.fetch_add(1) == 0 && holdFirst) {
+            asked.release();
+            answer.acquire();
+        }
+        return model(client, prompt, anthropicMax, openAIMax);
+    };
+    f.controller = std::make_unique<VadivozArireController>(VadivozArireController::Dependencies { f.defaults,
+        f.keychain, *f.keyControls, nullptr, &f.analytics, firstCallWaits, &f.pool, {}, nullptr });
+    VadivozArireController &c = *f.controller;
+    QSignalSpy finished(&c, &VadivozArireController::generationFinished);
+    c.generateVoice();
+    ASSERT_TRUE(eventually([&] { return asked.try_acquire(); }, 30000));
+    ASSERT_TRUE(c.isBusy());
+    c.generateVoice();
+    c.generateVoice();
+    answer.release();
+    ASSERT_TRUE(eventually([&] { return finished.count() > 0 && !c.isBusy(); }, 30000));
+    ASSERT_TRUE(f.pool.waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    const int oneRun = calls.load();
+    EXPECT_GE(oneRun, 1);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(f.events().count(AnalyticsEvent::labScanStarted), 1);
+
+    // Once the run has ended, the next one runs whole.
+    calls = 0;
+    holdFirst = false;
+    ASSERT_TRUE(f.runToEnd(c));
+    ASSERT_TRUE(f.pool.waitForDone(30000));
+    EXPECT_EQ(calls.load(), oneRun);
+    EXPECT_EQ(f.events().count(AnalyticsEvent::labScanStarted), 2);
+}
+
 TEST(VadivozArireControllerTest, UnusableSecondChunkFailsTheRunAndWritesNoGuide)
 {
     Fixture f;

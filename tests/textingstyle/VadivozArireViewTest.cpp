@@ -140,10 +140,19 @@ TEST(VadivozArireViewTest, PrimerOpensByItselfWithAKeyAndNoProfile)
     QTest::mouseClick(&f.harness.view(), Qt::LeftButton, {}, ViewHarness::centreOf(f.find("primerGenerate")));
     EXPECT_FALSE(f.pane->showingPrimer());
     EXPECT_EQ(f.controller->generationLog().value(0), QStringLiteral("Preparing local scan..."));
-    // Busy: the ready card shows the status beside the primer button, which stays enabled.
+    // Busy: the ready card shows the status beside the primer button, which waits for the run
+    // to end (one run at a time).
     EXPECT_TRUE(f.find("readyStatus")->isVisible());
-    EXPECT_TRUE(f.find("reviewPrimer")->isEnabled());
+    EXPECT_FALSE(f.find("reviewPrimer")->isEnabled());
     EXPECT_TRUE(f.find("generationProgress")->isVisible());
+    // A primer shown during the run (it also opens by itself when a key arrives) starts nothing.
+    f.pane->openPrimer();
+    QQuickItem *again = f.find("primerGenerate");
+    ASSERT_TRUE(again);
+    if (f.controller->isBusy()) {
+        EXPECT_FALSE(again->isEnabled());
+    }
+    f.pane->closePrimer();
     QSignalSpy finished(f.controller.get(), &VadivozArireController::generationFinished);
     ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
 }

@@ -141,27 +141,35 @@ TEST_F(MessagesViewStateTest, CachedTranscriptIsUsableForTenMinutesWhateverItWas
     ASSERT_TRUE(state->cachedMessages("imessage-1"));
     clock.advance(1'000);
     ASSERT_TRUE(state->cachedMessages("imessage-1")) << "exactly ten minutes old is still usable";
-    EXPECT_EQ(state->cachedMessages("imessage-1")->lastAccessedAt, stored.lastAccessedAt)
-        << "reads change nothing";
+    EXPECT_EQ(state->cachedMessages("imessage-1")->cachedAt, stored.cachedAt) << "a read is no store";
     clock.advance(1'000);
     EXPECT_FALSE(state->cachedMessages("imessage-1"));
     EXPECT_EQ(state->messageCache().count("imessage-1"), 1u) << "reading does not drop an old entry";
     EXPECT_FALSE(state->cachedMessages("imessage-unknown"));
 }
 
-TEST_F(MessagesViewStateTest, SeventeenthTranscriptEvictsTheOneStoredLongestAgoAndReadsDoNotCount)
+TEST_F(MessagesViewStateTest, SeventeenthTranscriptEvictsTheOneUsedLongestAgo)
 {
     auto state = makeState();
+    QSignalSpy changes(state.get(), &MessagesViewState::messageCacheChanged);
     for (int i = 0; i < 16; ++i) {
         state->storeMessages(messages(1), conversation(QStringLiteral("c%1").arg(i)), false);
         clock.advance(1'000);
     }
-    // Reading the oldest entry does not make it recent.
+    // The conversation on screen, stored first and read as it is shown, outlives the ones
+    // preloaded after it.
+    const int storesSoFar = changes.count();
     ASSERT_TRUE(state->cachedMessages("c0"));
+    EXPECT_EQ(changes.count(), storesSoFar) << "a read announces nothing";
     state->storeMessages(messages(1), conversation("c16"), false);
     EXPECT_EQ(state->messageCache().size(), 16u);
-    EXPECT_EQ(state->messageCache().count("c0"), 0u);
-    EXPECT_EQ(state->messageCache().count("c1"), 1u);
+    EXPECT_EQ(state->messageCache().count("c0"), 1u);
+    EXPECT_EQ(state->messageCache().count("c1"), 0u);
+    // Read within the same clock reading as a store: the later use counts as the more recent.
+    ASSERT_TRUE(state->cachedMessages("c2"));
+    state->storeMessages(messages(1), conversation("c17"), false);
+    EXPECT_EQ(state->messageCache().count("c2"), 1u);
+    EXPECT_EQ(state->messageCache().count("c3"), 0u);
 
     // A burst of stores within one clock reading keeps the ones stored last.
     for (int i = 100; i < 120; ++i)

@@ -19,7 +19,7 @@ ThreadMessageCacheEntry entryStored(qint64 secondsAgo, int messageCount = 1,
     entry.lastMessageDate = lastMessageDate;
     entry.cachedAt = startTime().addSecs(-secondsAgo);
     entry.lastAccessedAt = entry.cachedAt;
-    entry.storeSequence = sequence;
+    entry.useSequence = sequence;
     return entry;
 }
 
@@ -65,9 +65,9 @@ TEST(MessageCachePruningPolicy, DropsEntriesOlderThanTenMinutesAndKeepsTheMostRe
     }
 }
 
-TEST(MessageCachePruningPolicy, EntriesStoredAtTheSameInstantAreOrderedByStoreOrder)
+TEST(MessageCachePruningPolicy, EntriesUsedAtTheSameInstantAreOrderedByOrderOfUse)
 {
-    // The clock reads in milliseconds, so a burst of stores shares one time; the later store wins.
+    // The clock reads in milliseconds, so a burst of uses shares one time; the later use wins.
     ThreadMessageCache cache {
         { "a", entryStored(5, 1, startTime(), 3) },
         { "b", entryStored(5, 1, startTime(), 1) },

@@ -21,8 +21,7 @@ QString DontGhostPaths::whatsAppDatabase() const
 
 QString DontGhostPaths::contactsCache() const
 {
-    return home + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder)
-        + QStringLiteral("/contacts-cache.json");
+    return AppStoragePaths::contactsSideFileBelow(home);
 }
 
 QString DontGhostPaths::cacheFile() const

@@ -6,14 +6,13 @@ namespace zarvo {
 
 EQPaths EQPaths::standard()
 {
-    return { AppStoragePaths::messagesDatabasePath(),
-        AppStoragePaths::orrinDataFolder() + QStringLiteral("/contacts-cache.json") };
+    return { AppStoragePaths::messagesDatabasePath(), AppStoragePaths::contactsSideFile() };
 }
 
 EQPaths EQPaths::below(const QString &home)
 {
     return { home + QStringLiteral("/Library/Messages/chat.db"),
-        home + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder) + QStringLiteral("/contacts-cache.json") };
+        AppStoragePaths::contactsSideFileBelow(home) };
 }
 
 } // namespace zarvo

@@ -8,9 +8,8 @@ namespace zarvo {
 // The folder that shared card PNGs are written into before they are handed to the desktop. It
 // must be this user's alone: a fixed name in the shared temporary folder could be made first by
 // another user, who would then read every shared card or put a link in its place. So it lives
-// below the user's runtime folder ($XDG_RUNTIME_DIR), is made 0700, and is used only while it is
-// a real folder (not a link) owned by this user that nobody else may enter. Without a usable
-// runtime folder its parent is "zarvo-<uid>" in the temporary folder, held to the same checks.
+// below the user's own runtime folder (UserRuntimeFolder), is made 0700, and is used only while it
+// is a real folder (not a link) owned by this user that nobody else may enter.
 namespace ChatterfoldShareFolder {
 
 inline constexpr const char *kFolderName = "lumaro-chatterfold-share";

@@ -33,6 +33,10 @@ Rectangle {
         if (model)
             model.appeared()
     }
+    Component.onDestruction: {
+        if (model && model.viewDestroyed)
+            model.viewDestroyed()
+    }
 
     Connections {
         target: view.model

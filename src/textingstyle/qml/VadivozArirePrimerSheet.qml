@@ -9,6 +9,8 @@ Rectangle {
     objectName: "primerSheet"
     property string providerName: "ChatGPT"
     property bool includeIdentityHints: false
+    // A run is going: no second one starts from here.
+    property bool busy: false
     property int page: 0
     signal generate()
     signal closed()
@@ -106,6 +108,7 @@ Rectangle {
                 objectName: "primerGenerate"
                 visible: sheet.page === sheet.pages.length - 1
                 text: "Generate Style"; symbol: "wand.and.stars"; variant: "primary"
+                enabled: !sheet.busy
                 onClicked: sheet.generate()
             }
         }

@@ -172,7 +172,7 @@ Rectangle {
                     }
                     RowLayout {
                         spacing: 10
-                        DSButton { objectName: "reviewPrimer"; text: "Review Primer"; symbol: "rectangle.stack"; variant: "primary"; onClicked: root.model.openPrimer() }
+                        DSButton { objectName: "reviewPrimer"; text: "Review Primer"; symbol: "rectangle.stack"; variant: "primary"; enabled: !root.isBusy; onClicked: root.model.openPrimer() }
                         BusyIndicator { visible: root.isBusy; running: visible; implicitWidth: 16; implicitHeight: 16 }
                         Text { objectName: "readyStatus"; visible: root.isBusy; text: root.style ? root.style.statusLabel : ""; textFormat: Text.PlainText; font: DS.font.caption; color: root.pal.ink3 }
                     }
@@ -361,6 +361,7 @@ Rectangle {
         sourceComponent: VadivozArirePrimerSheet {
             providerName: root.model.providerName
             includeIdentityHints: root.style ? root.style.includeIdentityHints : false
+            busy: root.isBusy
             onGenerate: root.model.generateFromPrimer()
             onClosed: root.model.closePrimer()
         }
