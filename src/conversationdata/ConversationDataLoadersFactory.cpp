@@ -3,6 +3,7 @@
 #include "conversationdata/ConversationListLoader.h"
 #include "conversationdata/TranscriptLoader.h"
 #include "conversations/ConversationPageLoader.h"
+#include "conversations/WhatsAppListKeeper.h"
 
 #include <memory>
 
@@ -23,9 +24,13 @@ ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoader
             outcome.value->nextCursor, outcome.value->partial };
     };
     auto memo = std::make_shared<ConversationListLoader::CursorMemo>();
-    loaders.loadPage = [memo](std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
-        return ConversationListLoader::loadPage(before, pageSize, includeWhatsApp, memo.get());
-    };
+    // One kept WhatsApp list for the run, shared by the copies of the loaders.
+    auto whatsappList = std::make_shared<WhatsAppListKeeper>();
+    loaders.loadPage
+        = [memo, whatsappList](std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
+              return ConversationListLoader::loadPage(
+                  before, pageSize, includeWhatsApp, memo.get(), whatsappList.get());
+          };
     loaders.dataFingerprint
         = [](bool includeWhatsApp) { return ConversationPageLoader::dataFingerprint(includeWhatsApp); };
     return loaders;
