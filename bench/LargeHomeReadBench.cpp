@@ -11,6 +11,7 @@
 //   ZARVO_BENCH_LARGE_WORK   the copy (default /tmp/zarvo-bench-largehome); made when missing
 #include "BenchMessagesDatabase.h"
 #include "conversationdata/ConversationListLoader.h"
+#include "conversationdata/MessagesPageCache.h"
 #include "conversations/IMessageListReader.h"
 #include "conversations/IMessageListStatements.h"
 #include "conversations/WhatsAppListKeeper.h"
@@ -43,18 +44,23 @@ QString waCache()
     return WhatsAppListReader::cachePath();
 }
 
+// The files of the home, copied as one set when the copy has no Messages database yet (a log
+// copied beside a database it does not belong to would spoil it).
 bool copyHome(const QString &from, const QString &to)
 {
     const QStringList files = { QStringLiteral("Library/Messages/chat.db"),
         QStringLiteral("Library/Messages/chat.db-wal"), QStringLiteral(".pelta-mcp/messages.db"),
         QStringLiteral(".pelta-mcp/messages.db-wal"), QStringLiteral(".orrin-mcp/settings.json") };
+    if (QFile::exists(QDir(to).filePath(files.first())))
+        return true;
     for (const QString &file : files) {
         const QString source = QDir(from).filePath(file);
         if (!QFile::exists(source))
             continue;
         const QString target = QDir(to).filePath(file);
         QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::exists(target) && !QFile::copy(source, target)) {
+        QFile::remove(target);
+        if (!QFile::copy(source, target)) {
             std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
             return false;
         }
@@ -153,9 +159,10 @@ void bareMessagesShare()
     benchmark::DoNotOptimize(runBare(chatDb(), IMessageListStatements::previewsOf(int(ids.size())), ids));
 }
 
-void ListPage(ConversationListLoader::CursorMemo &memo, WhatsAppListKeeper &keeper)
+void ListPage(ConversationListLoader::CursorMemo &memo, WhatsAppListKeeper &keeper, MessagesPageCache &pages)
 {
-    benchmark::DoNotOptimize(ConversationListLoader::loadPage(std::nullopt, kListPage, true, &memo, &keeper));
+    benchmark::DoNotOptimize(
+        ConversationListLoader::loadPage(std::nullopt, kListPage, true, &memo, &keeper, &pages));
 }
 
 // The first page of a fresh run: nothing kept yet.
@@ -164,7 +171,8 @@ void LargeListPageFirst(benchmark::State &state)
     for (auto _ : state) {
         ConversationListLoader::CursorMemo memo;
         WhatsAppListKeeper keeper;
-        ListPage(memo, keeper);
+        MessagesPageCache pages;
+        ListPage(memo, keeper, pages);
     }
 }
 
@@ -210,9 +218,12 @@ void LargeListPageUnchanged(benchmark::State &state)
 {
     ConversationListLoader::CursorMemo memo;
     WhatsAppListKeeper keeper;
-    ListPage(memo, keeper);
+    MessagesPageCache pages;
+    ListPage(memo, keeper, pages);
     for (auto _ : state)
-        ListPage(memo, keeper);
+        ListPage(memo, keeper, pages);
+    state.counters["keptMessagesPage"] = pages.lastWasKept() ? 1 : 0;
+    state.counters["keptWhatsApp"] = keeper.lastRead() == WhatsAppListKeeper::Read::Unchanged ? 1 : 0;
 }
 
 // The first page read again after a message arrived, with what the run kept.
@@ -220,13 +231,14 @@ void after(benchmark::State &state, void (*append)())
 {
     ConversationListLoader::CursorMemo memo;
     WhatsAppListKeeper keeper;
-    ListPage(memo, keeper);
+    MessagesPageCache pages;
+    ListPage(memo, keeper, pages);
     int whole = 0;
     for (auto _ : state) {
         state.PauseTiming();
         append();
         state.ResumeTiming();
-        ListPage(memo, keeper);
+        ListPage(memo, keeper, pages);
         whole += keeper.lastRead() == WhatsAppListKeeper::Read::Whole ? 1 : 0;
     }
     state.counters["wholeWhatsAppReads"] = whole;

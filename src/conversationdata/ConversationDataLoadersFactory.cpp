@@ -1,6 +1,7 @@
 #include "conversationdata/ConversationDataLoadersFactory.h"
 
 #include "conversationdata/ConversationListLoader.h"
+#include "conversationdata/MessagesPageCache.h"
 #include "conversationdata/TranscriptLoader.h"
 #include "conversations/ConversationPageLoader.h"
 #include "conversations/WhatsAppListKeeper.h"
@@ -26,11 +27,12 @@ ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoader
     auto memo = std::make_shared<ConversationListLoader::CursorMemo>();
     // One kept WhatsApp list for the run, shared by the copies of the loaders.
     auto whatsappList = std::make_shared<WhatsAppListKeeper>();
-    loaders.loadPage
-        = [memo, whatsappList](std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
-              return ConversationListLoader::loadPage(
-                  before, pageSize, includeWhatsApp, memo.get(), whatsappList.get());
-          };
+    auto messagesPages = std::make_shared<MessagesPageCache>();
+    loaders.loadPage = [memo, whatsappList, messagesPages](
+                           std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
+        return ConversationListLoader::loadPage(
+            before, pageSize, includeWhatsApp, memo.get(), whatsappList.get(), messagesPages.get());
+    };
     loaders.dataFingerprint
         = [](bool includeWhatsApp) { return ConversationPageLoader::dataFingerprint(includeWhatsApp); };
     return loaders;

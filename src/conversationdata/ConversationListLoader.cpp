@@ -1,5 +1,6 @@
 #include "conversationdata/ConversationListLoader.h"
 
+#include "conversationdata/MessagesPageCache.h"
 #include "conversations/ConversationPageLoader.h"
 #include "conversations/IMessageListReader.h"
 #include "conversations/WhatsAppListKeeper.h"
@@ -93,7 +94,7 @@ std::optional<qint64> ConversationListLoader::CursorMemo::recall(qint64 msecs) c
 }
 
 ConversationPage ConversationListLoader::loadPage(std::optional<QDateTime> before, qsizetype pageSize,
-    bool includeWhatsApp, CursorMemo *memo, WhatsAppListKeeper *whatsapp)
+    bool includeWhatsApp, CursorMemo *memo, WhatsAppListKeeper *whatsapp, MessagesPageCache *messages)
 {
     const int size = int(std::clamp<qsizetype>(pageSize, 0, std::numeric_limits<int>::max() - 1));
     std::optional<qint64> imCursor;
@@ -108,7 +109,8 @@ ConversationPage ConversationListLoader::loadPage(std::optional<QDateTime> befor
     auto waRead = includeWhatsApp
         ? std::async(std::launch::async, [=] { return readWhatsAppPage(size, waCursor, whatsapp); })
         : std::future<WhatsAppPageRead>();
-    const ConversationPageRead imessage = ConversationPageLoader::loadPage(imCursor, size);
+    const ConversationPageRead imessage
+        = messages ? messages->load(imCursor, size) : ConversationPageLoader::loadPage(imCursor, size);
     const WhatsAppPageRead wa = includeWhatsApp ? waRead.get() : WhatsAppPageRead {};
 
     // The oldest time down to which every source has given all its rows.

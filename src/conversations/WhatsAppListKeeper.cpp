@@ -438,8 +438,10 @@ bool WhatsAppListKeeper::readChanges(const QString &path)
             return false;
         }
     }
-    // A leaf emptied and freed leaves no page with its rows in the log: the count tells.
-    const std::optional<qint64> count = single(db, kCountSql);
+    // A leaf emptied and freed leaves no page with its rows in the log, but its parent is
+    // written: then the count tells whether rows went unseen.
+    const std::optional<qint64> count
+        = log.tableInteriorWritten ? single(db, kCountSql) : std::optional<qint64>(qint64(state.rows.size()));
     if (!count || *count != qint64(state.rows.size()) || !state.readThreads()) {
         state.forget();
         return false;

@@ -96,6 +96,8 @@ LeafRows tableLeafRows(QByteArrayView page, quint32 pageNumber)
         return { PageKind::Malformed };
     const auto *base = reinterpret_cast<const unsigned char *>(page.data());
     const unsigned char *end = base + page.size();
+    if (base[header] == 0x05)
+        return { PageKind::TableInterior };
     if (base[header] != 0x0d)
         return rows;
     rows.kind = PageKind::TableLeaf;
@@ -176,6 +178,7 @@ Result scan(const QString &walPath, const std::optional<Position> &from)
     // Pages of the commit being read are held back until its commit frame is seen.
     QList<std::pair<qint64, qint64>> pending;
     bool pendingEmpty = false;
+    bool pendingInterior = false;
     const qint64 frameSize = kFrameHeaderSize + pageSize;
     std::vector<unsigned char> frame(static_cast<size_t>(frameSize));
     while (offset + frameSize <= size) {
@@ -200,6 +203,8 @@ Result scan(const QString &walPath, const std::optional<Position> &from)
                 pendingEmpty = true;
             else if (rows.kind == PageKind::TableLeaf)
                 pending.append({ rows.minRowid, rows.maxRowid });
+            else if (rows.kind == PageKind::TableInterior)
+                pendingInterior = true;
         }
         if (commitSize != 0) {
             result.position.offset = offset;
@@ -207,8 +212,10 @@ Result scan(const QString &walPath, const std::optional<Position> &from)
             result.position.sum2 = sum2;
             result.leafRowidRanges += pending;
             result.emptyLeaf = result.emptyLeaf || pendingEmpty;
+            result.tableInteriorWritten = result.tableInteriorWritten || pendingInterior;
             pending.clear();
             pendingEmpty = false;
+            pendingInterior = false;
         }
     }
     return result;

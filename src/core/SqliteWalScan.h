@@ -53,14 +53,17 @@ struct Result {
     QList<std::pair<qint64, qint64>> leafRowidRanges;
     // A table leaf page without any row was written, or a page whose type could not be read.
     bool emptyLeaf = false;
+    // An interior page of a table b-tree was written: leaves may have been freed, and a freed
+    // leaf is not written to the log, so its rows can be gone without a page naming them.
+    bool tableInteriorWritten = false;
 };
 
 // Scans the log at `walPath` from `from` (from its start when none) to its last commit.
 [[nodiscard]] Result scan(const QString &walPath, const std::optional<Position> &from);
 
-// The row ids on a table b-tree leaf page: none when the page is of another kind, an empty range
-// marker (first > second) for a leaf without cells. `pageNumber` 1 has the database header first.
-enum class PageKind { TableLeaf, Other, Malformed };
+// The kind of a b-tree page and, for a table leaf, its row ids (an empty range, first > second,
+// for a leaf without cells). `pageNumber` 1 has the database header first.
+enum class PageKind { TableLeaf, TableInterior, Other, Malformed };
 struct LeafRows {
     PageKind kind = PageKind::Other;
     qsizetype cells = 0;

@@ -75,6 +75,12 @@ TEST_F(SqliteWalScanTest, GoesOnFromItsPlaceAndNamesTheRowsOfEveryLeafWrittenSin
     EXPECT_TRUE(covers(next, 700));
     EXPECT_FALSE(covers(next, 300)) << "an untouched leaf is not named";
     EXPECT_FALSE(next.emptyLeaf);
+    EXPECT_FALSE(next.tableInteriorWritten) << "no leaf split or went";
+
+    // Rows of whole leaves deleted: their leaves are freed, their parent is written.
+    writer.exec("DELETE FROM t WHERE id BETWEEN 100 AND 400");
+    const SqliteWalScan::Result deleted = SqliteWalScan::scan(wal(), next.position);
+    EXPECT_TRUE(deleted.tableInteriorWritten);
 
     // A commit still being written (a frame torn off, then garbage) is left for later.
     const qint64 end = QFileInfo(wal()).size();
@@ -83,7 +89,7 @@ TEST_F(SqliteWalScanTest, GoesOnFromItsPlaceAndNamesTheRowsOfEveryLeafWrittenSin
         ASSERT_TRUE(log.open(QIODevice::Append));
         log.write(QByteArray(24 + 4096 / 2, '\x5a'));
     }
-    const SqliteWalScan::Result torn = SqliteWalScan::scan(wal(), next.position);
+    const SqliteWalScan::Result torn = SqliteWalScan::scan(wal(), deleted.position);
     EXPECT_EQ(torn.continuity, SqliteWalScan::Continuity::Continued);
     EXPECT_EQ(torn.position.offset, end);
     EXPECT_TRUE(torn.leafRowidRanges.isEmpty());
@@ -136,6 +142,9 @@ TEST(SqliteWalScanPages, ReadsTheRowIdsOfTableLeavesOnly)
     QByteArray index = leaf;
     index[0] = '\x0a';
     EXPECT_EQ(SqliteWalScan::tableLeafRows(index, 7).kind, SqliteWalScan::PageKind::Other);
+    QByteArray interior = leaf;
+    interior[0] = '\x05';
+    EXPECT_EQ(SqliteWalScan::tableLeafRows(interior, 7).kind, SqliteWalScan::PageKind::TableInterior);
 
     QByteArray broken = leaf;
     broken[11] = '\xff'; // a cell pointer past the page
