@@ -55,7 +55,7 @@ public:
     struct Options {
         // The folder of the side files; empty: ".orrin-mcp" of the real home.
         QString folder;
-        // Runs a job off the main thread; unset: the global thread pool.
+        // Runs a job off the main thread; unset: the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
         // Receives the exporter's log lines; unset: the system log.
         std::function<void(const QString &)> log;

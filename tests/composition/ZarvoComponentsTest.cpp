@@ -9,6 +9,7 @@
 #include "analytics/AnalyticsClient.h"
 #include "composition/ContactPhotosSetup.h"
 #include "composition/LedgerUsageReporting.h"
+#include "core/PoolJob.h"
 #include "preferences/FeatureFlagStore.h"
 #include "settings/FeatureFlagOverridesModel.h"
 #include "settings/ScheduledMessagesModel.h"
@@ -100,7 +101,7 @@ TEST(ZarvoComponents, TheMessagesStateStartsWithoutHistoryAndSurvivesAWarmUp)
     state->selectConversation(QStringLiteral("imessage|7"));
     state->warmRecentThreadsCache(true);
     // The warm-up reads on the shared pool and hands its rows back through the event loop.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    ASSERT_TRUE(PoolJob::applicationPool()->waitForDone(60000));
     QCoreApplication::processEvents();
     state->clearMessageCaches();
 }
