@@ -363,6 +363,9 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
     SqliteResult<SqliteStatement> rows = db.prepare(kRowsSql);
     if (!rows)
         return false;
+    if (const std::optional<qint64> count = single(db, "SELECT max(rowid) FROM messages");
+        count && *count > 0)
+        state.rows.reserve(size_t(std::min<qint64>(*count, 1 << 24)));
     for (;;) {
         const SqliteStatement::StepResult step = rows->step();
         if (step == SqliteStatement::StepResult::Done)
@@ -376,8 +379,16 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
             return false;
         }
         state.rows.push_back(row);
-        state.add(row);
+        // Counted here, the times sorted once below.
+        if (row.thread >= 0) {
+            ThreadCounts &counts = state.counts[size_t(row.thread)];
+            ++counts.messages;
+            if (row.incoming && !row.tsNull)
+                counts.incoming.push_back(row.ts);
+        }
     }
+    for (ThreadCounts &counts : state.counts)
+        std::sort(counts.incoming.begin(), counts.incoming.end());
     if (!state.readThreads()) {
         state.forget();
         return false;
