@@ -1,6 +1,7 @@
 #include "conversationdata/ConversationDataLoadersFactory.h"
 
 #include "conversationdata/ConversationListLoader.h"
+#include "conversationdata/DataFingerprintCache.h"
 #include "conversationdata/MessagesPageCache.h"
 #include "conversationdata/TranscriptLoader.h"
 #include "conversations/ConversationPageLoader.h"
@@ -33,8 +34,9 @@ ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoader
         return ConversationListLoader::loadPage(
             before, pageSize, includeWhatsApp, memo.get(), whatsappList.get(), messagesPages.get());
     };
+    auto fingerprints = std::make_shared<DataFingerprintCache>();
     loaders.dataFingerprint
-        = [](bool includeWhatsApp) { return ConversationPageLoader::dataFingerprint(includeWhatsApp); };
+        = [fingerprints](bool includeWhatsApp) { return fingerprints->fingerprint(includeWhatsApp); };
     return loaders;
 }
 

@@ -18,7 +18,8 @@ struct ConversationDataLoadersOptions {
 //   cursors of the pages it handed out remembered between calls, the WhatsApp list kept for the
 //   run (WhatsAppListKeeper) and the Messages pages kept while that database stays
 //   (MessagesPageCache);
-// - dataFingerprint: ConversationPageLoader::dataFingerprint.
+// - dataFingerprint: ConversationPageLoader::dataFingerprint, each part read again only when its
+//   database changed (DataFingerprintCache).
 // Every function blocks its caller and may run on any worker thread at the same time.
 [[nodiscard]] ConversationDataLoaders makeConversationDataLoaders(
     const ConversationDataLoadersOptions &options = {});
