@@ -96,6 +96,9 @@ struct ReadTransaction {
 struct WhatsAppListKeeper::State {
     std::optional<SqliteDatabase> db;
     FileIdentity file;
+    // The file as of the last read (a log that comes later holds every change since only while
+    // the file stays as it was).
+    FileIdentity fileAtRead;
     qint64 dataVersion = -1;
     qint64 schemaVersion = -1;
     std::optional<SqliteWalScan::Position> wal;
@@ -348,6 +351,8 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
 {
     State &state = *m_state;
     state.forget();
+    // Taken before the snapshot: a checkpoint after it shows as another file next time.
+    const FileIdentity fileBefore = FileIdentity::of(path);
     // The log's end before the snapshot: commits after it are in the snapshot, or in what the
     // next read takes from the log, or both (read twice, which changes nothing).
     const SqliteWalScan::Result log = SqliteWalScan::scan(path + QStringLiteral("-wal"), std::nullopt);
@@ -396,6 +401,7 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
     state.dataVersion = *version;
     state.schemaVersion = *schemaVersion;
     state.wal = log.noLog ? std::nullopt : std::optional(log.position);
+    state.fileAtRead = fileBefore;
     state.kept = true;
     return true;
 }
@@ -403,9 +409,15 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
 bool WhatsAppListKeeper::readChanges(const QString &path)
 {
     State &state = *m_state;
-    if (!state.wal)
+    // Without a log at the last read, the changes since are all in the log that came after, as
+    // long as none of them was checkpointed into the file (which changes the file's size or time).
+    std::optional<SqliteWalScan::Position> from = state.wal;
+    if (!from && state.file == state.fileAtRead)
+        from = SqliteWalScan::Position {};
+    if (!from)
         return false;
-    const SqliteWalScan::Result log = SqliteWalScan::scan(path + QStringLiteral("-wal"), state.wal);
+    const FileIdentity fileBefore = FileIdentity::of(path);
+    const SqliteWalScan::Result log = SqliteWalScan::scan(path + QStringLiteral("-wal"), from);
     if (log.continuity != SqliteWalScan::Continuity::Continued || log.emptyLeaf)
         return false;
     SqliteDatabase &db = *state.db;
@@ -458,7 +470,8 @@ bool WhatsAppListKeeper::readChanges(const QString &path)
         return false;
     }
     state.dataVersion = *version;
-    state.wal = log.position;
+    state.wal = log.noLog ? std::nullopt : std::optional(log.position);
+    state.fileAtRead = fileBefore;
     return true;
 }
 

@@ -173,6 +173,9 @@ Result scan(const QString &walPath, const std::optional<Position> &from)
         sum2 = from->sum2;
         result.position = *from;
         result.continuity = Continuity::Continued;
+    } else if (from && *from == Position {}) {
+        // There was no log: every frame of this one came after.
+        result.continuity = Continuity::Continued;
     }
 
     // Pages of the commit being read are held back until its commit frame is seen.

@@ -58,7 +58,9 @@ struct Result {
     bool tableInteriorWritten = false;
 };
 
-// Scans the log at `walPath` from `from` (from its start when none) to its last commit.
+// Scans the log at `walPath` from `from` (from its start when none) to its last commit. A `from`
+// of Position {} says there was no log then, and nothing was checkpointed since (the caller
+// knows the database file is as it was): every frame of the log is then taken as written since.
 [[nodiscard]] Result scan(const QString &walPath, const std::optional<Position> &from);
 
 // The kind of a b-tree page and, for a table leaf, its row ids (an empty range, first > second,

@@ -390,3 +390,32 @@ TEST(WhatsAppListOracle, KeptListFollowsAReplacedCache)
     EXPECT_TRUE(gone.rows.isEmpty());
     (void)first;
 }
+
+// A cache read while it had no log (the service had closed it): the changes written after are all
+// in the log that comes, and are read from it, until a checkpoint moves them into the file.
+TEST(WhatsAppListOracle, KeptListFollowsALogThatCameAfterTheRead)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    TempHome home;
+    const QString path = WhatsAppListReader::cachePath();
+    buildRandomCache(path, 9);
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    WhatsAppListKeeper keeper;
+    (void)keeper.load(1000);
+    EXPECT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Whole);
+
+    SqliteFixtureDb writer(path);
+    writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    std::mt19937 rng(9);
+    int counter = 0;
+    for (int step = 0; step < 6; ++step) {
+        changeAtRandom(writer, rng, counter);
+        writer.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
+                                  "SELECT ?, thread_jid, 0, 1700000050000, 'late' FROM threads LIMIT 1"),
+            { QStringLiteral("L%1").arg(step) });
+        const WhatsAppListRead kept = keeper.load(1000);
+        EXPECT_EQ(describeRead(kept), describeRead(WhatsAppListReader::loadWhatsApp(1000)))
+            << "step " << step;
+    }
+    EXPECT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Changes);
+}
