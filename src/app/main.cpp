@@ -5,6 +5,7 @@
 #include "composition/ZarvoComponents.h"
 #include "core/Crypto.h"
 #include "core/HeapPolicy.h"
+#include "core/PoolJob.h"
 #include "platform/BuildInfo.h"
 #include "platform/ImageDecodeBudget.h"
 #include "shell/LumaroMenuApp.h"
@@ -50,9 +51,10 @@ int main(int argc, char *argv[])
         code = app.run();
     }
     // Every thread the application started ends before main returns, not among the static
-    // destructors at exit: the stores' own pools went with them; then the global pool (jobs of
-    // objects that are gone may still be finishing), and last the analytics upload thread, which
-    // those jobs may still have fed.
+    // destructors at exit: the stores' own pools went with them; then the application's pool
+    // and Qt's global one (jobs of objects that are gone may still be finishing), and last the
+    // analytics upload thread, which those jobs may still have fed.
+    zarvo::PoolJob::applicationPool()->waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     zarvo::AnalyticsClient::shared().stopUploads();
     return code;

@@ -34,7 +34,7 @@ public:
         std::function<EngineOutcome<GapsResult>(const QString &)> gaps;
         // True when the curation command started and exited with status 0.
         std::function<bool(const QString &, const QStringList &)> curate;
-        // Runs a job off the main thread; none means the global thread pool.
+        // Runs a job off the main thread; none means the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
         // Records a product-analytics event; none means the shared client.
         std::function<void(AnalyticsEvent, const AnalyticsClient::Properties &)> capture;

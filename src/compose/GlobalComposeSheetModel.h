@@ -76,7 +76,7 @@ public:
         // The recipient's newest messages, oldest first; none when the read failed.
         std::function<std::optional<QList<ContextMessage>>(const ComposeRecipient &recipient, int limit)>
             loadContext;
-        // Runs a job off the main thread; without one, the global thread pool.
+        // Runs a job off the main thread; without one, the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
     };
 

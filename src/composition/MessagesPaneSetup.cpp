@@ -49,7 +49,8 @@ MessagesPaneModel *makeMessagesPane(
     options.priorityFor
         = [priorities](const RecentComposeThread &thread) { return priorities->priority(thread); };
     options.hideBusinessThreads = [defaults] {
-        return defaults->boolValue(QString::fromLatin1(MessagesListToggles::kHideBusinessKey)).value_or(false);
+        return defaults->boolValue(QString::fromLatin1(MessagesListToggles::kHideBusinessKey))
+            .value_or(false);
     };
     options.setPriority = [priorities](const RecentComposeThread &thread, std::optional<int> level) {
         if (level)
@@ -77,9 +78,18 @@ MessagesPaneModel *makeMessagesPane(
     QObject::connect(identities, &ContactIdentityStore::identifiersChanged, pane,
         &MessagesPaneModel::reapplyConsolidation);
 
+    // The databases are watched only while the pane is on screen; coming back, the list is read
+    // again when they changed meanwhile (the fingerprint tells).
     auto *live = new MessagesLiveRefresh(stores.scheduler, pane);
-    live->setOnChange([pane] { pane->reloadConversations(false); });
-    live->start(settings->whatsappEnabled());
+    live->setOnChange([pane] { pane->requestReload(); });
+    QObject::connect(pane, &MessagesPaneModel::viewShownChanged, live, [pane, live, settings] {
+        if (pane->isViewShown()) {
+            live->start(settings->whatsappEnabled());
+            pane->reloadConversations(false);
+        } else {
+            live->stop();
+        }
+    });
 
     // On a turn of its own: the store's other listeners (the Drafts page, the counts) take theirs
     // in the publication's, and two large lists are not redrawn in one go. A timer of its own,
@@ -90,10 +100,11 @@ MessagesPaneModel *makeMessagesPane(
     auto *followDrafts = new QTimer(pane);
     followDrafts->setSingleShot(true);
     followDrafts->setInterval(0);
-    QObject::connect(followDrafts, &QTimer::timeout, pane, [pane] { pane->reloadConversations(false); });
+    QObject::connect(followDrafts, &QTimer::timeout, pane, [pane] { pane->requestReload(); });
     QObject::connect(drafts, &DraftStore::draftsChanged, followDrafts, qOverload<>(&QTimer::start));
     QObject::connect(settings, &SettingsStore::whatsappEnabledChanged, pane, [pane, live, settings] {
-        live->start(settings->whatsappEnabled());
+        if (pane->isViewShown())
+            live->start(settings->whatsappEnabled());
         pane->whatsappSettingChanged();
     });
     QObject::connect(

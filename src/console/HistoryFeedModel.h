@@ -37,7 +37,7 @@ class HistoryFeedModel : public QObject {
 public:
     // Reads the feed for a drafts snapshot; runs off the main thread.
     using Loader = std::function<QList<HistoryFeedItem>(const DraftList &)>;
-    // Runs a job off the main thread; the default is the global thread pool.
+    // Runs a job off the main thread; the default is the application's pool.
     using Executor = std::function<void(std::function<void()>)>;
 
     static constexpr int kLimit = 200;

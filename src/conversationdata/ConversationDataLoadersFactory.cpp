@@ -1,8 +1,11 @@
 #include "conversationdata/ConversationDataLoadersFactory.h"
 
 #include "conversationdata/ConversationListLoader.h"
+#include "conversationdata/DataFingerprintCache.h"
+#include "conversationdata/MessagesPageCache.h"
 #include "conversationdata/TranscriptLoader.h"
 #include "conversations/ConversationPageLoader.h"
+#include "conversations/WhatsAppListKeeper.h"
 
 #include <memory>
 
@@ -23,11 +26,17 @@ ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoader
             outcome.value->nextCursor, outcome.value->partial };
     };
     auto memo = std::make_shared<ConversationListLoader::CursorMemo>();
-    loaders.loadPage = [memo](std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
-        return ConversationListLoader::loadPage(before, pageSize, includeWhatsApp, memo.get());
+    // One kept WhatsApp list for the run, shared by the copies of the loaders.
+    auto whatsappList = std::make_shared<WhatsAppListKeeper>();
+    auto messagesPages = std::make_shared<MessagesPageCache>();
+    loaders.loadPage = [memo, whatsappList, messagesPages](
+                           std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
+        return ConversationListLoader::loadPage(
+            before, pageSize, includeWhatsApp, memo.get(), whatsappList.get(), messagesPages.get());
     };
+    auto fingerprints = std::make_shared<DataFingerprintCache>();
     loaders.dataFingerprint
-        = [](bool includeWhatsApp) { return ConversationPageLoader::dataFingerprint(includeWhatsApp); };
+        = [fingerprints](bool includeWhatsApp) { return fingerprints->fingerprint(includeWhatsApp); };
     return loaders;
 }
 

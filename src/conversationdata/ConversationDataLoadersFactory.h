@@ -15,8 +15,11 @@ struct ConversationDataLoadersOptions {
 // - loadConsolidatedContext: TranscriptLoader::loadConsolidatedContext; none when the load
 //   failed (a WhatsApp service error of the conversation's own thread);
 // - loadPage: ConversationListLoader::loadPage over both databases, with the exact chat.db
-//   cursors of the pages it handed out remembered between calls;
-// - dataFingerprint: ConversationPageLoader::dataFingerprint.
+//   cursors of the pages it handed out remembered between calls, the WhatsApp list kept for the
+//   run (WhatsAppListKeeper) and the Messages pages kept while that database stays
+//   (MessagesPageCache);
+// - dataFingerprint: ConversationPageLoader::dataFingerprint, each part read again only when its
+//   database changed (DataFingerprintCache).
 // Every function blocks its caller and may run on any worker thread at the same time.
 [[nodiscard]] ConversationDataLoaders makeConversationDataLoaders(
     const ConversationDataLoadersOptions &options = {});

@@ -1,7 +1,9 @@
 #include "conversationdata/ConversationListLoader.h"
 
+#include "conversationdata/MessagesPageCache.h"
 #include "conversations/ConversationPageLoader.h"
 #include "conversations/IMessageListReader.h"
+#include "conversations/WhatsAppListKeeper.h"
 #include "conversations/WhatsAppListReader.h"
 #include "core/AppleDate.h"
 
@@ -28,13 +30,16 @@ struct WhatsAppPageRead {
 // beyond it. Only then (several threads of one millisecond at the edge) is the read repeated
 // with a larger limit until that millisecond is complete; rows older than it are left to the
 // next page.
-WhatsAppPageRead readWhatsAppPage(int limit, std::optional<qint64> cursor)
+WhatsAppPageRead readWhatsAppPage(int limit, std::optional<qint64> cursor, WhatsAppListKeeper *keeper)
 {
+    auto loadWhatsApp = [keeper](int rows, std::optional<qint64> before) {
+        return keeper ? keeper->load(rows, before) : WhatsAppListReader::loadWhatsApp(rows, before);
+    };
     WhatsAppPageRead page;
     if (limit <= 0)
         return page;
     int wider = limit + 1;
-    WhatsAppListRead read = WhatsAppListReader::loadWhatsApp(wider, cursor);
+    WhatsAppListRead read = loadWhatsApp(wider, cursor);
     const bool partial = read.status == WhatsAppCacheReadStatus::Partial;
     if (read.rawRowCount <= limit && !partial) {
         page.threads = read.threads();
@@ -59,7 +64,7 @@ WhatsAppPageRead readWhatsAppPage(int limit, std::optional<qint64> cursor)
     while (read.rawRowCount >= wider && read.lastRawTs == edge
         && read.status == WhatsAppCacheReadStatus::Complete && wider <= std::numeric_limits<int>::max() / 2) {
         wider *= 2;
-        read = WhatsAppListReader::loadWhatsApp(wider, cursor);
+        read = loadWhatsApp(wider, cursor);
     }
     read.rows.removeIf([&](const WhatsAppThread &row) { return row.rawLastMessageTs < edge; });
     page.threads = read.threads();
@@ -88,8 +93,8 @@ std::optional<qint64> ConversationListLoader::CursorMemo::recall(qint64 msecs) c
     return *found;
 }
 
-ConversationPage ConversationListLoader::loadPage(
-    std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp, CursorMemo *memo)
+ConversationPage ConversationListLoader::loadPage(std::optional<QDateTime> before, qsizetype pageSize,
+    bool includeWhatsApp, CursorMemo *memo, WhatsAppListKeeper *whatsapp, MessagesPageCache *messages)
 {
     const int size = int(std::clamp<qsizetype>(pageSize, 0, std::numeric_limits<int>::max() - 1));
     std::optional<qint64> imCursor;
@@ -101,11 +106,12 @@ ConversationPage ConversationListLoader::loadPage(
         waCursor = WhatsAppListReader::cursorFor(*before);
     }
 
-    auto whatsapp = includeWhatsApp
-        ? std::async(std::launch::async, [=] { return readWhatsAppPage(size, waCursor); })
+    auto waRead = includeWhatsApp
+        ? std::async(std::launch::async, [=] { return readWhatsAppPage(size, waCursor, whatsapp); })
         : std::future<WhatsAppPageRead>();
-    const ConversationPageRead imessage = ConversationPageLoader::loadPage(imCursor, size);
-    const WhatsAppPageRead wa = includeWhatsApp ? whatsapp.get() : WhatsAppPageRead {};
+    const ConversationPageRead imessage
+        = messages ? messages->load(imCursor, size) : ConversationPageLoader::loadPage(imCursor, size);
+    const WhatsAppPageRead wa = includeWhatsApp ? waRead.get() : WhatsAppPageRead {};
 
     // The oldest time down to which every source has given all its rows.
     std::optional<qint64> floorMsecs;

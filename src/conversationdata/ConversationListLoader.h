@@ -13,6 +13,9 @@
 
 namespace zarvo {
 
+class MessagesPageCache;
+class WhatsAppListKeeper;
+
 // The conversation list over both databases: the Messages chats (one-to-one and group, with
 // previews) and, when asked, the WhatsApp threads, read side by side and joined. Blocking;
 // callers run it off the main thread.
@@ -36,9 +39,12 @@ public:
     // One page of at least `pageSize` rows when that many exist (more when rows share the oldest
     // kept time), newest first. Every source is read down to the same cursor; a source that has
     // more rows bounds the page, so that no row of any source falls between this page and the
-    // next one asked for by the date of this page's oldest row.
+    // next one asked for by the date of this page's oldest row. The WhatsApp threads come from
+    // `whatsapp` when given (what it kept, brought up to date), else from a read of their own;
+    // the Messages share from `messages` when given (a page kept while the database stays).
     [[nodiscard]] static ConversationPage loadPage(std::optional<QDateTime> before, qsizetype pageSize,
-        bool includeWhatsApp, CursorMemo *memo = nullptr);
+        bool includeWhatsApp, CursorMemo *memo = nullptr, WhatsAppListKeeper *whatsapp = nullptr,
+        MessagesPageCache *messages = nullptr);
 
     // Up to 260 one-to-one chats, 80 group chats and 160 WhatsApp threads, with previews:
     // iMessage rows first, in reader order.

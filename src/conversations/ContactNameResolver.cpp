@@ -58,12 +58,15 @@ public:
     {
         if (!m_collator)
             return label.toCaseFolded().toUtf8();
-        const icu::UnicodeString text(reinterpret_cast<const char16_t *>(label.utf16()), int32_t(label.size()));
+        const icu::UnicodeString text(
+            reinterpret_cast<const char16_t *>(label.utf16()), int32_t(label.size()));
         QByteArray bytes(256, Qt::Uninitialized);
-        int32_t length = m_collator->getSortKey(text, reinterpret_cast<uint8_t *>(bytes.data()), int32_t(bytes.size()));
+        int32_t length
+            = m_collator->getSortKey(text, reinterpret_cast<uint8_t *>(bytes.data()), int32_t(bytes.size()));
         if (length > bytes.size()) {
             bytes.resize(length);
-            length = m_collator->getSortKey(text, reinterpret_cast<uint8_t *>(bytes.data()), int32_t(bytes.size()));
+            length = m_collator->getSortKey(
+                text, reinterpret_cast<uint8_t *>(bytes.data()), int32_t(bytes.size()));
         }
         bytes.resize(length);
         return bytes;
@@ -75,9 +78,14 @@ private:
 
 } // namespace
 
+QString ContactNameResolver::sideFilePath()
+{
+    return AppStoragePaths::contactsSideFile();
+}
+
 ContactNameResolver ContactNameResolver::load()
 {
-    return loadFile(AppStoragePaths::contactsSideFile());
+    return loadFile(sideFilePath());
 }
 
 ContactNameResolver ContactNameResolver::loadFile(const QString &path)
@@ -174,7 +182,8 @@ QString ContactNameResolver::resolveProfileDisplayName(
     const QString &storedName, const QStringList &participantHandles) const
 {
     const QString trimmed = storedName.trimmed();
-    if (!trimmed.isEmpty() && !looksLikeHandle(trimmed) && !trimmed.startsWith(QStringLiteral("Conversation ")))
+    if (!trimmed.isEmpty() && !looksLikeHandle(trimmed)
+        && !trimmed.startsWith(QStringLiteral("Conversation ")))
         return trimmed;
 
     QStringList nameLike;
@@ -206,7 +215,8 @@ QString ContactNameResolver::resolveProfileDisplayName(
 QString ContactNameResolver::promptSafeDisplayName(const QString &storedName,
     const std::optional<QStringList> &participantHandles, const QString &fallback) const
 {
-    const QString resolved = resolveProfileDisplayName(storedName, participantHandles.value_or(QStringList()));
+    const QString resolved
+        = resolveProfileDisplayName(storedName, participantHandles.value_or(QStringList()));
     if (!resolved.isEmpty() && !looksLikeHandle(resolved))
         return resolved;
     return fallback;

@@ -21,6 +21,8 @@ public:
     // Never fails: a missing, unreadable or malformed file, a top level that is not an object,
     // or a "handles" member that is not an object of strings gives the empty resolver.
     [[nodiscard]] static ContactNameResolver load();
+    // The side file load() reads.
+    [[nodiscard]] static QString sideFilePath();
     [[nodiscard]] static ContactNameResolver loadFile(const QString &path);
 
     // The lookup key of a handle: a WhatsApp user id keys on the last ten number characters

@@ -24,7 +24,9 @@ constexpr const char *kGroupSuffix = "@g.us";
 
 enum Column { kThreadJid, kDisplayName, kLastMessageTs, kUnread };
 
-WhatsAppListReader::Schema schemaOf(SqliteDatabase &db)
+} // namespace
+
+WhatsAppListReader::Schema WhatsAppListReader::schemaOf(SqliteDatabase &db)
 {
     WhatsAppListReader::Schema schema;
     const std::optional<QStringList> threads = db.tableColumns(QStringLiteral("threads"));
@@ -40,6 +42,8 @@ WhatsAppListReader::Schema schemaOf(SqliteDatabase &db)
     schema.contactPushName = has(contacts, "push_name");
     return schema;
 }
+
+namespace {
 
 // Numbers in the sense of Unicode (digits of any script, kept as written), code point by code
 // point so characters outside the basic plane count too.
@@ -227,6 +231,76 @@ bool WhatsAppListReader::messagesIndexedByThread(SqliteDatabase &db)
     return query->step() == SqliteStatement::StepResult::Row;
 }
 
+WhatsAppListReader::RowCollector::RowCollector(WhatsAppListRead &read)
+    : m_read(read)
+{
+}
+
+WhatsAppListReader::RowCollector::~RowCollector() = default;
+
+void WhatsAppListReader::RowCollector::restart()
+{
+    m_read = WhatsAppListRead();
+    m_seen.clear();
+}
+
+void WhatsAppListReader::RowCollector::add(
+    const std::optional<QString> &rawId, std::optional<QString> name, qint64 ts, qint64 unread)
+{
+    ++m_read.rawRowCount;
+    m_read.lastRawTs = ts;
+    if (!rawId)
+        return;
+    const QString id = rawId->trimmed();
+    if (id.isEmpty())
+        return;
+    const QString folded = id.toLower();
+    if (m_seen.contains(folded))
+        return;
+    m_seen.insert(folded);
+    if (!m_resolver)
+        m_resolver = std::make_unique<ContactNameResolver>(ContactNameResolver::load());
+
+    if (name)
+        name = name->trimmed();
+    const QString shown = prettyWhatsAppHandle(id);
+    const std::optional<QString> resolved = m_resolver->name(id);
+
+    QString title;
+    bool named = false;
+    if (id.endsWith(QLatin1String(kGroupSuffix))) {
+        const bool hasName = name && !name->isEmpty();
+        title = hasName ? *name : resolved ? *resolved : shown;
+        named = hasName || resolved.has_value();
+    } else {
+        title = ConversationTitlePolicy::preferredDisplayTitle(name, resolved, shown);
+        named = resolved.has_value();
+    }
+
+    WhatsAppThread row;
+    RecentComposeThread &thread = row.thread;
+    thread.id = QStringLiteral("whatsapp-") + id;
+    thread.platform = Platform::WhatsApp;
+    thread.handle = id;
+    thread.title = title;
+    thread.subtitle = named ? QString() : shown;
+    thread.lastMessageDate = QDateTime::fromMSecsSinceEpoch(ts, Qt::UTC);
+    thread.unreadCount = int(std::clamp<qint64>(unread, 0, std::numeric_limits<int>::max()));
+    row.rawLastMessageTs = ts;
+    m_read.rows.append(row);
+}
+
+QByteArray WhatsAppListReader::threadsStatement(const Schema &schema)
+{
+    const QByteArray seenAt = schema.threadLastSeenAt ? "threads.last_seen_at" : "NULL";
+    QByteArray sql = "SELECT threads.rowid, threads.thread_jid, " + nameExpression(schema)
+        + ", threads.last_message_ts, " + seenAt + "\nFROM threads NOT INDEXED\n";
+    if (schema.contactsTable)
+        sql += "LEFT JOIN contacts ON contacts.jid = threads.thread_jid\n";
+    sql += "ORDER BY threads.last_message_ts DESC, threads.rowid DESC";
+    return sql;
+}
+
 WhatsAppListRead WhatsAppListReader::loadWhatsAppBefore(int limit, const std::optional<QDateTime> &before)
 {
     return loadWhatsApp(limit, before ? std::optional<qint64>(cursorFor(*before)) : std::nullopt);
@@ -246,8 +320,7 @@ WhatsAppListRead WhatsAppListReader::loadWhatsApp(int limit, std::optional<qint6
         return read;
     }
 
-    const ContactNameResolver resolver = ContactNameResolver::load();
-    QSet<QString> seen;
+    RowCollector collector(read);
 
     auto bind = [&](SqliteStatement &statement) {
         const bool cursorBound = beforeRaw
@@ -257,55 +330,11 @@ WhatsAppListRead WhatsAppListReader::loadWhatsApp(int limit, std::optional<qint6
     };
 
     auto onRow = [&](const SqliteStatement &statement) {
-        ++read.rawRowCount;
-        const qint64 ts = statement.columnInt64(kLastMessageTs);
-        read.lastRawTs = ts;
-        const std::optional<QString> rawId = statement.columnText(kThreadJid);
-        if (!rawId)
-            return;
-        const QString id = rawId->trimmed();
-        if (id.isEmpty())
-            return;
-        const QString folded = id.toLower();
-        if (seen.contains(folded))
-            return;
-        seen.insert(folded);
-
-        std::optional<QString> name = statement.columnText(kDisplayName);
-        if (name)
-            name = name->trimmed();
-        const QString shown = prettyWhatsAppHandle(id);
-        const std::optional<QString> resolved = resolver.name(id);
-
-        QString title;
-        bool named = false;
-        if (id.endsWith(QLatin1String(kGroupSuffix))) {
-            const bool hasName = name && !name->isEmpty();
-            title = hasName ? *name : resolved ? *resolved : shown;
-            named = hasName || resolved.has_value();
-        } else {
-            title = ConversationTitlePolicy::preferredDisplayTitle(name, resolved, shown);
-            named = resolved.has_value();
-        }
-
-        WhatsAppThread row;
-        RecentComposeThread &thread = row.thread;
-        thread.id = QStringLiteral("whatsapp-") + id;
-        thread.platform = Platform::WhatsApp;
-        thread.handle = id;
-        thread.title = title;
-        thread.subtitle = named ? QString() : shown;
-        thread.lastMessageDate = QDateTime::fromMSecsSinceEpoch(ts, Qt::UTC);
-        const qint64 unread = statement.columnInt64(kUnread);
-        thread.unreadCount = int(std::clamp<qint64>(unread, 0, std::numeric_limits<int>::max()));
-        row.rawLastMessageTs = ts;
-        read.rows.append(row);
+        collector.add(statement.columnText(kThreadJid), statement.columnText(kDisplayName),
+            statement.columnInt64(kLastMessageTs), statement.columnInt64(kUnread));
     };
 
-    auto restart = [&] {
-        read = WhatsAppListRead();
-        seen.clear();
-    };
+    auto restart = [&] { collector.restart(); };
 
     // The service writes the cache while we read it: a busy cache is retried briefly, and a cache
     // written by an older service gets the statement built from its actual columns.

@@ -4,11 +4,14 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace zarvo {
 
+class ContactNameResolver;
 class SqliteDatabase;
 
 // How a read of the WhatsApp service's message cache ended.
@@ -95,6 +98,34 @@ public:
     [[nodiscard]] static QByteArray statement(const Schema &schema);
     [[nodiscard]] static QByteArray indexedStatement(const Schema &schema);
     [[nodiscard]] static QByteArray referenceStatement(const Schema &schema);
+
+    // The optional parts the open cache has.
+    [[nodiscard]] static Schema schemaOf(SqliteDatabase &db);
+
+    // Every thread, newest first in the one-pass statement's order, without looking at the
+    // messages. Columns: row id, thread id, name, newest-message time, seen time (NULL when the
+    // cache has none).
+    [[nodiscard]] static QByteArray threadsStatement(const Schema &schema);
+
+    // Turns the statement's rows into the listed threads, as loadWhatsApp does: rows without a
+    // usable id or repeating an id (letter case aside) are counted and dropped, names are
+    // resolved through the address book loaded at the first row.
+    class RowCollector {
+    public:
+        explicit RowCollector(WhatsAppListRead &read);
+        ~RowCollector();
+        RowCollector(const RowCollector &) = delete;
+        RowCollector &operator=(const RowCollector &) = delete;
+
+        void add(const std::optional<QString> &rawId, std::optional<QString> name, qint64 ts, qint64 unread);
+        // Forgets the rows added (a retried read starts again).
+        void restart();
+
+    private:
+        WhatsAppListRead &m_read;
+        std::unique_ptr<ContactNameResolver> m_resolver;
+        QSet<QString> m_seen;
+    };
 
     // Whether the cache's messages table has an index (not partial, with the plain binary
     // collation) whose first column is the thread id: what picks `indexedStatement`. False when

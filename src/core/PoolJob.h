@@ -97,13 +97,19 @@ public:
         return Carried<std::decay_t<F>>(std::forward<F>(work));
     }
 
-    // Runs `work` on the global thread pool.
+    // The application's own pool, which runs every job started without a pool of its own: Qt's
+    // global pool is left to Qt, whose software renderer fills large areas on it, so that no frame
+    // waits behind a read of ours. As many threads as Qt's; the jobs still running when the
+    // application object goes are waited for there, as Qt waits for its global pool's.
+    [[nodiscard]] static QThreadPool *applicationPool();
+
+    // Runs `work` on the application's pool.
     template <typename F> static void start(F &&work)
     {
-        start(QThreadPool::globalInstance(), std::forward<F>(work));
+        start(applicationPool(), std::forward<F>(work));
     }
 
-    // Runs `work` on `pool`, the global pool when none is given.
+    // Runs `work` on `pool`, the application's pool when none is given.
     //
     // A job started on the main thread is destroyed there too, once it has run: what it holds
     // (copies of the main thread's lists and strings, a promise) is let go where it was made.
@@ -115,7 +121,7 @@ public:
         auto job = std::make_shared<Carried<std::decay_t<F>>>(std::forward<F>(work));
         const QCoreApplication *app = QCoreApplication::instance();
         const bool handBack = app && QThread::currentThread() == app->thread();
-        (pool ? pool : QThreadPool::globalInstance())
+        (pool ? pool : applicationPool())
             ->start(carry([job = std::move(job), handBack]() mutable {
                 (*job)();
                 if (handBack)
@@ -124,7 +130,7 @@ public:
                 priority);
     }
 
-    // Runs `work` on `pool` (the global pool when none is given) and gives its result as a future,
+    // Runs `work` on `pool` (the application's pool when none is given) and gives its result as a future,
     // in the place of QtConcurrent::run, whose task object is read on the pool before any work of
     // ours runs there. An exception that leaves `work` ends the future with it, as QtConcurrent's
     // does.

@@ -249,7 +249,7 @@ void DirectMessageSender::confirmStep(const QString &handle, qint64 sinceNanos, 
             return IMessageDeliveryConfirmer().latestOutbound(h, since);
         };
     QPointer<DirectMessageSender> self(const_cast<DirectMessageSender *>(this));
-    QThreadPool *pool = m_env.pool ? m_env.pool : QThreadPool::globalInstance();
+    QThreadPool *pool = m_env.pool ? m_env.pool : PoolJob::applicationPool();
     PoolJob::start(pool, [self, read = std::move(read), handle, sinceNanos, readsDone] {
         const std::optional<DeliveryOutcome> outcome = read(handle, sinceNanos);
         PoolJob::toMainThread([self, handle, sinceNanos, readsDone, outcome] {

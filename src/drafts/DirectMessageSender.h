@@ -104,7 +104,7 @@ public:
         // Counts every send that got past the refusals ("draft_sent"); none when null. Must
         // outlive the sender.
         AnalyticsClient *analytics = nullptr;
-        // The pool of the async forms; the global pool when unset.
+        // The pool of the async forms; the application's pool when unset.
         QThreadPool *pool = nullptr;
     };
 

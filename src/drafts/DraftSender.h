@@ -113,7 +113,7 @@ public:
         std::function<IDSVerdict(const QString &handle)> reachability;
         // How often the held lock is refreshed while a send runs, besides before every part.
         qint64 lockRefreshIntervalMs = kDefaultLockRefreshIntervalMs;
-        // The pool of sendAsync(); the global pool when unset.
+        // The pool of sendAsync(); the application's pool when unset.
         QThreadPool *pool = nullptr;
         // The delivery records written in this run; DeliveryRecordLedger::shared() when unset.
         DeliveryRecordLedger *deliveryRecords = nullptr;

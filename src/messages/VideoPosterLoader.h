@@ -31,7 +31,7 @@ public:
     // What is already in memory for the file.
     [[nodiscard]] static std::optional<Poster> cachedPoster(const QString &path);
 
-    // Reads the poster on the global thread pool. The probe is kept alive until the load ends.
+    // Reads the poster on the application's pool. The probe is kept alive until the load ends.
     [[nodiscard]] static QFuture<std::optional<Poster>> load(
         const QString &path, int maxPixel, std::shared_ptr<VideoProbe> probe);
     // The same work on the calling thread (never call it on the main thread).

@@ -37,7 +37,7 @@ public:
     struct Services {
         // Blocking address-book name search, called on worker threads only.
         std::function<QList<ContactMatch>(const QString &query, int limit)> searchContacts;
-        // Jobs to a worker thread; none runs them on the global thread pool.
+        // Jobs to a worker thread; none runs them on the application's pool.
         BackgroundRunner runner;
     };
 

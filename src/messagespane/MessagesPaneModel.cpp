@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <utility>
 
 namespace zarvo {
 
@@ -243,7 +244,8 @@ void MessagesPaneModel::reapplyConsolidation()
             if (!self || token != m_reapplyToken)
                 return;
             const std::optional<RecentThreadsCache> &current = m_options.viewState->recentThreadsCache();
-            if (installToken != m_installToken || !current || current->threads.constData() != threads.constData()) {
+            if (installToken != m_installToken || !current
+                || current->threads.constData() != threads.constData()) {
                 reapplyConsolidation();
                 return;
             }
@@ -534,8 +536,8 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
         = m_options.priorityFor ? m_options.priorityFor(thread) : std::nullopt;
     const int level = ConversationListPolicy::drawnPriorityLevel(priority).value_or(0);
     const QString reason = level > 0 && priority ? priority->reason.value_or(QString()).trimmed() : QString();
-    const WorkPersonalLabel label = m_options.workPersonalEnabled && m_options.workPersonalEnabled()
-            && m_options.personLabel
+    const WorkPersonalLabel label
+        = m_options.workPersonalEnabled && m_options.workPersonalEnabled() && m_options.personLabel
         ? m_options.personLabel(WorkPersonalKeys::personKey(thread.platform, thread.handle))
         : WorkPersonalLabel::Unknown;
     const QString &title = thread.title.isEmpty() ? thread.handle : thread.title;
@@ -552,10 +554,11 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
         && drawn.subtitle == thread.subtitle && drawn.serviceName == thread.serviceName
         && drawn.group == thread.isGroupConversation())
         return drawn.row;
-    const QString accessible = ConversationRowText::accessibilityLabel(
-        { title, unread, level, drafts, scheduled, relative });
+    const QString accessible
+        = ConversationRowText::accessibilityLabel({ title, unread, level, drafts, scheduled, relative });
     // A group has no service name, so no service badge.
-    const QString serviceName = thread.isGroupConversation() ? QString() : thread.serviceName.value_or(QString());
+    const QString serviceName
+        = thread.isGroupConversation() ? QString() : thread.serviceName.value_or(QString());
     drawn = DrawnRow { title, thread.lastMessagePreview, thread.lastMessageDate, thread.platform, unread,
         drafts, scheduled, level, reason, label, section, thread.handle, thread.subtitle, thread.serviceName,
         thread.isGroupConversation(), today, relative,
@@ -597,8 +600,9 @@ QVariantList MessagesPaneModel::priorityMenu(const QString &id) const
         : std::nullopt;
     QVariantList items;
     for (const ConversationRowText::PriorityMenuEntry &entry : ConversationRowText::priorityMenu(level))
-        items.append(QVariantMap { { QStringLiteral("title"), entry.title }, { QStringLiteral("level"), entry.level },
-            { QStringLiteral("checked"), entry.checked }, { QStringLiteral("divider"), entry.divider } });
+        items.append(
+            QVariantMap { { QStringLiteral("title"), entry.title }, { QStringLiteral("level"), entry.level },
+                { QStringLiteral("checked"), entry.checked }, { QStringLiteral("divider"), entry.divider } });
     return items;
 }
 
@@ -639,6 +643,10 @@ void MessagesPaneModel::scheduleDatabaseSearch()
     const QString query = m_search;
     m_searchTimer = m_options.scheduler->schedule(kSearchDebounceMs, this, [this, includeWhatsApp, query] {
         m_searchTimer = {};
+        if (m_viewEverShown && !m_viewShown) {
+            m_searchWhenShown = true;
+            return;
+        }
         const auto search = m_options.searchAllTime;
         QPointer<MessagesPaneModel> self(this);
         runInBackground([=, this] {
@@ -744,11 +752,29 @@ void MessagesPaneModel::releaseDetail()
 
 void MessagesPaneModel::setViewShown(bool shown)
 {
+    const bool changed = shown != m_viewShown;
     m_viewShown = shown;
+    m_viewEverShown = m_viewEverShown || shown;
     m_seen.reset();
     markOpenConversationSeen();
     // Back on screen, the rows say how long ago as of now.
     retellRelativeTimes();
+    if (changed)
+        emit viewShownChanged();
+    if (!m_viewShown)
+        return;
+    if (std::exchange(m_reloadWhenShown, false))
+        reloadConversations(false);
+    if (std::exchange(m_searchWhenShown, false))
+        scheduleDatabaseSearch();
+}
+
+void MessagesPaneModel::requestReload()
+{
+    if (m_viewShown || !m_viewEverShown)
+        reloadConversations(false);
+    else
+        m_reloadWhenShown = true;
 }
 
 void MessagesPaneModel::markOpenConversationSeen()
@@ -799,10 +825,11 @@ void MessagesPaneModel::setPendingNewThread(const std::optional<RecentComposeThr
 void MessagesPaneModel::applicationStateChanged(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive)
-        reloadConversations(false);
+        requestReload();
 }
 
-void MessagesPaneModel::setHelpers(QObject *requests, QObject *birthdays, QObject *shortcuts, QObject *toggles)
+void MessagesPaneModel::setHelpers(
+    QObject *requests, QObject *birthdays, QObject *shortcuts, QObject *toggles)
 {
     m_toggles = toggles;
     m_requests = requests;

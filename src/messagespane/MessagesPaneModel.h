@@ -79,7 +79,7 @@ public:
         // ids (blocks, worker thread): prioritised chats beyond the loaded pages.
         std::function<QStringList()> prioritizedIMessageKeys;
         std::function<QList<RecentComposeThread>(const QList<qint64> &chatIDs)> loadIMessageThreads;
-        // Jobs to a worker thread; none runs them on the global thread pool.
+        // Jobs to a worker thread; none runs them on the application's pool.
         BackgroundRunner runner;
         // Makes the selected conversation's transcript; none shows an empty detail.
         ConversationDetailFactory detailFactory;
@@ -115,7 +115,15 @@ public:
     // The pane's view came on screen or left it. The open conversation is marked seen only
     // while the view is shown, and again as it comes back (what arrived meanwhile is then in
     // sight).
+    //
+    // Nothing is read for a pane nobody sees: reloads asked for while the view is away
+    // (requestReload) and a database search whose wait ends then are held, and made once when it
+    // comes back.
     Q_INVOKABLE void setViewShown(bool shown);
+    [[nodiscard]] bool isViewShown() const { return m_viewShown; }
+    // Reads the list anew now when the view is shown (or no view ever came), else when it is
+    // shown next.
+    void requestReload();
 
     // Selection.
     Q_INVOKABLE void selectConversation(const QString &id);
@@ -184,6 +192,8 @@ signals:
     void compactChanged();
     // A list was installed (after the selection rules ran).
     void conversationsInstalled();
+    // The view came on screen or left it.
+    void viewShownChanged();
 
 private:
     struct Refreshed {
@@ -298,6 +308,11 @@ private:
     };
     std::optional<SeenMark> m_seen;
     bool m_viewShown = false;
+    // Held while the view is away. Only once a view has come: a model driven without one reads
+    // and searches as it is asked.
+    bool m_viewEverShown = false;
+    bool m_reloadWhenShown = false;
+    bool m_searchWhenShown = false;
     std::shared_ptr<QPointer<MessagesPaneModel>> m_alive;
     std::optional<RecentComposeThread> m_pendingNewThread;
     bool m_handoffPending = false;

@@ -25,7 +25,7 @@ struct MessageNotificationOptions {
     std::function<bool()> applicationActive;
     // Whether start() follows the GUI application's state changes by itself.
     bool followApplicationState = true;
-    // Runs the blocking reads; none hands them to the global thread pool.
+    // Runs the blocking reads; none hands them to the application's pool.
     BackgroundRunner runner;
 };
 

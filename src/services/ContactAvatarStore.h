@@ -29,7 +29,7 @@ public:
     static constexpr int kDecodeLimitMegabytes = 16;
 
     struct Options {
-        // Runs a job off the main thread; unset: the global thread pool.
+        // Runs a job off the main thread; unset: the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
     };
 

@@ -57,7 +57,7 @@ public:
         // The folder of the side files; empty: the storage home's, as AppStoragePaths names it
         // at each write.
         QString folder;
-        // Runs a job off the main thread; unset: the global thread pool.
+        // Runs a job off the main thread; unset: the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
         // Receives the exporter's log lines; unset: the system log.
         std::function<void(const QString &)> log;

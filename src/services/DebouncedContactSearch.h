@@ -38,7 +38,7 @@ public:
         Search search;
         int limit = 8;
         qint64 pauseMs = kDefaultPauseMs;
-        // Runs a job off the main thread; unset: the global thread pool.
+        // Runs a job off the main thread; unset: the application's pool.
         Runner runInBackground;
     };
 

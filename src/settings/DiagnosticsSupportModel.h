@@ -41,7 +41,7 @@ public:
         // The latest crash report's age is told again on each beat that finds it reading
         // differently; none: it ages with the next summary.
         RelativeTimeTicker *ticker = nullptr;
-        // Runs a job off the main thread; none uses the global thread pool.
+        // Runs a job off the main thread; none uses the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
     };
 

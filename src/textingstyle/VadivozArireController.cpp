@@ -91,7 +91,7 @@ VadivozArireController::VadivozArireController(Dependencies dependencies, QObjec
     if (!m_deps.requester)
         m_deps.requester = sendOverHttp;
     if (!m_deps.pool)
-        m_deps.pool = QThreadPool::globalInstance();
+        m_deps.pool = PoolJob::applicationPool();
     if (!m_deps.identityHints) {
         m_ownIdentityHints = std::make_unique<IdentityHintsPreference>(m_deps.defaults);
         m_deps.identityHints = m_ownIdentityHints.get();

@@ -67,7 +67,7 @@ public:
         AIUsageLedger *ledger = nullptr; // none: no budget check, nothing recorded
         AnalyticsClient *analytics = nullptr; // none: the shared client
         Requester requester = {}; // none: the vendors over HTTP
-        QThreadPool *pool = nullptr; // none: the global pool
+        QThreadPool *pool = nullptr; // none: the application's pool
         std::function<QDateTime()> now = {}; // none: the system clock
         // The run's one identity-hints setting, which Settings also writes; none: one of the
         // controller's own over `defaults`.

@@ -42,7 +42,7 @@ struct TranscriptServices {
     std::function<std::optional<TranscriptContextPage>(
         const RecentComposeThread &thread, int limit, std::optional<qint64> before)>
         loadContext;
-    // Runs a job off the main thread; the global pool when unset.
+    // Runs a job off the main thread; the application's pool when unset.
     BackgroundRunner runner;
     std::function<QFuture<SendResult>(const MessageSendTarget &, const QString &body)> sendText;
     std::function<QFuture<SendResult>(const MessageSendTarget &, const QString &filePath)> sendAttachment;

@@ -49,7 +49,7 @@ struct ConversationDataLoaders {
 // for.
 enum class BackgroundPriority { Default, Utility };
 
-// Runs a job off the main thread. The view state's default hands it to the global thread pool
+// Runs a job off the main thread. The view state's default hands it to the application's pool
 // (utility jobs queue behind default ones); tests hand in one that runs jobs when told to.
 using BackgroundRunner = std::function<void(BackgroundPriority priority, std::function<void()> job)>;
 

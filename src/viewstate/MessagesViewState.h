@@ -63,7 +63,7 @@ public:
     // Reads the read marks from the file at readLedgerFile, and the selected conversation from
     // the selection file beside it (a missing or damaged file gives no marks or no selection and
     // is left where it is). The clock must outlive the view state. Without a runner,
-    // background jobs go to the global thread pool.
+    // background jobs go to the application's pool.
     MessagesViewState(Clock &clock, ConversationDataLoaders loaders,
         QString readLedgerFile = ConversationReadLedgerFile::defaultPath(), BackgroundRunner runner = {},
         QObject *parent = nullptr);

@@ -61,7 +61,7 @@ RPCOutcome<QByteArray> decodeReply(const QByteArray &frame);
 RPCOutcome<QByteArray> callSync(
     const QString &method, const nlohmann::json &params, const CallOptions &options = {});
 
-// Runs `work` on the global thread pool and hands its result to `done` on the main thread, where
+// Runs `work` on the application's pool and hands its result to `done` on the main thread, where
 // `context` lives (as the application's objects do). Nothing is delivered once the context is
 // gone. The worker never looks at `context`: it may be deleted on the main thread at any moment,
 // so the result goes to the application object and the guard is read only there.

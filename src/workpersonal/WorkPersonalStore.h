@@ -71,7 +71,7 @@ public:
         const LabModelPreferences *preferences = nullptr; // none: no key, the AI pass refuses
         LLMVendorHosts hosts;
         std::function<LocalCalendar()> calendar; // none: LocalCalendar::current()
-        // Runs a job off the main thread; none: the global thread pool.
+        // Runs a job off the main thread; none: the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
     };
 

@@ -2,6 +2,7 @@
 
 #include "composition/TranscriptMediaSetup.h"
 #include "composition/WebEngineSetup.h"
+#include "core/PoolJob.h"
 #include "design/TranscriptMediaServices.h"
 
 #include "support/Eventually.h"
@@ -136,7 +137,7 @@ TEST_F(WhatsAppMediaDownloadsTest, NoServiceOrNoIdsIsAFailureAndAGoneViewHearsNo
     }
     ASSERT_TRUE(
         eventually([&] { return service.requests(QStringLiteral("downloadMedia")).size() == 1; }, 20000));
-    ASSERT_TRUE(eventually([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 20000));
+    ASSERT_TRUE(eventually([] { return PoolJob::applicationPool()->activeThreadCount() == 0; }, 20000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
 }

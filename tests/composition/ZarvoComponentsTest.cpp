@@ -10,6 +10,11 @@
 #include "composition/ContactPhotosSetup.h"
 #include "composition/LedgerUsageReporting.h"
 #include "conversations/ContactNameResolver.h"
+#include "core/PoolJob.h"
+#include "preferences/FeatureFlagStore.h"
+#include "settings/FeatureFlagOverridesModel.h"
+#include "settings/ScheduledMessagesModel.h"
+#include "settings/SettingsSections.h"
 #include "design/ContactPhotos.h"
 #include "drafts/DraftSender.h"
 #include "labs/dontghost/DontGhostPaths.h"
@@ -105,7 +110,7 @@ TEST(ZarvoComponents, TheMessagesStateStartsWithoutHistoryAndSurvivesAWarmUp)
     state->selectConversation(QStringLiteral("imessage|7"));
     state->warmRecentThreadsCache(true);
     // The warm-up reads on the shared pool and hands its rows back through the event loop.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    ASSERT_TRUE(PoolJob::applicationPool()->waitForDone(60000));
     QCoreApplication::processEvents();
     state->clearMessageCaches();
 }

@@ -22,6 +22,7 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimeZone>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -219,6 +220,36 @@ TEST(ConsoleView, AHistoryRowTellsItsAgeAnewWhileThePaneStaysOpen)
     f.scheduler.advance(60 * 1000);
     EXPECT_EQ(when->property("text").toString(), "4 min. ago");
     EXPECT_EQ(f.item("historyRowWhen"), when) << "the row itself stays";
+}
+
+// A long history builds only the rows in sight (and the few the list keeps ready around them).
+TEST(ConsoleView, ALongHistoryBuildsOnlyTheRowsInSight)
+{
+    ConsoleViewFixture f({}, [](ConsoleController::Options &options) {
+        options.historyLoader = [](const DraftList &) {
+            QList<HistoryFeedItem> items;
+            for (int i = 0; i < 400; ++i) {
+                HistoryFeedItem item;
+                item.id = QStringLiteral("sent-draft-%1").arg(i);
+                item.title = QStringLiteral("Sent to Robin %1").arg(i);
+                item.date = QDateTime(QDate(2025, 12, 31), QTime(23, 57), QTimeZone::utc()).addSecs(-60 * i);
+                items.append(item);
+            }
+            return items;
+        };
+    });
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::history));
+    ASSERT_TRUE(eventually([&] { return f.item("historyRowTitle") != nullptr; }));
+    int built = 0;
+    std::function<void(QQuickItem *)> count = [&](QQuickItem *item) {
+        built += item->objectName() == QStringLiteral("historyRowTitle") ? 1 : 0;
+        for (QQuickItem *child : item->childItems())
+            count(child);
+    };
+    count(f.item("historyPane"));
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 60) << "of 400 rows";
+    EXPECT_EQ(f.item("historyRowTitle")->property("text").toString(), "Sent to Robin 0") << "newest first";
 }
 
 TEST(ConsoleView, ACountChangeKeepsTheRailRowsAndAClickRightAfterLandsOnItsRow)

@@ -2,12 +2,14 @@
 // caches as the service writes them, with the statistics ANALYZE leaves, and without any index of
 // the cache's own (the service's layout beyond its tables and columns is not ours to rely on).
 #include "OracleRows.h"
+#include "conversations/WhatsAppListKeeper.h"
 #include "conversations/WhatsAppListReader.h"
 #include "core/SqliteDatabase.h"
 #include "support/SqliteFixtureDb.h"
 #include "support/TempHome.h"
 #include "support/WhatsAppCacheBuilder.h"
 
+#include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
@@ -183,7 +185,8 @@ TEST(WhatsAppListOracle, IndexedStatementReturnsTheOnePassRows)
             noSeenTimes.threadLastSeenAt = false;
             WhatsAppListReader::Schema noContacts;
             noContacts.contactsTable = false;
-            for (const WhatsAppListReader::Schema &schema : { WhatsAppListReader::Schema {}, noSeenTimes, noContacts }) {
+            for (const WhatsAppListReader::Schema &schema :
+                { WhatsAppListReader::Schema {}, noSeenTimes, noContacts }) {
                 for (const zarvo::testing::OracleParam &cursor : cursors) {
                     for (qint64 limit : { 0, 1, 2, 5, 1000 }) {
                         const QList<zarvo::testing::OracleParam> params = { cursor, cursor, limit };
@@ -200,4 +203,219 @@ TEST(WhatsAppListOracle, IndexedStatementReturnsTheOnePassRows)
             }
         }
     }
+}
+
+namespace {
+
+// A read as the list uses it, every field side by side.
+QString describeRead(const WhatsAppListRead &read)
+{
+    QString out = QStringLiteral("status %1 raw %2 last %3\n")
+                      .arg(toString(read.status))
+                      .arg(read.rawRowCount)
+                      .arg(read.lastRawTs ? QString::number(*read.lastRawTs) : QStringLiteral("none"));
+    for (const WhatsAppThread &row : read.rows) {
+        out += QStringLiteral("%1 | %2 | %3 | %4 | unread %5\n")
+                   .arg(row.thread.id, row.thread.title, row.thread.subtitle)
+                   .arg(row.rawLastMessageTs)
+                   .arg(row.thread.unreadCount);
+    }
+    return out;
+}
+
+// One random change the service (or a stranger) could make: messages arriving (in known and new
+// threads, some without a thread row), messages edited in the columns the list reads, messages
+// and runs of messages deleted, threads seen, touched, added and removed, the log checkpointed
+// and started over, or nothing at all.
+void changeAtRandom(SqliteFixtureDb &db, std::mt19937 &rng, int &counter)
+{
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const qint64 base = 1'700'000'000'000;
+    const qint64 messages = db.scalar(QStringLiteral("SELECT count(*) FROM messages")).toLongLong();
+    auto someJid = [&]() -> QVariant {
+        const QVariant jid
+            = db.scalar(QStringLiteral("SELECT thread_jid FROM threads ORDER BY random() LIMIT 1"));
+        return jid.isValid() ? jid : QVariant(QStringLiteral("15550@s.whatsapp.net"));
+    };
+    auto someRow
+        = [&] { return db.scalar(QStringLiteral("SELECT rowid FROM messages ORDER BY random() LIMIT 1")); };
+    switch (pick(0, 11)) {
+    case 0:
+    case 1:
+    case 2: {
+        db.begin();
+        for (int i = pick(1, 40); i > 0; --i) {
+            const QVariant jid = pick(0, 9) == 0
+                ? QVariant(QStringLiteral("1666%1@s.whatsapp.net").arg(pick(0, 5)))
+                : someJid();
+            db.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
+                                  "VALUES (?, ?, ?, ?, 'new')"),
+                { QStringLiteral("N%1").arg(++counter), jid, pick(0, 2) == 0 ? 1 : 0,
+                    base + qint64(pick(0, 60)) * 1000 });
+        }
+        db.commit();
+        break;
+    }
+    case 3:
+        if (messages > 0)
+            db.run(QStringLiteral("UPDATE messages SET ts = ? WHERE rowid = ?"),
+                { base + qint64(pick(0, 60)) * 1000, someRow() });
+        break;
+    case 4:
+        if (messages > 0)
+            db.run(
+                QStringLiteral("UPDATE messages SET from_me = 1 - from_me, thread_jid = ? WHERE rowid = ?"),
+                { someJid(), someRow() });
+        break;
+    case 5:
+        if (messages > 0)
+            db.run(QStringLiteral("DELETE FROM messages WHERE rowid = ?"), { someRow() });
+        break;
+    case 6:
+        if (messages > 0) {
+            const qint64 from = someRow().toLongLong();
+            db.run(QStringLiteral("DELETE FROM messages WHERE rowid >= ? AND rowid < ?"),
+                { from, from + pick(1, 300) });
+        }
+        break;
+    case 7:
+        db.run(QStringLiteral("UPDATE threads SET last_seen_at = ? WHERE thread_jid = ?"),
+            { pick(0, 3) == 0 ? QVariant() : QVariant(base + qint64(pick(0, 60)) * 1000), someJid() });
+        break;
+    case 8:
+        db.run(QStringLiteral("UPDATE threads SET last_message_ts = ? WHERE thread_jid = ?"),
+            { base + qint64(pick(0, 60)) * 1000, someJid() });
+        break;
+    case 9:
+        if (pick(0, 1) == 0)
+            db.run(QStringLiteral("INSERT OR IGNORE INTO threads (thread_jid, last_message_ts, last_seen_at) "
+                                  "VALUES (?, ?, ?)"),
+                { QStringLiteral("1666%1@s.whatsapp.net").arg(pick(0, 5)), base + qint64(pick(0, 60)) * 1000,
+                    base });
+        else
+            db.run(QStringLiteral("DELETE FROM threads WHERE thread_jid = ?"), { someJid() });
+        break;
+    case 10:
+        db.exec(pick(0, 1) == 0 ? QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")
+                                : QStringLiteral("PRAGMA wal_checkpoint(RESTART)"));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+// The kept list, brought up to date after every random change, gives what a whole read of the
+// cache gives, on caches with every index, with the primary keys alone and with none; most of
+// those reads take only the rows written since.
+TEST(WhatsAppListOracle, KeptListEqualsAWholeReadAfterRandomChanges)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    int changes = 0;
+    int unchanged = 0;
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        for (const Variant variant :
+            { Variant::AsWritten, Variant::PrimaryKeysOnly, Variant::WithoutIndexes }) {
+            TempHome home;
+            const QString path = WhatsAppListReader::cachePath();
+            const QList<qint64> times = buildRandomCache(path, seed + 200);
+            reshape(path, variant);
+            // A writer that stays, as the service does, so the log is kept between commits.
+            SqliteFixtureDb writer(path);
+            writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+            // Enough rows that the messages table spans many pages.
+            writer.begin();
+            std::mt19937 rng(seed);
+            int counter = 0;
+            for (int i = 0; i < 3000; ++i) {
+                writer.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
+                                          "SELECT ?, thread_jid, ?, ?, 'filler' FROM threads "
+                                          "ORDER BY rowid LIMIT 1 OFFSET ?"),
+                    { QStringLiteral("F%1").arg(++counter), i % 3 == 0 ? 1 : 0,
+                        1'700'000'000'000 + qint64(i % 50) * 1000, i % 5 });
+            }
+            writer.commit();
+
+            WhatsAppListKeeper keeper;
+            for (int step = 0; step < 30; ++step) {
+                if (step > 0)
+                    changeAtRandom(writer, rng, counter);
+                for (const std::optional<qint64> cursor :
+                    { std::optional<qint64>(), std::optional<qint64>(1'700'000'030'000) }) {
+                    for (const int limit : { 3, 1000 }) {
+                        const WhatsAppListRead kept = keeper.load(limit, cursor);
+                        if (keeper.lastRead() == WhatsAppListKeeper::Read::Changes)
+                            ++changes;
+                        if (keeper.lastRead() == WhatsAppListKeeper::Read::Unchanged)
+                            ++unchanged;
+                        const WhatsAppListRead whole = WhatsAppListReader::loadWhatsApp(limit, cursor);
+                        ASSERT_EQ(describeRead(kept), describeRead(whole))
+                            << "seed " << seed << " variant " << int(variant) << " step " << step;
+                        ASSERT_EQ(kept.threads(), whole.threads());
+                    }
+                }
+            }
+            (void)times;
+        }
+    }
+    EXPECT_GT(changes, 60) << "the changes were read on their own";
+    EXPECT_GT(unchanged, 150) << "an unchanged cache was not read";
+}
+
+// A cache replaced by another file, or cut shorter, is read whole again.
+TEST(WhatsAppListOracle, KeptListFollowsAReplacedCache)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    TempHome home;
+    const QString path = WhatsAppListReader::cachePath();
+    buildRandomCache(path, 7);
+    WhatsAppListKeeper keeper;
+    const WhatsAppListRead first = keeper.load(1000);
+    EXPECT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Whole);
+    (void)keeper.load(1000);
+    EXPECT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Unchanged);
+
+    const QString other = path + QStringLiteral(".next");
+    buildRandomCache(other, 8);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    const WhatsAppListRead replaced = keeper.load(1000);
+    EXPECT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Whole);
+    EXPECT_EQ(describeRead(replaced), describeRead(WhatsAppListReader::loadWhatsApp(1000)));
+
+    ASSERT_TRUE(QFile::remove(path));
+    const WhatsAppListRead gone = keeper.load(1000);
+    EXPECT_EQ(gone.status, WhatsAppCacheReadStatus::NoDatabase);
+    EXPECT_TRUE(gone.rows.isEmpty());
+    (void)first;
+}
+
+// A cache read while it had no log (the service had closed it): the changes written after are all
+// in the log that comes, and are read from it, until a checkpoint moves them into the file.
+TEST(WhatsAppListOracle, KeptListFollowsALogThatCameAfterTheRead)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    TempHome home;
+    const QString path = WhatsAppListReader::cachePath();
+    buildRandomCache(path, 9);
+    ASSERT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    WhatsAppListKeeper keeper;
+    (void)keeper.load(1000);
+    EXPECT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Whole);
+
+    SqliteFixtureDb writer(path);
+    writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    std::mt19937 rng(9);
+    int counter = 0;
+    for (int step = 0; step < 6; ++step) {
+        changeAtRandom(writer, rng, counter);
+        writer.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
+                                  "SELECT ?, thread_jid, 0, 1700000050000, 'late' FROM threads LIMIT 1"),
+            { QStringLiteral("L%1").arg(step) });
+        const WhatsAppListRead kept = keeper.load(1000);
+        EXPECT_EQ(describeRead(kept), describeRead(WhatsAppListReader::loadWhatsApp(1000)))
+            << "step " << step;
+    }
+    EXPECT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Changes);
 }

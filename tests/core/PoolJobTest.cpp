@@ -3,6 +3,7 @@
 #include "support/Eventually.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
@@ -57,6 +58,34 @@ TEST(PoolJob, WorkBuiltOnTheMainThreadRunsOnThePoolAndItsAnswerComesBackOnTheMai
         EXPECT_NE(r.ranOn, QThread::currentThread());
         EXPECT_EQ(r.answeredOn, QThread::currentThread());
     }
+}
+
+// Jobs started without a pool run on the application's own, never on Qt's global pool (where
+// the software renderer splits its fills): a full global pool holds none of them back.
+TEST(PoolJob, JobsWithoutAPoolOfTheirOwnRunOnTheApplicationsPool)
+{
+    ASSERT_NE(PoolJob::applicationPool(), QThreadPool::globalInstance());
+    EXPECT_EQ(PoolJob::applicationPool(), PoolJob::applicationPool());
+    EXPECT_GE(PoolJob::applicationPool()->maxThreadCount(), QThreadPool::globalInstance()->maxThreadCount());
+
+    QSemaphore release;
+    QThreadPool *global = QThreadPool::globalInstance();
+    const int blockers = global->maxThreadCount();
+    for (int i = 0; i < blockers; ++i)
+        global->start([&release] { release.acquire(); });
+    std::atomic<bool> ran = false;
+    std::atomic<bool> answered = false;
+    PoolJob::start([&] {
+        ran = true;
+        PoolJob::toMainThread([&] { answered = true; });
+    });
+    const QFuture<int> future = PoolJob::run(nullptr, [] { return 7; });
+    const bool done = eventually([&] { return answered.load() && future.isFinished(); });
+    release.release(blockers);
+    global->waitForDone();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(future.result(), 7);
 }
 
 // A queue that drops a job without running it still destroys it, and with it what it holds.

@@ -3,6 +3,7 @@
 #include "analytics/AnalyticsClient.h"
 #include "conversations/MessageSendTarget.h"
 #include "core/AppleDate.h"
+#include "core/PoolJob.h"
 #include "drafts/SendAuditLog.h"
 #include "drafts/SendFailureLog.h"
 #include "platform/FakeProcessInspector.h"
@@ -143,7 +144,7 @@ protected:
     {
         for (int i = 0;; ++i) {
             QCoreApplication::processEvents(); // a check handed over from a worker send starts
-            QThreadPool::globalInstance()->waitForDone();
+            PoolJob::applicationPool()->waitForDone();
             QCoreApplication::processEvents();
             if (i == intervals)
                 return;

@@ -288,6 +288,43 @@ TEST_F(PaneFixture, SearchWaitsForAPauseAndDropsAResultForAnOlderText)
     EXPECT_TRUE(state->selectedConversationIDText().isEmpty());
 }
 
+// Nothing is read for a pane nobody sees: a reload asked for while the view is away, and a
+// search whose wait ends then, are made once when it comes back, and not before.
+TEST_F(PaneFixture, AReloadAndASearchAskedForWhileTheViewIsAwayWaitForItsReturn)
+{
+    firstPage = { threads(QStringLiteral("a"), 2, 0), false };
+    pane->reloadConversations();
+    runner.drain();
+    pane->setViewShown(true);
+    runner.drain();
+    allTime = { thread(QStringLiteral("abc-old"), 500) };
+    const size_t readsBefore = pageReads.size();
+
+    pane->setSearch(QStringLiteral("abc"));
+    pane->setViewShown(false);
+    fingerprint = QStringLiteral("f2");
+    pane->requestReload();
+    pane->requestReload();
+    scheduler.advance(MessagesPaneModel::kSearchDebounceMs);
+    runner.drain();
+    EXPECT_EQ(searches, 0) << "away: the search waits";
+    EXPECT_EQ(pageReads.size(), readsBefore) << "away: the reload waits";
+
+    pane->setViewShown(true);
+    scheduler.advance(MessagesPaneModel::kSearchDebounceMs);
+    runner.drain();
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(pageReads.size(), readsBefore + 1) << "one reload for the two asked";
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "abc-old" }));
+
+    // Shown, a reload is made at once.
+    pane->setSearch(QString());
+    fingerprint = QStringLiteral("f3");
+    pane->requestReload();
+    runner.drain();
+    EXPECT_EQ(pageReads.size(), readsBefore + 2);
+}
+
 TEST_F(PaneFixture, PriorityFirstPutsFlaggedRowsOnTopUnderTheirSection)
 {
     firstPage = { threads(QStringLiteral("a"), 3, 0), false };
@@ -484,8 +521,9 @@ TEST_F(PaneFixture, TheRowMenuSetsAndClearsThePriorityOfItsThread)
         QStringList out;
         for (const QVariant &item : pane->priorityMenu(QString::fromLatin1(id))) {
             const QVariantMap m = item.toMap();
-            out.append(m.value("divider").toBool() ? QStringLiteral("--")
-                                                   : m.value("title").toString() + (m.value("checked").toBool() ? "*" : ""));
+            out.append(m.value("divider").toBool()
+                    ? QStringLiteral("--")
+                    : m.value("title").toString() + (m.value("checked").toBool() ? "*" : ""));
         }
         return out;
     };

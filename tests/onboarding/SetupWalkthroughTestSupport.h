@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PoolJob.h"
 #include "onboarding/SetupAnalytics.h"
 #include "onboarding/SetupWalkthroughModel.h"
 #include "platform/FakeClipboard.h"
@@ -69,7 +70,7 @@ public:
     static constexpr const char *kIdentifier = "org.zarvo.test";
 
     // A lookup still running on the thread pool counts into this fixture: let it end first.
-    ~WalkthroughFixture() { QThreadPool::globalInstance()->waitForDone(); }
+    ~WalkthroughFixture() { PoolJob::applicationPool()->waitForDone(); }
 
     WalkthroughFixture()
         : settings(home.path())

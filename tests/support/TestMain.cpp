@@ -1,5 +1,6 @@
 #include "core/Crypto.h"
 #include "core/SqliteDatabase.h"
+#include "core/PoolJob.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -42,7 +43,8 @@ int main(int argc, char **argv)
     const int result = RUN_ALL_TESTS();
     // A background job that a test left running (an engine run its last step started) is given
     // time to end, but does not hold the binary past its time limit: the results are already out.
-    if (!QThreadPool::globalInstance()->waitForDone(30000)) {
+    if (!zarvo::PoolJob::applicationPool()->waitForDone(30000)
+        || !QThreadPool::globalInstance()->waitForDone(1000)) {
         std::fprintf(stderr, "background jobs still running 30 s after the last test: leaving without them\n");
         std::fflush(nullptr);
         std::_Exit(result);

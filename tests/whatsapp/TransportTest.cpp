@@ -1,6 +1,7 @@
 #include "WhatsAppTestSupport.h"
 
 #include "core/AppStoragePaths.h"
+#include "core/PoolJob.h"
 #include "support/FakeWhatsAppService.h"
 #include "support/ScopedEnv.h"
 #include "whatsapp/WhatsAppRPCClient.h"
@@ -197,7 +198,7 @@ TEST(TransportBackground, AContextDeletedWhileItsWorkRunsHearsNothingAndALiveOne
         deliveredOn = QThread::currentThread();
         heard += value;
     });
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    ASSERT_TRUE(PoolJob::applicationPool()->waitForDone(20000));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ran.load(), kContexts);
     EXPECT_EQ(heard, 7);

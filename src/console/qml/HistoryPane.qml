@@ -27,20 +27,26 @@ Rectangle {
             feed.reload()
     }
 
-    Flickable {
+    // The rows are made only as they come into sight: a long history builds a screenful.
+    readonly property real contentWidth: Math.min(760, width - 56)
+
+    ListView {
         id: scroller
+        objectName: "historyRows"
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 56
+        topMargin: 28
+        bottomMargin: 28
+        spacing: 10
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        model: pane.items
 
-        Column {
-            id: column
+        header: Column {
             x: 28
-            y: 28
-            width: Math.min(760, scroller.width - 56)
+            width: pane.contentWidth
             spacing: 16
+            bottomPadding: pane.items.length > 0 ? 6 : 0
 
             Item {
                 width: parent.width
@@ -91,23 +97,6 @@ Rectangle {
                 }
             }
 
-            Column {
-                objectName: "historyRows"
-                visible: pane.items.length > 0
-                width: parent.width
-                spacing: 10
-                Repeater {
-                    model: pane.items
-                    delegate: HistoryFeedRow {
-                        required property var modelData
-                        required property int index
-                        width: column.width
-                        item: modelData
-                        relativeTime: index < pane.relativeTimes.length ? pane.relativeTimes[index] : ""
-                    }
-                }
-            }
-
             Item {
                 objectName: "historyEmptyState"
                 visible: pane.items.length === 0
@@ -154,6 +143,15 @@ Rectangle {
                     }
                 }
             }
+        }
+
+        delegate: HistoryFeedRow {
+            required property var modelData
+            required property int index
+            x: 28
+            width: pane.contentWidth
+            item: modelData
+            relativeTime: index < pane.relativeTimes.length ? pane.relativeTimes[index] : ""
         }
     }
 }

@@ -43,7 +43,7 @@ public:
         // The group target of a sitter and partner; blocking, run off the main thread. Unset:
         // the two-person rule over the storage home's Messages database.
         GroupLookup groupLookup;
-        // Runs a job off the main thread; unset: the global thread pool.
+        // Runs a job off the main thread; unset: the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
         QLocale locale;
     };

@@ -75,7 +75,7 @@ public:
         std::function<void(std::function<void()> done)> exportContacts;
         // A name search of the address book; run off the main thread.
         std::function<QList<ContactMatch>(const QString &query, int limit)> searchContacts;
-        // Runs a job off the main thread; none means the global thread pool.
+        // Runs a job off the main thread; none means the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
         // Where gap dismissals are kept; empty: the real home's file.
         QString dismissalsPath;

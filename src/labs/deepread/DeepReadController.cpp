@@ -54,7 +54,7 @@ AnalyticsClient &DeepReadController::analytics() const
 
 QThreadPool *DeepReadController::pool() const
 {
-    return m_deps.pool ? m_deps.pool : QThreadPool::globalInstance();
+    return m_deps.pool ? m_deps.pool : PoolJob::applicationPool();
 }
 
 QString DeepReadController::stateKind() const

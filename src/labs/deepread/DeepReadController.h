@@ -75,7 +75,7 @@ public:
         LLMVendorHosts hosts;
         AnalyticsClient *analytics = nullptr; // none: the shared client
         const Clock *clock = nullptr; // none: the system clock
-        QThreadPool *pool = nullptr; // none: the global pool
+        QThreadPool *pool = nullptr; // none: the application's pool
     };
 
     static constexpr int kWindowDays = 365;

@@ -222,7 +222,7 @@ QDateTime DontGhostController::now() const
 
 QThreadPool *DontGhostController::pool() const
 {
-    return m_deps.pool ? m_deps.pool : QThreadPool::globalInstance();
+    return m_deps.pool ? m_deps.pool : PoolJob::applicationPool();
 }
 
 AnalyticsClient &DontGhostController::analytics() const

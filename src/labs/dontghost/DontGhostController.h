@@ -84,7 +84,7 @@ public:
         const DiagnosticsStore *diagnostics = nullptr; // none: nothing logged
         LLMVendorHosts hosts;
         WhatsAppRPCClient::CallOptions whatsApp;
-        QThreadPool *pool = nullptr; // none: the global pool
+        QThreadPool *pool = nullptr; // none: the application's pool
         std::function<QDateTime()> now; // none: the system clock
         // On each beat the status line's age and the cards' activity lines are told again (only
         // when their words changed); none: they age only with the next change.

@@ -76,7 +76,7 @@ AnalyticsClient &EQController::analytics() const
 
 QThreadPool *EQController::pool() const
 {
-    return m_deps.pool ? m_deps.pool : QThreadPool::globalInstance();
+    return m_deps.pool ? m_deps.pool : PoolJob::applicationPool();
 }
 
 QString EQController::readingText(EQContextDepth depth, const QString &displayName)

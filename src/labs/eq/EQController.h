@@ -39,7 +39,7 @@ public:
         AIUsageLedger *ledger = nullptr; // the budget check and usage records; none: always allowed
         AnalyticsClient *analytics = nullptr; // none: the shared client
         LLMVendorHosts hosts;
-        QThreadPool *pool = nullptr; // none: the global pool
+        QThreadPool *pool = nullptr; // none: the application's pool
         const Clock *clock = nullptr; // none: the system clock
     };
 

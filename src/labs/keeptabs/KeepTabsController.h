@@ -57,7 +57,7 @@ public:
         std::function<EngineOutcome<KeepTabsRecommendResult>(const QString &, const QStringList &, int)> recommend;
         std::function<EngineOutcome<KeepTabsCadenceResult>(const QString &, const QStringList &)> cadence;
         std::function<EngineOutcome<KeepTabsStatusResult>(const QString &, const QStringList &)> status;
-        // Runs a job off the main thread; none means the global thread pool.
+        // Runs a job off the main thread; none means the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
 
         // The birthday engine found by CompanionLocator, run through KeepTabsEngine.

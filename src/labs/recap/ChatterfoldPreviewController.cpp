@@ -160,7 +160,7 @@ void ChatterfoldPreviewController::performCurrentCard(
         view->grabView([self, operation, action, share, folders, metadata](const QImage &grab) {
             if (!self || operation != self->m_operation)
                 return;
-            QThreadPool *pool = self->m_deps.pool ? self->m_deps.pool : QThreadPool::globalInstance();
+            QThreadPool *pool = self->m_deps.pool ? self->m_deps.pool : PoolJob::applicationPool();
             PoolJob::start(pool, [self, operation, action, share, folders, metadata, grab] {
                 auto encoded = encodeCard(grab, metadata.rect);
                 PoolJob::toMainThread(

@@ -40,7 +40,7 @@ public:
 
     struct Dependencies {
         Scheduler *scheduler = nullptr; // the reset timer; none: a scheduler of its own
-        QThreadPool *pool = nullptr; // encoding; none: the global pool
+        QThreadPool *pool = nullptr; // encoding; none: the application's pool
     };
 
     explicit ChatterfoldPreviewController(Dependencies dependencies, QObject *parent = nullptr);

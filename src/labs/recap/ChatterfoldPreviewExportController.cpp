@@ -53,7 +53,7 @@ void ChatterfoldPreviewExportController::deliver(
     const QString directory = directoryFor(payload.action);
     QPointer<QObject> guard(context);
     FileShare *fileShare = m_fileShare;
-    QThreadPool *pool = m_pool ? m_pool : QThreadPool::globalInstance();
+    QThreadPool *pool = m_pool ? m_pool : PoolJob::applicationPool();
     PoolJob::start(pool, [payload, share, directory, guard, fileShare, done = std::move(done)] {
         auto written = write(payload, directory, share);
         PoolJob::toMainThread([guard, written = std::move(written), share, payload, fileShare, done] {

@@ -29,7 +29,7 @@ public:
     using Delivered = std::function<void(const Delivery &)>;
 
     // fileShare hands shared files to the desktop (none: shared files are only written); pool runs
-    // the writes (none: the global pool).
+    // the writes (none: the application's pool).
     ChatterfoldPreviewExportController(
         QString exportDirectory, QString temporaryDirectory, FileShare *fileShare, QThreadPool *pool = nullptr);
 

@@ -66,7 +66,7 @@ public:
         // Runs the engine to its end (on the worker); none: EngineRunner with the ten-minute
         // watchdog and standard output dropped.
         std::function<EngineOutcome<EngineCapture>(const QString &, const QStringList &)> runEngine;
-        // Runs a job off the main thread; none: the global thread pool.
+        // Runs a job off the main thread; none: the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
         // The clock of file names and durations; none: the system clock.
         std::function<QDateTime()> now;

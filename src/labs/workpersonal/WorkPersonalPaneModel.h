@@ -50,7 +50,7 @@ public:
         std::function<QList<RecentComposeThread>(int limit)> loadWhatsApp;
         // The conversation's newest messages, oldest first; none when the read failed.
         std::function<std::optional<QList<ContextMessage>>(const RecentComposeThread &thread, int limit)> loadContext;
-        // Runs a job off the main thread; none: the global thread pool.
+        // Runs a job off the main thread; none: the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
     };
 

@@ -48,7 +48,7 @@ public:
         Scheduler *scheduler = nullptr;
         // The conversation's newest messages, oldest first; none when the read failed. Blocking.
         std::function<std::optional<QList<ContextMessage>>(const RecentComposeThread &thread, int limit)> loadContext;
-        // Runs a job off the main thread; none: the global thread pool.
+        // Runs a job off the main thread; none: the application's pool.
         std::function<void(std::function<void()>)> runInBackground;
     };
 
