@@ -2,14 +2,10 @@
 
 namespace zarvo::LocaleTime {
 
-namespace {
-
 QLocale readable(const QLocale &locale)
 {
     return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
 }
-
-} // namespace
 
 QString shortTime(const QLocale &locale, const QTime &time)
 {

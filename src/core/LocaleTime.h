@@ -11,6 +11,9 @@ namespace zarvo {
 // the seconds, "05:34:51"), so it reads as the English one, "5:34 AM".
 namespace LocaleTime {
 
+// The locale the views format times with: the C locale reads as the English one, as the time
+// pickers' AM and PM do.
+[[nodiscard]] QLocale readable(const QLocale &locale);
 [[nodiscard]] QString shortTime(const QLocale &locale, const QTime &time);
 // The locale's short date, the C locale's as the English one ("12/17/26").
 [[nodiscard]] QString shortDate(const QLocale &locale, const QDate &date);

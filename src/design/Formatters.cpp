@@ -1,6 +1,7 @@
 #include "design/Formatters.h"
 
 #include "core/Clock.h"
+#include "core/LocaleTime.h"
 #include "core/RelativeDatePhrase.h"
 #include "core/SystemClock.h"
 
@@ -25,7 +26,8 @@ using DateFormatPtr = std::unique_ptr<UDateFormat, DateFormatCloser>;
 DateFormatPtr openFormat(UDateFormatStyle time, UDateFormatStyle date, const QLocale &locale,
     const QTimeZone &zone, const QString &pattern = {})
 {
-    const QByteArray localeName = locale.name().toLatin1();
+    // The C locale would give the root locale's 24-hour times beside pickers that show AM and PM.
+    const QByteArray localeName = LocaleTime::readable(locale).name().toLatin1();
     const QString zoneId = QString::fromLatin1(zone.isValid() ? zone.id() : QByteArray("UTC"));
     UErrorCode status = U_ZERO_ERROR;
     UDateFormat *f = nullptr;

@@ -149,11 +149,12 @@ QString DraftStore::whatsappDraftFolder(const QString &home)
     return home + QLatin1Char('/') + QLatin1String(AppStoragePaths::kPeltaFolder) + QStringLiteral("/drafts");
 }
 
-void DraftStore::publish(DraftList drafts, std::optional<QString> error)
+void DraftStore::publish(DraftList drafts, std::optional<QString> error, QStringList notices)
 {
     m_drafts = std::move(drafts);
     emit draftsChanged();
     m_lastRefreshError = std::move(error);
+    m_lastRefreshNotices = std::move(notices);
     emit lastRefreshErrorChanged();
     if (!m_loaded) {
         m_loaded = true;
@@ -204,7 +205,8 @@ void DraftStore::reload()
     // A background load started before this one is older; its result must not win.
     ++m_loadGeneration;
     LoadResult result = loadDraftDirs(m_imessageDir, m_whatsappDir, m_whatsappEnabled);
-    publish(keepUnchanged(std::move(result.drafts), m_drafts), std::move(result.error));
+    publish(keepUnchanged(std::move(result.drafts), m_drafts), std::move(result.error),
+        std::move(result.notices));
     // The copies read again and let go leave free pages behind; they go back off the GUI thread.
     PoolJob::start(&m_loads, [] { HeapPolicy::returnFreedMemory(); });
 }
@@ -252,9 +254,10 @@ void DraftStore::startBackgroundLoad(std::optional<QDateTime> sweepAt)
         // Every draft was decoded again and most copies were just let go.
         HeapPolicy::returnFreedMemory();
         PoolJob::toMainThread(
-            [guard, generation, drafts = std::move(drafts), error = std::move(result.error)]() mutable {
+            [guard, generation, drafts = std::move(drafts), error = std::move(result.error),
+                notices = std::move(result.notices)]() mutable {
                 if (guard && guard->m_loadGeneration == generation) {
-                    guard->publish(std::move(drafts), std::move(error));
+                    guard->publish(std::move(drafts), std::move(error), std::move(notices));
                     return;
                 }
                 // A later load replaces this one. Its records (all of them for a first load)
@@ -326,13 +329,15 @@ DraftStore::DraftFileRead DraftStore::readDraftFileReporting(const QString &path
             return { std::nullopt,
                 name
                     + QStringLiteral(": the draft file is larger than the 8 MB a draft may be, so it is not "
-                                     "listed") };
+                                     "listed"),
+                QStringLiteral("is larger than the 8 MB a draft may be") };
         // A damaged file is named, as a draft that does not decode is; one that is gone or is
         // not a regular file is not a draft at all.
         if (json.error && json.error->isContentError())
             return { std::nullopt,
                 name + QStringLiteral(": the draft file is not readable JSON (") + json.error->message
-                    + QStringLiteral("), so it is not listed") };
+                    + QStringLiteral("), so it is not listed"),
+                QStringLiteral("is damaged, or is not a draft file") };
         return {};
     }
     auto decoded = Draft::fromJson(*json.value);
@@ -340,38 +345,56 @@ DraftStore::DraftFileRead DraftStore::readDraftFileReporting(const QString &path
         return { std::nullopt,
             name + QStringLiteral(": the draft could not be read (")
                 + (decoded.error ? decoded.error->describe() : QStringLiteral("unknown field"))
-                + QStringLiteral("), so it is not listed") };
+                + QStringLiteral("), so it is not listed"),
+            QStringLiteral("lacks part of a draft, or holds a value of the wrong kind") };
     // A draft is known by its file: every action on it (reading it again under its lock, editing,
     // discarding, marking it sent) goes to "<id>.json". A file holding another id would have those
     // actions land on another draft's file.
     if (!name.endsWith(QLatin1String(".json")) || decoded.value->id != name.chopped(5))
         return { std::nullopt,
-            name + QStringLiteral(": the draft's id is not the file's name, so it is not listed") };
-    return { std::move(*decoded.value), std::nullopt };
+            name + QStringLiteral(": the draft's id is not the file's name, so it is not listed"),
+            QStringLiteral("holds a draft whose id is not the file's name") };
+    return { std::move(*decoded.value), std::nullopt, {} };
 }
 
-QList<Draft> DraftStore::loadDir(const QString &dir, QStringList &errors)
+QList<Draft> DraftStore::loadDir(
+    const QString &dir, const QString &label, QStringList &errors, QStringList &notices)
 {
     if (const auto refused = RealFolder::refusal(dir)) {
         errors.append(*refused);
+        notices.append(*refused);
         return {};
     }
     QString reason;
     const auto names = listFolder(dir, &reason);
     if (!names) {
         errors.append(QFileInfo(dir).fileName() + QStringLiteral(": ") + reason);
+        notices.append(QStringLiteral("The %1 drafts folder could not be read (%2).").arg(label, reason));
         return {};
     }
+    const auto notice = [&](const QString &name, const QString &why) {
+        notices.append(QStringLiteral("\u201C%1\u201D in the %2 drafts %3, so it is not listed.").arg(name, label, why));
+    };
     QList<Draft> drafts;
     for (const QString &name : *names) {
         if (!hasJsonExtension(name))
             continue;
+        const QString path = dir + QLatin1Char('/') + name;
+        // A client that stages a link instead of a file is told so; the link is never followed.
+        if (QFileInfo(path).isSymLink()) {
+            errors.append(QFileInfo(dir).fileName() + QLatin1Char('/') + name
+                + QStringLiteral(": the draft file is a symbolic link, so it is not listed"));
+            notice(name, QStringLiteral("is a link to another file, and a draft must be a file of its own"));
+            continue;
+        }
         // The folder was checked above: one lstat per listing, not one per file.
-        DraftFileRead read = readDraftFileReporting(dir + QLatin1Char('/') + name);
-        if (read.draft)
+        DraftFileRead read = readDraftFileReporting(path);
+        if (read.draft) {
             drafts.append(std::move(*read.draft));
-        else if (read.problem)
+        } else if (read.problem) {
             errors.append(QFileInfo(dir).fileName() + QLatin1Char('/') + *read.problem);
+            notice(name, read.notice);
+        }
     }
     return drafts;
 }
@@ -381,9 +404,10 @@ DraftStore::LoadResult DraftStore::loadDraftDirs(
 {
     QStringList errors;
     LoadResult result;
-    result.drafts = loadDir(imessageDir, errors);
+    result.drafts = loadDir(imessageDir, QStringLiteral("iMessage"), errors, result.notices);
     if (whatsappEnabled)
-        result.drafts.append(loadDir(whatsappDir, errors));
+        result.drafts.append(loadDir(whatsappDir, QStringLiteral("WhatsApp"), errors, result.notices));
+    result.notices.removeDuplicates();
     std::stable_sort(result.drafts.begin(), result.drafts.end(),
         [](const Draft &a, const Draft &b) { return a.staged_at > b.staged_at; });
     if (!errors.isEmpty())

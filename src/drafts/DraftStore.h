@@ -61,12 +61,16 @@ public:
     struct LoadResult {
         QList<Draft> drafts;
         std::optional<QString> error;
+        // The same problems in words a user reads, one for each file or folder left out.
+        QStringList notices;
     };
     // One draft file read: the draft, or none; when the file is left out for a reason the user
-    // must hear of (too large, or its id is not its name), that reason, naming the file.
+    // must hear of (too large, or its id is not its name), that reason, naming the file, and the
+    // same reason as a user reads it, to follow the file's name ("is damaged or ...").
     struct DraftFileRead {
         std::optional<Draft> draft;
         std::optional<QString> problem;
+        QString notice;
     };
 
     // homeOverride names the storage home; without one, the storage root of AppStoragePaths.
@@ -98,6 +102,9 @@ public:
     // the system's sentences come). Files that are not
     // drafts at all are left out silently.
     [[nodiscard]] const std::optional<QString> &lastRefreshError() const { return m_lastRefreshError; }
+    // What the last load left out, one sentence a user reads for each file or folder; empty
+    // exactly when lastRefreshError() is none. Changes with lastRefreshErrorChanged().
+    [[nodiscard]] const QStringList &lastRefreshNotices() const { return m_lastRefreshNotices; }
     [[nodiscard]] QString imessageDir() const { return m_imessageDir; }
     [[nodiscard]] QString whatsappDir() const { return m_whatsappDir; }
     [[nodiscard]] QString storageHome() const { return m_storageHome; }
@@ -195,7 +202,9 @@ public:
     [[nodiscard]] static LoadResult loadDraftDirs(
         const QString &imessageDir, const QString &whatsappDir, bool whatsappEnabled);
     // The drafts of one folder in listing order; a listing failure is appended to errors.
-    [[nodiscard]] static QList<Draft> loadDir(const QString &dir, QStringList &errors);
+    // `label` names the folder's service in the notices ("iMessage", "WhatsApp").
+    [[nodiscard]] static QList<Draft> loadDir(
+        const QString &dir, const QString &label, QStringList &errors, QStringList &notices);
     // The loaded drafts as records, each one equal to a draft of `previous` as that record.
     [[nodiscard]] static DraftList keepUnchanged(QList<Draft> loaded, const DraftList &previous);
     // One draft file: a regular file (no link followed, a FIFO never waited on), within the
@@ -216,7 +225,7 @@ signals:
     void loadedChanged();
 
 private:
-    void publish(DraftList drafts, std::optional<QString> error);
+    void publish(DraftList drafts, std::optional<QString> error, QStringList notices);
     // Publishes the list with one draft replaced (or added), or with the id removed, at once,
     // and leaves the re-read of both folders to a background load. Before the first load there
     // is no list to change: the background load alone publishes.
@@ -254,6 +263,7 @@ private:
     DeliveryRecordLedger *m_deliveryRecords = &DeliveryRecordLedger::shared();
     DraftList m_drafts;
     std::optional<QString> m_lastRefreshError;
+    QStringList m_lastRefreshNotices;
     QString m_storageHome;
     QString m_imessageDir;
     QString m_whatsappDir;

@@ -1,5 +1,7 @@
 #include "review/DraftsPaneModel.h"
 
+#include <algorithm>
+
 #include "conversations/SenderLabelPolicy.h"
 #include "core/Clock.h"
 #include "core/RelativeTimeTicker.h"
@@ -30,6 +32,11 @@ DraftsPaneModel::DraftsPaneModel(DraftStore &store, const Clock &clock, ReviewBu
         const QString error = refreshError();
         if (error != m_shownRefreshError) {
             m_shownRefreshError = error;
+            // A file mended and broken again is news again.
+            const QStringList &notices = m_store.lastRefreshNotices();
+            m_dismissedNotices.erase(std::remove_if(m_dismissedNotices.begin(), m_dismissedNotices.end(),
+                                         [&](const QString &n) { return !notices.contains(n); }),
+                m_dismissedNotices.end());
             emit refreshErrorChanged();
         }
     });
@@ -299,6 +306,25 @@ QVariantList DraftsPaneModel::transcriptItems(const QVariantList &context, const
 QString DraftsPaneModel::refreshError() const
 {
     return m_store.lastRefreshError().value_or(QString());
+}
+
+QStringList DraftsPaneModel::refreshNotices() const
+{
+    const QStringList &notices = m_store.lastRefreshNotices();
+    const bool allSeen = std::all_of(notices.begin(), notices.end(),
+        [this](const QString &notice) { return m_dismissedNotices.contains(notice); });
+    return allSeen ? QStringList() : notices;
+}
+
+QStringList DraftsPaneModel::allRefreshNotices() const
+{
+    return m_store.lastRefreshNotices();
+}
+
+void DraftsPaneModel::dismissRefreshNotices()
+{
+    m_dismissedNotices = m_store.lastRefreshNotices();
+    emit refreshErrorChanged();
 }
 bool DraftsPaneModel::loaded() const
 {

@@ -35,6 +35,11 @@ class DraftsPaneModel : public QObject {
     Q_PROPERTY(QString selectedThreadId READ selectedThreadId NOTIFY changed)
     Q_PROPERTY(QVariantMap detail READ detail NOTIFY detailChanged)
     Q_PROPERTY(QString refreshError READ refreshError NOTIFY refreshErrorChanged)
+    // The files and folders the last read left out, one sentence each, for the notice above the
+    // conversations; empty once the user closed the notice, until something new is left out.
+    Q_PROPERTY(QStringList refreshNotices READ refreshNotices NOTIFY refreshErrorChanged)
+    // The same sentences whether or not the notice was closed, for the Drafts page.
+    Q_PROPERTY(QStringList allRefreshNotices READ allRefreshNotices NOTIFY refreshErrorChanged)
     // False until the store's first read of the folders is published: the page then says so
     // instead of claiming that no draft waits.
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
@@ -72,6 +77,8 @@ public:
     [[nodiscard]] QString selectedThreadId() const;
     [[nodiscard]] QVariantMap detail() const;
     [[nodiscard]] QString refreshError() const;
+    [[nodiscard]] QStringList refreshNotices() const;
+    [[nodiscard]] QStringList allRefreshNotices() const;
     [[nodiscard]] bool loaded() const;
     [[nodiscard]] QObject *host() const;
     [[nodiscard]] QObject *composePresenter() const { return m_composePresenter; }
@@ -79,6 +86,8 @@ public:
     void setComposePresenter(QObject *presenter) { m_composePresenter = presenter; }
 
     Q_INVOKABLE void select(const QString &threadId);
+    // Closes the notice of what was left out until a load leaves out something not in it now.
+    Q_INVOKABLE void dismissRefreshNotices();
     Q_INVOKABLE void compose();
     // A draft the compose sheet staged: its conversation becomes the selection.
     void onCreated(const Draft &draft);
@@ -109,6 +118,8 @@ private:
     ReviewBubbleHost *m_host;
     ComposeHook m_compose;
     QObject *m_composePresenter = nullptr;
+    // What the user closed the notice on; it stays closed while every notice is among these.
+    QStringList m_dismissedNotices;
     DraftQueueBuilder m_builder;
     DraftThreadRowsModel *m_rows;
     // One row per thread id, made again only when its thread changes or its selection does.

@@ -67,6 +67,10 @@ TEST_F(FormattersTest, DateTimeFieldTextsInTheFieldsTimeZone)
     // Another zone and locale.
     Formatters berlin(clock, QLocale(QLocale::German, QLocale::Germany), QTimeZone("Europe/Berlin"));
     EXPECT_EQ(berlin.shortTime(when), QStringLiteral("21:07"));
+    // A session without a language setting: the field reads as its picker, with AM and PM.
+    Formatters c(clock, QLocale::c(), QTimeZone("America/New_York"));
+    EXPECT_EQ(c.shortTime(when), QStringLiteral("3:07 PM"));
+    EXPECT_EQ(c.monthDayTime(when), QStringLiteral("Mar 5, 3:07 PM"));
     EXPECT_TRUE(us.monthDayTime(QDateTime()).isEmpty());
 }
 

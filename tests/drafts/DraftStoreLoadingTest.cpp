@@ -114,10 +114,22 @@ TEST_F(DraftStoreLoadingTest, LoadsOrderedDraftsAndSkipsEverythingElse)
     const QString error = *store->lastRefreshError();
     for (const char *named : { "drafts/bad.json: the draft file is not readable JSON",
              "drafts/deep.json: the draft file is not readable JSON",
-             "drafts/list.json: the draft file is not readable JSON" })
+             "drafts/list.json: the draft file is not readable JSON",
+             "drafts/linked.json: the draft file is a symbolic link, so it is not listed" })
         EXPECT_TRUE(error.contains(QString::fromLatin1(named))) << named << " in " << error.toStdString();
-    for (const char *unnamed : { "note.txt", "hidden", "A.JSON", "x.json", "pipe.json", "linked.json" })
+    for (const char *unnamed : { "note.txt", "hidden", "A.JSON", "x.json", "pipe.json" })
         EXPECT_FALSE(error.contains(QString::fromLatin1(unnamed))) << unnamed << " in " << error.toStdString();
+    // The same files for the user: one sentence each, in words, with no parser's detail.
+    const QStringList expectedNotices {
+        QStringLiteral("\u201Cbad.json\u201D in the iMessage drafts is damaged, or is not a draft file, so it is not listed."),
+        QStringLiteral("\u201Cdeep.json\u201D in the iMessage drafts is damaged, or is not a draft file, so it is not listed."),
+        QStringLiteral("\u201Clinked.json\u201D in the iMessage drafts is a link to another file, and a draft must be a "
+                       "file of its own, so it is not listed."),
+        QStringLiteral("\u201Clist.json\u201D in the iMessage drafts is damaged, or is not a draft file, so it is not listed."),
+    };
+    QStringList notices = store->lastRefreshNotices();
+    notices.sort();
+    EXPECT_EQ(notices, expectedNotices);
     EXPECT_TRUE(QFile::exists(imessage + QStringLiteral("/bad.json"))) << "undecodable files stay in place";
 }
 

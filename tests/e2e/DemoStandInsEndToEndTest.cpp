@@ -115,8 +115,13 @@ TEST(DemoStandInsEndToEnd, UnreadableDraftsAreNamedOnTheMessagesPaneAndTheDrafts
     QQuickItem *line = app.waitFor(QStringLiteral("draftsRefreshError"));
     ASSERT_NE(line, nullptr);
     const QString shown = DemoHomeApp::textsUnder(line).join(QLatin1Char(' '));
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Some drafts couldn't be read: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Some drafts couldn't be read "))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("is a symbolic link"))) << shown.toStdString();
+    // Closed, the notice stays closed while nothing new is refused; the Drafts page still says it.
+    QQuickItem *close = app.find(QStringLiteral("draftsNoticeClose"), {}, line);
+    ASSERT_NE(close, nullptr);
+    app.click(close);
+    EXPECT_TRUE(eventually([&] { return !line->isVisible(); }));
     ASSERT_TRUE(app.openPane(QStringLiteral("drafts")));
     EXPECT_NE(app.waitFor(QStringLiteral("refreshErrorLine")), nullptr);
 }

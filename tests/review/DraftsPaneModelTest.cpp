@@ -508,3 +508,47 @@ TEST(DraftsPaneModelTest, AListenerHearsOnlyOfChangesAfterItConnected)
 }
 
 } // namespace
+
+namespace {
+
+// The notice of draft files left out closes on the user's word and stays closed while the same
+// files stay refused; a file newly refused, or one mended and broken again, opens it again. The
+// Drafts page lists them all either way.
+TEST(DraftsPaneModelTest, TheNoticeOfRefusedFilesClosesUntilSomethingNewIsRefused)
+{
+    TempHome home;
+    VirtualScheduler scheduler { kPaneNow };
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals { secrets };
+    FakeProcessInspector processes;
+    processes.add(::getpid(), {});
+    DraftStore store(scheduler, approvals, processes, home.path());
+    DraftFileBuilder files { home.path() };
+    files.writeRaw(DraftFileBuilder::Folder::IMessage, QStringLiteral("bad.json"), "{ not json");
+    store.reload();
+    DraftsPaneModel model(store, scheduler, nullptr);
+    ASSERT_EQ(model.refreshNotices().size(), 1);
+    EXPECT_TRUE(model.refreshNotices()[0].startsWith(QStringLiteral("\u201Cbad.json\u201D in the iMessage drafts")));
+
+    QSignalSpy told(&model, &DraftsPaneModel::refreshErrorChanged);
+    model.dismissRefreshNotices();
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(model.refreshNotices().isEmpty());
+    EXPECT_EQ(model.allRefreshNotices().size(), 1);
+    store.reload();
+    EXPECT_TRUE(model.refreshNotices().isEmpty()) << "the same file again is no news";
+
+    files.writeRaw(DraftFileBuilder::Folder::IMessage, QStringLiteral("cut.json"), "{\"id\":");
+    store.reload();
+    EXPECT_EQ(model.refreshNotices().size(), 2) << "a new refusal opens the notice with every file in it";
+    model.dismissRefreshNotices();
+
+    ASSERT_TRUE(QFile::remove(files.draftsFolder(DraftFileBuilder::Folder::IMessage) + QStringLiteral("/cut.json")));
+    store.reload();
+    EXPECT_TRUE(model.refreshNotices().isEmpty());
+    files.writeRaw(DraftFileBuilder::Folder::IMessage, QStringLiteral("cut.json"), "{\"id\":");
+    store.reload();
+    EXPECT_EQ(model.refreshNotices().size(), 2) << "mended and broken again is news again";
+}
+
+} // namespace

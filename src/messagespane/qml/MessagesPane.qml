@@ -35,9 +35,10 @@ Rectangle {
     // screen, a large change of the list), and at once while the reader scrolls it. The
     // application sets it; views built for a test or a picture make every row at once.
     property bool incubateRows: false
-    // The Drafts page's model: its `refreshError` names draft files that could not be read.
+    // The Drafts page's model: its `refreshNotices` name the draft files that could not be read,
+    // one sentence each, until the user closes the notice.
     property QtObject draftsPage: null
-    readonly property string draftsError: draftsPage ? draftsPage.refreshError : ""
+    readonly property var draftsNotices: draftsPage && draftsPage.refreshNotices ? draftsPage.refreshNotices : []
     // Where F6 takes the keyboard in this pane: the conversation list, then the open conversation.
     readonly property var focusRegions: [list, detailArea]
 
@@ -203,24 +204,72 @@ Rectangle {
                     onClicked: pane.requests.showPicker()
                 }
             }
-            Row {
+            // What the last read of the draft folders left out: a heading, a line for each file
+            // (the first four, then how many more) and a cross that closes it until something
+            // new is left out.
+            Item {
                 objectName: "draftsRefreshError"
-                visible: pane.draftsError.length > 0
+                visible: pane.draftsNotices.length > 0
                 width: parent.width
-                spacing: 6
+                implicitHeight: draftsNoticeColumn.implicitHeight
+                height: visible ? implicitHeight : 0
                 DSSymbol {
                     id: draftsErrorGlyph
+                    y: 2
                     symbol: "exclamationmark.triangle.fill"
                     size: 11
                     color: pane.palette.red
                 }
-                Text {
-                    width: parent.width - draftsErrorGlyph.width - parent.spacing
-                    text: "Some drafts couldn't be read: " + pane.draftsError
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: DS.font.caption
-                    color: pane.palette.red
+                Column {
+                    id: draftsNoticeColumn
+                    x: draftsErrorGlyph.width + 6
+                    width: parent.width - x - draftsNoticeClose.width - 6
+                    spacing: 2
+                    Text {
+                        width: parent.width
+                        text: "Some drafts couldn't be read"
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: DS.font.caption
+                        color: pane.palette.red
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Repeater {
+                        model: pane.draftsNotices.slice(0, 4)
+                        Text {
+                            required property string modelData
+                            width: parent.width
+                            text: modelData
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: DS.font.caption
+                            color: pane.palette.ink2
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+                    Text {
+                        visible: pane.draftsNotices.length > 4
+                        width: parent.width
+                        text: visible ? "and " + (pane.draftsNotices.length - 4) + " more, listed on the Drafts page" : ""
+                        textFormat: Text.PlainText
+                        font: DS.font.caption
+                        color: pane.palette.ink3
+                    }
+                }
+                AbstractButton {
+                    id: draftsNoticeClose
+                    objectName: "draftsNoticeClose"
+                    anchors.right: parent.right
+                    width: 16
+                    height: 16
+                    focusPolicy: Qt.TabFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Close the notice about drafts that couldn't be read"
+                    onClicked: pane.draftsPage.dismissRefreshNotices()
+                    contentItem: DSSymbol { symbol: "xmark"; size: 9; weight: Font.Bold; color: pane.palette.ink3 }
+                    DSFocusRing { shown: draftsNoticeClose.visualFocus; cornerRadius: 4 }
                 }
             }
             Row {

@@ -171,7 +171,9 @@ Rectangle {
                 DSSymbol { symbol: "exclamationmark.triangle.fill"; size: 11; color: root.pal.red; Layout.alignment: Qt.AlignTop }
                 Text {
                     Layout.fillWidth: true
-                    text: root.model ? root.model.refreshError : ""
+                    // Every file left out, in the words of the notice above the conversations
+                    // (which the user may have closed), one a line.
+                    text: root.model && root.model.allRefreshNotices ? root.model.allRefreshNotices.join("\n") : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: DS.font.settingsCaption
