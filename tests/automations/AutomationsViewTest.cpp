@@ -9,10 +9,12 @@
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
 
+#include <QCoreApplication>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 using namespace zarvo;
@@ -115,4 +117,43 @@ TEST(AutomationsView, AProposalIsApprovedFromTheEditor)
     EXPECT_FALSE(f.item(QStringLiteral("proposalLine"))->isVisible());
     EXPECT_EQ(f.item(QStringLiteral("statusPill"))->property("pill").toMap().value(QStringLiteral("label")).toString(),
         "Active");
+}
+
+namespace {
+
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+// A chosen weekday reads in both schemes: its letter stands out from the accent it sits on.
+TEST(AutomationsView, AChosenWeekdayIsReadableInBothSchemes)
+{
+    for (const char *mode : { "light", "dark" }) {
+        ViewFixture f;
+        ASSERT_TRUE(f.load());
+        f.harness.setAppearance(QString::fromLatin1(mode));
+        if (!f.pane->selectedWeekdays().contains(2))
+            f.pane->toggleWeekday(2);
+        QCoreApplication::processEvents();
+        QQuickItem *chip = f.item(QStringLiteral("weekday_2"));
+        QQuickItem *label = f.item(QStringLiteral("weekdayLabel_2"));
+        ASSERT_NE(chip, nullptr);
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(chip->property("chosen").toBool());
+        const QColor ground = chip->property("color").value<QColor>();
+        const QColor ink = label->property("color").value<QColor>();
+        EXPECT_GE(contrast(ground, ink), 4.5) << mode << " " << ground.name().toStdString() << " on "
+                                             << ink.name().toStdString();
+    }
 }

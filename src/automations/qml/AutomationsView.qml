@@ -475,11 +475,13 @@ Rectangle {
                                 DSFocusRing { shown: chip.activeFocus; cornerRadius: 2 }
                                 Text {
                                     id: label
+                                    objectName: "weekdayLabel_" + chip.modelData
                                     anchors.centerIn: parent
                                     text: ["S", "M", "T", "W", "Th", "F", "S"][chip.modelData - 1]
                                     font.pixelSize: 11
                                     font.weight: Font.DemiBold
-                                    color: chip.chosen ? "white" : root.pal.ink3
+                                    // The dark scheme's accent is a light mint: white on it cannot be read.
+                                    color: chip.chosen ? (Appearance.dark ? root.pal.g100 : "white") : root.pal.ink3
                                 }
                                 MouseArea { anchors.fill: parent; onClicked: root.model.toggleWeekday(chip.modelData) }
                             }
