@@ -172,6 +172,37 @@ Column {
         accessibleText(item("disabledSwitch"), QAccessible::Description), QStringLiteral("off; Disabled"));
 }
 
+// A segmented control left at its own width gives every segment the room its glyph and label
+// need, the segments sharing it equally: none is clipped.
+TEST_F(ControlsView, ASegmentedControlAtItsOwnWidthClipsNoSegment)
+{
+    load(R"(
+import QtQuick
+import Zarvo.Design
+Item {
+    width: 400; height: 60
+    DSSegmentedControl {
+        objectName: "choice"
+        options: ["system", "light", "dark"]
+        selection: "dark"
+        label: function (option) { return option === "light" ? "Light" : option === "dark" ? "Dark" : "System" }
+        icon: function (option) { return option === "light" ? "sun.max" : option === "dark" ? "moon" : "circle.lefthalf.filled" }
+    }
+}
+)");
+    QQuickItem *choice = item("choice");
+    ASSERT_NE(choice, nullptr);
+    qreal widest = 0;
+    for (const char *name : { "segment0", "segment1", "segment2" }) {
+        QQuickItem *segment = item(name);
+        ASSERT_NE(segment, nullptr);
+        EXPECT_GE(segment->width(), segment->implicitWidth()) << name;
+        widest = std::max(widest, segment->implicitWidth());
+    }
+    EXPECT_DOUBLE_EQ(item("segment0")->width(), item("segment2")->width());
+    EXPECT_LE(choice->width(), 6 + 3 * widest + 2 * 3 + 0.5);
+}
+
 TEST_F(ControlsView, StepperButtonsAndKeysStayInRange)
 {
     load(R"(

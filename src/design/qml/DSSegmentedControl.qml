@@ -26,7 +26,10 @@ Item {
     readonly property int count: options ? options.length : 0
     property bool animateNextChange: false
 
-    implicitWidth: Math.max(60, row.implicitWidth + 6)
+    // Wide enough for every segment at the width its glyph and label need, the segments sharing
+    // it equally: the row's own width follows the share, so it cannot say what the segments need.
+    property real widestSegment: 0
+    implicitWidth: Math.max(60, 6 + count * widestSegment + row.spacing * Math.max(0, count - 1))
     implicitHeight: Math.ceil(segmentHeight + 6)
     readonly property real segmentHeight: probe.implicitHeight + 14
 
@@ -69,6 +72,8 @@ Item {
                 width: row.share
                 height: root.segmentHeight
                 implicitWidth: content.implicitWidth + 16
+                onImplicitWidthChanged: root.widestSegment = Math.max(root.widestSegment, implicitWidth)
+                Component.onCompleted: root.widestSegment = Math.max(root.widestSegment, implicitWidth)
                 focusPolicy: Qt.TabFocus
                 padding: 0
 
