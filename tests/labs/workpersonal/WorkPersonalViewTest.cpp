@@ -277,3 +277,28 @@ TEST(LumonKitDrawing, TheGlassShadesTheEdgesAndThePanelVignetteLeavesTheCentreCl
 }
 
 } // namespace
+
+namespace {
+
+// The label pickers are drawn in the pane's colours: a dark box on the dark scheme, a light one
+// on the light scheme, never the stock light grey block on a dark pane.
+TEST_F(WorkPersonalViewTest, TheLabelPickersFollowTheScheme)
+{
+    ASSERT_TRUE(showPane());
+    run();
+    for (const auto &[mode, dark] : { std::pair { "dark", true }, std::pair { "light", false } }) {
+        harness.setAppearance(QString::fromLatin1(mode));
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&harness.view(), 10000));
+        QQuickItem *picker = harness.find(QStringLiteral("labelPicker_imessage-1"));
+        ASSERT_TRUE(picker);
+        const QImage image = harness.grab();
+        const QPointF inside = picker->mapToScene(QPointF(4, picker->height() / 2));
+        const int grey = qGray(image.pixel(inside.toPoint()));
+        if (dark)
+            EXPECT_LT(grey, 80) << mode;
+        else
+            EXPECT_GT(grey, 180) << mode;
+    }
+}
+
+} // namespace

@@ -317,6 +317,20 @@ Rectangle {
                                     return options.length - 1
                                 }
                                 Accessible.name: "Label for " + row.modelData.title
+                                // The box, its pop-up and its rows in the pane's own colours, light or dark.
+                                palette.button: Lumon.alpha(Lumon.mintText(view.dark), 0.12)
+                                palette.buttonText: Lumon.ink(view.dark)
+                                palette.text: Lumon.ink(view.dark)
+                                palette.windowText: Lumon.ink(view.dark)
+                                palette.window: Lumon.paper(view.dark)
+                                palette.base: Lumon.paper(view.dark)
+                                palette.light: Lumon.paperDeep(view.dark)
+                                palette.mid: Lumon.line(view.dark)
+                                palette.midlight: Lumon.well(view.dark)
+                                palette.dark: Lumon.ink3(view.dark)
+                                palette.highlight: Lumon.alpha(Lumon.mintText(view.dark), 0.28)
+                                palette.highlightedText: Lumon.ink(view.dark)
+                                palette.shadow: Lumon.line(view.dark)
                                 // The box's own text field reads the label chosen.
                                 Component.onCompleted: contentItem.Accessible.name = Qt.binding(() => "Label for " + row.modelData.title + ": " + displayText)
                                 onActivated: (index) => view.model.setLabel(row.modelData.id, view.model.labelOptions[index].value)
