@@ -36,6 +36,19 @@ std::optional<DropPayload> firstAttachable(const QList<DropPayload> &payloads)
     return std::nullopt;
 }
 
+std::optional<QString> attachmentRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = QStringLiteral("\u201C") + info.fileName() + QStringLiteral("\u201D");
+    if (!info.exists() || !info.isFile() || !info.isReadable())
+        return name + QStringLiteral(" can't be read, so it can't be sent.");
+    if (info.size() == 0)
+        return name + QStringLiteral(" is empty: there is nothing in it to send.");
+    if (info.size() > kMaxAttachmentBytes)
+        return name + QStringLiteral(" is larger than the 100 MB a file may be. Choose a smaller file.");
+    return std::nullopt;
+}
+
 std::optional<QString> imageTypeIdentifier(const QStringList &mimeTypes)
 {
     QStringList images;

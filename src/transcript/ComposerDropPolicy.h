@@ -28,6 +28,13 @@ inline constexpr const char *kDropsFolderName = "lumaro-drops";
 // is not a folder.
 [[nodiscard]] std::optional<DropPayload> firstAttachable(const QList<DropPayload> &payloads);
 
+// A file larger than this is not sent, as a staged draft's attachment is not.
+inline constexpr qint64 kMaxAttachmentBytes = 104857600; // 100 MiB
+
+// Why a file cannot be the composer's attachment, as a sentence naming it: it cannot be read as
+// a file, it is empty, or it is larger than kMaxAttachmentBytes. None when it can be sent.
+[[nodiscard]] std::optional<QString> attachmentRefusal(const QString &path);
+
 // Of a drag's offered types, the image type to load: the first PNG, else the first image type.
 [[nodiscard]] std::optional<QString> imageTypeIdentifier(const QStringList &mimeTypes);
 

@@ -625,6 +625,11 @@ void MessageConversationDetail::send()
         sendText(target, body);
         return;
     }
+    // The file may have changed since it was chosen: what goes out is judged as it is now.
+    if (const auto refused = ComposerDropPolicy::attachmentRefusal(*attachment)) {
+        setComposeError(refused);
+        return;
+    }
     m_isSending = true;
     emit composerChanged();
     whenFinished(this, m_services.sendAttachment(target, *attachment), SendResult::endedWithoutResult(),
@@ -1068,8 +1073,12 @@ void MessageConversationDetail::attachPickedFile(const QUrl &url)
 {
     if (!url.isLocalFile() || url.toLocalFile().isEmpty())
         return;
+    if (const auto refused = ComposerDropPolicy::attachmentRefusal(url.toLocalFile())) {
+        setComposeError(refused);
+        return;
+    }
     m_composeAttachment = url.toLocalFile();
-    emit composerChanged();
+    setComposeError(std::nullopt);
 }
 
 void MessageConversationDetail::reportAttachProblem(const QString &sentence)
@@ -1083,6 +1092,10 @@ void MessageConversationDetail::dropPayloads(const QList<DropPayload> &payloads)
     if (!chosen)
         return;
     if (chosen->kind == DropPayload::Kind::FilePath) {
+        if (const auto refused = ComposerDropPolicy::attachmentRefusal(chosen->filePath)) {
+            setComposeError(refused);
+            return;
+        }
         m_composeAttachment = chosen->filePath;
         setComposeError(std::nullopt);
         return;

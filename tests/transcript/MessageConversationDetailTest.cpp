@@ -331,13 +331,81 @@ TEST(InlineComposer, ThePickedFileBecomesTheAttachment)
     ScriptedReads reads;
     MessageConversationDetail detail(
         conversation(Platform::IMessage), WorkPersonalFilter::All, reads.services(scheduler));
-    detail.attachPickedFile(QUrl::fromLocalFile(QStringLiteral("/tmp/first.pdf")));
-    detail.attachPickedFile(QUrl::fromLocalFile(QStringLiteral("/tmp/second photo.png")));
-    EXPECT_EQ(detail.composeAttachment(), QStringLiteral("/tmp/second photo.png")) << "a second replaces the first";
+    QTemporaryDir folder;
+    const auto file = [&](const QString &name, qint64 size) {
+        const QString path = folder.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.resize(size));
+        return path;
+    };
+    const QString first = file(QStringLiteral("first.pdf"), 10);
+    const QString second = file(QStringLiteral("second photo.png"), 10);
+    detail.attachPickedFile(QUrl::fromLocalFile(first));
+    detail.attachPickedFile(QUrl::fromLocalFile(second));
+    EXPECT_EQ(detail.composeAttachment(), second) << "a second replaces the first";
     detail.attachPickedFile(QUrl(QStringLiteral("https://example.com/x.png")));
     detail.attachPickedFile(QUrl());
-    EXPECT_EQ(detail.composeAttachment(), QStringLiteral("/tmp/second photo.png"));
+    EXPECT_EQ(detail.composeAttachment(), second);
     EXPECT_FALSE(detail.bodyViewIsEmpty()) << "an attachment alone is something to send";
+
+    // A file that cannot go is refused with its sentence, and the attachment stays as it was.
+    detail.attachPickedFile(QUrl::fromLocalFile(file(QStringLiteral("empty.txt"), 0)));
+    EXPECT_EQ(detail.composeAttachment(), second);
+    EXPECT_EQ(detail.composeErrorText(), QStringLiteral("\u201Cempty.txt\u201D is empty: there is nothing in it to send."));
+    detail.attachPickedFile(QUrl::fromLocalFile(first));
+    EXPECT_TRUE(detail.composeErrorText().isEmpty()) << "a good file clears the sentence";
+}
+
+// What the composer's attachment may be: a readable file with something in it, up to the 100 MB
+// a staged draft's file may be; and a file that changed after it was chosen is judged again at
+// the send.
+TEST(InlineComposer, AnAttachmentIsAReadableFileOfUpTo100MB)
+{
+    QTemporaryDir folder;
+    const auto file = [&](const QString &name, qint64 size) {
+        const QString path = folder.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.resize(size)); // sparse: no 100 MB written
+        return path;
+    };
+    struct Case {
+        QString path;
+        const char *says; // none: it may go
+    };
+    const Case cases[] = {
+        { file(QStringLiteral("one byte.txt"), 1), nullptr },
+        { file(QStringLiteral("exactly.mov"), ComposerDropPolicy::kMaxAttachmentBytes), nullptr },
+        { file(QStringLiteral("big.mov"), ComposerDropPolicy::kMaxAttachmentBytes + 1),
+            "\u201Cbig.mov\u201D is larger than the 100 MB a file may be. Choose a smaller file." },
+        { file(QStringLiteral("empty.txt"), 0), "\u201Cempty.txt\u201D is empty: there is nothing in it to send." },
+        { folder.filePath(QStringLiteral("gone.pdf")), "\u201Cgone.pdf\u201D can't be read, so it can't be sent." },
+        { folder.path(), nullptr },
+    };
+    for (const Case &c : cases) {
+        const std::optional<QString> refused = ComposerDropPolicy::attachmentRefusal(c.path);
+        if (c.path == folder.path()) {
+            EXPECT_TRUE(refused) << "a folder is no file";
+            continue;
+        }
+        if (!c.says)
+            EXPECT_FALSE(refused) << c.path.toStdString() << ": " << refused.value_or(QString()).toStdString();
+        else
+            EXPECT_EQ(refused, QString::fromUtf8(c.says)) << c.path.toStdString();
+    }
+
+    VirtualScheduler scheduler;
+    ScriptedReads reads;
+    MessageConversationDetail detail(
+        conversation(Platform::IMessage), WorkPersonalFilter::All, reads.services(scheduler));
+    const QString photo = file(QStringLiteral("photo.png"), 10);
+    detail.attachPickedFile(QUrl::fromLocalFile(photo));
+    ASSERT_EQ(detail.composeAttachment(), photo);
+    QFile(photo).resize(0);
+    detail.send();
+    EXPECT_FALSE(detail.isSending()) << "an emptied file is not sent";
+    EXPECT_EQ(detail.composeErrorText(), QStringLiteral("\u201Cphoto.png\u201D is empty: there is nothing in it to send."));
 }
 
 TEST(DropsFolder, IsPrivateAndRefusesLinksAndOpenFolders)

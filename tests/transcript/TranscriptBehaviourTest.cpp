@@ -8,6 +8,7 @@
 #include "viewstate/MessagesViewState.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -237,7 +238,13 @@ TEST(TranscriptPaging, AnOlderPageOfTheConversationSwitchedFromIsDropped)
 // went, and a file sent alone brings a fresh read past the cache.
 TEST(DirectSend, AnAttachmentGoesFirstAndTheTextOnlyAfterIt)
 {
-    const QString photo = QStringLiteral("/home/anna/photo.png");
+    QTemporaryDir folder;
+    const QString photo = folder.filePath(QStringLiteral("photo.png"));
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a picture");
+    }
     for (const bool fileGoes : { false, true }) {
         SCOPED_TRACE(fileGoes ? "the file goes" : "the file fails");
         Harness h;
