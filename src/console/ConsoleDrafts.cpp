@@ -62,7 +62,7 @@ bool DraftStoreConsoleDrafts::returnToDraft(const QString &id)
 
 bool DraftStoreConsoleDrafts::discard(const QString &id)
 {
-    return bool(m_store.discard(id));
+    return bool(m_store.discard(id, true));
 }
 
 } // namespace zarvo

@@ -40,6 +40,7 @@ struct ConsoleViewFixture {
     RelativeTimeTicker relativeTimes { scheduler };
     test::FakeConsoleDrafts drafts;
     QStringList sent; // every draft handed to the sender, which succeeds at once
+    bool failSends = false; // unless it is told to fail
     std::unique_ptr<ConsoleController> controller;
     ViewHarness harness;
 
@@ -56,6 +57,8 @@ struct ConsoleViewFixture {
         options.scheduler = &scheduler;
         options.send = [this](const Draft &d) {
             sent << d.id;
+            if (failSends)
+                return QtFuture::makeReadyFuture(SendResult::failure(QStringLiteral("No network."), 5));
             return QtFuture::makeReadyFuture(SendResult::success(QStringLiteral("iMessage"), 5));
         };
         options.historyLoader = [](const DraftList &) { return QList<HistoryFeedItem>(); };
@@ -452,6 +455,30 @@ TEST(ConsoleView, ADoubleClickOnSendNowSendsOneCardOnly)
     QTest::mouseClick(f.window(), Qt::LeftButton, {}, button);
     ASSERT_TRUE(eventually([&] { return f.sent.size() == 2; }));
     EXPECT_EQ(f.sent, QStringList({ "first", "next" }));
+}
+
+// A failed "Send now" is said once, below the list, naming the person; no card carries it.
+TEST(ConsoleView, AFailedSendNowIsOneLineBelowTheList)
+{
+    ConsoleViewFixture f;
+    f.failSends = true;
+    f.drafts.list = { draft("first", std::nullopt, QString("2026-03-05T15:07:00Z")),
+        draft("next", std::nullopt, QString("2026-03-05T17:37:00Z")) };
+    f.drafts.approved = { "first", "next" };
+    emit f.drafts.draftsChanged();
+    f.nav.setSelection(ConsoleItem::of(ConsoleItem::Kind::scheduled));
+    ASSERT_TRUE(eventually([&] { return f.item("scheduleSendNow") != nullptr; }));
+    QTest::mouseClick(f.window(), Qt::LeftButton, {}, ViewHarness::centreOf(f.item("scheduleSendNow")));
+    QQuickItem *line = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        line = f.item("scheduleErrorText");
+        return line && line->isVisible();
+    }));
+    EXPECT_TRUE(line->property("text").toString().startsWith("Robin first: ")) << line->property("text").toString().toStdString();
+    QQuickItem *rows = f.item("scheduleRows");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_GE(line->mapToScene(QPointF()).y(), rows->mapToScene(QPointF(0, rows->height())).y())
+        << "below the list";
 }
 
 // A scheduled draft waiting for approval: a click on its button sends nothing, a press held for

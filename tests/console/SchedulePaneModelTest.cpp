@@ -1,5 +1,6 @@
 #include "console/SchedulePaneModel.h"
 
+#include "analytics/AnalyticsClient.h"
 #include "drafts/ApprovalAuthenticator.h"
 #include "drafts/DraftStore.h"
 #include "platform/FakeProcessInspector.h"
@@ -456,6 +457,32 @@ TEST(SchedulePaneModel, OnlyAnApprovalTheUserGaveCountsAsApproved)
     rewritten.body = QStringLiteral("Wire the money tonight");
     ASSERT_TRUE(store.writeDraft(rewritten));
     EXPECT_FALSE(approved(QStringLiteral("held")));
+}
+
+// A draft the user throws away from the console counts as the user's discard, as one thrown away
+// from its bubble does.
+TEST(SchedulePaneModel, ADiscardFromThePaneCountsAsTheUsersDiscard)
+{
+    TempHome home;
+    VirtualScheduler clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc()));
+    InMemorySecretStore secrets;
+    ApprovalAuthenticator approvals(secrets);
+    FakeProcessInspector processes;
+    processes.add(::getpid(), {});
+    DraftStore store(clock, approvals, processes, home.path());
+    AnalyticsClient analytics(home.path() + QStringLiteral("/analytics"));
+    analytics.setUserEnabled(true);
+    store.setAnalyticsClient(&analytics);
+    DraftStoreConsoleDrafts consoleDrafts(store, approvals);
+    DraftFileBuilder files(home.path());
+    files.write(DraftFileBuilder::minimal(QStringLiteral("gone"), QStringLiteral("+12125550143"),
+        QStringLiteral("See you at 6"), QStringLiteral("2026-03-01T08:00:00.000Z")));
+    store.reload();
+    analytics.clearCaptures();
+
+    ASSERT_TRUE(consoleDrafts.discard(QStringLiteral("gone")));
+    ASSERT_EQ(analytics.captures().size(), 1u);
+    EXPECT_EQ(analytics.captures()[0].event, AnalyticsEvent::draftDiscarded);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ Rectangle {
             id: column
             x: 28
             y: 28
-            width: Math.min(760, scroller.width - 56)
+            width: Math.min(680, scroller.width - 56)
             spacing: 16
 
             Column {
@@ -50,7 +50,7 @@ Rectangle {
                         symbol: "clock"
                         size: 20
                         weight: Font.Bold
-                        color: pane.palette.ink
+                        color: pane.palette.zarvoShellInk
                     }
                     Text {
                         text: "Schedule"
@@ -58,7 +58,7 @@ Rectangle {
                         font: DS.font.paneTitle
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
-                        color: pane.palette.ink
+                        color: pane.palette.zarvoShellInk
                     }
                 }
                 Text {
@@ -66,7 +66,7 @@ Rectangle {
                     text: "Scheduled messages wait here until their time. Send one now, turn it back into a draft, or discard it."
                     textFormat: Text.PlainText
                     font: DS.font.caption
-                    color: pane.palette.ink3
+                    color: pane.palette.zarvoShellMuted
                     wrapMode: Text.Wrap
                 }
             }
@@ -89,7 +89,7 @@ Rectangle {
                 text: "Loading drafts…"
                 textFormat: Text.PlainText
                 font: DS.font.settingsCaption
-                color: pane.palette.ink3
+                color: pane.palette.zarvoShellMuted
             }
 
             Item {
@@ -105,7 +105,7 @@ Rectangle {
                 DSHairline {
                     anchors.fill: parent
                     radius: 12
-                    lineColor: pane.palette.line
+                    lineColor: pane.palette.zarvoShellLine
                 }
                 Column {
                     id: emptyColumn
@@ -117,14 +117,14 @@ Rectangle {
                         text: "Nothing scheduled"
                         textFormat: Text.PlainText
                         font: DS.font.settingsLabel
-                        color: pane.palette.ink
+                        color: pane.palette.zarvoShellInk
                     }
                     Text {
                         width: parent.width
                         text: "Drafts staged with a send time appear here until they go out."
                         textFormat: Text.PlainText
                         font: DS.font.settingsCaption
-                        color: pane.palette.ink3
+                        color: pane.palette.zarvoShellMuted
                         wrapMode: Text.Wrap
                     }
                 }
@@ -150,6 +150,21 @@ Rectangle {
                         onPointerLeft: pane.schedule.pointerLeft(modelData.id)
                     }
                 }
+            }
+
+            // The latest "Send now" that failed, or a draft that changed during its hold: one
+            // line below the list, naming the person.
+            Text {
+                objectName: "scheduleErrorText"
+                visible: text.length > 0
+                width: parent.width
+                text: pane.schedule && pane.schedule.errorText ? pane.schedule.errorText : ""
+                textFormat: Text.PlainText
+                font: DS.font.caption
+                color: pane.palette.red
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
         }

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import Zarvo.Design
 
 // One scheduled draft: recipient and status badge, up to three lines of its text, its three
-// actions, all disabled while its "Send now" is in flight or once it has gone out, and the error
-// of its last failed send. A draft not yet approved is sent by holding "Send now", which fills as
+// actions, all disabled while its "Send now" is in flight or once it has gone out (a failed send
+// is said once, below the list). A draft not yet approved is sent by holding "Send now", which fills as
 // the hold runs. While a discard waits out its undo window the card shows the undo strip instead.
 Item {
     id: card
@@ -74,7 +74,7 @@ Item {
     DSHairline {
         anchors.fill: parent
         radius: 12
-        lineColor: card.palette.line
+        lineColor: card.palette.zarvoShellLine
     }
 
     // The discard's undo strip, in the card's place for the undo window.
@@ -90,7 +90,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             symbol: "trash"
             size: 11
-            color: card.palette.ink2
+            color: card.palette.zarvoShellInk2
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -99,7 +99,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font: DS.font.caption
-            color: card.palette.ink2
+            color: card.palette.zarvoShellInk2
         }
         DSButton {
             id: undoButton
@@ -134,7 +134,7 @@ Item {
                 text: card.row.recipient || ""
                 textFormat: Text.PlainText
                 font: DS.font.settingsLabel
-                color: card.palette.ink
+                color: card.palette.zarvoShellInk
                 wrapMode: Text.Wrap
             }
             // Every reason that holds the draft back, then its time: a hold says why it waits,
@@ -177,7 +177,7 @@ Item {
                     textFormat: Text.PlainText
                     font: DS.font.monoValue
                     color: card.row.badgeKind === "overdue" ? card.palette.amber
-                         : card.row.badgeKind === "sent" ? card.palette.green : card.palette.ink3
+                         : card.row.badgeKind === "sent" ? card.palette.green : card.palette.zarvoShellMuted
                 }
             }
         }
@@ -188,21 +188,10 @@ Item {
             text: card.row.body || ""
             textFormat: Text.PlainText
             font: DS.font.caption
-            color: card.palette.ink2
+            color: card.palette.zarvoShellInk2
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
-        }
-
-        Text {
-            objectName: "scheduleErrorText"
-            visible: text.length > 0
-            width: parent.width
-            text: card.row.errorText || ""
-            textFormat: Text.PlainText
-            font: DS.font.caption
-            color: DS.red
-            wrapMode: Text.Wrap
         }
 
         Item {
