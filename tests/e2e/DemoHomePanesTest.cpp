@@ -51,6 +51,9 @@ TEST(DemoHomePanes, EachPaneShowsTheHomesData)
     ASSERT_NE(attention, nullptr);
     EXPECT_NE(attention->property("banner").value<QObject *>(), nullptr);
     EXPECT_EQ(attention->height(), 0);
+    // Under the conversations' header, in their column, not beside the open conversation.
+    EXPECT_LT(attention->mapToScene(QPointF(attention->width(), 0)).x(),
+        thread->mapToScene(QPointF(thread->width(), 0)).x() + 12);
     app.click(thread);
     EXPECT_NE(app.waitFor(QStringLiteral("holdableBubble")), nullptr);
     app.saveScreenshot(QStringLiteral("drafts"));

@@ -41,9 +41,14 @@ Rectangle {
             clip: true
             spacing: 2
             model: root.model ? root.model.threadRows : null
+            // Room below the last row, so it never sits on the page's edge.
+            footer: Item { width: 1; height: 16 }
             header: Text {
                 text: "CONVERSATIONS"
-                font: DS.font.groupLabel
+                font.family: DS.font.groupLabel.family
+                font.pointSize: DS.font.groupLabel.pointSize
+                font.weight: DS.font.groupLabel.weight
+                font.letterSpacing: 0.6
                 color: root.pal.ink3
                 leftPadding: 20
                 topPadding: 12
@@ -179,6 +184,20 @@ Rectangle {
                     font: DS.font.settingsCaption
                     color: root.pal.red
                 }
+            }
+            // The service and contacts banners belong to the conversations, under their header.
+            DaemonAttentionCard {
+                objectName: "draftsAttentionBanner"
+                Layout.fillWidth: true
+                banner: root.attentionBanner
+            }
+            ContactsPermissionCard {
+                objectName: "draftsContactsBanner"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.bottomMargin: shown ? 8 : 0
+                banner: root.contactsBanner
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.pal.zarvoShellLine }
         }
@@ -328,22 +347,6 @@ Rectangle {
                         color: root.pal.ink2
                     }
                 }
-            }
-            DaemonAttentionCard {
-                objectName: "draftsAttentionBanner"
-                Layout.fillWidth: true
-                Layout.topMargin: root.detail.displayName !== undefined ? 0 : 14
-                banner: root.attentionBanner
-            }
-            ContactsPermissionCard {
-                objectName: "draftsContactsBanner"
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.bottomMargin: shown ? 8 : 0
-                Layout.topMargin: shown && !(root.attentionBanner && root.attentionBanner.shown)
-                                  && root.detail.displayName === undefined ? 14 : 0
-                banner: root.contactsBanner
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.pal.zarvoShellLine }
         }
