@@ -303,10 +303,14 @@ TEST_F(ConversationListView, TheNextPageIsAskedForThreeScreensBeforeTheEnd)
     ASSERT_EQ(list->property("count").toInt(), 120);
     settle();
     ASSERT_TRUE(runner.jobs.empty());
+    // The row at a height of the list, or the nearest one inwards when the height falls in the
+    // 2 points between two rows.
     const auto rowAt = [&](qreal y) {
         int index = -1;
-        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 10),
-            Q_ARG(qreal, list->property("contentY").toReal() + y));
+        const qreal inwards = y < list->height() / 2 ? 1 : -1;
+        for (int step = 0; step < 4 && index < 0; ++step)
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, list->width() / 2),
+                Q_ARG(qreal, list->property("contentY").toReal() + y + inwards * step));
         return index;
     };
     const int screen = rowAt(list->height() - 1) - rowAt(0) + 1;
@@ -322,7 +326,8 @@ TEST_F(ConversationListView, TheNextPageIsAskedForThreeScreensBeforeTheEnd)
     EXPECT_TRUE(pane->pageLoading());
     EXPECT_FALSE(list->property("atYEnd").toBool());
     EXPECT_GE(120 - 1 - lastShown, 3 * screen - 3) << "rows below the screen when the page was asked for";
-    EXPECT_LE(120 - 1 - lastShown, 3 * screen + 1);
+    // A screen holds one row more at some scroll positions (a row cut at each edge).
+    EXPECT_LE(120 - 1 - lastShown, 3 * (screen + 1));
     runner.drain();
 }
 

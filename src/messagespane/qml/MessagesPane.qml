@@ -427,22 +427,31 @@ Rectangle {
             cacheBuffer: Math.max(0, Math.round(height / 4))
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // The rows inset 10 on each side, 2 apart, with room below the last.
+            spacing: 2
+            bottomMargin: 16
             section.property: "section"
             section.delegate: Text {
                 required property string section
-                leftPadding: 14
-                topPadding: 10
-                bottomPadding: 4
+                leftPadding: 20
+                rightPadding: 20
+                // "RECENT" follows a PRIORITY section; "PRIORITY" and "ACTIVE" head the list.
+                topPadding: section === "RECENT" ? 18 : 12
+                bottomPadding: 6
                 text: section
                 textFormat: Text.PlainText
-                font: DS.font.sectionLabel
+                font.family: DS.font.sectionLabel.family
+                font.pointSize: DS.font.sectionLabel.pointSize
+                font.weight: DS.font.sectionLabel.weight
+                font.letterSpacing: 0.6
                 color: pane.palette.ink3
             }
             delegate: ConversationRow {
                 required property var row
                 required property int index
                 readonly property string section: row.section
-                width: ListView.view.width
+                x: 10
+                width: ListView.view.width - 20
                 rowData: row
                 incubate: pane.incubateRows && !ListView.view.moving
                 compact: pane.model ? pane.model.compact : false
@@ -486,10 +495,18 @@ Rectangle {
                     }
                 }
             }
+            // The row at a height of the content, or the next one in the given direction when
+            // the height falls in the spacing between two rows.
+            function rowNear(y, direction) {
+                var index = indexAt(width / 2, y)
+                for (var step = 1; index < 0 && step <= spacing + 1; ++step)
+                    index = indexAt(width / 2, y + direction * step)
+                return index
+            }
             function reportRange() {
                 if (!pane.model || count === 0)
                     return
-                var last = indexAt(10, contentY + height - 1)
+                var last = rowNear(contentY + height - 1, -1)
                 if (last < 0) {
                     // Nothing at the bottom edge: with the last row laid out the list ends above
                     // it; without, the rows are not laid out yet (or a heading lies there) and
@@ -498,7 +515,7 @@ Rectangle {
                         return
                     last = count - 1
                 }
-                pane.model.visibleRangeChanged(indexAt(10, contentY), last)
+                pane.model.visibleRangeChanged(rowNear(contentY, 1), last)
             }
             onContentYChanged: Qt.callLater(reportRange)
             onContentHeightChanged: Qt.callLater(reportRange)
