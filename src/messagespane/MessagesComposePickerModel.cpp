@@ -1,12 +1,12 @@
 #include "messagespane/MessagesComposePickerModel.h"
 
 #include "conversations/ConversationSearchPolicy.h"
+#include "core/Graphemes.h"
 #include "core/PoolJob.h"
 #include "services/ContactAvatarStore.h"
 #include "services/MessagingHandle.h"
 
 #include <QCoreApplication>
-#include <QTextBoundaryFinder>
 #include <QThreadPool>
 
 namespace zarvo {
@@ -16,11 +16,7 @@ namespace {
 // User-perceived characters.
 qsizetype characterCount(const QString &text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
+    return Graphemes::count(text);
 }
 
 QString platformText(Platform platform)

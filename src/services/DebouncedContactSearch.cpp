@@ -1,4 +1,6 @@
 #include "services/DebouncedContactSearch.h"
+
+#include "core/Graphemes.h"
 #include "core/PoolJob.h"
 
 #include <QCoreApplication>
@@ -9,9 +11,10 @@ namespace zarvo {
 
 namespace {
 
+// What the reader sees as characters: a flag or an emoji with its modifiers counts once.
 qsizetype characterCount(const QString &text)
 {
-    return text.toUcs4().size();
+    return Graphemes::count(text);
 }
 
 } // namespace

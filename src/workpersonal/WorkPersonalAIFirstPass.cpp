@@ -1,6 +1,6 @@
 #include "workpersonal/WorkPersonalAIFirstPass.h"
 
-#include <QTextBoundaryFinder>
+#include "core/Graphemes.h"
 
 namespace zarvo::WorkPersonalAIFirstPass {
 
@@ -17,17 +17,7 @@ std::string utf8(const QString &text)
 // accents or an emoji is never cut in half).
 QString firstCharacters(const QString &text, int count)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int taken = 0;
-    qsizetype end = 0;
-    while (taken < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-        ++taken;
-    }
-    return text.left(end);
+    return Graphemes::left(text, count);
 }
 
 } // namespace

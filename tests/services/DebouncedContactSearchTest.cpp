@@ -55,7 +55,10 @@ struct SearchFixture {
 
 TEST(DebouncedContactSearch, ShortQueriesClearAtOnceAndAskNothing)
 {
-    for (const QString &query : { QString(), QStringLiteral("a"), QStringLiteral("  b  "), QStringLiteral("\n\t") }) {
+    // A flag and a family emoji are one character each as the reader sees them, though each is
+    // several code points.
+    for (const QString &query : { QString(), QStringLiteral("a"), QStringLiteral("  b  "), QStringLiteral("\n\t"),
+             QStringLiteral("\U0001F1EB\U0001F1F7"), QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467") }) {
         SearchFixture f;
         f.search->setQuery("ana");
         f.scheduler.advance(250);

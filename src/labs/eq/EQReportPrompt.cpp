@@ -1,10 +1,10 @@
 #include "labs/eq/EQReportPrompt.h"
 
+#include "core/Graphemes.h"
 #include "core/IsoDate.h"
 #include "labs/eq/EQContextDepthText.h"
 #include "labs/eq/EQPreset.h"
 
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace zarvo::EQReportPrompt {
@@ -93,28 +93,12 @@ QString instructionText(const QString &displayName)
 
 int characterCount(const QString &text)
 {
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
+    return int(Graphemes::count(text));
 }
 
 QString firstCharacters(const QString &text, int count)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int taken = 0;
-    qsizetype end = 0;
-    while (taken < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1)
-            return text;
-        end = next;
-        ++taken;
-    }
-    return text.left(end);
+    return Graphemes::left(text, count);
 }
 
 nlohmann::json sampleSummary(const QList<EQMessage> &messages, int totalThreadMessages)
