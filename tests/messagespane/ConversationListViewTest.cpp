@@ -136,6 +136,26 @@ TEST_F(ConversationListView, TheSkeletonStandsUntilTheFirstLoadAndTheEmptyStates
         (QStringList { "No active conversations", "Start a new draft to begin a conversation." }));
 }
 
+// In a window too short for it, the empty list's message scrolls, so its Compose button can
+// still be reached.
+TEST_F(ConversationListView, TheEmptyStateScrollsInAShortWindow)
+{
+    showPane(300);
+    install({});
+    settle();
+    ASSERT_TRUE(eventually([&] { return shows(QStringLiteral("emptyState")); }));
+    QQuickItem *scroll = harness.find(QStringLiteral("emptyStateScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const qreal contentHeight = scroll->property("contentHeight").toReal();
+    EXPECT_GT(contentHeight, scroll->height()) << "the message and its padding are taller than the room";
+    EXPECT_GE(contentHeight, 320 + 48);
+    scroll->setProperty("contentY", contentHeight - scroll->height());
+    settle();
+    QQuickItem *empty = harness.find(QStringLiteral("emptyState"));
+    const QPointF bottom = empty->mapToItem(scroll, QPointF(0, empty->height()));
+    EXPECT_LE(bottom.y(), scroll->height()) << "scrolled to its end, the whole message is in sight";
+}
+
 // With nothing to select, the detail column says so as the list does, with its Compose button;
 // while a transcript is on its way it shows the conversation's title instead.
 TEST_F(ConversationListView, TheDetailColumnShowsTheEmptyStateWhileNothingIsSelected)

@@ -523,12 +523,31 @@ Rectangle {
             onHeightChanged: Qt.callLater(reportRange)
         }
 
-        EmptyState {
-            objectName: "emptyState"
+        // The empty list's message in a scroll view padded 24 on every side, so its Compose
+        // button can be reached however short the window.
+        Flickable {
+            id: emptyStateFlick
+            objectName: "emptyStateScroll"
             visible: list.count === 0 && pane.model !== null
                      && (pane.model.conversationsEverLoaded || pane.model.searching)
-            anchors { top: divider.bottom; topMargin: 40; horizontalCenter: parent.horizontalCenter }
-            width: parent.width - 48
+            anchors { left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom }
+            contentHeight: listEmpty.height + 48
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Item {
+                id: listEmpty
+                x: 24
+                y: 24
+                width: emptyStateFlick.width - 48
+                height: Math.max(320, listEmptyContent.implicitHeight)
+                EmptyState {
+                    id: listEmptyContent
+                    objectName: "emptyState"
+                    width: parent.width
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
         }
 
         Column {
