@@ -702,7 +702,7 @@ void ReviewBubbleModel::openAttachment(int index)
 void ReviewBubbleModel::showToast(const QString &text, const QString &tint, bool autoDismiss)
 {
     cancelTimer(m_toastTask);
-    m_toast = Toast { text, tint };
+    m_toast = BubbleToast { text, tint };
     ++m_toastSerial;
     if (autoDismiss) {
         m_toastTask = m_deps.scheduler->schedule(P::kToastMs, this, [this] {

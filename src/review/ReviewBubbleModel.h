@@ -210,7 +210,7 @@ signals:
     void settled();
 
 private:
-    struct Toast {
+    struct BubbleToast {
         QString text;
         QString tint;
     };
@@ -257,7 +257,7 @@ private:
     QString m_editedBody;
     bool m_editedHasSchedule = false;
     QDateTime m_scheduleDate;
-    std::optional<Toast> m_toast;
+    std::optional<BubbleToast> m_toast;
     int m_toastSerial = 0;
     TimerId m_toastTask;
     bool m_discardPending = false;

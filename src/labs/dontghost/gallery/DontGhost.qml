@@ -95,10 +95,10 @@ Item {
                 spacing: 24
                 Row {
                     spacing: 28
-                    CasperGhost { size: 72 }
-                    CasperGhost { size: 58; glow: false }
-                    CasperGhost { size: 58; bodyOpacity: 0.4 }
-                    CasperGhost { size: 13; glow: false }
+                    CasperGhostView { size: 72 }
+                    CasperGhostView { size: 58; glow: false }
+                    CasperGhostView { size: 58; bodyOpacity: 0.4 }
+                    CasperGhostView { size: 13; glow: false }
                 }
                 Row {
                     spacing: 10

@@ -17,7 +17,7 @@ CasperPill {
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered
     ToolTip.text: "Reply-priority signal. AI uses the recent context to estimate whether the conversation still deserves a response."
-    CasperGhost {
+    CasperGhostView {
         objectName: "casperConfidenceGhost"
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         size: 13

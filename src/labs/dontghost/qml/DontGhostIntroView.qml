@@ -29,7 +29,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 36
         spacing: 0
-        CasperGhost {
+        CasperGhostView {
             objectName: "dontGhostIntroGhost"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6

@@ -280,7 +280,7 @@ Rectangle {
                             color: Casper.ink(view.dark)
                         }
                     }
-                    CasperGhost {
+                    CasperGhostView {
                         objectName: "dontGhostEmptyGhost"
                         visible: !view.busy
                         Layout.alignment: Qt.AlignHCenter
