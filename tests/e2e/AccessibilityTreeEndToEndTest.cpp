@@ -204,9 +204,14 @@ TEST_F(AccessibilityTree, EveryPaneHasAHeadingAndNamedControlsAndSwitchesWithThe
             findings << QStringLiteral("pane %1 did not open").arg(railItem);
             continue;
         }
-        // Let what the pane loads on show arrive.
-        QTest::qWait(500);
-        for (const QString &finding : findingsOfPane(railItem))
+        // What the pane loads on show arrives in its own time: its findings are taken once they
+        // are gone, or as they stand after a wait of seconds.
+        QStringList paneFindings;
+        (void)eventually([&] {
+            paneFindings = findingsOfPane(railItem);
+            return paneFindings.isEmpty();
+        }, 10000);
+        for (const QString &finding : paneFindings)
             findings << railItem + QStringLiteral(": ") + finding;
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
@@ -236,7 +241,14 @@ TEST_F(AccessibilityTree, AConversationReadsInTimeOrderAndItsDraftSaysWhatItWoul
         const qreal top = transcript->property("originY").toReal();
         const qreal end = top + transcript->property("contentHeight").toReal() - transcript->height();
         transcript->setProperty("contentY", to == 0 ? top : end);
-        QTest::qWait(300);
+        // The rows where the view now stands are made.
+        ASSERT_TRUE(eventually([&] {
+            int index = -1;
+            QMetaObject::invokeMethod(transcript, "indexAt", Q_RETURN_ARG(int, index),
+                Q_ARG(qreal, transcript->width() / 2),
+                Q_ARG(qreal, transcript->property("contentY").toReal() + transcript->height() / 2));
+            return index >= 0;
+        }, 10000));
     }
     const QStringList findings = findingsOfPane(QStringLiteral("messages"));
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();

@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 namespace zarvo {
@@ -186,7 +187,8 @@ TEST(MessagesPaneUxEndToEnd, RestoredComposerTextShowsWholeAfterSwitchingBack)
         QQuickItem *shown = visibleComposer(app);
         return shown && shown->property("text").toString().endsWith(QStringLiteral("third line"));
     }));
-    QTest::qWait(500);
+    // The view made again has laid itself out before it is judged.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(app.window(), 10000));
     EXPECT_TRUE(eventually(wholeTextShown)) << "field " << field()->height() << ", text "
                                             << visibleComposer(app)->property("contentHeight").toReal();
     EXPECT_NEAR(field()->height(), typedHeight, 0.5);
@@ -215,7 +217,7 @@ TEST(MessagesPaneUxEndToEnd, RestoredComposerTextShowsWholeAfterSwitchingBack)
     const qreal wrappedHeight = field()->height();
     ASSERT_TRUE(openListed(app, pane, kAva));
     ASSERT_TRUE(openListed(app, pane, kNoah));
-    QTest::qWait(500);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(app.window(), 10000));
     EXPECT_TRUE(eventually(wrappedShown))
         << "field " << field()->height() << ", text "
         << visibleComposer(app)->property("contentHeight").toReal() << ", lines "
@@ -272,7 +274,7 @@ TEST(MessagesPaneUxEndToEnd, ASecondReturnSoonAfterTheFirstSendsTheDraft)
     EXPECT_TRUE(eventually([&] { return review->property("armed").toBool(); }))
         << app.window()->activeFocusItem()->objectName().toStdString();
     EXPECT_EQ(review->property("toastText").toString(), QStringLiteral("Press Return again to send"));
-    QTest::qWait(400);
+    // At once, well inside the hold duration.
     QTest::keyClick(app.window(), Qt::Key_Return);
     EXPECT_NE(review->property("toastText").toString(), QStringLiteral("Press Return again to send"));
     EXPECT_TRUE(eventually([&] { return app.sentTexts() == QStringList { kAvaDraft }; }, 30000))
