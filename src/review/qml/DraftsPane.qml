@@ -13,7 +13,6 @@ Rectangle {
     property QtObject attentionBanner: null
     property QtObject contactsBanner: null
     readonly property var pal: Appearance.palette
-    readonly property var detail: model ? model.detail : ({})
     color: pal.zarvoShellContent
 
     // The rail keeps its width beside the detail; only a page too narrow for the detail's margins
