@@ -28,7 +28,7 @@ const QString kNoahHandle = QStringLiteral("+14155550101");
 
 QObject *paneModel(const DemoHomeApp &app)
 {
-    QQuickItem *pane = app.find(QStringLiteral("messagesPane"));
+    QQuickItem *pane = app.waitFor(QStringLiteral("messagesPane"));
     return pane ? pane->property("model").value<QObject *>() : nullptr;
 }
 
