@@ -166,6 +166,16 @@ TEST_F(FakeCompanion, CanIgnoreSigtermDieBySignalAndWait)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pidFile); }, 30000));
     late->kill();
     late->waitForFinished(5000);
+
+    // A gated fake lives, whatever its delay, until its file is made, then ends with its code.
+    const QString gate = m_dir.filePath("gate");
+    auto gated = start({ "--wait-for-file", gate, "--delay-ms", "0", "--exit-code", "3" });
+    EXPECT_FALSE(gated->waitForFinished(300));
+    QFile made(gate);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    ASSERT_TRUE(gated->waitForFinished(30000));
+    EXPECT_EQ(gated->exitCode(), 3);
 }
 
 TEST_F(FakeCompanion, TalksJsonLinesOnItsStandardStreams)

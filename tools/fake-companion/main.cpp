@@ -12,6 +12,8 @@
 //   exit_code           --exit-code N             exit status at the end (default 0)
 //   delay_ms            --delay-ms N              time to live before exiting (default 0)
 //   run_until_killed    --run-until-killed        never exit on its own
+//   wait_for_file       --wait-for-file PATH      live until PATH exists (checked every 20 ms), then end
+//                                                 as after delay_ms; a test's gate for a run it ends
 //   die_by_signal       --die-by-signal SIG       end by this signal instead of exiting (name or number)
 //   stdout              --stdout LINE             a line to print on standard output at start (repeatable)
 //   stderr              --stderr LINE             a line to print on standard error at start (repeatable)
@@ -113,6 +115,7 @@ struct Options {
     int exitCode = 0;
     int delayMs = 0;
     bool runUntilKilled = false;
+    std::string waitForFile;
     int dieBySignal = 0;
     std::vector<std::string> stdoutLines;
     std::vector<std::string> stderrLines;
@@ -224,6 +227,8 @@ void applyJson(Options &options, const json &object, const std::string &where)
             options.delayMs = integer(value, key);
         else if (key == "run_until_killed")
             options.runUntilKilled = flag(value, key);
+        else if (key == "wait_for_file")
+            options.waitForFile = expandHome(text(value, key));
         else if (key == "die_by_signal")
             options.dieBySignal
                 = value.is_string() ? parseSignal(value.get<std::string>()) : integer(value, key);
@@ -327,6 +332,8 @@ Options readOptions(int argc, char **argv)
             options.delayMs = parseInt(value(), word);
         else if (word == "--run-until-killed")
             options.runUntilKilled = true;
+        else if (word == "--wait-for-file")
+            options.waitForFile = value();
         else if (word == "--die-by-signal")
             options.dieBySignal = parseSignal(value());
         else if (word == "--stdout")
@@ -825,7 +832,9 @@ int main(int argc, char **argv)
     std::string pending;
 
     // Without a delay, a fake told to exit at the end of its input lives until that end.
-    const bool timed = !options.runUntilKilled && !(options.exitOnStdinEof && options.delayMs == 0);
+    // A gated fake lives until its file is there, whatever its delay.
+    const bool gated = !options.waitForFile.empty();
+    const bool timed = !gated && !options.runUntilKilled && !(options.exitOnStdinEof && options.delayMs == 0);
     for (;;) {
         int timeout = -1;
         if (timed) {
@@ -835,6 +844,11 @@ int main(int argc, char **argv)
             if (left <= 0)
                 break;
             timeout = int(left);
+        }
+        if (gated) {
+            if (::access(options.waitForFile.c_str(), F_OK) == 0)
+                break;
+            timeout = 20;
         }
         pollfd fds[3] = { { g_signalPipe[0], POLLIN, 0 }, { readingStdin ? 0 : -1, POLLIN, 0 },
             { listener, POLLIN, 0 } };

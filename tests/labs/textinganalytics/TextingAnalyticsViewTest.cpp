@@ -149,7 +149,9 @@ TEST(TextingAnalyticsView, OpeningThePaneShowsTheCachedReportAtOnceWithoutRunnin
 TEST(TextingAnalyticsView, ACachedReportShowsWhileAnUnrelatedRunGoesOn)
 {
     DashboardFixture f;
-    f.engine.setScenario({ { "delay_ms", 1500 }, { "analytics_report", trendReport(rows(3)) } });
+    // The first run goes on until the test lets it end.
+    const QString release = f.engine.home.file("release-the-run");
+    f.engine.setScenario({ { "wait_for_file", release }, { "analytics_report", trendReport(rows(3)) } });
     ASSERT_TRUE(f.load());
     ASSERT_TRUE(eventually([&] { return f.pane->generating(); }));
     EXPECT_EQ(f.pane->state(), "generating");
@@ -167,6 +169,9 @@ TEST(TextingAnalyticsView, ACachedReportShowsWhileAnUnrelatedRunGoesOn)
     ASSERT_TRUE(refresh);
     EXPECT_FALSE(refresh->isEnabled());
     EXPECT_EQ(refresh->property("text").toString(), "Updating...");
+    QFile gate(release);
+    ASSERT_TRUE(gate.open(QIODevice::WriteOnly));
+    gate.close();
     ASSERT_TRUE(eventually([&] { return !f.pane->generating(); }, 20000));
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(f.pane->state(), "done");
