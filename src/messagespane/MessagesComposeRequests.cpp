@@ -68,7 +68,11 @@ void MessagesComposeRequests::consumePendingCompose()
     presentation.onCreated = [self](const Draft &draft) {
         if (!self)
             return;
+        // The id a conversation made of this draft alone has; a draft that joins a listed
+        // conversation is not under that id, and its conversation is selected once a list
+        // that carries the draft is installed.
         self->select(QStringLiteral("draft-") + DraftThread::threadKey(draft));
+        self->m_stagedDraft = StagedDraft { draft.id, 3 };
         self->m_options.pane->reloadConversations(false);
     };
     m_options.presenter->present(std::move(presentation));
@@ -101,8 +105,34 @@ void MessagesComposeRequests::consumePendingComposeNew()
         showPicker();
 }
 
+bool MessagesComposeRequests::selectInstalledStagedDraft()
+{
+    if (!m_stagedDraft)
+        return false;
+    for (const MessageConversation &row : m_options.pane->installed()) {
+        if (!row.draftThread)
+            continue;
+        const DraftList &drafts = row.draftThread->drafts;
+        for (qsizetype i = 0; i < drafts.size(); ++i) {
+            if (drafts.at(i).id == m_stagedDraft->id) {
+                m_stagedDraft.reset();
+                select(row.id());
+                return true;
+            }
+        }
+    }
+    if (--m_stagedDraft->listsLeft <= 0)
+        m_stagedDraft.reset();
+    return false;
+}
+
 void MessagesComposeRequests::consumePendingConversationSelection()
 {
+    // A newer request of another screen outranks the draft just staged.
+    if (!m_options.viewState->pendingConversationHandles() && !m_handoff)
+        selectInstalledStagedDraft();
+    else
+        m_stagedDraft.reset();
     if (m_options.viewState->pendingConversationHandles()) {
         if (m_options.pane->installed().isEmpty()) {
             // The request waits for a list; the list that arrives picks no first row meanwhile.

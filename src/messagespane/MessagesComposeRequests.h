@@ -91,6 +91,9 @@ private:
     bool openInstalledHandoff();
     void finishHandoffSearch(const std::optional<RecentComposeThread> &found);
     void endHandoff();
+    // A draft staged from the sheet that joined a listed conversation: that conversation is
+    // selected once an installed list carries the draft. True when it was.
+    bool selectInstalledStagedDraft();
 
     struct Handoff {
         QStringList handles;
@@ -103,6 +106,11 @@ private:
     QPointer<MessagesPaneModel> m_pane;
     std::optional<Handoff> m_handoff;
     quint64 m_handoffToken = 0;
+    struct StagedDraft {
+        QString id;
+        int listsLeft = 0; // installed lists still looked through before giving up
+    };
+    std::optional<StagedDraft> m_stagedDraft;
     QPointer<MessagesComposePickerModel> m_picker;
 };
 

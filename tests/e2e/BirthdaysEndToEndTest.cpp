@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
@@ -175,6 +176,36 @@ TEST(BirthdaysEndToEnd, TheListIsTheEnginesAndABirthdayIsHandedToMessages)
     QObject *composer = sheet->property("model").value<QObject *>();
     ASSERT_NE(composer, nullptr);
     EXPECT_EQ(composer->property("composeMode").toString(), QStringLiteral("scheduled"));
+    EXPECT_TRUE(composer->property("composeBody").toString().isEmpty()) << "the user writes the text";
+
+    // The user writes the text and schedules it: the sheet goes, and the person's conversation
+    // opens on the staged draft, which waits for its time.
+    QQuickItem *editor = app.waitFor(QStringLiteral("composeEditor"), {}, sheet);
+    ASSERT_NE(editor, nullptr);
+    app.click(editor);
+    const QString text = QStringLiteral("Happy birthday! Dinner is on me this week.");
+    app.typeText(text);
+    ASSERT_TRUE(eventually([&] { return composer->property("composeBody").toString() == text; }))
+        << composer->property("composeBody").toString().toStdString();
+    QQuickItem *stage = app.find(QStringLiteral("stageDraftButton"), {}, sheet);
+    ASSERT_NE(stage, nullptr);
+    ASSERT_TRUE(eventually([&] { return composer->property("canStage").toBool(); }))
+        << composer->property("composeError").toString().toStdString();
+    const QPointer<QQuickItem> shownSheet(sheet);
+    app.click(stage);
+    EXPECT_TRUE(eventually([&] { return !shownSheet || !shownSheet->isVisible(); }, 30000))
+        << "the sheet goes once the draft is staged";
+    EXPECT_NE(app.waitFor(QStringLiteral("threadHeader"),
+                  [&](QQuickItem *h) { return DemoHomeApp::showsText(h, laterNames.first()); }),
+        nullptr)
+        << "the conversation of " << laterNames.first().toStdString() << " opens; the header shows: "
+        << [&] {
+               QQuickItem *h = app.find(QStringLiteral("threadHeader"));
+               return h ? DemoHomeApp::textsUnder(h).join(" | ").toStdString() : std::string("no header");
+           }()
+        << "; the console shows " << console->property("paneKey").toString().toStdString();
+    EXPECT_NE(app.waitFor(QStringLiteral("holdableBubble"), DemoHomeApp::showing(text)), nullptr)
+        << "the staged draft shows in it";
 
     // Nothing of this sends anything.
     EXPECT_TRUE(app.osascriptCalls().empty());

@@ -143,6 +143,41 @@ TEST_F(ComposeRequestsTest, StagingFromTheSheetSelectsTheDraftsConversationAndRe
         (QStringList { "draft-imessage|ana@example.com", "imessage-1" }));
 }
 
+// A draft staged for a person with a listed conversation joins that conversation's row, which is
+// then the one selected, in either order of the list; a person's later request wins over it.
+TEST_F(ComposeRequestsTest, StagingForAListedPersonSelectsThatPersonsConversation)
+{
+    for (const MessagesSortOrder order : { MessagesSortOrder::PriorityFirst, MessagesSortOrder::Recent }) {
+        SCOPED_TRACE(int(order));
+        state->setSortOrder(order);
+        // Bo's newest message is a minute newer than the draft, so Ana's row is not the first,
+        // where a selection that found no row would fall.
+        install({ listedThread(QStringLiteral("imessage-1"), QStringLiteral("bo@example.com"), -1),
+            listedThread(QStringLiteral("imessage-2"), QStringLiteral("ana@example.com"), 4) });
+        state->setSelectedConversationID(QStringLiteral("imessage-1"));
+        state->setPendingCompose(PendingComposeRequest { QStringLiteral("ana@example.com"), {}, {} });
+        ASSERT_TRUE(sheet());
+        sheet()->setComposeBody(QStringLiteral("Happy birthday!"));
+        sheet()->stage();
+        ASSERT_FALSE(sheet());
+        runner.drain();
+        EXPECT_EQ(selected(), QStringLiteral("imessage-2"));
+        const QList<MessageConversation> &shown = pane->displayedConversations();
+        const auto ana = std::find_if(shown.begin(), shown.end(),
+            [](const MessageConversation &c) { return c.id() == QLatin1String("imessage-2"); });
+        ASSERT_NE(ana, shown.end());
+        ASSERT_TRUE(ana->draftThread) << "the draft joined the person's row";
+        // The next list (a reload of another cause) leaves the user where they are.
+        state->setSelectedConversationID(QStringLiteral("imessage-1"));
+        pane->reloadConversations(false);
+        runner.drain();
+        EXPECT_EQ(selected(), QStringLiteral("imessage-1"));
+        for (const Draft &draft : store->drafts())
+            ASSERT_TRUE(store->discard(draft.id, false));
+        runner.drain();
+    }
+}
+
 TEST_F(ComposeRequestsTest, AConversationRequestWaitsForAListThenMatchesAnyOfThePersonsNumbers)
 {
     const RecentComposeThread ana
