@@ -59,7 +59,8 @@ TEST(ConversationRowText, ALongPreviewIsCutBeforeAWholeGrapheme)
         { "short", QStringLiteral("See you soon ") + party, QStringLiteral("See you soon ") + party },
         { "exactly the limit", a.repeated(limit), a.repeated(limit) },
         { "one over", a.repeated(limit + 1), a.repeated(limit) + ellipsis },
-        { "lines after the limit", a.repeated(limit) + QStringLiteral("\nmore"), a.repeated(limit) + ellipsis },
+        { "lines after the limit", a.repeated(limit) + QStringLiteral("\nmore"),
+            a.repeated(limit) + ellipsis },
         // The limit falls between the two halves of an emoji: the emoji goes whole.
         { "inside an emoji", a.repeated(limit - 1) + party + a, a.repeated(limit - 1) + ellipsis },
         { "after an emoji", a.repeated(limit - 2) + party + a, a.repeated(limit - 2) + party + ellipsis },
