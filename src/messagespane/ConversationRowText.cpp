@@ -3,6 +3,9 @@
 #include "design/ChipText.h"
 
 #include <QStringList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace zarvo::ConversationRowText {
 
@@ -21,6 +24,16 @@ QString accessibilityLabel(const Facts &facts)
     if (!facts.relativeDate.isEmpty())
         parts.append(facts.relativeDate);
     return parts.join(QStringLiteral(", "));
+}
+
+QString shownPreview(const QString &preview)
+{
+    if (preview.size() <= kShownPreviewLength)
+        return preview;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, preview);
+    graphemes.setPosition(int(kShownPreviewLength));
+    const qsizetype end = graphemes.isAtBoundary() ? kShownPreviewLength : graphemes.toPreviousBoundary();
+    return preview.left(std::max<qsizetype>(end, 0)) + QChar(0x2026);
 }
 
 QString labelSymbol(WorkPersonalLabel label)

@@ -25,6 +25,20 @@ struct Facts {
 // not apply are left out.
 [[nodiscard]] QString accessibilityLabel(const Facts &facts);
 
+// The most characters of a last message a row hands its one elided line. A row never shows more
+// than fits its width, but the line is laid out whole each time the row is made or resized, and
+// a message can be tens of thousands of characters long: laying out all of it held the GUI thread
+// for a sixth of a second per row (colour emoji glyphs, whose metrics the text engine reads
+// again at every line-break opportunity, made it dearer still).
+inline constexpr qsizetype kShownPreviewLength = 1000;
+
+// The preview text a row shows: the text itself when it has at most kShownPreviewLength
+// characters, else its first kShownPreviewLength characters, shortened to the last whole
+// grapheme (an emoji sequence or a letter with its marks is never cut), followed by "…". The
+// line is elided at the row's width anyway, so the cut is never what the row shows; the "…"
+// keeps it honest where the kept characters would fit the row.
+[[nodiscard]] QString shownPreview(const QString &preview);
+
 // The symbol of a Work/Personal label; empty for unknown (no mark).
 [[nodiscard]] QString labelSymbol(WorkPersonalLabel label);
 

@@ -566,7 +566,8 @@ QVariantMap MessagesPaneModel::rowFor(const MessageConversation &row, bool prior
             { QStringLiteral("id"), thread.id },
             { QStringLiteral("title"), title },
             { QStringLiteral("preview"),
-                thread.lastMessagePreview.isEmpty() ? thread.subtitle : thread.lastMessagePreview },
+                ConversationRowText::shownPreview(
+                    thread.lastMessagePreview.isEmpty() ? thread.subtitle : thread.lastMessagePreview) },
             { QStringLiteral("rowDate"),
                 thread.lastMessageDate
                     ? MessageFormatters::conversationRowDate(*thread.lastMessageDate, now, zone)

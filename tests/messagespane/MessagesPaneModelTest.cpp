@@ -2,6 +2,7 @@
 #include "core/RelativeTimeTicker.h"
 
 #include "conversations/ConversationSearchPolicy.h"
+#include "messagespane/ConversationRowText.h"
 #include "support/VirtualScheduler.h"
 #include "viewstate/MessagesViewState.h"
 #include "viewstate/ViewStateFixtures.h"
@@ -590,6 +591,10 @@ TEST_F(PaneFixture, AChangedThreadRedrawsItsRowAndItsSearchKeyWhileOthersStay)
         { "title", [](RecentComposeThread &t) { t.title = QStringLiteral("Zora"); }, "title", "Zora" },
         { "preview", [](RecentComposeThread &t) { t.lastMessagePreview = QStringLiteral("hi"); }, "preview",
             "hi" },
+        // A last message of tens of thousands of characters reaches the row's line shortened.
+        { "long preview",
+            [](RecentComposeThread &t) { t.lastMessagePreview = QString(30000, QLatin1Char('w')); },
+            "preview", QString(ConversationRowText::kShownPreviewLength, QLatin1Char('w')) + QChar(0x2026) },
         { "platform", [](RecentComposeThread &t) { t.platform = Platform::WhatsApp; }, "platform",
             "WhatsApp" },
         // The avatar asks for the photo of the handle; a group shows none.
