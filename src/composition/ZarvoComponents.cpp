@@ -39,6 +39,7 @@
 #include "core/AppStoragePaths.h"
 #include "core/RelativeTimeTicker.h"
 #include "core/SystemClock.h"
+#include "design/QuickItemAccessible.h"
 #include "design/ReadableTexts.h"
 #include "design/SymbolCatalog.h"
 #include "design/Theme.h"
@@ -417,6 +418,9 @@ std::unique_ptr<QObject> ZarvoComponents::makeConsole(AppDelegate &delegate, QQm
         installContactPhotos(*avatars);
 
     auto holder = std::make_unique<QObject>();
+    // Before any window shows: controls drawn disabled read as unavailable, and static texts
+    // give their characters to a reader going through them.
+    QuickItemAccessible::install();
     // Titles, explanations and banner sentences of every window read to assistive technology.
     new ReadableTexts(holder.get());
     // The scheduled sends judge what the views say of a schedule: whether its approval verifies

@@ -1,5 +1,7 @@
 #include "design/ReadableTexts.h"
 
+#include "design/QuickItemAccessible.h"
+
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -68,7 +70,8 @@ void visit(QQuickItem *item, bool covered, AccessibleAttached &attached, int &ma
     if (own && own->property("ignored").toBool())
         return;
     if (item->inherits("QQuickText")) {
-        const QString text = item->property("text").toString();
+        // What it draws: styled text reads without its markup.
+        const QString text = QuickItemAccessible::shownCharacters(item);
         if (own && item->property(kMadeReadable).toBool()) {
             if (own->property("name").toString() != text)
                 own->setProperty("name", text);

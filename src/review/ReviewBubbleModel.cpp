@@ -235,8 +235,10 @@ QString ReviewBubbleModel::accessibleName() const
 QString ReviewBubbleModel::accessibleDescription() const
 {
     // The armed value and the hint, folded into one description.
+    // A draft its delivery record stops reads what it holds and for whom, so the reader knows
+    // what to look for in the conversation; its label says what is unclear and what to do.
     if (m_standing.blocksSending())
-        return {};
+        return P::accessibilityContent(m_draft, m_scheduleApproved, formatters());
     if (m_draft.attachmentReviewIssue())
         return QStringLiteral("Delete this draft, then stage it again with the attachment.");
     // What would go out comes first, so the reader hears the words before the hint; an

@@ -119,6 +119,8 @@ void *ReviewSendAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::ActionInterface)
         return static_cast<QAccessibleActionInterface *>(this);
+    if (type == QAccessible::TextInterface && role() == QAccessible::StaticText)
+        return static_cast<QAccessibleTextInterface *>(this);
     return nullptr;
 }
 
@@ -148,6 +150,11 @@ void ReviewSendAccessible::doAction(const QString &name)
 QStringList ReviewSendAccessible::keyBindingsForAction(const QString &) const
 {
     return {};
+}
+
+QString ReviewSendAccessible::characters() const
+{
+    return text(QAccessible::Name);
 }
 
 } // namespace zarvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/StaticAccessibleText.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 
@@ -9,8 +11,10 @@ class ReviewSendControl;
 
 // The accessible interface of a review bubble's holdable part: a leaf button with the bubble's
 // label and description and its one named action. A draft that cannot be sent reads as static
-// text with no action.
-class ReviewSendAccessible : public QAccessibleObject, public QAccessibleActionInterface {
+// text with no action, whose characters are its label.
+class ReviewSendAccessible : public QAccessibleObject,
+                             public QAccessibleActionInterface,
+                             public StaticAccessibleText {
 public:
     explicit ReviewSendAccessible(ReviewSendControl *control);
 
@@ -33,6 +37,8 @@ public:
     QString localizedActionDescription(const QString &name) const override;
     void doAction(const QString &name) override;
     QStringList keyBindingsForAction(const QString &name) const override;
+
+    QString characters() const override;
 
 private:
     [[nodiscard]] ReviewSendControl *control() const;

@@ -1,13 +1,17 @@
 // What a screen reader meets: every pane of the console, opened on the demonstration home, read
 // through the accessibility interfaces the desktop bridge reads. Each pane has a heading, every
-// control a user can operate has a name, a switch reads as checkable with its state, a staged
-// draft's bubble says what it would send, and a transcript reads in the order of time.
+// control a user can operate has a name, a switch reads as checkable with its state, a control
+// reads as unavailable exactly while it is drawn disabled, static text gives the characters it
+// draws, a staged draft's bubble says what it would send, and a transcript reads in the order of
+// time.
 #include "DemoHomeApp.h"
 
+#include "design/QuickItemAccessible.h"
 #include "design/ReadableTexts.h"
 #include "support/Eventually.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -121,16 +125,61 @@ protected:
         ASSERT_NE(app.waitFor(QStringLiteral("messagesPane")), nullptr);
     }
 
+    // The interfaces of a window as a reader walks them, once its texts were made readable as the
+    // application does on its own twice a second while a reader is active.
+    static QList<QAccessibleInterface *> walkWindow(QQuickWindow *window)
+    {
+        (void)ReadableTexts::expose(window->contentItem());
+        QList<QAccessibleInterface *> all;
+        readerWalk(QAccessible::queryAccessibleInterface(window), all);
+        return all;
+    }
+
+    // What is wrong with one interface whatever the pane: a control without a name, a switch
+    // without its state, a control that reads available while drawn disabled or the other way
+    // round, static text whose characters are not what it draws.
+    static QStringList findingsOf(QAccessibleInterface *iface)
+    {
+        QStringList findings;
+        QQuickItem *item = accessibleItem(iface);
+        const QAccessible::Role role = iface->role();
+        const QString name = iface->text(QAccessible::Name).trimmed();
+        const QString description = iface->text(QAccessible::Description).trimmed();
+        const auto line = [&] { return QString::fromStdString(accessibleLine(iface)); };
+        if (isOperable(role) && name.isEmpty())
+            findings << QStringLiteral("unnamed control: ") + line();
+        // A switch reads its state as a state, not only in words.
+        const QString lowered = description.toLower();
+        if (isOperable(role)
+            && (lowered == u"on" || lowered == u"off" || lowered.startsWith(u"on;")
+                || lowered.startsWith(u"off;"))
+            && !iface->state().checkable)
+            findings << QStringLiteral("switch without a checked state: ") + line();
+        if (item && isOperable(role) && bool(iface->state().disabled) == item->isEnabled())
+            findings << (item->isEnabled() ? QStringLiteral("control drawn enabled but read as unavailable: ")
+                                           : QStringLiteral("control drawn disabled but read as enabled: "))
+                    + line();
+        if (item && role == QAccessible::StaticText) {
+            // A Text reads what it draws; a row or chip read as static text reads its name.
+            const QString drawn = item->inherits("QQuickText") ? QuickItemAccessible::shownCharacters(item)
+                                                               : iface->text(QAccessible::Name);
+            QAccessibleTextInterface *text = iface->textInterface();
+            if (!text)
+                findings << QStringLiteral("static text without its characters: ") + line();
+            else if (text->characterCount() != drawn.size() || text->text(0, text->characterCount()) != drawn)
+                findings << QStringLiteral("static text reads \"%1\" where \"%2\" is drawn: ")
+                                .arg(text->text(0, text->characterCount()), drawn)
+                        + line();
+        }
+        return findings;
+    }
+
     // Every failure of the shown pane's tree, one line each.
     QStringList findingsOfPane(const QString &paneName)
     {
         QStringList findings;
         QQuickItem *detail = app.find(QStringLiteral("consoleDetail"));
-        // What the application does on its own twice a second while a reader is active.
-        (void)ReadableTexts::expose(app.window()->contentItem());
-        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(app.window());
-        QList<QAccessibleInterface *> all;
-        readerWalk(root, all);
+        const QList<QAccessibleInterface *> all = walkWindow(app.window());
         bool heading = false;
         int texts = 0;
         QList<int> rowOrder;
@@ -145,21 +194,10 @@ protected:
             const bool inPane = liesUnder(item, detail);
             if (inPane && role == QAccessible::Heading && !name.isEmpty())
                 heading = true;
-            // Text that reads its characters (as its name: Qt Quick 6.4 gives a Text's text
-            // interface no characters).
+            // Text that reads its characters.
             if (inPane && role == QAccessible::StaticText && !name.isEmpty())
                 ++texts;
-            if (isOperable(role) && name.isEmpty())
-                findings << QStringLiteral("unnamed control: ")
-                        + QString::fromStdString(accessibleLine(iface));
-            // A switch reads its state as a state, not only in words.
-            const QString lowered = description.toLower();
-            if (isOperable(role)
-                && (lowered == u"on" || lowered == u"off" || lowered.startsWith(u"on;")
-                    || lowered.startsWith(u"off;"))
-                && !iface->state().checkable)
-                findings << QStringLiteral("switch without a checked state: ")
-                        + QString::fromStdString(accessibleLine(iface));
+            findings << findingsOf(iface);
             if (item->objectName() == QStringLiteral("reviewSendControl")) {
                 QObject *model = item->property("model").value<QObject *>();
                 const QString text = model ? model->property("bubbleText").toString() : QString();
@@ -250,6 +288,107 @@ TEST_F(AccessibilityTree, AConversationReadsInTimeOrderAndItsDraftSaysWhatItWoul
             return index >= 0;
         }, 10000));
     }
+    const QStringList findings = findingsOfPane(QStringLiteral("messages"));
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
+// The interface in a window's walk whose item has this object name, or null.
+QAccessibleInterface *walkedNamed(const QList<QAccessibleInterface *> &walk, const QString &objectName)
+{
+    for (QAccessibleInterface *iface : walk) {
+        if (QQuickItem *item = accessibleItem(iface); item && item->objectName() == objectName)
+            return iface;
+    }
+    return nullptr;
+}
+
+// Buttons drawn disabled until the user has done what they wait for read as unavailable until
+// then, and as available after: "Get Started" of the first-run window until the terms are
+// accepted, and EQ's "Generate Report" while no conversation is chosen. Everything else in the
+// first-run window reads as it is drawn too.
+TEST_F(AccessibilityTree, AButtonDrawnDisabledReadsUnavailableUntilItIsEnabled)
+{
+    QQuickWindow *welcome = nullptr;
+    ASSERT_TRUE(eventually(
+        [&] { return (welcome = DemoHomeApp::shownWindowTitled(QStringLiteral("Welcome to Zarvo"))); },
+        30000));
+    QQuickItem *start = app.waitFor(QStringLiteral("onboardingPrimaryButton"), {}, welcome->contentItem());
+    ASSERT_NE(start, nullptr);
+    ASSERT_FALSE(start->isEnabled());
+    QStringList findings;
+    QList<QAccessibleInterface *> walk = walkWindow(welcome);
+    for (QAccessibleInterface *iface : walk)
+        findings << findingsOf(iface);
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+    QAccessibleInterface *button = walkedNamed(walk, QStringLiteral("onboardingPrimaryButton"));
+    ASSERT_TRUE(button) << "a reader does not reach Get Started";
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Get Started"));
+    EXPECT_TRUE(button->state().disabled);
+    EXPECT_TRUE(button->state().focusable);
+
+    QQuickItem *terms = app.waitFor(QStringLiteral("termsSwitch"), {}, welcome->contentItem());
+    ASSERT_NE(terms, nullptr);
+    app.click(terms);
+    ASSERT_TRUE(eventually([&] { return start->isEnabled(); }));
+    EXPECT_FALSE(button->state().disabled);
+    EXPECT_EQ(button->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+
+    ASSERT_TRUE(app.openPane(QStringLiteral("tool(\"eq\")")));
+    QQuickItem *generate
+        = app.waitFor(QStringLiteral("eqGenerateButton"), {}, app.find(QStringLiteral("consoleDetail")));
+    ASSERT_NE(generate, nullptr);
+    ASSERT_FALSE(generate->isEnabled());
+    QAccessibleInterface *report = walkedNamed(walkWindow(app.window()), QStringLiteral("eqGenerateButton"));
+    ASSERT_TRUE(report) << "a reader does not reach Generate Report";
+    EXPECT_EQ(report->text(QAccessible::Name), QStringLiteral("Generate Report"));
+    EXPECT_TRUE(report->state().disabled);
+}
+
+// A draft whose send was cut off (the script sending its text died on the way) cannot be sent
+// again: its bubble reads what is unclear and what to do, then what it holds and for whom; it
+// reads as static text with those characters, offers no Send, and an activation sends nothing.
+TEST_F(AccessibilityTree, ADraftWhoseDeliveryIsUnclearReadsItsStateAndOffersNoSend)
+{
+    QQuickItem *transcript = app.openConversation(QStringLiteral("Ava Thompson"));
+    ASSERT_NE(transcript, nullptr);
+    QPointer<QQuickItem> control = app.waitFor(QStringLiteral("reviewSendControl"), {}, transcript);
+    ASSERT_NE(control, nullptr);
+    QPointer<QObject> model = control->property("model").value<QObject *>();
+    ASSERT_NE(model, nullptr);
+    const QString body = model->property("bubbleText").toString();
+    ASSERT_TRUE(
+        app.setOsascriptSteps(nlohmann::json::array({ nlohmann::json::object({ { "crash", true } }) })));
+    app.pressAndHold(control, 1300);
+    ASSERT_TRUE(eventually([&] { return model && model->property("deliveryBlocked").toBool(); }, 30000))
+        << "the interrupted send left no unclear part";
+    ASSERT_EQ(app.osascriptCalls().size(), 1u);
+
+    control = app.waitFor(QStringLiteral("reviewSendControl"), {}, transcript);
+    ASSERT_NE(control, nullptr);
+    QAccessibleInterface *bubble = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(bubble);
+    const QString name = bubble->text(QAccessible::Name);
+    EXPECT_EQ(name,
+        QStringLiteral(
+            "Draft cannot be sent. Zarvo stopped while sending this draft and can't tell whether "
+            "body was delivered. Already sent: nothing. Unclear: body. Not sent: nothing. Check the "
+            "conversation, then discard this draft and restage only what is missing."));
+    const QString description = bubble->text(QAccessible::Description);
+    EXPECT_TRUE(description.startsWith(QStringLiteral("To Ava Thompson. Text: ") + body))
+        << description.toStdString();
+    EXPECT_FALSE(description.contains(QStringLiteral("Activate"))) << description.toStdString();
+    EXPECT_EQ(bubble->role(), QAccessible::StaticText);
+    ASSERT_TRUE(bubble->actionInterface());
+    EXPECT_TRUE(bubble->actionInterface()->actionNames().isEmpty());
+    ASSERT_TRUE(bubble->textInterface());
+    EXPECT_EQ(bubble->textInterface()->text(0, -1), name);
+
+    // A reader's plain press, as a reader without the action list gives it, sends nothing.
+    bubble->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    bubble->actionInterface()->doAction(QStringLiteral("Send"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.osascriptCalls().size(), 1u);
+
     const QStringList findings = findingsOfPane(QStringLiteral("messages"));
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
 }

@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -363,6 +364,16 @@ QQuickItem *DemoHomeApp::openConversation(const QString &title) const
         return nullptr;
     click(row);
     return waitFor(QStringLiteral("transcript"));
+}
+
+QQuickWindow *DemoHomeApp::shownWindowTitled(const QString &title)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick->isVisible() && quick->title() == title)
+            return quick;
+    }
+    return nullptr;
 }
 
 bool DemoHomeApp::setOsascriptSteps(const nlohmann::json &steps) const

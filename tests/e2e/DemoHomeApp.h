@@ -56,6 +56,9 @@ public:
     [[nodiscard]] SettingsStore *settings() const;
     // Opens one of the application's other windows by identifier, as its screens do.
     [[nodiscard]] QQuickWindow *openWindow(const QString &id) const;
+    // The shown window of the application with this title (the first-run window opens by
+    // itself), or null.
+    [[nodiscard]] static QQuickWindow *shownWindowTitled(const QString &title);
 
     // The first item of the console's visual tree (below `under` when given) with this object
     // name and for which `accept` holds.

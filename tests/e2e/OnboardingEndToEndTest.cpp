@@ -16,16 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-QQuickWindow *shownWindowTitled(const QString &title)
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (quick && quick->isVisible() && quick->title() == title)
-            return quick;
-    }
-    return nullptr;
-}
-
 json readConfigJson(const QString &path)
 {
     QFile file(path);
@@ -44,7 +34,10 @@ TEST(OnboardingEndToEnd, AFreshHomeOpensOnboardingWhoseCommitOpensTheConsole)
     ASSERT_TRUE(app.launch());
     QQuickWindow *onboarding = nullptr;
     ASSERT_TRUE(eventually(
-        [&] { return (onboarding = shownWindowTitled(QStringLiteral("Welcome to Zarvo"))); }, 30000));
+        [&] {
+            return (onboarding = DemoHomeApp::shownWindowTitled(QStringLiteral("Welcome to Zarvo")));
+        },
+        30000));
 
     QQuickItem *button
         = app.waitFor(QStringLiteral("onboardingPrimaryButton"), {}, onboarding->contentItem());
@@ -70,7 +63,7 @@ TEST(OnboardingEndToEnd, AFreshHomeOpensOnboardingWhoseCommitOpensTheConsole)
     // launch() returns once the console has appeared, which is when a first run opens onboarding.
     ASSERT_TRUE(app.launch());
     QCoreApplication::processEvents();
-    EXPECT_EQ(shownWindowTitled(QStringLiteral("Welcome to Zarvo")), nullptr);
+    EXPECT_EQ(DemoHomeApp::shownWindowTitled(QStringLiteral("Welcome to Zarvo")), nullptr);
 }
 
 // The walkthrough over the witness files of the user's home: the install step lists its checks,

@@ -783,8 +783,15 @@ TEST_F(ReviewBubbleModelTest, ADraftsDeliveryRecordIsItsStateFromTheMomentItIsSh
             if (!c.blocked)
                 continue;
             EXPECT_EQ(m->reviewIssue(), QString()) << "only the record stops it";
-            EXPECT_TRUE(m->accessibleName().startsWith(QStringLiteral("Draft cannot be sent. ")))
-                << m->accessibleName().toStdString();
+            // The label reads what the bubble's line says; the description what the draft holds
+            // and for whom, without a hint to send it.
+            EXPECT_EQ(m->accessibleName(), QStringLiteral("Draft cannot be sent. ") + c.notice);
+            EXPECT_TRUE(m->accessibleDescription().startsWith(QStringLiteral("To ")))
+                << m->accessibleDescription().toStdString();
+            EXPECT_TRUE(m->accessibleDescription().contains(QStringLiteral("Text: See you at 6")))
+                << m->accessibleDescription().toStdString();
+            EXPECT_FALSE(m->accessibleDescription().contains(QStringLiteral("Activate")))
+                << m->accessibleDescription().toStdString();
             EXPECT_EQ(m->accessibleActionName(), QString());
             m->beginHold();
             EXPECT_FALSE(m->holding());

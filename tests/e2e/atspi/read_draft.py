@@ -3,8 +3,12 @@
 
 Starts the built application on a demonstration home, finds it on the AT-SPI desktop, finds the
 bubble of a staged draft and checks that its accessible description holds the words of a draft
-the home staged, keeping the bubble's name and its "Send" action; then opens Settings from the rail and checks that its
-switches read as check boxes with their checked state.
+the home staged, keeping the bubble's name and its "Send" action, and that the bubble's words read
+as static text through the Text interface; then opens Settings from the rail and checks that its
+switches read as check boxes with their checked state. In the first-run window, "Get Started" reads
+as unavailable while the terms are not accepted; in EQ, "Generate Report" reads as unavailable while
+no conversation is chosen, and the rail's buttons as available. Every static text met gives its
+characters through the Text interface.
 
     read_draft.py <application> <demonstration home> <drafts folder> <log file>
 """
@@ -18,6 +22,7 @@ import time
 import pyatspi
 
 BUBBLE_NAME = "Staged draft. Press and hold to send."
+STATIC_ROLES = (pyatspi.ROLE_STATIC, pyatspi.ROLE_LABEL)
 
 
 def fail(message):
@@ -44,6 +49,43 @@ def find(node, accept, depth=0):
         if found is not None:
             return found
     return None
+
+
+def find_all(node, accept):
+    found = []
+    find(node, lambda n: found.append(n) if accept(n) else False)
+    return found
+
+
+def characters(node):
+    """The characters of a node's Text interface, or None when it has none."""
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        return None
+    return text.getText(0, text.characterCount)
+
+
+def check_static_texts(root, where):
+    """Every static text on screen with a name below root gives characters through its Text interface."""
+    texts = find_all(root, lambda n: n.getRole() in STATIC_ROLES and n.name.strip() != ""
+                     and n.getState().contains(pyatspi.STATE_SHOWING))
+    if not texts:
+        fail("no static text in " + where)
+    for node in texts:
+        chars = characters(node)
+        if not chars:
+            fail("the static text \"%s\" in %s gives %r through its Text interface" % (node.name, where, chars))
+    return texts
+
+
+def check_unavailable(node, label):
+    node.clear_cache()
+    states = node.getState()
+    if states.contains(pyatspi.STATE_ENABLED) or states.contains(pyatspi.STATE_SENSITIVE):
+        fail("\"%s\" is drawn disabled but reads as enabled" % label)
+    if not states.contains(pyatspi.STATE_FOCUSABLE):
+        fail("\"%s\" is drawn disabled and reads as not focusable, as if it were not there" % label)
 
 
 def application(pid):
@@ -98,11 +140,52 @@ def main():
         windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
         print("read_draft: %s, %d windows; the draft reads \"%s\"" % (app.name, len(windows), description))
 
+        # The bubble's words are drawn as a text of their own, which reads its characters.
+        drawn = find_all(app, lambda n: n.getRole() in STATIC_ROLES and n.name in bodies)
+        if not drawn or characters(drawn[0]) != drawn[0].name:
+            fail("the staged words read %r through the Text interface" % [characters(n) for n in drawn])
+        console_texts = check_static_texts(app, "the console")
+        print("read_draft: %d static texts read their characters" % len(console_texts))
+
+        # The first-run window: "Get Started" waits for the terms.
+        welcome = None
+        deadline = time.monotonic() + 30
+        while welcome is None and time.monotonic() < deadline:
+            welcome = find(app, lambda n: n.getRole() == pyatspi.ROLE_FRAME and n.name == "Welcome to Zarvo")
+            if welcome is None:
+                time.sleep(0.5)
+        if welcome is None:
+            fail("the first-run window never showed")
+        start = find(welcome, lambda n: n.name == "Get Started" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+        if start is None:
+            fail("no Get Started button in the first-run window")
+        check_unavailable(start, "Get Started")
+        check_static_texts(welcome, "the first-run window")
+        print("read_draft: Get Started reads unavailable until the terms are accepted")
+
+        # EQ: "Generate Report" waits for a conversation.
+        eq = find(app, lambda n: n.name == "EQ" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+        if eq is None:
+            fail("no EQ button on the rail")
+        eq.queryAction().doAction(0)
+        generate = None
+        deadline = time.monotonic() + 30
+        while generate is None and time.monotonic() < deadline:
+            time.sleep(0.5)
+            generate = find(app, lambda n: n.name == "Generate Report" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+        if generate is None:
+            fail("no Generate Report button in EQ")
+        check_unavailable(generate, "Generate Report")
+        print("read_draft: Generate Report reads unavailable")
+
         # Settings, opened from the rail through its action: its switches read as check boxes with
         # their checked state, not only "on" or "off" in words.
         settings = find(app, lambda n: n.name == "Settings" and n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
         if settings is None:
             fail("no Settings button on the rail")
+        settings_states = settings.getState()
+        if not (settings_states.contains(pyatspi.STATE_ENABLED) and settings_states.contains(pyatspi.STATE_SENSITIVE)):
+            fail("the Settings button of the rail reads as unavailable")
         settings.queryAction().doAction(0)
         deadline = time.monotonic() + 30
         switches = []
