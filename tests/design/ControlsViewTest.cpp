@@ -170,6 +170,33 @@ Column {
     EXPECT_EQ(accessibleText(sw, QAccessible::Description), QStringLiteral("off; Toggles Sounds"));
     EXPECT_EQ(
         accessibleText(item("disabledSwitch"), QAccessible::Description), QStringLiteral("off; Disabled"));
+
+    // A screen reader's actions edit the switch as a click does, each once; a disabled switch
+    // takes none.
+    struct Control {
+        const char *name;
+        const char *value;
+        const char *disabled;
+    };
+    for (const Control &control : { Control { "switch", "on", "disabledSwitch" }, Control { "check", "checked", "disabledCheck" } }) {
+        for (const QString &action :
+            { QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction() }) {
+            SCOPED_TRACE(control.name + (" " + action.toStdString()));
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item(control.name));
+            ASSERT_TRUE(iface && iface->actionInterface());
+            ASSERT_TRUE(iface->actionInterface()->actionNames().contains(action));
+            const bool before = rootValue(control.value).toBool();
+            iface->actionInterface()->doAction(action);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(rootValue(control.value).toBool(), !before);
+            EXPECT_EQ(iface->state().checked, !before);
+            QAccessibleInterface *disabled = QAccessible::queryAccessibleInterface(item(control.disabled));
+            ASSERT_TRUE(disabled && disabled->actionInterface());
+            disabled->actionInterface()->doAction(action);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(rootValue("disabledEdits").toInt(), 0);
+        }
+    }
 }
 
 // A segmented control left at its own width gives every segment the room its glyph and label

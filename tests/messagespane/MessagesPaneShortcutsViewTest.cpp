@@ -6,6 +6,7 @@
 #include "MessagesPaneTestFixture.h"
 #include "design/ViewHarness.h"
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
@@ -178,6 +179,14 @@ TEST_F(PaneViewTest, TheChipsSwitchTheListAndSayWhetherTheyAreOn)
     EXPECT_TRUE(pane->compact());
     EXPECT_EQ(harness.find(QStringLiteral("compactChip"))->property("symbol").toString(),
         QStringLiteral("list.bullet"));
+    // A screen reader's Toggle and Press switch them as a click does.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(business);
+    ASSERT_TRUE(iface && iface->actionInterface());
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(toggles->hideBusinessThreads());
+    EXPECT_FALSE(iface->state().checked);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(toggles->hideBusinessThreads());
 }
 
 TEST_F(PaneViewTest, TheMenuChipsChooseTheOrderAndTheSideAndReadTheChoice)

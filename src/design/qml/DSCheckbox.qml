@@ -27,6 +27,9 @@ T.AbstractButton {
     Accessible.description: isOn ? "On" : "Off"
     Accessible.checkable: true
     Accessible.checked: isOn
+    // A screen reader's Toggle and Press edit the value as a click does.
+    Accessible.onToggleAction: if (enabled) clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     DSFocusRing { shown: root.visualFocus; cornerRadius: 4 }
     onClicked: {

@@ -31,6 +31,10 @@ T.AbstractButton {
     Accessible.selected: isOn
     Accessible.checkable: true
     Accessible.checked: isOn
+    // A screen reader's Toggle and Press edit the value as a click does; the button's own
+    // accessible toggle would only flip `checked`, which follows the value and springs back.
+    Accessible.onToggleAction: if (enabled) clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     onClicked: edited(!isOn)
     DSFocusRing { shown: root.visualFocus; cornerRadius: 11 }

@@ -29,6 +29,10 @@ AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: on
+    // A screen reader's Toggle and Press switch the setting as a click does (the caller acts
+    // on `clicked`).
+    Accessible.onToggleAction: if (enabled) clicked()
+    Accessible.onPressAction: if (enabled) clicked()
     // Checkable as a control too: once assistive technology is active, a control's role and
     // checked state are taken from the control itself, over its Accessible values. Its own toggle
     // is put back to follow the value, which only the owner changes.
