@@ -317,7 +317,11 @@ void staticListFrames(benchmark::State &state, Home home)
         return;
     Pane pane(allThreads(home), whatsappOn(home));
     pane.pane->reloadConversations();
-    waitUntil([&] { return pane.pane->listModel().rowCountValue() >= allThreads(home).size(); });
+    // Every row installed: the kept rows at once, then whatever the refresh of the first page
+    // brings. A person's chats are folded into one row, so there may be fewer rows than threads.
+    waitUntil([&] { return pane.pane->listModel().rowCountValue() > 0; });
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     QVariantList rows;
     const auto &model = pane.pane->listModel();
     const int rowRole = model.roleNames().key(QByteArrayLiteral("row"));
