@@ -7,7 +7,8 @@
 // the 2,000-draft home opens on by itself), as a run that left it open there, so that what is on
 // screen is the same and only the drafts differ. A fourth, the demonstration home left to open
 // where it opens by itself (its newest draft's conversation), shows what the other conversation
-// on screen costs (other_conversation_MB); it is not part of the comparison. Each home is
+// on screen costs (other_conversation_MB: the demonstration home on `imessage-1` less the same
+// on its own choice); it is not part of the comparison. Each home is
 // launched once first, as a user's first launch in it (its figure is printed, not counted: it
 // makes the caches the later ones read), then ZARVO_BENCH_LAUNCHES times (default 5), the homes
 // by turns so that a change of load falls on all of them. A launch's figure is its resident memory
@@ -47,6 +48,7 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -204,7 +206,7 @@ void IdleMemoryWithStagedDrafts(benchmark::State &state)
     state.counters["drafts_MB"] = drafts;
     state.counters["over_demo_MB"] = drafts - demo - decodedMb;
     state.counters["over_without_drafts_MB"] = drafts - withoutDrafts - decodedMb;
-    state.counters["other_conversation_MB"] = median(all[3].residentMb) - demo;
+    state.counters["other_conversation_MB"] = demo - median(all[3].residentMb);
     printLaunches({ &all[0], &all[1], &all[2], &all[3] });
     std::fprintf(stderr, "drafts' decoded size %.1f MB\n", decodedMb);
 }
@@ -212,18 +214,22 @@ void IdleMemoryWithStagedDrafts(benchmark::State &state)
 // What the application's loaders keep for the run once the list's first page is read on the
 // storage home `storage`, with or without WhatsApp: the heap in use and the mapped blocks they
 // still hold after the page itself is gone. Read on a worker, as the application reads it;
-// `whatsappOnly` gives the WhatsApp list alone (the keeper and its connection).
-double keptListBytes(const QString &storage, bool whatsapp, bool whatsappOnly = false)
+// `whatsappOnly` gives the WhatsApp list alone (the keeper and its connection), and with
+// `sqliteBytes` the share of it that SQLite holds (the connection's page cache and schema).
+double keptListBytes(const QString &storage, bool whatsapp, bool whatsappOnly = false, double *sqliteBytes = nullptr)
 {
     const QByteArray before = qgetenv(AppStoragePaths::kHomeOverrideVariable);
     qputenv(AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(storage));
     HeapPolicy::returnFreedMemory();
     const double heap = heapAndMappedBytes();
+    const double sqlite = double(sqlite3_memory_used());
     double held = 0;
     if (whatsappOnly) {
         WhatsAppListKeeper keeper;
         std::async(std::launch::async, [&] { (void)keeper.load(int(MessagesPaneModel::kPageSize) + 1); }).get();
         held = heapAndMappedBytes() - heap;
+        if (sqliteBytes)
+            *sqliteBytes = double(sqlite3_memory_used()) - sqlite;
     } else {
         const ConversationDataLoaders loaders = makeConversationDataLoaders({});
         std::async(std::launch::async, [&] {
@@ -252,7 +258,9 @@ void IdleMemoryOnTheLargeHome(benchmark::State &state)
     constexpr double mb = 1024.0 * 1024.0;
     const double keptOn = keptListBytes(bench::BenchLargeHome::work(), true) / mb;
     const double keptOff = keptListBytes(whatsappOff, false) / mb;
-    const double keptWhatsApp = keptListBytes(bench::BenchLargeHome::work(), true, true) / mb;
+    double keptWhatsAppSqlite = 0;
+    const double keptWhatsApp = keptListBytes(bench::BenchLargeHome::work(), true, true, &keptWhatsAppSqlite) / mb;
+    keptWhatsAppSqlite /= mb;
     for (auto _ : state) {
         if (!launchByTurns({ &demo, &asMade, &withoutWhatsApp }, 100)) {
             state.SkipWithError("a launch did not settle");
@@ -266,13 +274,14 @@ void IdleMemoryOnTheLargeHome(benchmark::State &state)
     state.counters["kept_list_as_made_MB"] = keptOn;
     state.counters["kept_list_whatsapp_off_MB"] = keptOff;
     state.counters["kept_whatsapp_list_MB"] = keptWhatsApp;
+    state.counters["kept_whatsapp_sqlite_MB"] = keptWhatsAppSqlite;
     state.counters["over_demo_as_made_MB"] = median(asMade.residentMb) - demoMb - keptOn;
     state.counters["over_demo_whatsapp_off_MB"] = median(withoutWhatsApp.residentMb) - demoMb - keptOff;
     printLaunches({ &demo, &asMade, &withoutWhatsApp });
     std::fprintf(stderr,
-        "kept by the list: %.1f MB as made (of which the WhatsApp list and its connection %.1f MB), "
-        "%.1f MB with WhatsApp off\n",
-        keptOn, keptWhatsApp, keptOff);
+        "kept by the list: %.1f MB as made (of which the WhatsApp list and its connection %.1f MB, "
+        "SQLite's share of that %.1f MB), %.1f MB with WhatsApp off\n",
+        keptOn, keptWhatsApp, keptWhatsAppSqlite, keptOff);
 }
 
 } // namespace

@@ -229,7 +229,7 @@ struct Pane {
             scheduler, loaders, dir.filePath(QStringLiteral("read.json")), threadPool());
         if (cache)
             state->setRecentThreadsCache(
-                RecentThreadsCache { *cache, QStringLiteral("bench"), false, scheduler.now() });
+                RecentThreadsCache { *cache, QStringLiteral("bench"), whatsapp, scheduler.now() });
         MessagesPaneModel::Options options;
         options.viewState = state.get();
         options.scheduler = &scheduler;

@@ -6,6 +6,7 @@
 #include "conversationdata/TranscriptLoader.h"
 #include "conversations/ConversationPageLoader.h"
 #include "conversations/WhatsAppListKeeper.h"
+#include "core/HeapPolicy.h"
 
 #include <memory>
 
@@ -31,8 +32,19 @@ ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoader
     auto messagesPages = std::make_shared<MessagesPageCache>();
     loaders.loadPage = [memo, whatsappList, messagesPages](
                            std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
-        return ConversationListLoader::loadPage(
+        ConversationPage page = ConversationListLoader::loadPage(
             before, pageSize, includeWhatsApp, memo.get(), whatsappList.get(), messagesPages.get());
+        // A page read anew (the Messages statements run, the WhatsApp cache read whole) frees
+        // its temporaries between blocks that live on; on a long history their pages, about
+        // 10 MB, would stay resident for the rest of the run. A page from what was kept
+        // allocates next to nothing and hands nothing back.
+        const WhatsAppListKeeper::Read whatsapp = whatsappList->lastRead();
+        if (!messagesPages->lastWasKept()
+            || (includeWhatsApp
+                && (whatsapp == WhatsAppListKeeper::Read::Whole
+                    || whatsapp == WhatsAppListKeeper::Read::Statement)))
+            HeapPolicy::returnFreedMemory();
+        return page;
     };
     auto fingerprints = std::make_shared<DataFingerprintCache>();
     loaders.dataFingerprint
