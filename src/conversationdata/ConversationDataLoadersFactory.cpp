@@ -7,6 +7,7 @@
 #include "conversations/ConversationPageLoader.h"
 #include "conversations/WhatsAppListKeeper.h"
 #include "core/HeapPolicy.h"
+#include "core/PoolJob.h"
 
 #include <memory>
 
@@ -34,16 +35,18 @@ ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoader
                            std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
         ConversationPage page = ConversationListLoader::loadPage(
             before, pageSize, includeWhatsApp, memo.get(), whatsappList.get(), messagesPages.get());
-        // A page read anew (the Messages statements run, the WhatsApp cache read whole) frees
-        // its temporaries between blocks that live on; on a long history their pages, about
-        // 10 MB, would stay resident for the rest of the run. A page from what was kept
-        // allocates next to nothing and hands nothing back.
+        // The first page read anew (the Messages statements run, the WhatsApp cache read whole)
+        // frees its temporaries between blocks that live on; on a long history their pages,
+        // about 10 MB, would stay resident for the rest of the run. They are handed back by a
+        // job of its own, so the page does not wait for it; the later pages, read one after
+        // another while the list is scrolled, and a page from what was kept hand nothing back.
         const WhatsAppListKeeper::Read whatsapp = whatsappList->lastRead();
-        if (!messagesPages->lastWasKept()
-            || (includeWhatsApp
-                && (whatsapp == WhatsAppListKeeper::Read::Whole
-                    || whatsapp == WhatsAppListKeeper::Read::Statement)))
-            HeapPolicy::returnFreedMemory();
+        if (!before
+            && (!messagesPages->lastWasKept()
+                || (includeWhatsApp
+                    && (whatsapp == WhatsAppListKeeper::Read::Whole
+                        || whatsapp == WhatsAppListKeeper::Read::Statement))))
+            PoolJob::start([] { HeapPolicy::returnFreedMemory(); });
         return page;
     };
     auto fingerprints = std::make_shared<DataFingerprintCache>();
