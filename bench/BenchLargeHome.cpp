@@ -121,7 +121,8 @@ QString BenchLargeHome::withoutWhatsApp()
     settings["transports"]["whatsapp"]["enabled"] = false;
     const QString folder = QDir(home).filePath(QStringLiteral(".orrin-mcp"));
     QDir().mkpath(folder);
-    if (!AtomicFile::writeJsonAtomically(folder + QStringLiteral("/settings.json"), settings, JsonLayout::Pretty)) {
+    if (!AtomicFile::writeJsonAtomically(
+            folder + QStringLiteral("/settings.json"), settings, JsonLayout::Pretty)) {
         std::fprintf(stderr, "cannot write the settings of %s\n", qPrintable(home));
         return {};
     }

@@ -56,8 +56,9 @@ BenchLaunchHome::BenchLaunchHome(Options options)
     if (options.drafts > 0)
         writeStagedDrafts(path(), options.drafts, 50);
     if (options.openOn) {
-        ConversationSelectionFile selection(path() + QLatin1Char('/') + QLatin1String(AppStoragePaths::kOrrinFolder)
-            + QLatin1Char('/') + QLatin1String(ConversationSelectionFile::kFileName));
+        ConversationSelectionFile selection(path() + QLatin1Char('/')
+            + QLatin1String(AppStoragePaths::kOrrinFolder) + QLatin1Char('/')
+            + QLatin1String(ConversationSelectionFile::kFileName));
         if (!selection.save(options.openOn, QDateTime::currentDateTimeUtc()))
             throw std::runtime_error("the conversation to open on could not be written");
     }

@@ -38,9 +38,9 @@
 #include "BenchStagedDrafts.h"
 
 #include "conversationdata/ConversationDataLoadersFactory.h"
+#include "conversations/WhatsAppListKeeper.h"
 #include "core/AppStoragePaths.h"
 #include "core/HeapPolicy.h"
-#include "conversations/WhatsAppListKeeper.h"
 #include "drafts/DraftStore.h"
 #include "messagespane/MessagesPaneModel.h"
 
@@ -95,7 +95,8 @@ std::vector<IdleHome> &homes()
         out.emplace_back("demonstration home", demo);
         out.emplace_back("demonstration home without its drafts", withoutDrafts);
         out.emplace_back("demonstration home with staged drafts", withDrafts);
-        out.emplace_back("demonstration home on the conversation it opens by itself", bench::BenchLaunchHome::Options {});
+        out.emplace_back(
+            "demonstration home on the conversation it opens by itself", bench::BenchLaunchHome::Options {});
         return out;
     }();
     return made;
@@ -216,7 +217,8 @@ void IdleMemoryWithStagedDrafts(benchmark::State &state)
 // still hold after the page itself is gone. Read on a worker, as the application reads it;
 // `whatsappOnly` gives the WhatsApp list alone (the keeper and its connection), and with
 // `sqliteBytes` the share of it that SQLite holds (the connection's page cache and schema).
-double keptListBytes(const QString &storage, bool whatsapp, bool whatsappOnly = false, double *sqliteBytes = nullptr)
+double keptListBytes(
+    const QString &storage, bool whatsapp, bool whatsappOnly = false, double *sqliteBytes = nullptr)
 {
     const QByteArray before = qgetenv(AppStoragePaths::kHomeOverrideVariable);
     qputenv(AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(storage));
@@ -226,7 +228,9 @@ double keptListBytes(const QString &storage, bool whatsapp, bool whatsappOnly = 
     double held = 0;
     if (whatsappOnly) {
         WhatsAppListKeeper keeper;
-        std::async(std::launch::async, [&] { (void)keeper.load(int(MessagesPaneModel::kPageSize) + 1); }).get();
+        std::async(std::launch::async, [&] {
+            (void)keeper.load(int(MessagesPaneModel::kPageSize) + 1);
+        }).get();
         held = heapAndMappedBytes() - heap;
         if (sqliteBytes)
             *sqliteBytes = double(sqlite3_memory_used()) - sqlite;
@@ -259,7 +263,8 @@ void IdleMemoryOnTheLargeHome(benchmark::State &state)
     const double keptOn = keptListBytes(bench::BenchLargeHome::work(), true) / mb;
     const double keptOff = keptListBytes(whatsappOff, false) / mb;
     double keptWhatsAppSqlite = 0;
-    const double keptWhatsApp = keptListBytes(bench::BenchLargeHome::work(), true, true, &keptWhatsAppSqlite) / mb;
+    const double keptWhatsApp
+        = keptListBytes(bench::BenchLargeHome::work(), true, true, &keptWhatsAppSqlite) / mb;
     keptWhatsAppSqlite /= mb;
     for (auto _ : state) {
         if (!launchByTurns({ &demo, &asMade, &withoutWhatsApp }, 100)) {

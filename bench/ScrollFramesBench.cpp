@@ -172,7 +172,8 @@ enum class Home { Bench, Large };
 bool use(Home home, benchmark::State &state)
 {
     if (home == Home::Bench) {
-        qputenv(AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(bench::prepareMessagesDatabase().home));
+        qputenv(
+            AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(bench::prepareMessagesDatabase().home));
         return true;
     }
     static const bool copied = bench::BenchLargeHome::prepare(bench::BenchLargeHome::Copy::AsMade);

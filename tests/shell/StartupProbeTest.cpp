@@ -106,7 +106,8 @@ TEST(StartupProbe, TheTickIsLighterOnlyWhileALaunchWaitsToBeQuiet)
         { "quiet settle without a fixed one", 0, 0, true, StartupProbe::kQuietTickMs },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(StartupProbe::tickIntervalMs(c.sinceFirstFrameMs, c.settleMs, c.settlingWhenQuiet), c.intervalMs)
+        EXPECT_EQ(
+            StartupProbe::tickIntervalMs(c.sinceFirstFrameMs, c.settleMs, c.settlingWhenQuiet), c.intervalMs)
             << c.name;
     // A stretch over the gap limit still spans several ticks.
     EXPECT_LT(StartupProbe::kQuietTickMs * 2, StartupProbe::QuietWatch().gapLimit);
