@@ -23,7 +23,8 @@ const QStringList &homeFiles()
 }
 
 // The databases of a folder as size and modification time, one line per file: what the copy
-// recorded when it was made, to tell whether anything was written to it since.
+// recorded when it was made, to tell whether anything was written to it since. An empty file
+// stands as a missing one: a reader that opens a database in WAL mode creates its empty log.
 QByteArray databasesStamp(const QString &folder)
 {
     QByteArray stamp;
@@ -31,8 +32,9 @@ QByteArray databasesStamp(const QString &folder)
         if (!file.contains(QLatin1String(".db")))
             continue;
         const QFileInfo info(QDir(folder).filePath(file));
-        stamp += file.toUtf8() + ' ' + QByteArray::number(info.exists() ? info.size() : -1) + ' '
-            + QByteArray::number(info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0) + '\n';
+        const bool holdsBytes = info.exists() && info.size() > 0;
+        stamp += file.toUtf8() + ' ' + QByteArray::number(holdsBytes ? info.size() : 0) + ' '
+            + QByteArray::number(holdsBytes ? info.lastModified().toMSecsSinceEpoch() : 0) + '\n';
     }
     return stamp;
 }
