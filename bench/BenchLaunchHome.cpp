@@ -1,8 +1,11 @@
 #include "BenchLaunchHome.h"
 #include "BenchStagedDrafts.h"
 
+#include "core/AppStoragePaths.h"
 #include "demo-home/DemoHomeGenerator.h"
+#include "messages/ConversationSelectionFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,6 +55,13 @@ BenchLaunchHome::BenchLaunchHome(Options options)
     }
     if (options.drafts > 0)
         writeStagedDrafts(path(), options.drafts, 50);
+    if (options.openOn) {
+        ConversationSelectionFile selection(path() + QLatin1Char('/')
+            + QLatin1String(AppStoragePaths::kOrrinFolder) + QLatin1Char('/')
+            + QLatin1String(ConversationSelectionFile::kFileName));
+        if (!selection.save(options.openOn, QDateTime::currentDateTimeUtc()))
+            throw std::runtime_error("the conversation to open on could not be written");
+    }
 }
 
 nlohmann::json BenchLaunchHome::launch(const QString &program, int round, const QProcessEnvironment &extra,

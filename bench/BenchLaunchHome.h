@@ -6,11 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace zarvo::bench {
 
 // A demonstration home for launches of the built application, made once and then launched in
 // as often as asked: the home itself, optionally without the drafts it stages or with `drafts`
-// more staged drafts of 50 context messages (in 400 conversations). Its configuration and cache
+// more staged drafts of 50 context messages (in 400 conversations), optionally opening on a
+// given conversation. Its configuration and cache
 // folders lie beside it, so every launch after the first finds what the ones before it kept.
 // ZARVO_BENCH_KEEP_HOMES names a folder in which the homes are made and kept (their paths are
 // printed), so a launch can be profiled by hand in the same home.
@@ -19,6 +22,9 @@ public:
     struct Options {
         int drafts = 0;
         bool withoutDemoDrafts = false;
+        // The conversation the Messages pane opens on (its selection as a run before it left
+        // it); none: the pane's own choice on the first launch, then whatever that launch kept.
+        std::optional<QString> openOn;
     };
 
     explicit BenchLaunchHome(Options options);

@@ -3,12 +3,11 @@
 // of 200,000 messages in 400 threads without a secondary index), first and after a message
 // arrives, each beside the bare statements of the same work on the same files in the same run.
 //
-// The home is copied once into a folder of the benchmark's own (messages are appended to the
-// copy through the write-ahead log, as Messages and the WhatsApp service write theirs); the
-// original is only read.
-//
-//   ZARVO_BENCH_LARGE_HOME   the home to copy (default /tmp/largehome)
-//   ZARVO_BENCH_LARGE_WORK   the copy (default /tmp/zarvo-bench-largehome); made when missing
+// The home is copied once into a folder of the benchmarks' own (BenchLargeHome: messages are
+// appended to the copy through the write-ahead log, as Messages and the WhatsApp service write
+// theirs, and a copy appended to by an earlier run is read as it was left); the original is only
+// read.
+#include "BenchLargeHome.h"
 #include "BenchMessagesDatabase.h"
 #include "conversationdata/ConversationListLoader.h"
 #include "conversationdata/MessagesPageCache.h"
@@ -20,7 +19,6 @@
 #include "core/SqliteDatabase.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -42,30 +40,6 @@ QString chatDb()
 QString waCache()
 {
     return WhatsAppListReader::cachePath();
-}
-
-// The files of the home, copied as one set when the copy has no Messages database yet (a log
-// copied beside a database it does not belong to would spoil it).
-bool copyHome(const QString &from, const QString &to)
-{
-    const QStringList files = { QStringLiteral("Library/Messages/chat.db"),
-        QStringLiteral("Library/Messages/chat.db-wal"), QStringLiteral(".pelta-mcp/messages.db"),
-        QStringLiteral(".pelta-mcp/messages.db-wal"), QStringLiteral(".orrin-mcp/settings.json") };
-    if (QFile::exists(QDir(to).filePath(files.first())))
-        return true;
-    for (const QString &file : files) {
-        const QString source = QDir(from).filePath(file);
-        if (!QFile::exists(source))
-            continue;
-        const QString target = QDir(to).filePath(file);
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        if (!QFile::copy(source, target)) {
-            std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
-            return false;
-        }
-    }
-    return true;
 }
 
 // A writer of one of the copy's databases, open for the whole run as the other program keeps
@@ -292,16 +266,9 @@ BENCHMARK(LargeListPageAfterIMessage)->Unit(benchmark::kMillisecond)->MeasurePro
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString from = qEnvironmentVariable("ZARVO_BENCH_LARGE_HOME", QStringLiteral("/tmp/largehome"));
-    const QString work
-        = qEnvironmentVariable("ZARVO_BENCH_LARGE_WORK", QStringLiteral("/tmp/zarvo-bench-largehome"));
-    if (!QFile::exists(QDir(from).filePath(QStringLiteral("Library/Messages/chat.db")))) {
-        std::fprintf(stderr, "no large home at %s (make it with make-home.sh)\n", qPrintable(from));
+    if (!BenchLargeHome::prepare(BenchLargeHome::Copy::AsLeft))
         return 1;
-    }
-    if (!copyHome(from, work))
-        return 1;
-    qputenv("LUMARO_HOME", QFile::encodeName(work));
+    qputenv("LUMARO_HOME", QFile::encodeName(BenchLargeHome::work()));
     // The writers open the copies first and stay, as the other programs do: their logs are
     // recovered once and never removed behind the readers.
     (void)messagesWriter();

@@ -8,15 +8,23 @@
 // thread's CPU time (reads run on worker threads and show only in the wall time), at p50, p99 and
 // worst, and the live delegates against the rows in sight.
 //
+// The same on the home the size of a long real history (BenchLargeHome, as made: 1,000,000
+// messages in 5,300 chats and a WhatsApp cache of 200,000 messages in 400 threads, WhatsApp on):
+// the list from its first page scrolled down through every page, and its chat of about 200,000
+// messages scrolled up, each beside the static list of the same rows. Those benchmarks' names
+// begin with LargeHome; they skip when the home is missing.
+//
 // Runs on the offscreen platform with the software scene graph (render loop on the GUI thread,
 // so a frame's polish, sync and drawing are all in its time). The GUI-thread check is on: a
 // database open on the GUI thread stops the run.
 #include "BenchGuiThreadCheck.h"
+#include "BenchLargeHome.h"
 #include "BenchMessagesDatabase.h"
 #include "conversationdata/ConversationDataLoadersFactory.h"
 #include "conversationdata/ConversationListLoader.h"
 #include "conversations/ConversationPagingPolicy.h"
 #include "conversations/MessageConversation.h"
+#include "core/AppStoragePaths.h"
 #include "design/TranscriptVariants.h"
 #include "design/ViewHarness.h"
 #include "messagespane/ConversationListModel.h"
@@ -26,6 +34,7 @@
 #include "viewstate/MessagesViewState.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -38,8 +47,11 @@
 #include <cmath>
 #include <ctime>
 #include <future>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 #include <utility>
 #include <vector>
 
@@ -150,46 +162,81 @@ struct DelegateCount {
     }
 };
 
+// --- Where the rows come from.
+
+// The generated bench database (its list read without WhatsApp, 5,000 rows of it) or the large
+// home as made (every row of both databases, WhatsApp on).
+enum class Home { Bench, Large };
+
+// Points the storage home at `home`; false, with the benchmark skipped, when it cannot be had.
+bool use(Home home, benchmark::State &state)
+{
+    if (home == Home::Bench) {
+        qputenv(
+            AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(bench::prepareMessagesDatabase().home));
+        return true;
+    }
+    static const bool copied = bench::BenchLargeHome::prepare(bench::BenchLargeHome::Copy::AsMade);
+    if (!copied) {
+        state.SkipWithError("no large home (ZARVO_BENCH_LARGE_HOME)");
+        return false;
+    }
+    qputenv(AppStoragePaths::kHomeOverrideVariable, QFile::encodeName(bench::BenchLargeHome::work()));
+    return true;
+}
+
+bool whatsappOn(Home home)
+{
+    return home == Home::Large;
+}
+
 // --- The conversation list.
+
+// Every row the pane's pages give, read page by page as the pane reads them.
+const QList<RecentComposeThread> &allThreads(Home home)
+{
+    static std::map<Home, QList<RecentComposeThread>> read;
+    const auto found = read.find(home);
+    if (found != read.end())
+        return found->second;
+    const ConversationDataLoaders loaders = makeConversationDataLoaders({});
+    const qsizetype cap = home == Home::Bench ? kConversations : std::numeric_limits<qsizetype>::max();
+    return read[home] = onWorker([loaders, cap, whatsapp = whatsappOn(home)] {
+        QList<RecentComposeThread> all;
+        std::optional<QDateTime> cursor;
+        for (;;) {
+            const ConversationPage page = loaders.loadPage(cursor, MessagesPaneModel::kPageSize, whatsapp);
+            all = ConversationPagingPolicy::appendingPage(page.page, all);
+            cursor = ConversationPagingPolicy::nextCursor(all);
+            if (!page.hasMore || !cursor || all.size() >= cap)
+                break;
+        }
+        return all;
+    });
+}
 
 const QList<RecentComposeThread> &benchThreads()
 {
-    static const QList<RecentComposeThread> threads = [] {
-        (void)bench::prepareMessagesDatabase();
-        const ConversationDataLoaders loaders = makeConversationDataLoaders({});
-        return onWorker([loaders] {
-            QList<RecentComposeThread> all;
-            std::optional<QDateTime> cursor;
-            for (;;) {
-                const ConversationPage page = loaders.loadPage(cursor, MessagesPaneModel::kPageSize, false);
-                all = ConversationPagingPolicy::appendingPage(page.page, all);
-                cursor = ConversationPagingPolicy::nextCursor(all);
-                if (!page.hasMore || !cursor || all.size() >= kConversations)
-                    break;
-            }
-            return all;
-        });
-    }();
-    return threads;
+    return allThreads(Home::Bench);
 }
 
 // The pane as the application makes it over the real loaders; with `cache` its list is there
 // before any read (all 5,000 rows), without one it starts from the first page.
 struct Pane {
-    explicit Pane(std::optional<QList<RecentComposeThread>> cache)
+    explicit Pane(std::optional<QList<RecentComposeThread>> cache, bool whatsapp = false)
     {
         loaders = makeConversationDataLoaders({});
         state = std::make_unique<MessagesViewState>(
             scheduler, loaders, dir.filePath(QStringLiteral("read.json")), threadPool());
         if (cache)
             state->setRecentThreadsCache(
-                RecentThreadsCache { *cache, QStringLiteral("bench"), false, scheduler.now() });
+                RecentThreadsCache { *cache, QStringLiteral("bench"), whatsapp, scheduler.now() });
         MessagesPaneModel::Options options;
         options.viewState = state.get();
         options.scheduler = &scheduler;
         options.loaders = loaders;
         options.runner = threadPool();
-        options.whatsappEnabled = [] { return false; };
+        options.whatsappEnabled = [whatsapp] { return whatsapp; };
         options.drafts = [] { return DraftList(); };
         options.searchAllTime = [](bool, int) { return QList<RecentComposeThread>(); };
         pane = std::make_unique<MessagesPaneModel>(std::move(options));
@@ -250,6 +297,8 @@ void scrollListFrames(benchmark::State &state, QQuickWindow &window, QQuickItem 
 // The pane's list with all 5,000 conversations installed, scrolled row by row.
 void ConversationListFrames(benchmark::State &state)
 {
+    if (!use(Home::Bench, state))
+        return;
     Pane pane(benchThreads());
     pane.pane->reloadConversations();
     waitUntil([&] { return pane.pane->listModel().rowCountValue() >= benchThreads().size(); });
@@ -263,11 +312,17 @@ void ConversationListFrames(benchmark::State &state)
 }
 
 // The floor: the same rows as one fixed list drawn with the same row delegate in a plain list.
-void StaticConversationListFrames(benchmark::State &state)
+void staticListFrames(benchmark::State &state, Home home)
 {
-    Pane pane(benchThreads());
+    if (!use(home, state))
+        return;
+    Pane pane(allThreads(home), whatsappOn(home));
     pane.pane->reloadConversations();
-    waitUntil([&] { return pane.pane->listModel().rowCountValue() >= benchThreads().size(); });
+    // Every row installed: the kept rows at once, then whatever the refresh of the first page
+    // brings. A person's chats are folded into one row, so there may be fewer rows than threads.
+    waitUntil([&] { return pane.pane->listModel().rowCountValue() > 0; });
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     QVariantList rows;
     const auto &model = pane.pane->listModel();
     const int rowRole = model.roleNames().key(QByteArrayLiteral("row"));
@@ -305,13 +360,25 @@ Item {
     QThreadPool::globalInstance()->waitForDone();
 }
 
+void StaticConversationListFrames(benchmark::State &state)
+{
+    staticListFrames(state, Home::Bench);
+}
+
+void LargeHomeStaticListFrames(benchmark::State &state)
+{
+    staticListFrames(state, Home::Large);
+}
+
 // The pane from its first page: the reader scrolls down at a steady pace and the pages come in
 // from the database as the shown rows near the end. A frame that finds the list at its end while
 // a page is still being read is a stall.
-void PagedConversationListFrames(benchmark::State &state)
+void pagedListFrames(benchmark::State &state, Home home)
 {
-    (void)benchThreads();
-    Pane pane(std::nullopt);
+    if (!use(home, state))
+        return;
+    (void)allThreads(home);
+    Pane pane(std::nullopt, whatsappOn(home));
     pane.pane->reloadConversations();
     waitUntil([&] { return pane.pane->listModel().rowCountValue() > 0; });
     auto harness = showPane(*pane.pane, state);
@@ -368,34 +435,67 @@ void PagedConversationListFrames(benchmark::State &state)
     state.counters["rows_ahead_at_ask"] = pages > 0 ? rowsAhead / pages : 0;
     state.counters["frames_per_page"] = pages > 0 ? pageFrames / pages : 0;
     state.counters["rows"] = double(pane.pane->listModel().rowCountValue());
+    state.counters["reached_the_end"] = done ? 1 : 0;
     QThreadPool::globalInstance()->waitForDone();
+}
+
+void PagedConversationListFrames(benchmark::State &state)
+{
+    pagedListFrames(state, Home::Bench);
+}
+
+void LargeHomeListPagesFrames(benchmark::State &state)
+{
+    pagedListFrames(state, Home::Large);
 }
 
 // --- The big chat.
 
-const MessageConversation &bigChat()
+// The row id of the chat with the most messages in the storage home's chat.db.
+qint64 largestChat()
 {
-    static const MessageConversation chat = [] {
-        const bench::MessagesDatabaseFacts facts = bench::prepareMessagesDatabase();
-        const QList<RecentComposeThread> threads = onWorker(
-            [id = facts.bigChatID] { return ConversationListLoader::loadIMessageThreads({ id }); });
-        if (threads.isEmpty())
-            throw std::runtime_error("the big chat was not found");
-        MessageConversation c;
-        c.recent = threads.first();
-        return c;
-    }();
-    return chat;
+    const QByteArray path = QFile::encodeName(AppStoragePaths::messagesDatabasePath());
+    return onWorker([path] {
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *statement = nullptr;
+        qint64 id = 0;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db,
+                   "SELECT chat_id FROM chat_message_join GROUP BY chat_id ORDER BY count(*) DESC LIMIT 1", -1,
+                   &statement, nullptr)
+                == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            id = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return id;
+    });
 }
 
-std::unique_ptr<MessageConversationDetail> bigChatDetail(VirtualScheduler &scheduler)
+// The big chat of the home in use: the bench database's, or the large home's largest.
+const MessageConversation &bigChat(Home home)
+{
+    static std::map<Home, MessageConversation> found;
+    if (const auto known = found.find(home); known != found.end())
+        return known->second;
+    const qint64 id = home == Home::Bench ? bench::prepareMessagesDatabase().bigChatID : largestChat();
+    const QList<RecentComposeThread> threads
+        = onWorker([id] { return ConversationListLoader::loadIMessageThreads({ id }); });
+    if (threads.isEmpty())
+        throw std::runtime_error("the big chat was not found");
+    MessageConversation c;
+    c.recent = threads.first();
+    return found[home] = c;
+}
+
+std::unique_ptr<MessageConversationDetail> bigChatDetail(VirtualScheduler &scheduler, Home home)
 {
     const ConversationDataLoaders loaders = makeConversationDataLoaders({});
     TranscriptServices s;
     s.scheduler = &scheduler;
     s.loadContext = loaders.loadConsolidatedContext;
     s.runner = threadPool();
-    auto detail = std::make_unique<MessageConversationDetail>(bigChat(), WorkPersonalFilter::All, s);
+    auto detail = std::make_unique<MessageConversationDetail>(bigChat(home), WorkPersonalFilter::All, s);
     detail->loadMessages(0, false);
     waitUntil([&] { return !detail->messages().isEmpty(); });
     return detail;
@@ -430,10 +530,12 @@ std::optional<qreal> rowTop(QQuickItem *list, const QString &rowID)
 // first. Stops paging once 6,000 messages are loaded, then keeps scrolling over them. A frame
 // in which the row across the viewport's middle did not move by the step (or lost its
 // delegate) is a jump: the view skipped rows, or made the rows in sight again.
-void BigChatScrollUpFrames(benchmark::State &state)
+void bigChatScrollUpFrames(benchmark::State &state, Home home)
 {
+    if (!use(home, state))
+        return;
     VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
-    auto detail = bigChatDetail(scheduler);
+    auto detail = bigChatDetail(scheduler, home);
     ViewHarness harness;
     harness.view().engine()->rootContext()->setContextProperty(QStringLiteral("transcriptDetail"), detail.get());
     harness.view().resize(680, 760);
@@ -491,12 +593,24 @@ void BigChatScrollUpFrames(benchmark::State &state)
     QThreadPool::globalInstance()->waitForDone();
 }
 
+void BigChatScrollUpFrames(benchmark::State &state)
+{
+    bigChatScrollUpFrames(state, Home::Bench);
+}
+
+void LargeHomeLongChatScrollUpFrames(benchmark::State &state)
+{
+    bigChatScrollUpFrames(state, Home::Large);
+}
+
 // The floor: 6,000 messages of the big chat as one fixed list of the same transcript bubbles in
 // a plain list, scrolled up the same way.
-void StaticBigChatFrames(benchmark::State &state)
+void staticBigChatFrames(benchmark::State &state, Home home)
 {
+    if (!use(home, state))
+        return;
     VirtualScheduler scheduler { QDateTime::currentDateTimeUtc() };
-    auto detail = bigChatDetail(scheduler);
+    auto detail = bigChatDetail(scheduler, home);
     while (detail->messages().size() < kBigChatMessages && !detail->hasLoadedAllAvailableHistory()) {
         detail->loadOlderMessages();
         waitUntil([&] { return !detail->isLoadingOlderMessages(); });
@@ -557,6 +671,16 @@ Item {
     state.counters["messages"] = double(messages.size());
 }
 
+void StaticBigChatFrames(benchmark::State &state)
+{
+    staticBigChatFrames(state, Home::Bench);
+}
+
+void LargeHomeStaticLongChatFrames(benchmark::State &state)
+{
+    staticBigChatFrames(state, Home::Large);
+}
+
 } // namespace
 
 BENCHMARK(ConversationListFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
@@ -564,6 +688,11 @@ BENCHMARK(StaticConversationListFrames)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(PagedConversationListFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3000);
 BENCHMARK(BigChatScrollUpFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3000);
 BENCHMARK(StaticBigChatFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+// Through every page of the large home's list: about 5,700 rows at about a row a frame.
+BENCHMARK(LargeHomeListPagesFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7000);
+BENCHMARK(LargeHomeStaticListFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(LargeHomeLongChatScrollUpFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(LargeHomeStaticLongChatFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 
 int main(int argc, char **argv)
 {

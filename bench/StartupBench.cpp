@@ -15,7 +15,9 @@
 // of a core, no GUI-thread gap over 50 ms; at the latest 60 s after the first frame), and the
 // benchmark gives how long after the first frame that came (the slowest launch), and how many
 // launches never came to rest.
-// The home is only read (the application keeps its own state beside it, as on any home).
+// The launches run on its copy (BenchLargeHome, the home as made): the application keeps its own
+// state in its storage home (read state, selection, settings), which would change the original.
+#include "BenchLargeHome.h"
 #include "BenchLaunchHome.h"
 #include "BenchStagedDrafts.h"
 
@@ -63,10 +65,14 @@ struct Launch {
     std::string where;
 };
 
-// The storage home named by ZARVO_BENCH_LARGE_HOME, or empty.
+// The copy of the storage home named by ZARVO_BENCH_LARGE_HOME, or empty when none is named or
+// it cannot be copied.
 QString largeHome()
 {
-    return qEnvironmentVariable("ZARVO_BENCH_LARGE_HOME");
+    if (qEnvironmentVariableIsEmpty("ZARVO_BENCH_LARGE_HOME"))
+        return {};
+    static const bool copied = bench::BenchLargeHome::prepare(bench::BenchLargeHome::Copy::AsMade);
+    return copied ? bench::BenchLargeHome::work() : QString();
 }
 
 Launch launch(const QString &program, const bench::BenchLaunchHome &home, int round, bool onLargeHome = false)
@@ -160,7 +166,7 @@ void AppDemoHomeWithStagedDrafts(benchmark::State &state)
 void AppLargeHome(benchmark::State &state)
 {
     if (largeHome().isEmpty()) {
-        state.SkipWithError("ZARVO_BENCH_LARGE_HOME names no storage home");
+        state.SkipWithError("ZARVO_BENCH_LARGE_HOME names no storage home that could be copied");
         return;
     }
     measure(state, QStringLiteral(ZARVO_APP_PATH), demoHome(), true);

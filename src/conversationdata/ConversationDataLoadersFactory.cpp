@@ -6,6 +6,8 @@
 #include "conversationdata/TranscriptLoader.h"
 #include "conversations/ConversationPageLoader.h"
 #include "conversations/WhatsAppListKeeper.h"
+#include "core/HeapPolicy.h"
+#include "core/PoolJob.h"
 
 #include <memory>
 
@@ -31,8 +33,21 @@ ConversationDataLoaders makeConversationDataLoaders(const ConversationDataLoader
     auto messagesPages = std::make_shared<MessagesPageCache>();
     loaders.loadPage = [memo, whatsappList, messagesPages](
                            std::optional<QDateTime> before, qsizetype pageSize, bool includeWhatsApp) {
-        return ConversationListLoader::loadPage(
+        ConversationPage page = ConversationListLoader::loadPage(
             before, pageSize, includeWhatsApp, memo.get(), whatsappList.get(), messagesPages.get());
+        // The first page read anew (the Messages statements run, the WhatsApp cache read whole)
+        // frees its temporaries between blocks that live on; on a long history their pages,
+        // about 10 MB, would stay resident for the rest of the run. They are handed back by a
+        // job of its own, so the page does not wait for it; the later pages, read one after
+        // another while the list is scrolled, and a page from what was kept hand nothing back.
+        const WhatsAppListKeeper::Read whatsapp = whatsappList->lastRead();
+        if (!before
+            && (!messagesPages->lastWasKept()
+                || (includeWhatsApp
+                    && (whatsapp == WhatsAppListKeeper::Read::Whole
+                        || whatsapp == WhatsAppListKeeper::Read::Statement))))
+            PoolJob::start([] { HeapPolicy::returnFreedMemory(); });
+        return page;
     };
     auto fingerprints = std::make_shared<DataFingerprintCache>();
     loaders.dataFingerprint

@@ -103,7 +103,7 @@ StartupProbe::StartupProbe(
     m_meter.startedAt = m_report.probeStartedAtMs;
     m_meter.cpuStartedAt = std::max<qint64>(startedCpuMs, 0);
     m_tick.setTimerType(Qt::PreciseTimer);
-    m_tick.setInterval(1);
+    m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, [this] { m_meter.turn(monotonicNow(), threadCpuNow()); });
     m_tick.start();
     m_quietCheck.setInterval(100);
@@ -200,11 +200,23 @@ void StartupProbe::watchFirstFrame(QQuickWindow *window, std::function<bool()> r
     });
 }
 
+int StartupProbe::tickIntervalMs(qint64 sinceFirstFrameMs, int settleMs, bool settlingWhenQuiet)
+{
+    return settlingWhenQuiet && sinceFirstFrameMs >= settleMs ? kQuietTickMs : kTickMs;
+}
+
 void StartupProbe::checkQuiet()
 {
     const qint64 now = monotonicNow();
-    m_quiet.sample({ now, processCpuNow(), m_meter.takeRecent() }, m_quietMs);
     const qint64 sinceFirstFrame = now - m_report.firstFrameAtMs;
+    if (const int interval = tickIntervalMs(sinceFirstFrame, m_settleMs, m_quietMs > 0);
+        interval != m_tick.interval()) {
+        // The quiet window starts again with the lighter tick: the samples before it carry the
+        // other tick's cost.
+        m_tick.setInterval(interval);
+        m_quiet.samples.clear();
+    }
+    m_quiet.sample({ now, processCpuNow(), m_meter.takeRecent() }, m_quietMs);
     if (sinceFirstFrame >= m_settleLimitMs) {
         settle(false);
         return;

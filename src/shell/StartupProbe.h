@@ -118,6 +118,15 @@ public:
     // the first frame.
     static std::unique_ptr<StartupProbe> fromEnvironment(qint64 startedAtMs, qint64 startedCpuMs = -1);
 
+    // How often the meter's tick comes back to the event loop to measure the GUI thread's
+    // stretches: every millisecond until the first frame and the fixed settle after it, then,
+    // while a launch waits to be quiet, every 10 ms. The tick itself costs the GUI thread about a
+    // tenth of a processor at 1 ms on a loaded machine, over the 5 % a quiet process may use;
+    // at 10 ms a stretch over the 50 ms gap limit is still seen, to within the tick.
+    static constexpr int kTickMs = 1;
+    static constexpr int kQuietTickMs = 10;
+    [[nodiscard]] static int tickIntervalMs(qint64 sinceFirstFrameMs, int settleMs, bool settlingWhenQuiet);
+
     // Monotonic milliseconds now, on the clock the report uses.
     static qint64 monotonicNow();
     // The calling thread's processor time in milliseconds.

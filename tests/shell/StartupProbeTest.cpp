@@ -89,6 +89,30 @@ TEST(StartupProbe, QuietOnlyOverAWholeWindowOfLittleProcessorTimeAndNoLongGap)
     }
 }
 
+TEST(StartupProbe, TheTickIsLighterOnlyWhileALaunchWaitsToBeQuiet)
+{
+    struct Case {
+        const char *name;
+        qint64 sinceFirstFrameMs;
+        int settleMs;
+        bool settlingWhenQuiet;
+        int intervalMs;
+    };
+    const Case cases[] = {
+        { "a fixed settle, at its end", 3000, 3000, false, StartupProbe::kTickMs },
+        { "a fixed settle, long after", 60000, 3000, false, StartupProbe::kTickMs },
+        { "quiet settle, within the fixed settle", 2999, 3000, true, StartupProbe::kTickMs },
+        { "quiet settle, once the fixed settle passed", 3000, 3000, true, StartupProbe::kQuietTickMs },
+        { "quiet settle without a fixed one", 0, 0, true, StartupProbe::kQuietTickMs },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(
+            StartupProbe::tickIntervalMs(c.sinceFirstFrameMs, c.settleMs, c.settlingWhenQuiet), c.intervalMs)
+            << c.name;
+    // A stretch over the gap limit still spans several ticks.
+    EXPECT_LT(StartupProbe::kQuietTickMs * 2, StartupProbe::QuietWatch().gapLimit);
+}
+
 TEST(StartupProbe, TheQuietWatchKeepsOnlyWhatItsWindowNeeds)
 {
     StartupProbe::QuietWatch watch;
