@@ -788,7 +788,9 @@ bool readChanges(auto &state, const QString &path, qint64 version)
 
     // The small tables: every row in a window replaces the kept one.
     std::unordered_set<qint64> changedHandles;
-    auto replaceChats = [&](const Windows &w) {
+    // Rows new, gone or changed in the windows mark their chats; a chat row in a written page may
+    // have changed in what its list row shows.
+    auto replaceChats = [&](const Windows &w, bool written) {
         std::set<qint64> present;
         if (!eachInWindows(db, "SELECT ROWID FROM chat WHERE ROWID >= ?1 AND ROWID <= ?2", w,
                 [&](const SqliteStatement &row) { present.insert(row.columnInt64(0)); }))
@@ -803,8 +805,9 @@ bool readChanges(auto &state, const QString &path, qint64 version)
             state.chats.erase(id);
         }
         for (const qint64 id : present) {
+            if (written || !state.chats.contains(id))
+                dirty.insert(id);
             state.chats[id];
-            dirty.insert(id);
         }
         return true;
     };
@@ -817,7 +820,10 @@ bool readChanges(auto &state, const QString &path, qint64 version)
                 }))
             return false;
         for (auto it = state.members.begin(); it != state.members.end();) {
-            if (inWindows(w, it->first)) {
+            const auto now = present.find(it->first);
+            if (inWindows(w, it->first)
+                && (now == present.end() || now->second.chat != it->second.chat
+                    || now->second.handle != it->second.handle)) {
                 dirty.insert(it->second.chat);
                 it = state.members.erase(it);
             } else {
@@ -825,8 +831,10 @@ bool readChanges(auto &state, const QString &path, qint64 version)
             }
         }
         for (const auto &[row, member] : present) {
-            dirty.insert(member.chat);
-            state.members[row] = member;
+            if (!state.members.contains(row)) {
+                dirty.insert(member.chat);
+                state.members[row] = member;
+            }
         }
         return true;
     };
@@ -836,7 +844,8 @@ bool readChanges(auto &state, const QString &path, qint64 version)
                 [&](const SqliteStatement &row) { present[row.columnInt64(0)] = row.columnText(1); }))
             return false;
         for (auto it = state.handles.begin(); it != state.handles.end();) {
-            if (inWindows(w, it->first)) {
+            const auto now = present.find(it->first);
+            if (inWindows(w, it->first) && (now == present.end() || now->second != it->second)) {
                 changedHandles.insert(it->first);
                 it = state.handles.erase(it);
             } else {
@@ -844,8 +853,10 @@ bool readChanges(auto &state, const QString &path, qint64 version)
             }
         }
         for (const auto &[row, id] : present) {
-            changedHandles.insert(row);
-            state.handles[row] = id;
+            if (!state.handles.contains(row)) {
+                changedHandles.insert(row);
+                state.handles[row] = id;
+            }
         }
         return true;
     };
@@ -855,7 +866,7 @@ bool readChanges(auto &state, const QString &path, qint64 version)
     // count is there should they not.)
     const Windows everything { { kLowest, kHighest } };
     const bool interior = log.tableInteriorWritten;
-    ok = replaceChats(interior ? everything : windows[int(Table::Chat)])
+    ok = replaceChats(windows[int(Table::Chat)], true) && (!interior || replaceChats(everything, false))
         && replaceMembers(interior ? everything : windows[int(Table::Members)])
         && replaceHandles(interior ? everything : windows[int(Table::Handle)]);
     if (!ok)
