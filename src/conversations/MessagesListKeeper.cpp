@@ -252,6 +252,23 @@ struct MessagesListKeeper::State {
 
     FileIdentity contactsFile;
     std::optional<ContactNameResolver> contacts;
+    // Prepared once for the connection (declared after it, so finalised before it closes).
+    std::optional<SqliteStatement> exactStatement;
+    std::optional<SqliteStatement> rowStatement;
+
+    // The statement, prepared at its first use; bound to `id` as ?1.
+    SqliteStatement *prepared(std::optional<SqliteStatement> &slot, std::string_view sql, qint64 id)
+    {
+        if (!slot) {
+            SqliteResult<SqliteStatement> statement = db->prepare(sql);
+            if (!statement)
+                return nullptr;
+            slot.emplace(std::move(*statement));
+        }
+        if (!slot->reset() || !slot->bindInt64(1, id))
+            return nullptr;
+        return &*slot;
+    }
 
     void forget()
     {
@@ -336,8 +353,8 @@ struct MessagesListKeeper::State {
     // The chat's exact rank; false on a read error.
     bool makeExact(qint64 id, KeptChat &chat)
     {
-        SqliteResult<SqliteStatement> statement = db->prepare(kExactSql);
-        if (!statement || !statement->bindInt64(1, id) || statement->step() != SqliteStatement::StepResult::Row)
+        SqliteStatement *statement = prepared(exactStatement, kExactSql, id);
+        if (!statement || statement->step() != SqliteStatement::StepResult::Row)
             return false;
         chat.lastDate = optionalInt(*statement, 0);
         chat.hasMessages = statement->columnInt64(1) != 0;
@@ -345,13 +362,15 @@ struct MessagesListKeeper::State {
         if (!statement->isNull(2))
             chat.newest = RowPair { statement->columnInt64(2), statement->columnInt64(3), optionalInt(*statement, 4) };
         chat.exact = true;
+        // An unfinished statement would hold its snapshot past the read.
+        statement->reset();
         return true;
     }
 
     bool readRow(qint64 id, KeptChat &chat)
     {
-        SqliteResult<SqliteStatement> statement = db->prepare(kRowSql);
-        if (!statement || !statement->bindInt64(1, id))
+        SqliteStatement *statement = prepared(rowStatement, kRowSql, id);
+        if (!statement)
             return false;
         const SqliteStatement::StepResult step = statement->step();
         if (step == SqliteStatement::StepResult::Error)
@@ -368,6 +387,7 @@ struct MessagesListKeeper::State {
                 chat.fromMe = RowPair { statement->columnInt64(6), statement->columnInt64(7), optionalInt(*statement, 8) };
         }
         chat.rowRead = true;
+        statement->reset();
         return true;
     }
 
