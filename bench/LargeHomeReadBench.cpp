@@ -12,6 +12,7 @@
 #include "conversationdata/ConversationListLoader.h"
 #include "conversationdata/MessagesPageCache.h"
 #include "conversations/IMessageListReader.h"
+#include "conversations/MessagesListKeeper.h"
 #include "conversations/IMessageListStatements.h"
 #include "conversations/WhatsAppListKeeper.h"
 #include "conversations/WhatsAppListReader.h"
@@ -208,14 +209,17 @@ void after(benchmark::State &state, void (*append)())
     MessagesPageCache pages;
     ListPage(memo, keeper, pages);
     int whole = 0;
+    int wholeMessages = 0;
     for (auto _ : state) {
         state.PauseTiming();
         append();
         state.ResumeTiming();
         ListPage(memo, keeper, pages);
         whole += keeper.lastRead() == WhatsAppListKeeper::Read::Whole ? 1 : 0;
+        wholeMessages += pages.lastRead() == MessagesListKeeper::Read::Changes ? 0 : 1;
     }
     state.counters["wholeWhatsAppReads"] = whole;
+    state.counters["wholeMessagesReads"] = wholeMessages;
 }
 
 void LargeListPageAfterWhatsAppMessage(benchmark::State &state)
@@ -241,6 +245,30 @@ void WhatsAppAfterMessage(benchmark::State &state)
     }
 }
 
+// The Messages share alone: read whole by a fresh keeper, and after an iMessage.
+void MessagesWhole(benchmark::State &state)
+{
+    for (auto _ : state) {
+        MessagesListKeeper keeper;
+        benchmark::DoNotOptimize(keeper.loadPage(std::nullopt, kListPage));
+    }
+}
+
+void MessagesAfterIMessage(benchmark::State &state)
+{
+    MessagesListKeeper keeper;
+    (void)keeper.loadPage(std::nullopt, kListPage);
+    int whole = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        appendIMessage();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(keeper.loadPage(std::nullopt, kListPage));
+        whole += keeper.lastRead() == MessagesListKeeper::Read::Changes ? 0 : 1;
+    }
+    state.counters["wholeMessagesReads"] = whole;
+}
+
 void BareMessagesShare(benchmark::State &state)
 {
     for (auto _ : state)
@@ -262,6 +290,8 @@ BENCHMARK(LargeListPageAfterWhatsAppMessage)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(LargeListPageAfterIMessage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(MessagesWhole)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(MessagesAfterIMessage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -17,6 +17,11 @@ bool MessagesPageCache::lastWasKept() const
     return m_lastKept;
 }
 
+MessagesListKeeper::Read MessagesPageCache::lastRead() const
+{
+    return m_keeper.lastRead();
+}
+
 ConversationPageRead MessagesPageCache::load(std::optional<qint64> beforeRaw, int pageSize)
 {
     const Key key { beforeRaw.has_value(), beforeRaw.value_or(0), pageSize };
@@ -43,7 +48,7 @@ ConversationPageRead MessagesPageCache::load(std::optional<qint64> beforeRaw, in
         m_lastKept = false;
     }
     // Read outside the lock: another page (or the same) may be read meanwhile.
-    ConversationPageRead page = ConversationPageLoader::loadPage(beforeRaw, pageSize);
+    ConversationPageRead page = m_keeper.loadPage(beforeRaw, pageSize);
     if (!version || page.partial)
         return page;
     QMutexLocker lock(&m_mutex);

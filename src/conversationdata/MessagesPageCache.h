@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversations/ConversationPageLoader.h"
+#include "conversations/MessagesListKeeper.h"
 #include "core/SqliteDataVersion.h"
 
 #include <QMutex>
@@ -16,7 +17,8 @@ namespace zarvo {
 // coming to the front) is the one read before, and the database is not read for it. Whether the
 // database changed is asked of one connection kept open for the run (SqliteDataVersion), and the
 // address book's side file that names the rows is looked at as well; a page read while the
-// database changed, or only in part, is not kept.
+// database changed, or only in part, is not kept. A page read anew comes from what the run kept
+// of the database (MessagesListKeeper), brought up to date with what changed.
 //
 // Safe to call on any thread.
 class MessagesPageCache {
@@ -31,6 +33,8 @@ public:
 
     // The last load gave a kept page.
     [[nodiscard]] bool lastWasKept() const;
+    // How the last page read anew read the database.
+    [[nodiscard]] MessagesListKeeper::Read lastRead() const;
 
     static constexpr qsizetype kKeptPages = 64;
 
@@ -43,6 +47,7 @@ private:
     std::optional<SqliteDataVersion::Version> m_keptVersion;
     FileIdentity m_keptContacts;
     std::map<Key, ConversationPageRead> m_pages;
+    MessagesListKeeper m_keeper;
     bool m_lastKept = false;
 };
 

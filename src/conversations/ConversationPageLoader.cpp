@@ -32,9 +32,25 @@ Loaded loadSideBySide(int oneToOneLimit, int groupLimit, std::optional<qint64> b
     return loaded;
 }
 
+Loaded loadFrom(const ConversationPageLoader::Source &source, int limit, std::optional<qint64> beforeRaw)
+{
+    if (!source.sideBySide) {
+        Loaded loaded;
+        loaded.oneToOne = source.oneToOne(limit, beforeRaw);
+        loaded.groups = source.groups(limit, beforeRaw);
+        return loaded;
+    }
+    auto oneToOne = std::async(std::launch::async, [&] { return source.oneToOne(limit, beforeRaw); });
+    auto groups = std::async(std::launch::async, [&] { return source.groups(limit, beforeRaw); });
+    Loaded loaded;
+    loaded.oneToOne = oneToOne.get();
+    loaded.groups = groups.get();
+    return loaded;
+}
+
 // The previews of the listed chats only: the same texts the whole-database preview read gives
 // them, at the cost of a few hundred index steps instead of one per chat in the database.
-void loadPreviews(Loaded &loaded)
+void loadPreviews(Loaded &loaded, const ConversationPageLoader::Source *source = nullptr)
 {
     QList<qint64> chatIDs;
     for (const ChatDbListRead *read : { &loaded.oneToOne, &loaded.groups }) {
@@ -43,7 +59,8 @@ void loadPreviews(Loaded &loaded)
                 chatIDs.append(*row.thread.threadID);
         }
     }
-    loaded.previews = IMessageListReader::loadIMessagePreviews(chatIDs);
+    loaded.previews
+        = source ? source->previews(chatIDs) : IMessageListReader::loadIMessagePreviews(chatIDs);
 }
 
 QList<RecentComposeThread> withPreviews(const Loaded &loaded)
@@ -89,13 +106,32 @@ bool isPartial(ChatDbReadStatus status)
 
 } // namespace
 
+ConversationPageLoader::Source ConversationPageLoader::statements()
+{
+    Source source;
+    source.oneToOne = [](int limit, std::optional<qint64> before) {
+        return IMessageListReader::loadIMessage(limit, before);
+    };
+    source.groups = [](int limit, std::optional<qint64> before) {
+        return IMessageListReader::loadIMessageGroups(limit, before);
+    };
+    source.previews = [](const QList<qint64> &chatIDs) { return IMessageListReader::loadIMessagePreviews(chatIDs); };
+    return source;
+}
+
 ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> beforeRaw, int pageSize)
+{
+    return loadPage(statements(), beforeRaw, pageSize);
+}
+
+ConversationPageRead ConversationPageLoader::loadPage(
+    const Source &source, std::optional<qint64> beforeRaw, int pageSize)
 {
     pageSize = std::max(pageSize, 0);
     // One row more than a page from each reader tells whether its limit fell among chats of
     // one instant.
     const int limit = pageSize < std::numeric_limits<int>::max() ? pageSize + 1 : pageSize;
-    Loaded loaded = loadSideBySide(limit, limit, beforeRaw);
+    Loaded loaded = loadFrom(source, limit, beforeRaw);
     // Counted on the raw rows: a reader that dropped duplicate chats from a full page still has
     // older rows to give.
     const bool fullSource
@@ -106,9 +142,9 @@ ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> befo
     // the latest such time (the floor). A page that would reach down to the floor is cut to the
     // rows above it, and the rest is left to the next page; when no row lies above it, the
     // readers that stopped at the floor are asked again with a larger limit.
-    struct Source {
+    struct Reader {
         ChatDbListRead *read;
-        ChatDbListRead (*reload)(int, std::optional<qint64>);
+        const std::function<ChatDbListRead(int, std::optional<qint64>)> *reload;
         int limit;
         [[nodiscard]] std::optional<qint64> boundary() const
         {
@@ -117,13 +153,13 @@ ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> befo
             return read->lastRawDate;
         }
     };
-    Source sources[] = { { &loaded.oneToOne, &IMessageListReader::loadIMessage, limit },
-        { &loaded.groups, &IMessageListReader::loadIMessageGroups, limit } };
+    Reader sources[] = { { &loaded.oneToOne, &source.oneToOne, limit },
+        { &loaded.groups, &source.groups, limit } };
     Assembled assembled;
     for (;;) {
         std::optional<qint64> floor;
-        for (const Source &source : sources) {
-            if (const std::optional<qint64> boundary = source.boundary();
+        for (const Reader &reader : sources) {
+            if (const std::optional<qint64> boundary = reader.boundary();
                 boundary && (!floor || *boundary > *floor))
                 floor = boundary;
         }
@@ -139,10 +175,10 @@ ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> befo
             break;
         }
         bool reloaded = false;
-        for (Source &source : sources) {
-            if (source.boundary() == floor && source.limit <= std::numeric_limits<int>::max() / 2) {
-                source.limit *= 2;
-                *source.read = source.reload(source.limit, beforeRaw);
+        for (Reader &reader : sources) {
+            if (reader.boundary() == floor && reader.limit <= std::numeric_limits<int>::max() / 2) {
+                reader.limit *= 2;
+                *reader.read = (*reader.reload)(reader.limit, beforeRaw);
                 reloaded = true;
             }
         }
@@ -150,7 +186,7 @@ ConversationPageRead ConversationPageLoader::loadPage(std::optional<qint64> befo
             break;
     }
 
-    loadPreviews(loaded);
+    loadPreviews(loaded, &source);
     assembled = assemble(loaded, pageSize);
 
     ConversationPageRead result;

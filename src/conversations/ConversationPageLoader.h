@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace zarvo {
@@ -32,6 +33,21 @@ struct ConversationPageRead {
 // off the main thread.
 class ConversationPageLoader {
 public:
+    // Where the rows of a page come from: the list readers' statements, or what a keeper holds.
+    struct Source {
+        std::function<ChatDbListRead(int limit, std::optional<qint64> beforeRaw)> oneToOne;
+        std::function<ChatDbListRead(int limit, std::optional<qint64> beforeRaw)> groups;
+        std::function<ChatDbPreviewsRead(const QList<qint64> &chatIDs)> previews;
+        // The two kinds are read at the same time, each on a thread of its own.
+        bool sideBySide = true;
+    };
+    // The IMessageListReader statements, each on a connection of its own.
+    [[nodiscard]] static Source statements();
+
+    // As loadPage below, the rows taken from `source`.
+    [[nodiscard]] static ConversationPageRead loadPage(
+        const Source &source, std::optional<qint64> beforeRaw, int pageSize);
+
     // One page older than `beforeRaw` (a raw chat.db date, exclusive; none for the first page),
     // with previews, cut by the paging policy.
     [[nodiscard]] static ConversationPageRead loadPage(std::optional<qint64> beforeRaw, int pageSize);

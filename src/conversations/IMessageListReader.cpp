@@ -71,53 +71,14 @@ enum GroupColumn {
 ChatDbListRead readOneToOne(const StatementFor &sql, const Binder &bind)
 {
     ChatDbListRead result;
-    ContactNameResolver resolver;
-    QSet<QString> seen;
-    bool resolverLoaded = false;
+    ChatDbRowCollector collector(result);
     auto onRow = [&](const SqliteStatement &row) {
-        ++result.rawRowCount;
-        result.lastRawDate = row.columnInt64(kLastDate);
-        if (!resolverLoaded) {
-            resolver = ContactNameResolver::load();
-            resolverLoaded = true;
-        }
-        const std::optional<QString> rawHandle = row.columnText(kHandle);
-        if (!rawHandle)
-            return;
-        const QString handle = rawHandle->trimmed();
-        const QString key = handle.toLower();
-        if (handle.isEmpty() || seen.contains(key))
-            return;
-        seen.insert(key);
-
-        const qint64 chatId = row.columnInt64(kChatId);
-        const qint64 lastDate = row.columnInt64(kLastDate);
-        const std::optional<QString> resolved = resolver.name(handle);
-        RecentComposeThread thread;
-        thread.id = QStringLiteral("imessage-") + QString::number(chatId);
-        thread.platform = Platform::IMessage;
-        thread.handle = handle;
-        thread.title = ConversationTitlePolicy::preferredDisplayTitle(
-            trimmedOptional(row.columnText(kDisplayName)), resolved, handle);
-        thread.subtitle = resolved ? QString() : handle;
-        thread.threadID = chatId;
-        thread.lastMessageDate = AppleDate::toDateTime(lastDate);
-        thread.unreadCount
-            = int(qBound(qint64(0), row.columnInt64(kUnread), qint64(std::numeric_limits<int>::max())));
-        thread.isGroup = false;
-        thread.chatGUID = row.columnText(kGuid);
-        thread.serviceName = row.columnText(kService);
-        thread.lastMessageFromMe
-            = !row.isNull(kLastFromMeDate) && row.columnInt64(kLastFromMeDate) == lastDate;
-        result.rows.append({ thread, lastDate });
+        collector.add(ChatDbOneToOneValues { row.columnInt64(kChatId), row.columnText(kDisplayName),
+            row.columnText(kHandle), row.columnInt64(kLastDate), row.columnInt64(kUnread),
+            row.isNull(kLastFromMeDate) ? std::nullopt : std::optional(row.columnInt64(kLastFromMeDate)),
+            row.columnText(kGuid), row.columnText(kService) });
     };
-    auto onRestart = [&] {
-        result.rows.clear();
-        result.rawRowCount = 0;
-        result.lastRawDate.reset();
-        seen.clear();
-    };
-    result.status = runQuery(sql, bind, onRow, onRestart);
+    result.status = runQuery(sql, bind, onRow, [&] { collector.restart(); });
     return result;
 }
 
@@ -153,6 +114,93 @@ QList<RecentComposeThread> ChatDbListRead::threads() const
     return threads;
 }
 
+ChatDbRowCollector::ChatDbRowCollector(ChatDbListRead &read, const ContactNameResolver *resolver)
+    : m_read(read)
+    , m_given(resolver)
+{
+}
+
+const ContactNameResolver &ChatDbRowCollector::names()
+{
+    if (m_given)
+        return *m_given;
+    if (!m_loaded)
+        m_loaded = ContactNameResolver::load();
+    return *m_loaded;
+}
+
+void ChatDbRowCollector::restart()
+{
+    m_read.rows.clear();
+    m_read.rawRowCount = 0;
+    m_read.lastRawDate.reset();
+    m_seen.clear();
+}
+
+void ChatDbRowCollector::add(const ChatDbOneToOneValues &row)
+{
+    ++m_read.rawRowCount;
+    m_read.lastRawDate = row.lastDate;
+    const ContactNameResolver &resolver = names();
+    if (!row.handle)
+        return;
+    const QString handle = row.handle->trimmed();
+    const QString key = handle.toLower();
+    if (handle.isEmpty() || m_seen.contains(key))
+        return;
+    m_seen.insert(key);
+
+    const std::optional<QString> resolved = resolver.name(handle);
+    RecentComposeThread thread;
+    thread.id = QStringLiteral("imessage-") + QString::number(row.chatId);
+    thread.platform = Platform::IMessage;
+    thread.handle = handle;
+    thread.title
+        = ConversationTitlePolicy::preferredDisplayTitle(trimmedOptional(row.displayName), resolved, handle);
+    thread.subtitle = resolved ? QString() : handle;
+    thread.threadID = row.chatId;
+    thread.lastMessageDate = AppleDate::toDateTime(row.lastDate);
+    thread.unreadCount = int(qBound(qint64(0), row.unread, qint64(std::numeric_limits<int>::max())));
+    thread.isGroup = false;
+    thread.chatGUID = row.guid;
+    thread.serviceName = row.service;
+    thread.lastMessageFromMe = row.lastFromMeDate && *row.lastFromMeDate == row.lastDate;
+    m_read.rows.append({ thread, row.lastDate });
+}
+
+void ChatDbRowCollector::add(const ChatDbGroupValues &row)
+{
+    ++m_read.rawRowCount;
+    m_read.lastRawDate = row.lastDate;
+    const ContactNameResolver &resolver = names();
+    const QStringList participants = participantsOf(row.handles);
+    if (participants.size() < 2)
+        return;
+    QStringList lowered;
+    for (const QString &p : participants)
+        lowered.append(p.toLower());
+    lowered.sort();
+    const QString key = lowered.join(QLatin1Char('|'));
+    if (m_seen.contains(key))
+        return;
+    m_seen.insert(key);
+
+    const QString name = trimmed(row.displayName);
+    RecentComposeThread thread;
+    thread.id = QStringLiteral("imessage-") + QString::number(row.chatId);
+    thread.platform = Platform::IMessage;
+    thread.handle = row.identifier.value_or(QStringLiteral("group-") + QString::number(row.chatId));
+    thread.title = name.isEmpty() ? ConversationTitlePolicy::groupTitle(participants, resolver) : name;
+    thread.subtitle = QString::number(participants.size() + 1) + QStringLiteral(" people");
+    thread.threadID = row.chatId;
+    thread.lastMessageDate = AppleDate::toDateTime(row.lastDate);
+    thread.unreadCount = int(qBound(qint64(0), row.unread, qint64(std::numeric_limits<int>::max())));
+    thread.isGroup = true;
+    thread.participantHandles = participants;
+    thread.chatGUID = row.guid;
+    m_read.rows.append({ thread, row.lastDate });
+}
+
 qint64 IMessageListReader::cursorFor(const QDateTime &before)
 {
     return AppleDate::chatDbCursor(double(before.toMSecsSinceEpoch()) / 1000.0);
@@ -186,55 +234,14 @@ ChatDbListRead IMessageListReader::loadIMessageThreads(const QList<qint64> &chat
 ChatDbListRead IMessageListReader::loadIMessageGroups(int limit, std::optional<qint64> beforeRaw)
 {
     ChatDbListRead result;
-    ContactNameResolver resolver;
-    bool resolverLoaded = false;
-    QSet<QString> seen;
+    ChatDbRowCollector collector(result);
     auto onRow = [&](const SqliteStatement &row) {
-        ++result.rawRowCount;
-        result.lastRawDate = row.columnInt64(kGroupLastDate);
-        if (!resolverLoaded) {
-            resolver = ContactNameResolver::load();
-            resolverLoaded = true;
-        }
-        const QStringList participants = participantsOf(row.columnText(kGroupHandles));
-        if (participants.size() < 2)
-            return;
-        QStringList lowered;
-        for (const QString &p : participants)
-            lowered.append(p.toLower());
-        lowered.sort();
-        const QString key = lowered.join(QLatin1Char('|'));
-        if (seen.contains(key))
-            return;
-        seen.insert(key);
-
-        const qint64 chatId = row.columnInt64(kGroupChatId);
-        const qint64 lastDate = row.columnInt64(kGroupLastDate);
-        const QString name = trimmed(row.columnText(kGroupName));
-        RecentComposeThread thread;
-        thread.id = QStringLiteral("imessage-") + QString::number(chatId);
-        thread.platform = Platform::IMessage;
-        thread.handle
-            = row.columnText(kGroupIdentifier).value_or(QStringLiteral("group-") + QString::number(chatId));
-        thread.title = name.isEmpty() ? ConversationTitlePolicy::groupTitle(participants, resolver) : name;
-        thread.subtitle = QString::number(participants.size() + 1) + QStringLiteral(" people");
-        thread.threadID = chatId;
-        thread.lastMessageDate = AppleDate::toDateTime(lastDate);
-        thread.unreadCount
-            = int(qBound(qint64(0), row.columnInt64(kGroupUnread), qint64(std::numeric_limits<int>::max())));
-        thread.isGroup = true;
-        thread.participantHandles = participants;
-        thread.chatGUID = row.columnText(kGroupGuid);
-        result.rows.append({ thread, lastDate });
-    };
-    auto onRestart = [&] {
-        result.rows.clear();
-        result.rawRowCount = 0;
-        result.lastRawDate.reset();
-        seen.clear();
+        collector.add(ChatDbGroupValues { row.columnInt64(kGroupChatId), row.columnText(kGroupName),
+            row.columnText(kGroupIdentifier), row.columnInt64(kGroupLastDate), row.columnInt64(kGroupUnread),
+            row.columnText(kGroupHandles), row.columnText(kGroupGuid) });
     };
     result.status = runQuery([](const auto &schema) { return IMessageListStatements::groups(schema); },
-        pageBinder(limit, beforeRaw), onRow, onRestart);
+        pageBinder(limit, beforeRaw), onRow, [&] { collector.restart(); });
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -42,6 +43,51 @@ struct ChatDbListRead {
     ChatDbReadStatus status = ChatDbReadStatus::Complete;
 
     [[nodiscard]] QList<RecentComposeThread> threads() const;
+};
+
+// The values of one one-to-one row of the list statements, as its columns give them.
+struct ChatDbOneToOneValues {
+    qint64 chatId = 0;
+    std::optional<QString> displayName;
+    std::optional<QString> handle;
+    qint64 lastDate = 0;
+    qint64 unread = 0;
+    std::optional<qint64> lastFromMeDate;
+    std::optional<QString> guid;
+    std::optional<QString> service;
+};
+
+// The values of one group row.
+struct ChatDbGroupValues {
+    qint64 chatId = 0;
+    std::optional<QString> displayName;
+    std::optional<QString> identifier;
+    qint64 lastDate = 0;
+    qint64 unread = 0;
+    std::optional<QString> handles; // joined with ","
+    std::optional<QString> guid;
+};
+
+// Turns the rows of one list statement, in their order, into listed chats: counts the raw rows,
+// drops rows without a usable handle (one-to-one) or with fewer than two people (groups) and
+// rows repeating an earlier handle or set of people, and names the rest. The contact names are
+// the given resolver's, else loaded at the first row.
+class ChatDbRowCollector {
+public:
+    explicit ChatDbRowCollector(ChatDbListRead &read, const ContactNameResolver *resolver = nullptr);
+
+    void add(const ChatDbOneToOneValues &row);
+    void add(const ChatDbGroupValues &row);
+    // Forgets the rows added so far (a read that starts over).
+    void restart();
+
+private:
+    const ContactNameResolver &names();
+
+    ChatDbListRead &m_read;
+    const ContactNameResolver *m_given = nullptr;
+    std::optional<ContactNameResolver> m_loaded;
+    QSet<QString> m_seen;
 };
 
 struct ChatDbPreviewsRead {

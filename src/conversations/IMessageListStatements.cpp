@@ -406,6 +406,20 @@ QByteArray IMessageListStatements::previewsOf(int count, const Schema &schema)
     return chats + sql.mid(sql.indexOf("newest AS MATERIALIZED ("));
 }
 
+QByteArray IMessageListStatements::previewsWithIdsOf(int count, const Schema &schema)
+{
+    QByteArray sql = previewsOf(count, schema);
+    sql.replace("\nFROM chosen ch",
+        ",\n"
+        "       ch.message_id,\n"
+        "       (SELECT x.ROWID FROM chat_message_join x\n"
+        "        WHERE x.chat_id = ch.chat_id AND x.message_id = ch.message_id),\n"
+        "       (SELECT x.message_date FROM chat_message_join x\n"
+        "        WHERE x.chat_id = ch.chat_id AND x.message_id = ch.message_id)\n"
+        "FROM chosen ch");
+    return sql;
+}
+
 QByteArray IMessageListStatements::fingerprint()
 {
     return QByteArrayLiteral("SELECT MAX(ROWID),\n"

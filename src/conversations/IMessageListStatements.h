@@ -45,6 +45,10 @@ using Schema = ChatDbSchema;
 // The same rows for the given chats only, `count` ids bound to parameters 1..count.
 [[nodiscard]] QByteArray previewsOf(int count, const Schema &schema = {});
 
+// The same rows with three columns more: the message row id, the join row id and the join row's
+// date behind each preview. Needs the join table's date copy.
+[[nodiscard]] QByteArray previewsWithIdsOf(int count, const Schema &schema = {});
+
 // The highest message row id and the number of unread messages from others.
 [[nodiscard]] QByteArray fingerprint();
 
