@@ -381,7 +381,9 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
                 }
                 const QString newDigest = stored(f.id).deliveryPayloadDigest();
                 ASSERT_NE(newDigest, seenDigest);
-                EXPECT_EQ(m->draft().deliveryPayloadDigest(), newDigest) << "the new version is on show";
+                // The store reads the rewritten file on a worker; it is on show once that read lands.
+                EXPECT_TRUE(eventually([&] { return m->draft().deliveryPayloadDigest() == newDigest; }))
+                    << "the new version is on show";
 
                 // The store catches up; a hold on the version now shown acts on exactly it, once.
                 store->reload();
