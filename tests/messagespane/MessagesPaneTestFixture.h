@@ -79,6 +79,14 @@ protected:
         options.hideBusinessThreads = [this] {
             return defaults.boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
         };
+        options.priorityFor
+            = [this](const RecentComposeThread &thread) -> std::optional<ThreadPriorityEntry> {
+            if (!priorities.contains(thread.id))
+                return std::nullopt;
+            ThreadPriorityEntry entry;
+            entry.level = priorities.value(thread.id);
+            return entry;
+        };
         options.detailFactory = std::move(detailFactory);
         pane = std::make_unique<MessagesPaneModel>(std::move(options));
     }
@@ -132,6 +140,9 @@ protected:
     QString fingerprint = QStringLiteral("f");
     ConversationPage firstPage;
     ConversationPage olderPage;
+    // The priority level of each flagged conversation, by id; the pane reads it as it derives
+    // its list (call `prioritiesChanged` after a change).
+    QHash<QString, int> priorities;
     std::unique_ptr<MessagesViewState> state;
     std::unique_ptr<MessagesPaneModel> pane;
     std::unique_ptr<ComposeSheetPresenter> presenter;
