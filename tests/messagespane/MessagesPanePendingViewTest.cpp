@@ -7,7 +7,6 @@
 #include "MessagesPaneTestFixture.h"
 #include "design/ViewHarness.h"
 #include "drafts/SendResult.h"
-#include "transcript/TranscriptDetailHandle.h"
 
 #include <QFuture>
 #include <QQuickItem>
@@ -25,20 +24,9 @@ class PendingViewTest : public testing::MessagesPaneTestFixture {
 protected:
     PendingViewTest()
     {
-        makePane([this](
-                     const MessageConversation &conversation) -> std::unique_ptr<ConversationDetailHandle> {
-            TranscriptServices services;
-            services.scheduler = &scheduler;
-            services.drafts = store.get();
-            services.loadContext = [](const RecentComposeThread &, int, std::optional<qint64>) {
-                return std::optional(TranscriptContextPage {});
-            };
-            services.runner = [](BackgroundPriority, std::function<void()> job) { job(); };
-            services.sendText = [this](const MessageSendTarget &target, const QString &body) {
-                sends.append({ target, body });
-                return QtFuture::makeReadyFuture(SendResult::success(QStringLiteral("iMessage"), 1));
-            };
-            return std::make_unique<TranscriptDetailHandle>(conversation, WorkPersonalFilter::All, services);
+        makePaneWithTranscripts([this](const MessageSendTarget &target, const QString &body) {
+            sends.append({ target, body });
+            return QtFuture::makeReadyFuture(SendResult::success(QStringLiteral("iMessage"), 1));
         });
         requests = new MessagesComposeRequests(requestOptions(), pane.get());
         pane->setHelpers(requests, nullptr, nullptr);
@@ -60,20 +48,6 @@ protected:
                            : QStringLiteral("?"));
         }
         return ids;
-    }
-
-    // The composer of the conversation on screen, once its transcript is built.
-    QQuickItem *composer(const QString &conversationID)
-    {
-        QQuickItem *found = nullptr;
-        const bool shown = eventually([&] {
-            QObject *detail = pane->detail();
-            found = harness.find(QStringLiteral("composer"));
-            return detail && found && found->isVisible()
-                && detail->property("conversationID").toString() == conversationID;
-        });
-        EXPECT_TRUE(shown) << "no composer for " << conversationID.toStdString();
-        return shown ? found : nullptr;
     }
 
     const QList<RecentComposeThread> listed { listedThread(QStringLiteral("imessage-1"),
@@ -118,7 +92,7 @@ TEST_F(PendingViewTest, APersonWithoutAConversationIsOpenAndSentToWithOrWithoutA
         EXPECT_FALSE(harness.find(QStringLiteral("emptyStateScroll"))->isVisible())
             << "the list area is the list, not its empty state";
 
-        QQuickItem *field = composer(kEveID);
+        QQuickItem *field = shownComposer(harness, kEveID);
         ASSERT_NE(field, nullptr);
         QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, ViewHarness::centreOf(field));
         ASSERT_TRUE(eventually([&] { return field->hasActiveFocus(); }));
@@ -141,7 +115,7 @@ TEST_F(PendingViewTest, APersonWithoutAConversationIsOpenAndSentToWithOrWithoutA
         EXPECT_TRUE(eventually([&] { return drawnRows().contains(QStringLiteral("imessage-9")); }))
             << drawnRows().join(", ").toStdString();
         EXPECT_FALSE(drawnRows().contains(kEveID));
-        EXPECT_NE(composer(QStringLiteral("imessage-9")), nullptr);
+        EXPECT_NE(shownComposer(harness, QStringLiteral("imessage-9")), nullptr);
     }
 }
 
