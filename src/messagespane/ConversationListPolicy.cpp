@@ -102,14 +102,9 @@ std::optional<QString> draftConversationSuccessor(
     return std::nullopt;
 }
 
-bool listsPendingRow(MessagesSortOrder order, bool anyPrioritised)
+bool listsPendingRow(MessagesSortOrder order)
 {
-    return order != MessagesSortOrder::PriorityFirst || !anyPrioritised;
-}
-
-bool isPendingRow(const MessageConversation &row, const std::optional<RecentComposeThread> &pendingNewThread)
-{
-    return pendingNewThread && row.recent.id == pendingNewThread->id && !row.draftThread;
+    return order != MessagesSortOrder::PriorityFirst;
 }
 
 QString sectionLabel(bool prioritised, bool anyPrioritised, MessagesSortOrder order)

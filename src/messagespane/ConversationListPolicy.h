@@ -42,18 +42,16 @@ using PriorityLookup = std::function<std::optional<ThreadPriorityEntry>(const Re
 [[nodiscard]] QList<MessageConversation> businessFiltered(const QList<MessageConversation> &rows, bool hide);
 
 // The rows in display order: prioritised rows first in priority-first order, then a row for the
-// pending new thread at the top unless a row already shares one of its handle keys.
+// pending new thread at the top unless a row already shares one of its handle keys. No row is
+// dropped, so the list is one longer than the searched rows exactly when it holds that row.
 [[nodiscard]] QList<MessageConversation> displayed(const QList<MessageConversation> &searched,
     MessagesSortOrder order, const PriorityLookup &priorityFor,
     const std::optional<RecentComposeThread> &pendingNewThread);
 
-// Whether the list shows the pending new thread's row: not in priority-first order while some
-// row is prioritised, where the sections hold the searched rows alone.
-[[nodiscard]] bool listsPendingRow(MessagesSortOrder order, bool anyPrioritised);
-
-// Whether the displayed row is the one made up for the pending new thread.
-[[nodiscard]] bool isPendingRow(
-    const MessageConversation &row, const std::optional<RecentComposeThread> &pendingNewThread);
+// Whether the list draws a row for the pending new thread that heads the displayed list: only
+// in recent order. In priority-first order the sections hold the searched rows alone, so the
+// pending thread, though displayed (selected, stepped to, opened), has no row of its own.
+[[nodiscard]] bool listsPendingRow(MessagesSortOrder order);
 
 // The section label of a displayed row: "PRIORITY" or "RECENT" when something is prioritised
 // in priority-first order, else "ACTIVE".

@@ -215,8 +215,9 @@ void MessagesPaneModel::loadNextConversationPage()
 
 void MessagesPaneModel::visibleRangeChanged(int firstIndex, int lastIndex)
 {
+    // The indexes are of the drawn rows, which lack a pending conversation the order gives no row.
     if (ConversationListPolicy::shouldLoadNextPage(
-            firstIndex, lastIndex, m_displayed.size(), m_hasMorePages, m_pageLoading, isSearching()))
+            firstIndex, lastIndex, m_listModel.rowCountValue(), m_hasMorePages, m_pageLoading, isSearching()))
         loadNextConversationPage();
 }
 
@@ -420,30 +421,34 @@ void MessagesPaneModel::rebuildDisplayed()
     m_displayed = ConversationListPolicy::displayed(
         searched, state.sortOrder(), m_options.priorityFor, m_pendingNewThread);
 
+    // In priority-first order the list draws its sections from the searched rows alone: a
+    // pending new conversation that the displayed list put at its top stays displayed (selected,
+    // open, reached by the keys) without a row of its own. Its priority, when a thread found
+    // beyond the pages has one, makes no PRIORITY section either. (A listed row with the pending
+    // thread's id is the conversation itself, read since, and keeps its row.)
+    const bool pendingInserted = m_displayed.size() > searched.size();
+    const qsizetype firstDrawn
+        = pendingInserted && !ConversationListPolicy::listsPendingRow(state.sortOrder()) ? 1 : 0;
     bool anyPrioritised = false;
     QList<bool> prioritised;
-    for (const MessageConversation &row : m_displayed) {
+    prioritised.reserve(m_displayed.size() - firstDrawn);
+    for (qsizetype i = firstDrawn; i < m_displayed.size(); ++i) {
         const bool flagged = m_options.priorityFor
-            && ConversationListPolicy::drawnPriorityLevel(m_options.priorityFor(row.recent)).has_value();
+            && ConversationListPolicy::drawnPriorityLevel(m_options.priorityFor(m_displayed[i].recent))
+                   .has_value();
         prioritised.append(flagged);
         anyPrioritised = anyPrioritised || flagged;
     }
     QList<QVariantMap> rows;
-    rows.reserve(m_displayed.size());
+    rows.reserve(prioritised.size());
     const QDateTime now = m_options.scheduler->now();
     const QDate today = now.toLocalTime().date();
     // Looked up once for the whole list: finding the system zone costs more than a row's date.
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    // In priority-first order with something prioritised, the list shows the searched rows
-    // alone: a pending new conversation stays selected (and open) without a row heading the
-    // PRIORITY section under a RECENT heading of its own.
-    const bool listsPending = ConversationListPolicy::listsPendingRow(state.sortOrder(), anyPrioritised);
     QStringList ids;
-    ids.reserve(m_displayed.size());
-    for (qsizetype i = 0; i < m_displayed.size(); ++i) {
-        if (!listsPending && ConversationListPolicy::isPendingRow(m_displayed[i], m_pendingNewThread))
-            continue;
-        rows.append(rowFor(m_displayed[i], prioritised[i], anyPrioritised, now, today, zone));
+    ids.reserve(prioritised.size());
+    for (qsizetype i = firstDrawn; i < m_displayed.size(); ++i) {
+        rows.append(rowFor(m_displayed[i], prioritised[i - firstDrawn], anyPrioritised, now, today, zone));
         ids.append(m_displayed[i].recent.id);
     }
     // Rows that left the installed list are forgotten once the remembered rows outgrow it well.

@@ -34,6 +34,9 @@ class MessagesPaneModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject *conversations READ conversationsObject CONSTANT)
     Q_PROPERTY(bool conversationsEverLoaded READ conversationsEverLoaded NOTIFY listChanged)
+    // Whether any conversation is displayed, with a row or (a pending new conversation in
+    // priority-first order) without one.
+    Q_PROPERTY(bool anyDisplayed READ anyDisplayed NOTIFY listChanged)
     Q_PROPERTY(bool searching READ isSearching NOTIFY searchChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedIDText NOTIFY selectionChanged)
@@ -144,6 +147,7 @@ public:
     [[nodiscard]] ConversationListModel &listModel() { return m_listModel; }
     [[nodiscard]] QObject *conversationsObject() { return &m_listModel; }
     [[nodiscard]] bool conversationsEverLoaded() const { return m_everLoaded; }
+    [[nodiscard]] bool anyDisplayed() const { return !m_displayed.isEmpty(); }
     [[nodiscard]] bool hasMorePages() const { return m_hasMorePages; }
     [[nodiscard]] bool pageLoading() const { return m_pageLoading; }
     [[nodiscard]] const QList<RecentComposeThread> &databaseSearchResults() const

@@ -125,26 +125,34 @@ TEST(ConversationListPolicy, SelectionRules)
     EXPECT_EQ(foldedSelection("other", { folded }), std::nullopt);
 }
 
-TEST(ConversationListPolicy, APendingThreadIsListedExceptUnderThePrioritySections)
+// The pending thread heads the displayed list in either order (it is selected and stepped to
+// from there), but only recent order draws it a row.
+TEST(ConversationListPolicy, APendingThreadHasARowOnlyInRecentOrder)
 {
-    struct Case {
-        MessagesSortOrder order;
-        bool anyPrioritised;
-        bool listed;
-    };
-    for (const Case c :
-        { Case { MessagesSortOrder::Recent, false, true }, Case { MessagesSortOrder::Recent, true, true },
-            Case { MessagesSortOrder::PriorityFirst, false, true },
-            Case { MessagesSortOrder::PriorityFirst, true, false } })
-        EXPECT_EQ(listsPendingRow(c.order, c.anyPrioritised), c.listed)
-            << int(c.order) << " prioritised: " << c.anyPrioritised;
+    EXPECT_TRUE(listsPendingRow(MessagesSortOrder::Recent));
+    EXPECT_FALSE(listsPendingRow(MessagesSortOrder::PriorityFirst));
 
     RecentComposeThread pending;
     pending.id = "new-1";
     pending.handle = "+15550001111";
-    EXPECT_TRUE(isPendingRow(MessageConversation { pending, std::nullopt }, pending));
-    EXPECT_FALSE(isPendingRow(row("a", "+15552223333"), pending));
-    EXPECT_FALSE(isPendingRow(MessageConversation { pending, std::nullopt }, std::nullopt));
+    const QList<MessageConversation> rows { row("a", "+15552223333"), row("b", "+15554445555") };
+    const PriorityLookup flagB = [](const RecentComposeThread &t) -> std::optional<ThreadPriorityEntry> {
+        if (t.id != QLatin1String("b"))
+            return std::nullopt;
+        ThreadPriorityEntry urgent;
+        urgent.level = 1;
+        return urgent;
+    };
+    const struct {
+        MessagesSortOrder order;
+        QStringList shown;
+    } orders[] = {
+        { MessagesSortOrder::Recent, { "new-1", "a", "b" } },
+        { MessagesSortOrder::PriorityFirst, { "new-1", "b", "a" } },
+    };
+    for (const auto &o : orders)
+        EXPECT_EQ(ids(displayed(rows, o.order, flagB, pending)), o.shown) << int(o.order);
+    EXPECT_EQ(displayed(rows, MessagesSortOrder::PriorityFirst, flagB, std::nullopt).size(), rows.size());
 }
 
 TEST(ConversationListPolicy, ADraftConversationPassesItsSelectionToThePersonsConversation)

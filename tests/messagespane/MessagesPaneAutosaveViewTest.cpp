@@ -5,7 +5,6 @@
 #include "MessagesPaneTestFixture.h"
 #include "design/ViewHarness.h"
 #include "drafts/ComposerAutosavePolicy.h"
-#include "transcript/TranscriptDetailHandle.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
@@ -22,17 +21,7 @@ class AutosaveViewTest : public testing::MessagesPaneTestFixture {
 protected:
     AutosaveViewTest()
     {
-        makePane([this](
-                     const MessageConversation &conversation) -> std::unique_ptr<ConversationDetailHandle> {
-            TranscriptServices services;
-            services.scheduler = &scheduler;
-            services.drafts = store.get();
-            services.loadContext = [](const RecentComposeThread &, int, std::optional<qint64>) {
-                return std::optional(TranscriptContextPage {});
-            };
-            services.runner = [](BackgroundPriority, std::function<void()> job) { job(); };
-            return std::make_unique<TranscriptDetailHandle>(conversation, WorkPersonalFilter::All, services);
-        });
+        makePaneWithTranscripts();
         requests = new MessagesComposeRequests(requestOptions(), pane.get());
         pane->setHelpers(requests, nullptr, nullptr);
         install(listed);
@@ -40,19 +29,7 @@ protected:
         showPane(harness);
     }
 
-    // The composer of the conversation on screen, once its transcript is built.
-    QQuickItem *composer(const QString &conversationID)
-    {
-        QQuickItem *found = nullptr;
-        const bool shown = eventually([&] {
-            QObject *detail = pane->detail();
-            found = harness.find(QStringLiteral("composer"));
-            return detail && found && found->isVisible()
-                && detail->property("conversationID").toString() == conversationID;
-        });
-        EXPECT_TRUE(shown) << "no composer for " << conversationID.toStdString();
-        return shown ? found : nullptr;
-    }
+    QQuickItem *composer(const QString &conversationID) { return shownComposer(harness, conversationID); }
 
     void typeInto(const QString &conversationID, const QString &text)
     {

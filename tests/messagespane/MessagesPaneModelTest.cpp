@@ -346,10 +346,10 @@ TEST_F(PaneFixture, PriorityFirstPutsFlaggedRowsOnTopUnderTheirSection)
     EXPECT_EQ(pane->listModel().rows()[2].value("section").toString(), QStringLiteral("ACTIVE"));
 }
 
-// A conversation opened for someone without one stays selected and shown, but in priority-first
-// order with prioritised rows it takes no row: the list reads PRIORITY, then RECENT, and no
-// RECENT row above the PRIORITY heading.
-TEST_F(PaneFixture, APendingConversationTakesNoRowAboveThePrioritySection)
+// A conversation opened for someone without one stays displayed, selected and open in either
+// order, but only recent order gives it a row (at the top); priority-first order draws its
+// sections from the searched rows alone, with or without prioritised rows.
+TEST_F(PaneFixture, APendingConversationHasARowOnlyInRecentOrder)
 {
     firstPage = { threads(QStringLiteral("a"), 3, 0), false };
     pane->reloadConversations();
@@ -366,18 +366,79 @@ TEST_F(PaneFixture, APendingConversationTakesNoRowAboveThePrioritySection)
             out.append(r.value("id").toString() + ":" + r.value("section").toString());
         return out;
     };
-    EXPECT_EQ(sections(), (QStringList { "new-1:ACTIVE", "a0:ACTIVE", "a1:ACTIVE", "a2:ACTIVE" }))
-        << "nothing prioritised: the pending row heads the one section";
 
-    priorities = { { "a2", 1 } };
+    const struct {
+        const char *what;
+        MessagesSortOrder order;
+        QHash<QString, int> priorities;
+        QStringList sections;
+    } cases[] = {
+        { "priority-first, nothing prioritised", MessagesSortOrder::PriorityFirst, {},
+            { "a0:ACTIVE", "a1:ACTIVE", "a2:ACTIVE" } },
+        { "priority-first with a prioritised row", MessagesSortOrder::PriorityFirst, { { "a2", 1 } },
+            { "a2:PRIORITY", "a0:RECENT", "a1:RECENT" } },
+        { "recent, nothing prioritised", MessagesSortOrder::Recent, {},
+            { "new-1:ACTIVE", "a0:ACTIVE", "a1:ACTIVE", "a2:ACTIVE" } },
+        { "recent with a prioritised row", MessagesSortOrder::Recent, { { "a2", 1 } },
+            { "new-1:ACTIVE", "a0:ACTIVE", "a1:ACTIVE", "a2:ACTIVE" } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        state->setSortOrder(c.order);
+        priorities = c.priorities;
+        pane->prioritiesChanged();
+        EXPECT_EQ(sections(), c.sections);
+        EXPECT_EQ(paneIds(pane->displayedConversations()).first(), QStringLiteral("new-1"));
+        EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("new-1")) << "it stays selected";
+        EXPECT_EQ(pane->selectedTitle(), QStringLiteral("Someone new"));
+        EXPECT_EQ(details.last(), QStringLiteral("new-1")) << "and open";
+        EXPECT_TRUE(pane->anyDisplayed());
+    }
+
+    // Without a row it is still reached by the keys: up from the first row, down back to it.
+    state->setSortOrder(MessagesSortOrder::PriorityFirst);
+    priorities.clear();
     pane->prioritiesChanged();
-    EXPECT_EQ(sections(), (QStringList { "a2:PRIORITY", "a0:RECENT", "a1:RECENT" }));
-    EXPECT_EQ(paneIds(pane->displayedConversations()).first(), QStringLiteral("new-1"));
-    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("new-1")) << "it stays selected and open";
-    EXPECT_EQ(details.last(), QStringLiteral("new-1"));
+    pane->stepSelection(1);
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("a0"));
+    pane->stepSelection(-1);
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("new-1"));
 
-    state->setSortOrder(MessagesSortOrder::Recent);
-    EXPECT_EQ(sections(), (QStringList { "new-1:ACTIVE", "a0:ACTIVE", "a1:ACTIVE", "a2:ACTIVE" }));
+    // Once the person's conversation is read, it takes the selection and its row.
+    RecentComposeThread read = thread(QStringLiteral("imessage-7"), 0);
+    read.handle = pending.handle;
+    read.lastMessageDate = testing::startTime().addSecs(30);
+    firstPage = { QList { read } + threads(QStringLiteral("a"), 3, 0), false };
+    fingerprint = QStringLiteral("f2");
+    pane->reloadConversations();
+    runner.drain();
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("imessage-7"));
+    EXPECT_EQ(pane->pendingNewThread(), std::nullopt);
+    EXPECT_EQ(details.last(), QStringLiteral("imessage-7"));
+    EXPECT_EQ(sections(), (QStringList { "imessage-7:ACTIVE", "a0:ACTIVE", "a1:ACTIVE", "a2:ACTIVE" }));
+}
+
+// Only a row the displayed list made up for the pending thread goes undrawn: a thread found
+// beyond the pages that a later page brings in while another conversation is open keeps its
+// row, though the pending thread still names it.
+TEST_F(PaneFixture, APendingThreadReadIntoTheListKeepsItsRow)
+{
+    firstPage = { threads(QStringLiteral("a"), 2, 0), true };
+    pane->reloadConversations();
+    runner.drain();
+    const RecentComposeThread found = thread(QStringLiteral("b9"), 600);
+    pane->setPendingNewThread(found);
+    pane->selectConversation(QStringLiteral("a1"));
+    ASSERT_EQ(paneIds(pane->displayedConversations()), (QStringList { "b9", "a0", "a1" }));
+    ASSERT_EQ(pane->listModel().rowCountValue(), 2);
+
+    olderPage = { { found }, false };
+    pane->loadNextConversationPage();
+    runner.drain();
+    EXPECT_EQ(paneIds(pane->displayedConversations()), (QStringList { "a0", "a1", "b9" }));
+    EXPECT_EQ(pane->listModel().rowCountValue(), 3);
+    EXPECT_EQ(pane->listModel().rows().last().value("id").toString(), QStringLiteral("b9"));
+    EXPECT_EQ(state->selectedConversationIDText(), QStringLiteral("a1"));
 }
 
 // The priority's reason reaches the row for its chip's tooltip; a flag that is no level has none.

@@ -4,6 +4,7 @@
 
 #include "MessagesPaneTestFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace zarvo {
@@ -85,14 +86,19 @@ TEST_F(ReadMarksTest, EveryRoadToAConversationMarksItSeen)
         const QString opens = QString::fromLatin1(road.opens);
         // Each road starts from another open conversation, with its target unread.
         state->setSelectedConversationID(QStringLiteral("imessage-1"));
-        for (const RecentComposeThread &thread : listed + allTime) {
-            if (thread.id == opens) {
-                ASSERT_TRUE(state->isUnread(opens, thread.unreadCount, thread.lastMessageDate));
-            }
-        }
+        const auto target = std::find_if(listed.begin(), listed.end(),
+            [&](const RecentComposeThread &thread) { return thread.id == opens; });
+        const RecentComposeThread thread = target != listed.end() ? *target : allTime.first();
+        ASSERT_EQ(thread.id, opens);
+        ASSERT_TRUE(state->isUnread(opens, thread.unreadCount, thread.lastMessageDate));
         road.take();
         EXPECT_EQ(selected(), opens);
-        EXPECT_FALSE(unread(opens));
+        EXPECT_FALSE(state->isUnread(opens, thread.unreadCount, thread.lastMessageDate));
+        // A listed conversation's row says so too; one found beyond the pages has no row in
+        // priority-first order until it is read into the list.
+        if (target != listed.end()) {
+            EXPECT_FALSE(unread(opens));
+        }
     }
 }
 

@@ -12,11 +12,13 @@
 #include "support/Eventually.h"
 #include "support/TempHome.h"
 #include "support/VirtualScheduler.h"
+#include "transcript/TranscriptDetailHandle.h"
 #include "viewstate/MessagesViewState.h"
 #include "viewstate/ViewStateFixtures.h"
 
 #include <QDir>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -79,8 +81,49 @@ protected:
         options.hideBusinessThreads = [this] {
             return defaults.boolValue(QStringLiteral("messagesHideBusinessThreads")).value_or(false);
         };
+        options.priorityFor
+            = [this](const RecentComposeThread &thread) -> std::optional<ThreadPriorityEntry> {
+            if (!priorities.contains(thread.id))
+                return std::nullopt;
+            ThreadPriorityEntry entry;
+            entry.level = priorities.value(thread.id);
+            return entry;
+        };
         options.detailFactory = std::move(detailFactory);
         pane = std::make_unique<MessagesPaneModel>(std::move(options));
+    }
+
+    // The pane anew, showing real transcripts over the fixture's draft store that read empty
+    // pages; their sends go to `sendText` (none: the transcripts have no sender).
+    void makePaneWithTranscripts(
+        std::function<QFuture<SendResult>(const MessageSendTarget &, const QString &body)> sendText = {})
+    {
+        makePane([this, sendText](
+                     const MessageConversation &conversation) -> std::unique_ptr<ConversationDetailHandle> {
+            TranscriptServices services;
+            services.scheduler = &scheduler;
+            services.drafts = store.get();
+            services.loadContext = [](const RecentComposeThread &, int, std::optional<qint64>) {
+                return std::optional(TranscriptContextPage {});
+            };
+            services.runner = [](BackgroundPriority, std::function<void()> job) { job(); };
+            services.sendText = sendText;
+            return std::make_unique<TranscriptDetailHandle>(conversation, WorkPersonalFilter::All, services);
+        });
+    }
+
+    // The composer of the conversation on screen in `harness`, once its transcript is built.
+    QQuickItem *shownComposer(ViewHarness &harness, const QString &conversationID)
+    {
+        QQuickItem *found = nullptr;
+        const bool shown = eventually([&] {
+            QObject *detail = pane->detail();
+            found = harness.find(QStringLiteral("composer"));
+            return detail && found && found->isVisible()
+                && detail->property("conversationID").toString() == conversationID;
+        });
+        EXPECT_TRUE(shown) << "no composer for " << conversationID.toStdString();
+        return shown ? found : nullptr;
     }
 
     // The pane's compose requests over the fixture's view state, pane, clock and sheet.
@@ -132,6 +175,9 @@ protected:
     QString fingerprint = QStringLiteral("f");
     ConversationPage firstPage;
     ConversationPage olderPage;
+    // The priority level of each flagged conversation, by id; the pane reads it as it derives
+    // its list (call `prioritiesChanged` after a change).
+    QHash<QString, int> priorities;
     std::unique_ptr<MessagesViewState> state;
     std::unique_ptr<MessagesPaneModel> pane;
     std::unique_ptr<ComposeSheetPresenter> presenter;

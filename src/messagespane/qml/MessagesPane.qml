@@ -528,7 +528,9 @@ Rectangle {
         Flickable {
             id: emptyStateFlick
             objectName: "emptyStateScroll"
-            visible: list.count === 0 && pane.model !== null
+            // A pending new conversation without a row of its own (priority-first order) keeps
+            // the list area a list: empty, not the empty state.
+            visible: list.count === 0 && pane.model !== null && !pane.model.anyDisplayed
                      && (pane.model.conversationsEverLoaded || pane.model.searching)
             anchors { left: parent.left; right: parent.right; top: divider.bottom; bottom: parent.bottom }
             contentHeight: listEmpty.height + 48
@@ -553,7 +555,7 @@ Rectangle {
         Column {
             objectName: "listSkeleton"
             visible: list.count === 0 && !(pane.model !== null
-                     && (pane.model.conversationsEverLoaded || pane.model.searching))
+                     && (pane.model.anyDisplayed || pane.model.conversationsEverLoaded || pane.model.searching))
             anchors { top: divider.bottom; topMargin: 12; left: parent.left; right: parent.right
                       leftMargin: 10; rightMargin: 10 }
             spacing: 2
