@@ -394,11 +394,11 @@ MessagesDatabaseFacts prepareMessagesDatabase()
     return made;
 }
 
-qint64 runBare(const QString &path, const QByteArray &sql, const QList<BareParam> &params)
+qint64 runBare(const QString &path, const QByteArray &sql, const QList<BareParam> &params, BareLocking locking)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(
-            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr)
+    const int lock = locking == BareLocking::Serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | lock, nullptr)
         != SQLITE_OK) {
         sqlite3_close(db);
         throw std::runtime_error("open failed");
