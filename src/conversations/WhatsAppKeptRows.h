@@ -13,7 +13,7 @@ namespace zarvo {
 //
 // Kept in 12 bytes a row while every row fits that form exactly: row ids within 2^32 of the
 // first one kept, times within ±2^47 (milliseconds since 1970 up to the year 6429; seconds
-// always), fewer than 32,767 thread indexes. A row that does not fit turns the whole set into
+// always), at most 32,767 thread indexes. A row that does not fit turns the whole set into
 // the plain form of 24 bytes a row, which stands for any value, until it is cleared.
 class WhatsAppKeptRows {
 public:
