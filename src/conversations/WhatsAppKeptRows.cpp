@@ -38,7 +38,7 @@ void WhatsAppKeptRows::toPlainForm()
     if (m_plainForm)
         return;
     std::vector<Row> plain;
-    plain.reserve(std::max(m_compact.capacity(), m_compact.size() + 1));
+    plain.reserve(m_compact.size() + 1);
     for (const Compact &row : m_compact)
         plain.push_back(expand(row));
     m_plain = std::move(plain);

@@ -437,9 +437,12 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
     SqliteResult<SqliteStatement> rows = db.prepare(kRowsSql);
     if (!rows)
         return false;
-    if (const std::optional<qint64> count = single(db, "SELECT max(rowid) FROM messages");
-        count && *count > 0)
-        state.rows.reserve(size_t(std::min<qint64>(*count, 1 << 24)));
+    // Room for the rows at once from the span of their ids (both ends found at no cost), up to a
+    // million rows: ids far apart reserve no more than that, a larger cache grows from there.
+    if (const std::optional<qint64> span = single(db,
+            "SELECT (SELECT max(rowid) FROM messages) - (SELECT min(rowid) FROM messages) + 1");
+        span && *span > 0)
+        state.rows.reserve(size_t(std::min<qint64>(*span, 1 << 20)));
     std::vector<std::size_t> incomingPerThread;
     for (;;) {
         const SqliteStatement::StepResult step = rows->step();
