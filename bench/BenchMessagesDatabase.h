@@ -73,6 +73,10 @@ enum class BareLocking { Serialized, Unlocked };
 qint64 runBare(const QString &path, const QByteArray &sql, const QList<BareParam> &params,
     BareLocking locking = BareLocking::Serialized);
 
+// The chats a first list page of `limit` one-to-one and `limit` group rows lists, as the list
+// readers find them: the ids a bare preview read is given.
+QList<BareParam> listedChatIds(int limit);
+
 // EXPLAIN QUERY PLAN of a statement on the given file, one line per plan row, indented by depth.
 QString explainQueryPlan(const QString &path, const QByteArray &sql);
 

@@ -146,14 +146,7 @@ QList<BareParam> pageParams(int limit)
 // timed work (nothing changes chat.db between the bare runs).
 const QList<BareParam> &previewChats()
 {
-    static const QList<BareParam> ids = [] {
-        QList<BareParam> out;
-        for (const ChatDbThread &row : IMessageListReader::loadIMessage(kListPage + 1).rows)
-            out.append(BareParam::of(*row.thread.threadID));
-        for (const ChatDbThread &row : IMessageListReader::loadIMessageGroups(kListPage + 1).rows)
-            out.append(BareParam::of(*row.thread.threadID));
-        return out;
-    }();
+    static const QList<BareParam> ids = listedChatIds(kListPage + 1);
     return ids;
 }
 
