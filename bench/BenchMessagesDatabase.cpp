@@ -1,5 +1,6 @@
 #include "BenchMessagesDatabase.h"
 
+#include "conversations/IMessageListReader.h"
 #include "conversations/WhatsAppListReader.h"
 #include "core/AppStoragePaths.h"
 #include "support/AttributedBodyWriter.h"
@@ -394,11 +395,11 @@ MessagesDatabaseFacts prepareMessagesDatabase()
     return made;
 }
 
-qint64 runBare(const QString &path, const QByteArray &sql, const QList<BareParam> &params)
+qint64 runBare(const QString &path, const QByteArray &sql, const QList<BareParam> &params, BareLocking locking)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(
-            QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr)
+    const int lock = locking == BareLocking::Serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | lock, nullptr)
         != SQLITE_OK) {
         sqlite3_close(db);
         throw std::runtime_error("open failed");
@@ -441,6 +442,16 @@ qint64 runBare(const QString &path, const QByteArray &sql, const QList<BareParam
     if (rc != SQLITE_DONE)
         throw std::runtime_error("step failed");
     return rows + (touched & 1);
+}
+
+QList<BareParam> listedChatIds(int limit)
+{
+    QList<BareParam> out;
+    for (const ChatDbThread &row : IMessageListReader::loadIMessage(limit).rows)
+        out.append(BareParam::of(*row.thread.threadID));
+    for (const ChatDbThread &row : IMessageListReader::loadIMessageGroups(limit).rows)
+        out.append(BareParam::of(*row.thread.threadID));
+    return out;
 }
 
 QString explainQueryPlan(const QString &path, const QByteArray &sql)

@@ -66,7 +66,16 @@ struct BareParam {
     static BareParam of(qint64 value) { return { value, std::nullopt }; }
     static BareParam of(const QByteArray &value) { return { std::nullopt, value }; }
 };
-qint64 runBare(const QString &path, const QByteArray &sql, const QList<BareParam> &params);
+// Serialized: SQLite's own lock around every call (SQLITE_OPEN_FULLMUTEX, as the readers open by
+// default); Unlocked: without it (SQLITE_OPEN_NOMUTEX), as a connection used on one thread at a
+// time may be opened.
+enum class BareLocking { Serialized, Unlocked };
+qint64 runBare(const QString &path, const QByteArray &sql, const QList<BareParam> &params,
+    BareLocking locking = BareLocking::Serialized);
+
+// The chats a first list page of `limit` one-to-one and `limit` group rows lists, as the list
+// readers find them: the ids a bare preview read is given.
+QList<BareParam> listedChatIds(int limit);
 
 // EXPLAIN QUERY PLAN of a statement on the given file, one line per plan row, indented by depth.
 QString explainQueryPlan(const QString &path, const QByteArray &sql);

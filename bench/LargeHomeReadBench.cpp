@@ -117,21 +117,28 @@ QList<BareParam> pageParams(int limit)
     return { BareParam::null(), BareParam::null(), BareParam::of(limit) };
 }
 
+// The chats whose previews the first page reads: found once through the readers, outside the
+// timed work (nothing changes chat.db between the bare runs).
+const QList<BareParam> &previewChats()
+{
+    static const QList<BareParam> ids = listedChatIds(kListPage + 1);
+    return ids;
+}
+
 // The bare Messages share of a first page: the one-to-one and group statements side by side,
 // then the previews of the chats they listed.
-void bareMessagesShare()
+void bareMessagesShare(BareLocking locking = BareLocking::Serialized)
 {
-    auto oneToOne = std::async(std::launch::async,
-        [] { return runBare(chatDb(), IMessageListStatements::oneToOne(), pageParams(kListPage + 1)); });
-    auto groups = std::async(std::launch::async,
-        [] { return runBare(chatDb(), IMessageListStatements::groups(), pageParams(kListPage + 1)); });
+    const QList<BareParam> &ids = previewChats();
+    auto oneToOne = std::async(std::launch::async, [locking] {
+        return runBare(chatDb(), IMessageListStatements::oneToOne(), pageParams(kListPage + 1), locking);
+    });
+    auto groups = std::async(std::launch::async, [locking] {
+        return runBare(chatDb(), IMessageListStatements::groups(), pageParams(kListPage + 1), locking);
+    });
     benchmark::DoNotOptimize(oneToOne.get() + groups.get());
-    QList<BareParam> ids;
-    for (const ChatDbThread &row : IMessageListReader::loadIMessage(kListPage + 1).rows)
-        ids.append(BareParam::of(*row.thread.threadID));
-    for (const ChatDbThread &row : IMessageListReader::loadIMessageGroups(kListPage + 1).rows)
-        ids.append(BareParam::of(*row.thread.threadID));
-    benchmark::DoNotOptimize(runBare(chatDb(), IMessageListStatements::previewsOf(int(ids.size())), ids));
+    benchmark::DoNotOptimize(
+        runBare(chatDb(), IMessageListStatements::previewsOf(int(ids.size())), ids, locking));
 }
 
 void ListPage(ConversationListLoader::CursorMemo &memo, WhatsAppListKeeper &keeper, MessagesPageCache &pages)
@@ -154,9 +161,27 @@ void LargeListPageFirst(benchmark::State &state)
 // Its bare statements: the Messages share beside the WhatsApp one-pass statement.
 void BareLargeListPageFirst(benchmark::State &state)
 {
+    (void)previewChats();
     for (auto _ : state) {
         auto whatsapp = std::async(std::launch::async,
             [] { return runBare(waCache(), WhatsAppListReader::statement({}), pageParams(kListPage + 1)); });
+        bareMessagesShare();
+        benchmark::DoNotOptimize(whatsapp.get());
+    }
+}
+
+// The floor of the page as it is read: the Messages share's bare statements beside the bare pass
+// over the WhatsApp messages' four columns and the threads (on a connection without SQLite's own
+// lock, as the keeper's).
+void BareLargeListPageFirstAsKept(benchmark::State &state)
+{
+    (void)previewChats();
+    for (auto _ : state) {
+        auto whatsapp = std::async(std::launch::async, [] {
+            return runBare(waCache(), "SELECT rowid, thread_jid, from_me, ts FROM messages", {},
+                       BareLocking::Unlocked)
+                + runBare(waCache(), WhatsAppListReader::threadsStatement({}), {}, BareLocking::Unlocked);
+        });
         bareMessagesShare();
         benchmark::DoNotOptimize(whatsapp.get());
     }
@@ -173,12 +198,30 @@ void BareWhatsAppRowsPass(benchmark::State &state)
     }
 }
 
+// The same on connections without SQLite's own lock around every call, as the keeper opens its.
+void BareWhatsAppRowsPassUnlocked(benchmark::State &state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runBare(waCache(), "SELECT rowid, thread_jid, from_me, ts FROM messages", {},
+            BareLocking::Unlocked));
+        benchmark::DoNotOptimize(
+            runBare(waCache(), WhatsAppListReader::threadsStatement({}), {}, BareLocking::Unlocked));
+    }
+}
+
 void WhatsAppWhole(benchmark::State &state)
 {
+    WhatsAppListKeeper::Footprint kept;
     for (auto _ : state) {
         WhatsAppListKeeper keeper;
         benchmark::DoNotOptimize(keeper.load(kListPage + 1));
+        kept = keeper.footprint();
     }
+    // What the read keeps for the run, and in what form.
+    state.counters["keptMessages"] = double(kept.messages);
+    state.counters["keptIncomingTimes"] = double(kept.incomingTimes);
+    state.counters["keptBytes"] = double(kept.bytes);
+    state.counters["compact"] = kept.compact ? 1 : 0;
 }
 
 void BareWhatsAppOnePass(benchmark::State &state)
@@ -271,17 +314,29 @@ void MessagesAfterIMessage(benchmark::State &state)
 
 void BareMessagesShare(benchmark::State &state)
 {
+    (void)previewChats();
     for (auto _ : state)
         bareMessagesShare();
+}
+
+// What the Messages share's bare statements take on connections without SQLite's own lock.
+void BareMessagesShareUnlocked(benchmark::State &state)
+{
+    (void)previewChats();
+    for (auto _ : state)
+        bareMessagesShare(BareLocking::Unlocked);
 }
 
 } // namespace
 
 BENCHMARK(LargeListPageFirst)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BareLargeListPageFirst)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BareLargeListPageFirstAsKept)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BareMessagesShare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BareMessagesShareUnlocked)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(WhatsAppWhole)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BareWhatsAppRowsPass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BareWhatsAppRowsPassUnlocked)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BareWhatsAppOnePass)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(LargeListPageUnchanged)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(WhatsAppAfterMessage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -172,14 +172,7 @@ void bareListPage(std::optional<QDateTime> before)
         [&] { return runBare(waCache(), waListStatement(), pageParams(wa, kListPage)); });
     benchmark::DoNotOptimize(oneToOne.get() + groups.get() + whatsapp.get());
     // The chat ids the previews are read for: 2 x 121 of them.
-    static const QList<BareParam> ids = [] {
-        QList<BareParam> out;
-        for (const ChatDbThread &row : IMessageListReader::loadIMessage(kListPage + 1).rows)
-            out.append(BareParam::of(*row.thread.threadID));
-        for (const ChatDbThread &row : IMessageListReader::loadIMessageGroups(kListPage + 1).rows)
-            out.append(BareParam::of(*row.thread.threadID));
-        return out;
-    }();
+    static const QList<BareParam> ids = listedChatIds(kListPage + 1);
     benchmark::DoNotOptimize(runBare(chatDb(), IMessageListStatements::previewsOf(int(ids.size())), ids));
 }
 

@@ -1,5 +1,7 @@
 #include "conversations/WhatsAppListKeeper.h"
 
+#include "conversations/WhatsAppKeptRows.h"
+
 #include "core/FileIdentity.h"
 #include "core/SqliteDatabase.h"
 #include "core/SqliteWalScan.h"
@@ -7,10 +9,10 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zarvo {
@@ -20,14 +22,7 @@ namespace {
 constexpr qint64 kLowest = std::numeric_limits<qint64>::min();
 constexpr qint64 kHighest = std::numeric_limits<qint64>::max();
 
-// What the list needs of one message.
-struct KeptRow {
-    qint64 rowid = 0;
-    qint64 ts = 0;
-    qint32 thread = -1; // the interned thread id; -1 for NULL (matches no thread)
-    bool incoming = false; // from_me = 0
-    bool tsNull = false;
-};
+using KeptRow = WhatsAppKeptRows::Row;
 
 // Per thread id found among the messages: how many there are, and the times of those from
 // others (sorted), from which the unread count for any seen time follows.
@@ -46,9 +41,77 @@ struct KeptThread {
     qint64 seen = 0;
 };
 
-struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+// The thread ids met among the messages, each given the next index: an open-addressed table of
+// indexes, a power of two in size and at most half full, over the ids' bytes. Looked up once for
+// every message of a whole read, where the standard map's lookup (a division by a prime each
+// time, and its hash of every byte) took a tenth of the read's time.
+class ThreadIds {
+public:
+    // The index of `id`; a new id is given the next one.
+    qint32 intern(std::string_view id)
+    {
+        if ((m_ids.size() + 1) * 2 > m_slots.size())
+            grow();
+        std::size_t at = hashOf(id) & (m_slots.size() - 1);
+        for (;; at = (at + 1) & (m_slots.size() - 1)) {
+            const qint32 index = m_slots[at];
+            if (index < 0)
+                break;
+            if (m_ids[size_t(index)] == id)
+                return index;
+        }
+        const auto index = qint32(m_ids.size());
+        m_ids.emplace_back(id);
+        m_slots[at] = index;
+        return index;
+    }
+
+    // The index of `id`, -1 when it was never met.
+    [[nodiscard]] qint32 find(std::string_view id) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (std::size_t at = hashOf(id) & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            const qint32 index = m_slots[at];
+            if (index < 0 || m_ids[size_t(index)] == id)
+                return index;
+        }
+    }
+
+private:
+    // Thread ids are short (about 30 bytes): eight bytes at a time, multiplied and folded.
+    static std::size_t hashOf(std::string_view s)
+    {
+        quint64 h = 0x9e37'79b9'7f4a'7c15ull ^ s.size();
+        const char *p = s.data();
+        std::size_t left = s.size();
+        for (; left >= 8; p += 8, left -= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * 0xff51'afd7'ed55'8ccdull;
+            h ^= h >> 32;
+        }
+        quint64 tail = 0;
+        for (std::size_t i = 0; i < left; ++i)
+            tail |= quint64(uchar(p[i])) << (8 * i);
+        h = (h ^ tail) * 0xc4ce'b9fe'1a85'ec53ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+
+    void grow()
+    {
+        std::vector<qint32> table(std::max<std::size_t>(64, m_slots.size() * 2), -1);
+        for (std::size_t index = 0; index < m_ids.size(); ++index) {
+            std::size_t at = hashOf(m_ids[index]) & (table.size() - 1);
+            while (table[at] >= 0)
+                at = (at + 1) & (table.size() - 1);
+            table[at] = qint32(index);
+        }
+        m_slots = std::move(table);
+    }
+
+    std::vector<std::string> m_ids;
+    std::vector<qint32> m_slots; // -1: empty
 };
 
 enum class RowRead { Ok, Unsupported };
@@ -107,15 +170,15 @@ struct WhatsAppListKeeper::State {
     // The cache holds values the kept form does not stand for.
     bool unsupported = false;
     WhatsAppListReader::Schema schema;
-    std::vector<KeptRow> rows;
-    std::unordered_map<std::string, qint32, BytesHash, std::equal_to<>> threadIndex;
+    WhatsAppKeptRows rows;
+    ThreadIds threadIndex;
     std::vector<ThreadCounts> counts;
     QList<KeptThread> threads;
 
     void forget()
     {
         kept = false;
-        rows = {};
+        rows.clear();
         threadIndex = {};
         counts = {};
         threads = {};
@@ -123,12 +186,9 @@ struct WhatsAppListKeeper::State {
 
     qint32 intern(std::string_view jid)
     {
-        const auto found = threadIndex.find(jid);
-        if (found != threadIndex.end())
-            return found->second;
-        const auto index = qint32(counts.size());
-        threadIndex.emplace(std::string(jid), index);
-        counts.emplace_back();
+        const qint32 index = threadIndex.intern(jid);
+        if (size_t(index) == counts.size())
+            counts.emplace_back();
         return index;
     }
 
@@ -263,16 +323,9 @@ struct WhatsAppListKeeper::State {
             }
             fresh.push_back(row);
         }
-        const auto first = std::lower_bound(
-            rows.begin(), rows.end(), lo, [](const KeptRow &row, qint64 id) { return row.rowid < id; });
-        const auto last = std::upper_bound(
-            first, rows.end(), hi, [](qint64 id, const KeptRow &row) { return id < row.rowid; });
-        for (auto it = first; it != last; ++it)
-            remove(*it);
+        rows.replace(lo, hi, fresh, [this](const KeptRow &row) { remove(row); });
         for (const KeptRow &row : fresh)
             add(row);
-        const auto at = rows.erase(first, last);
-        rows.insert(at, fresh.begin(), fresh.end());
         return true;
     }
 };
@@ -288,6 +341,19 @@ WhatsAppListKeeper::Read WhatsAppListKeeper::lastRead() const
 {
     QMutexLocker lock(&m_mutex);
     return m_lastRead;
+}
+
+WhatsAppListKeeper::Footprint WhatsAppListKeeper::footprint() const
+{
+    QMutexLocker lock(&m_mutex);
+    const State &state = *m_state;
+    Footprint out;
+    out.messages = state.rows.size();
+    for (const ThreadCounts &counts : state.counts)
+        out.incomingTimes += counts.incoming.size();
+    out.compact = state.rows.isCompact();
+    out.bytes = state.rows.bytesUsed() + out.incomingTimes * sizeof(qint64);
+    return out;
 }
 
 void WhatsAppListKeeper::reset()
@@ -317,7 +383,10 @@ bool WhatsAppListKeeper::refresh(const QString &path)
         m_state = std::make_unique<State>();
     State &current = *m_state;
     if (!current.db) {
-        SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path);
+        // Only ever used under m_mutex, so without SQLite's own lock around every call.
+        SqliteDatabase::OpenOptions options;
+        options.serialized = false;
+        SqliteResult<SqliteDatabase> db = SqliteDatabase::openReadOnly(path, options);
         if (!db)
             return false;
         current.db.emplace(std::move(*db));
@@ -368,9 +437,13 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
     SqliteResult<SqliteStatement> rows = db.prepare(kRowsSql);
     if (!rows)
         return false;
-    if (const std::optional<qint64> count = single(db, "SELECT max(rowid) FROM messages");
-        count && *count > 0)
-        state.rows.reserve(size_t(std::min<qint64>(*count, 1 << 24)));
+    // Room for the rows at once from the span of their ids (both ends found at no cost), up to a
+    // million rows: ids far apart reserve no more than that, a larger cache grows from there.
+    if (const std::optional<qint64> span = single(db,
+            "SELECT (SELECT max(rowid) FROM messages) - (SELECT min(rowid) FROM messages) + 1");
+        span && *span > 0)
+        state.rows.reserve(size_t(std::min<qint64>(*span, 1 << 20)));
+    std::vector<std::size_t> incomingPerThread;
     for (;;) {
         const SqliteStatement::StepResult step = rows->step();
         if (step == SqliteStatement::StepResult::Done)
@@ -383,14 +456,26 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
             state.forget();
             return false;
         }
-        state.rows.push_back(row);
-        // Counted here, the times sorted once below.
+        state.rows.append(row);
         if (row.thread >= 0) {
-            ThreadCounts &counts = state.counts[size_t(row.thread)];
-            ++counts.messages;
-            if (row.incoming && !row.tsNull)
-                counts.incoming.push_back(row.ts);
+            ++state.counts[size_t(row.thread)].messages;
+            if (row.incoming && !row.tsNull) {
+                if (incomingPerThread.size() < state.counts.size())
+                    incomingPerThread.resize(state.counts.size());
+                ++incomingPerThread[size_t(row.thread)];
+            }
         }
+    }
+    // The times of the messages from others go to their threads after the pass, from the rows
+    // kept, each list made its size at once. (Written during the pass, into a few hundred
+    // growing lists while the file's pages stream through the caches, nearly every time cost a
+    // cache miss.)
+    for (std::size_t thread = 0; thread < incomingPerThread.size(); ++thread)
+        state.counts[thread].incoming.reserve(incomingPerThread[thread]);
+    for (std::size_t i = 0; i < state.rows.size(); ++i) {
+        const KeptRow row = state.rows.at(i);
+        if (row.thread >= 0 && row.incoming && !row.tsNull)
+            state.counts[size_t(row.thread)].incoming.push_back(row.ts);
     }
     for (ThreadCounts &counts : state.counts)
         std::sort(counts.incoming.begin(), counts.incoming.end());
@@ -433,7 +518,7 @@ bool WhatsAppListKeeper::readChanges(const QString &path)
     // from the leaf lies between those (the leaves split the row ids into runs). Rows past the
     // highest kept one are read as well.
     QList<std::pair<qint64, qint64>> windows = log.leafRowidRanges;
-    windows.append({ state.rows.empty() ? kLowest : state.rows.back().rowid + 1, kHighest });
+    windows.append({ state.rows.empty() ? kLowest : state.rows.lastRowid() + 1, kHighest });
     SqliteResult<SqliteStatement> bounds = db.prepare(kBoundsSql);
     if (!bounds)
         return false;
@@ -489,10 +574,10 @@ WhatsAppListRead WhatsAppListKeeper::assemble(int limit, std::optional<qint64> b
             continue;
         if (!thread.jid)
             continue;
-        const auto found = state.threadIndex.find(std::string_view(thread.jidBytes));
-        if (found == state.threadIndex.end())
+        const qint32 index = state.threadIndex.find(std::string_view(thread.jidBytes));
+        if (index < 0)
             continue;
-        const ThreadCounts &counts = state.counts[size_t(found->second)];
+        const ThreadCounts &counts = state.counts[size_t(index)];
         if (counts.messages <= 0)
             continue;
         qint64 unread = 0;

@@ -3,6 +3,7 @@
 #include "conversations/WhatsAppListReader.h"
 
 #include <QMutex>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,18 @@ public:
         Statement, // the reader's statement, nothing kept
     };
     [[nodiscard]] Read lastRead() const;
+
+    // What is kept of the cache's messages: a row each (12 bytes while every row fits the
+    // compact form, else 24) and the times of those from others (8 bytes each).
+    struct Footprint {
+        std::size_t messages = 0;
+        std::size_t incomingTimes = 0;
+        bool compact = true;
+        // The rows and the times (the room reserved past them, and the few hundred threads'
+        // ids and names, left out).
+        std::size_t bytes = 0;
+    };
+    [[nodiscard]] Footprint footprint() const;
 
     // Closes the connection and forgets what was kept.
     void reset();

@@ -82,8 +82,8 @@ SqliteResult<SqliteDatabase> SqliteDatabase::openReadOnly(const QString &path, O
     // An absolute path is never taken for a "file:" URI, whatever SQLite was built with.
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     sqlite3 *db = nullptr;
-    const int rc
-        = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db,
+        SQLITE_OPEN_READONLY | (options.serialized ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX), nullptr);
     if (rc != SQLITE_OK) {
         SqliteError error { SqliteError::Operation::Open, db ? sqlite3_extended_errcode(db) : rc,
             QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) };

@@ -14,8 +14,8 @@ struct sqlite3;
 
 namespace zarvo {
 
-// A read-only SQLite connection. Opened with SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX on a
-// plain path (never a URI, never immutable), so a database in WAL mode is read with the data
+// A read-only SQLite connection. Opened with SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX (or
+// SQLITE_OPEN_NOMUTEX, see OpenOptions) on a plain path (never a URI, never immutable), so a database in WAL mode is read with the data
 // still in its -wal file. The file is never created. Closed when released, after its last
 // statement is finalised. Move-only.
 class SqliteDatabase {
@@ -23,6 +23,10 @@ public:
     struct OpenOptions {
         // 0: a busy database fails at once instead of waiting for the writer.
         std::chrono::milliseconds busyTimeout { 0 };
+        // False: SQLite's own lock around every call on the connection is left out, which
+        // costs about a third of a plain pass over a table's rows. Only for a connection its
+        // owner never uses (nor any of its statements) on two threads at once.
+        bool serialized = true;
     };
 
     static SqliteResult<SqliteDatabase> openReadOnly(const QString &path);

@@ -228,9 +228,8 @@ std::optional<QByteArray> SqliteStatement::columnBlob(int column) const
 
 std::optional<QByteArrayView> SqliteStatement::columnTextBytes(int column) const
 {
-    if (isNull(column))
-        return std::nullopt;
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    // NULL gives no pointer (and so does running out of memory); empty text gives "".
+    const auto *text = m_stmt ? reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)) : nullptr;
     if (!text)
         return std::nullopt;
     const auto size = std::size_t(sqlite3_column_bytes(m_stmt, column));

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 using namespace zarvo;
@@ -304,6 +305,86 @@ void changeAtRandom(SqliteFixtureDb &db, std::mt19937 &rng, int &counter)
     }
 }
 
+// A row the compact kept form cannot stand for, as a stranger could write one: a time in
+// nanoseconds, a row id far past the others, or an existing row's time moved out of range.
+void outsizedChange(SqliteFixtureDb &db, std::mt19937 &rng, int &counter)
+{
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const QVariant jid = db.scalar(QStringLiteral("SELECT thread_jid FROM threads ORDER BY random() LIMIT 1"));
+    switch (pick(0, 2)) {
+    case 0:
+        db.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
+                              "VALUES (?, ?, 0, ?, 'nanoseconds')"),
+            { QStringLiteral("O%1").arg(++counter), jid, qint64(1'700'000'020) * 1'000'000'000 });
+        break;
+    case 1:
+        db.run(QStringLiteral("INSERT INTO messages (rowid, message_id, thread_jid, from_me, ts, body) "
+                              "VALUES ((SELECT max(rowid) FROM messages) + 4294967296, ?, ?, 0, ?, 'far')"),
+            { QStringLiteral("O%1").arg(++counter), jid, qint64(1'700'000'020'000) });
+        break;
+    default:
+        db.run(QStringLiteral("UPDATE messages SET ts = ? WHERE rowid = "
+                              "(SELECT rowid FROM messages ORDER BY random() LIMIT 1)"),
+            { std::numeric_limits<qint64>::min() + pick(0, 1) });
+        break;
+    }
+}
+
+struct KeptReadCounts {
+    int changes = 0;
+    int unchanged = 0;
+    bool plainForm = false;
+};
+
+// A cache of `seed` shaped as `variant`, changed at random 29 times (with a row out of the
+// compact form's range at some steps when `outsized`): after each change the kept list equals
+// a whole read, for two cursors and two limits.
+void checkKeptReadsAgainstWholeReads(quint32 seed, Variant variant, bool outsized, KeptReadCounts &counts)
+{
+    TempHome home;
+    const QString path = WhatsAppListReader::cachePath();
+    buildRandomCache(path, seed + 200);
+    reshape(path, variant);
+    // A writer that stays, as the service does, so the log is kept between commits.
+    SqliteFixtureDb writer(path);
+    writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    // Enough rows that the messages table spans many pages.
+    writer.begin();
+    std::mt19937 rng(seed);
+    int counter = 0;
+    for (int i = 0; i < 3000; ++i) {
+        writer.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
+                                  "SELECT ?, thread_jid, ?, ?, 'filler' FROM threads "
+                                  "ORDER BY rowid LIMIT 1 OFFSET ?"),
+            { QStringLiteral("F%1").arg(++counter), i % 3 == 0 ? 1 : 0,
+                1'700'000'000'000 + qint64(i % 50) * 1000, i % 5 });
+    }
+    writer.commit();
+
+    WhatsAppListKeeper keeper;
+    for (int step = 0; step < 30; ++step) {
+        if (step > 0)
+            changeAtRandom(writer, rng, counter);
+        if (outsized && step % 10 == 5)
+            outsizedChange(writer, rng, counter);
+        for (const std::optional<qint64> cursor :
+            { std::optional<qint64>(), std::optional<qint64>(1'700'000'030'000) }) {
+            for (const int limit : { 3, 1000 }) {
+                const WhatsAppListRead kept = keeper.load(limit, cursor);
+                if (keeper.lastRead() == WhatsAppListKeeper::Read::Changes)
+                    ++counts.changes;
+                if (keeper.lastRead() == WhatsAppListKeeper::Read::Unchanged)
+                    ++counts.unchanged;
+                counts.plainForm = counts.plainForm || !keeper.footprint().compact;
+                const WhatsAppListRead whole = WhatsAppListReader::loadWhatsApp(limit, cursor);
+                ASSERT_EQ(describeRead(kept), describeRead(whole))
+                    << "seed " << seed << " variant " << int(variant) << " step " << step;
+                ASSERT_EQ(kept.threads(), whole.threads());
+            }
+        }
+    }
+}
+
 } // namespace
 
 // The kept list, brought up to date after every random change, gives what a whole read of the
@@ -312,55 +393,35 @@ void changeAtRandom(SqliteFixtureDb &db, std::mt19937 &rng, int &counter)
 TEST(WhatsAppListOracle, KeptListEqualsAWholeReadAfterRandomChanges)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
-    int changes = 0;
-    int unchanged = 0;
+    KeptReadCounts counts;
     for (quint32 seed = 1; seed <= 4; ++seed) {
         for (const Variant variant :
             { Variant::AsWritten, Variant::PrimaryKeysOnly, Variant::WithoutIndexes }) {
-            TempHome home;
-            const QString path = WhatsAppListReader::cachePath();
-            const QList<qint64> times = buildRandomCache(path, seed + 200);
-            reshape(path, variant);
-            // A writer that stays, as the service does, so the log is kept between commits.
-            SqliteFixtureDb writer(path);
-            writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-            // Enough rows that the messages table spans many pages.
-            writer.begin();
-            std::mt19937 rng(seed);
-            int counter = 0;
-            for (int i = 0; i < 3000; ++i) {
-                writer.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
-                                          "SELECT ?, thread_jid, ?, ?, 'filler' FROM threads "
-                                          "ORDER BY rowid LIMIT 1 OFFSET ?"),
-                    { QStringLiteral("F%1").arg(++counter), i % 3 == 0 ? 1 : 0,
-                        1'700'000'000'000 + qint64(i % 50) * 1000, i % 5 });
-            }
-            writer.commit();
-
-            WhatsAppListKeeper keeper;
-            for (int step = 0; step < 30; ++step) {
-                if (step > 0)
-                    changeAtRandom(writer, rng, counter);
-                for (const std::optional<qint64> cursor :
-                    { std::optional<qint64>(), std::optional<qint64>(1'700'000'030'000) }) {
-                    for (const int limit : { 3, 1000 }) {
-                        const WhatsAppListRead kept = keeper.load(limit, cursor);
-                        if (keeper.lastRead() == WhatsAppListKeeper::Read::Changes)
-                            ++changes;
-                        if (keeper.lastRead() == WhatsAppListKeeper::Read::Unchanged)
-                            ++unchanged;
-                        const WhatsAppListRead whole = WhatsAppListReader::loadWhatsApp(limit, cursor);
-                        ASSERT_EQ(describeRead(kept), describeRead(whole))
-                            << "seed " << seed << " variant " << int(variant) << " step " << step;
-                        ASSERT_EQ(kept.threads(), whole.threads());
-                    }
-                }
-            }
-            (void)times;
+            checkKeptReadsAgainstWholeReads(seed, variant, false, counts);
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
-    EXPECT_GT(changes, 60) << "the changes were read on their own";
-    EXPECT_GT(unchanged, 150) << "an unchanged cache was not read";
+    EXPECT_GT(counts.changes, 60) << "the changes were read on their own";
+    EXPECT_GT(counts.unchanged, 150) << "an unchanged cache was not read";
+    EXPECT_FALSE(counts.plainForm) << "the caches' rows fit the compact form";
+}
+
+// The same with rows the compact form cannot stand for among the changes: the kept rows turn to
+// the plain form and the list stays equal to a whole read.
+TEST(WhatsAppListOracle, KeptListEqualsAWholeReadWithRowsOutOfTheCompactRange)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    KeptReadCounts counts;
+    for (quint32 seed = 11; seed <= 12; ++seed) {
+        for (const Variant variant : { Variant::AsWritten, Variant::WithoutIndexes }) {
+            checkKeptReadsAgainstWholeReads(seed, variant, true, counts);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+    EXPECT_TRUE(counts.plainForm);
+    EXPECT_GT(counts.changes, 20) << "the changes were read on their own";
 }
 
 // A cache replaced by another file, or cut shorter, is read whole again.

@@ -100,6 +100,8 @@ TEST_F(SqliteDatabaseTest, ReadOnlyConnectionRefusesWrites)
     EXPECT_FALSE(stmt->lastError().message.isEmpty());
 }
 
+// Either way of opening (with SQLite's own lock around every call, or without it for a connection
+// used on one thread at a time) reads the same.
 TEST_F(SqliteDatabaseTest, WalDataNotYetCheckpointedIsRead)
 {
     const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
@@ -111,21 +113,27 @@ TEST_F(SqliteDatabaseTest, WalDataNotYetCheckpointedIsRead)
     ASSERT_TRUE(QFile::exists(path() + "-wal"));
     ASSERT_GT(QFile(path() + "-wal").size(), 0);
 
-    auto db = SqliteDatabase::openReadOnly(path());
-    ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-    auto stmt = db->prepare("SELECT text FROM message ORDER BY ROWID");
-    ASSERT_TRUE(stmt.ok()) << stmt.error().message.toStdString();
-    QStringList texts;
-    while (stmt->step() == Step::Row)
-        texts << stmt->columnText(0).value_or("<null>");
-    EXPECT_EQ(texts, (QStringList { "first", "second" }));
+    qint64 expected = 2;
+    for (const bool serialized : { true, false }) {
+        SqliteDatabase::OpenOptions options;
+        options.serialized = serialized;
+        auto db = SqliteDatabase::openReadOnly(path(), options);
+        ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
+        auto stmt = db->prepare("SELECT text FROM message ORDER BY ROWID LIMIT 2");
+        ASSERT_TRUE(stmt.ok()) << stmt.error().message.toStdString();
+        QStringList texts;
+        while (stmt->step() == Step::Row)
+            texts << stmt->columnText(0).value_or("<null>");
+        EXPECT_EQ(texts, (QStringList { "first", "second" })) << "serialized " << serialized;
 
-    // A later commit by the writer is seen by a new statement.
-    writer.exec("INSERT INTO message(text) VALUES ('third')");
-    auto count = db->prepare("SELECT COUNT(*) FROM message");
-    ASSERT_TRUE(count.ok());
-    ASSERT_EQ(count->step(), Step::Row);
-    EXPECT_EQ(count->columnInt64(0), 3);
+        // A later commit by the writer is seen by a new statement.
+        writer.exec("INSERT INTO message(text) VALUES ('later')");
+        ++expected;
+        auto count = db->prepare("SELECT COUNT(*) FROM message");
+        ASSERT_TRUE(count.ok());
+        ASSERT_EQ(count->step(), Step::Row);
+        EXPECT_EQ(count->columnInt64(0), expected) << "serialized " << serialized;
+    }
 }
 
 TEST_F(SqliteDatabaseTest, BindingsByIndexAndNameRoundTripEveryType)
@@ -185,13 +193,17 @@ TEST_F(SqliteDatabaseTest, TextColumnsStopAtNulAndReplaceIllFormedBytes)
     EXPECT_EQ(stmt->columnTextBytes(1),
         std::optional<QByteArrayView>("a\xFF"
                                       "b"));
-    auto blobs = db->prepare("SELECT X'610062', X'', NULL");
+    auto blobs = db->prepare("SELECT X'610062', X'', NULL, ''");
     ASSERT_TRUE(blobs.ok());
     ASSERT_EQ(blobs->step(), Step::Row);
     EXPECT_EQ(blobs->columnBlobBytes(0), std::optional<QByteArrayView>(QByteArrayView("a\0b", 3)));
     EXPECT_EQ(blobs->columnBlobBytes(1), std::nullopt);
     EXPECT_EQ(blobs->columnBlobBytes(2), std::nullopt);
     EXPECT_EQ(blobs->columnTextBytes(2), std::nullopt);
+    // Empty text is there, unlike NULL.
+    ASSERT_TRUE(blobs->columnTextBytes(3).has_value());
+    EXPECT_TRUE(blobs->columnTextBytes(3)->isEmpty());
+    EXPECT_EQ(blobs->columnText(3), QString(""));
 }
 
 TEST_F(SqliteDatabaseTest, ColumnOrdinalsResolveByName)
