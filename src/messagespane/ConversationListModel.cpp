@@ -38,12 +38,15 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
         return row.value(QStringLiteral("id"));
     if (role == RowRole)
         return row;
+    // The list view draws its headings from this role ("PRIORITY", "RECENT", "ACTIVE").
+    if (role == SectionRole)
+        return row.value(QStringLiteral("section"));
     return {};
 }
 
 QHash<int, QByteArray> ConversationListModel::roleNames() const
 {
-    return { { IdRole, "conversationId" }, { RowRole, "row" } };
+    return { { IdRole, "conversationId" }, { RowRole, "row" }, { SectionRole, "section" } };
 }
 
 QVariantMap ConversationListModel::get(int row) const

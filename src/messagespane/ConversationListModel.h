@@ -16,7 +16,7 @@ class ConversationListModel : public KeyedRowsModel {
     Q_PROPERTY(int count READ rowCountValue NOTIFY countChanged)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, RowRole };
+    enum Role { IdRole = Qt::UserRole + 1, RowRole, SectionRole };
 
     using KeyedRowsModel::KeyedRowsModel;
 

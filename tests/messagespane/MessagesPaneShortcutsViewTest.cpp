@@ -5,11 +5,14 @@
 
 #include "MessagesPaneTestFixture.h"
 #include "design/ViewHarness.h"
+#include "support/Eventually.h"
 
 #include <QAccessible>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QTest>
+#include <functional>
+#include <limits>
 
 namespace zarvo {
 namespace {
@@ -165,6 +168,33 @@ TEST_F(PaneViewTest, ABirthdayReminderOpensThePersonAndCanBeDismissed)
     click(QStringLiteral("birthdayDismiss"));
     EXPECT_FALSE(shows(QStringLiteral("birthdayNudges")));
     EXPECT_TRUE(defaults.contains(QStringLiteral("messagesBirthdayNudgeDismissed")));
+}
+
+// The list's one section is headed "ACTIVE" above its first row, in either order.
+TEST_F(PaneViewTest, TheListIsHeadedByItsSection)
+{
+    for (const MessagesSortOrder order : { MessagesSortOrder::PriorityFirst, MessagesSortOrder::Recent }) {
+        SCOPED_TRACE(int(order));
+        state->setSortOrder(order);
+        QQuickItem *heading = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            heading = harness.find(QStringLiteral("sectionHeading"));
+            return heading && heading->isVisible();
+        }));
+        EXPECT_EQ(heading->property("text").toString(), QStringLiteral("ACTIVE"));
+        // The highest row drawn lies below it.
+        qreal firstRowY = std::numeric_limits<qreal>::max();
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("conversationRow") && item->isVisible())
+                firstRowY = std::min(firstRowY, item->mapToScene(QPointF(0, 0)).y());
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(harness.root());
+        ASSERT_LT(firstRowY, std::numeric_limits<qreal>::max());
+        EXPECT_LT(heading->mapToScene(QPointF(0, 0)).y(), firstRowY);
+        EXPECT_GT(heading->height(), 0);
+    }
 }
 
 TEST_F(PaneViewTest, TheChipsSwitchTheListAndSayWhetherTheyAreOn)

@@ -432,6 +432,7 @@ Rectangle {
             bottomMargin: 16
             section.property: "section"
             section.delegate: Text {
+                objectName: "sectionHeading"
                 required property string section
                 leftPadding: 20
                 rightPadding: 20
