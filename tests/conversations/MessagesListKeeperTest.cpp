@@ -40,44 +40,44 @@ void buildKeeperChatDb(const QString &path, quint32 seed)
         chats.append(db.addDirectChat(handle, pick(0, 2) == 0 ? QStringLiteral("SMS") : QStringLiteral("iMessage"), name));
     }
     for (int i = 0; i < pick(3, 8); ++i) {
-        ChatDbBuilder::ChatSpec spec;
-        spec.identifier = QStringLiteral("chat%1").arg(seed * 100 + quint32(i));
-        spec.style = 43;
+        ChatDbBuilder::ChatSpec chatRow;
+        chatRow.identifier = QStringLiteral("chat%1").arg(seed * 100 + quint32(i));
+        chatRow.style = 43;
         if (pick(0, 2) == 0)
-            spec.displayName = QStringLiteral("Group %1").arg(i);
+            chatRow.displayName = QStringLiteral("Group %1").arg(i);
         QStringList members = { QStringLiteral("p%1@x.com").arg(pick(0, 3)), QStringLiteral("q%1@x.com").arg(pick(0, 3)) };
         if (pick(0, 1) == 0)
             members.append(QStringLiteral("r%1@x.com").arg(pick(0, 3)));
         for (const QString &member : members)
-            spec.handleRowIds.append(db.addHandle(member));
-        chats.append(db.addChat(spec));
+            chatRow.handleRowIds.append(db.addHandle(member));
+        chats.append(db.addChat(chatRow));
     }
     for (const ChatDbBuilder::ChatRef &chat : chats) {
         const int count = pick(0, 4) == 0 ? 0 : pick(1, 20);
         for (int i = 0; i < count; ++i) {
-            ChatDbBuilder::MessageSpec spec;
-            spec.rawDate = kKeeperBase + qint64(pick(0, 60)) * kKeeperSecond + (pick(0, 3) == 0 ? pick(1, 999) : 0);
-            spec.fromMe = pick(0, 2) == 0;
-            spec.isRead = pick(0, 2) != 0;
+            ChatDbBuilder::MessageSpec messageRow;
+            messageRow.rawDate = kKeeperBase + qint64(pick(0, 60)) * kKeeperSecond + (pick(0, 3) == 0 ? pick(1, 999) : 0);
+            messageRow.fromMe = pick(0, 2) == 0;
+            messageRow.isRead = pick(0, 2) != 0;
             switch (pick(0, 3)) {
             case 0:
-                spec.text = QStringLiteral("text %1").arg(i);
+                messageRow.text = QStringLiteral("text %1").arg(i);
                 break;
             case 1:
-                spec.text = std::nullopt;
-                spec.bodyText = QStringLiteral("body %1").arg(i);
+                messageRow.text = std::nullopt;
+                messageRow.bodyText = QStringLiteral("body %1").arg(i);
                 break;
             case 2:
-                spec.text = std::nullopt;
-                spec.withAttributedBody = false;
-                spec.associatedMessageType = 2000 + pick(0, 5);
+                messageRow.text = std::nullopt;
+                messageRow.withAttributedBody = false;
+                messageRow.associatedMessageType = 2000 + pick(0, 5);
                 break;
             default:
-                spec.text = std::nullopt;
-                spec.withAttributedBody = false; // no content at all
+                messageRow.text = std::nullopt;
+                messageRow.withAttributedBody = false; // no content at all
                 break;
             }
-            db.addMessage(chat, spec);
+            db.addMessage(chat, messageRow);
         }
     }
     db.commit();

@@ -169,8 +169,9 @@ TEST_F(FakeCompanion, CanIgnoreSigtermDieBySignalAndWait)
 
     // A gated fake lives, whatever its delay, until its file is made, then ends with its code.
     const QString gate = m_dir.filePath("gate");
-    auto gated = start({ "--wait-for-file", gate, "--delay-ms", "0", "--exit-code", "3" });
-    EXPECT_FALSE(gated->waitForFinished(300));
+    auto gated = start({ "--wait-for-file", gate, "--delay-ms", "0", "--exit-code", "3", "--stdout", "up" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gated->canReadLine(); }, 30000));
+    EXPECT_EQ(gated->state(), QProcess::Running);
     QFile made(gate);
     ASSERT_TRUE(made.open(QIODevice::WriteOnly));
     made.close();
