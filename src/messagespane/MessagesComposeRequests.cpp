@@ -109,16 +109,15 @@ bool MessagesComposeRequests::selectInstalledStagedDraft()
 {
     if (!m_stagedDraft)
         return false;
+    const QString &id = m_stagedDraft->id;
     for (const MessageConversation &row : m_options.pane->installed()) {
-        if (!row.draftThread)
-            continue;
-        const DraftList &drafts = row.draftThread->drafts;
-        for (qsizetype i = 0; i < drafts.size(); ++i) {
-            if (drafts.at(i).id == m_stagedDraft->id) {
-                m_stagedDraft.reset();
-                select(row.id());
-                return true;
-            }
+        if (row.draftThread
+            && std::any_of(row.draftThread->drafts.begin(), row.draftThread->drafts.end(),
+                [&](const Draft &draft) { return draft.id == id; })) {
+            const QString selected = row.id();
+            m_stagedDraft.reset();
+            select(selected);
+            return true;
         }
     }
     if (--m_stagedDraft->listsLeft <= 0)
