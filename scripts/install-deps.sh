@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache mold git
+  build-essential cmake ninja-build pkg-config ccache lld git
   qt6-base-dev qt6-declarative-dev qt6-declarative-private-dev qt6-qpa-plugins qt6-svg-dev qt6-tools-dev-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
