@@ -136,6 +136,9 @@ TEST_F(ToolView, TheDeepReadToggleMovesBetweenTheStoryAndThePanelBelowIt)
     EXPECT_EQ(panel->width(), scroll->width());
     EXPECT_EQ(scroll->property("contentY").toReal(), 0);
     EXPECT_EQ(item("chatterfoldDeepReadToggle")->property("text").toString(), "Deep Read");
+    // The column places the panel below the story when the window next lays out its items.
+    ASSERT_TRUE(eventually([&] { return scroll->property("contentHeight").toReal() >= story->height() + panel->height(); }, 10000))
+        << "the panel laid out below the story";
 
     click("chatterfoldDeepReadToggle");
     EXPECT_TRUE(f.pane->showingDeepRead());
