@@ -198,7 +198,11 @@ Result scan(const QString &walPath, const std::optional<Position> &from)
         if (sum1 != be32(frame.data() + 16) || sum2 != be32(frame.data() + 20))
             break;
         offset += frameSize;
-        if (result.continuity == Continuity::Continued) {
+        // Page 1 is the root of the schema's own table, and it holds the file's header: SQLite
+        // writes it whenever the file grows, so an append to a large table writes it too. What
+        // it names is the schema, whose changes show in the schema's version, which a reader of
+        // the changes compares; its rows are not any table's rows.
+        if (result.continuity == Continuity::Continued && pageNumber != 1) {
             const LeafRows rows = tableLeafRows(
                 QByteArrayView(reinterpret_cast<const char *>(frame.data() + kFrameHeaderSize), pageSize),
                 pageNumber);

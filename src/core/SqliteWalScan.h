@@ -49,7 +49,9 @@ struct Result {
     // No log file at the path, or one without a valid header.
     bool noLog = true;
     // The smallest and largest row id of each table leaf page written since `from`, as written
-    // (several writes of one page give several ranges).
+    // (several writes of one page give several ranges). Page 1, the schema table's root, which
+    // SQLite writes whenever the file grows, is left out of these and of the two below: a
+    // change to the schema shows in its version (PRAGMA schema_version), which the reader checks.
     QList<std::pair<qint64, qint64>> leafRowidRanges;
     // A table leaf page without any row was written, or a page whose type could not be read.
     bool emptyLeaf = false;

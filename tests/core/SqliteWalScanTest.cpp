@@ -95,6 +95,46 @@ TEST_F(SqliteWalScanTest, GoesOnFromItsPlaceAndNamesTheRowsOfEveryLeafWrittenSin
     EXPECT_TRUE(torn.leafRowidRanges.isEmpty());
 }
 
+TEST_F(SqliteWalScanTest, TheSchemaPageWrittenAsTheFileGrowsNamesNothing)
+{
+    WalWriter writer(path());
+    // A schema larger than a page: page 1 becomes an interior page of the schema's table.
+    for (int i = 0; i < 40; ++i) {
+        QByteArray sql = "CREATE TABLE t" + QByteArray::number(i) + "(id INTEGER PRIMARY KEY, ";
+        for (int column = 0; column < 4; ++column)
+            sql += "a_column_with_a_long_name_to_fill_the_schema_" + QByteArray::number(column) + " TEXT, ";
+        sql += "body TEXT)";
+        writer.exec(sql.constData());
+    }
+    writer.exec("INSERT INTO t0 (id, body) VALUES (1, 'first')");
+    // The type of the last copy of page 1 in the log after `from`, or -1 where none is.
+    auto pageOneAfter = [&](qint64 from) {
+        QFile log(wal());
+        if (!log.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray bytes = log.readAll();
+        int kind = -1;
+        for (qsizetype at = from; at + 24 + 4096 <= bytes.size(); at += 24 + 4096) {
+            const auto *frame = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
+            if (((frame[0] << 24) | (frame[1] << 16) | (frame[2] << 8) | frame[3]) == 1)
+                kind = frame[24 + 100];
+        }
+        return kind;
+    };
+    const SqliteWalScan::Result first = SqliteWalScan::scan(wal(), std::nullopt);
+    ASSERT_EQ(pageOneAfter(32), 0x05) << "the fixture's schema spans more than its first page";
+
+    // A row appended whose body takes pages of its own (no leaf splits): the file grows, and
+    // page 1 is written with its new size.
+    writer.exec("INSERT INTO t0 (id, body) VALUES (2, zeroblob(20000))");
+    ASSERT_EQ(pageOneAfter(first.position.offset), 0x05);
+    const SqliteWalScan::Result grown = SqliteWalScan::scan(wal(), first.position);
+    EXPECT_EQ(grown.continuity, SqliteWalScan::Continuity::Continued);
+    EXPECT_TRUE(covers(grown, 2));
+    EXPECT_FALSE(grown.tableInteriorWritten) << "the schema's page is no table's parent";
+    EXPECT_FALSE(grown.emptyLeaf);
+}
+
 TEST_F(SqliteWalScanTest, ALogThatStartedOverOrWentAwayCannotBeFollowed)
 {
     WalWriter writer(path());
