@@ -89,8 +89,10 @@ try:
             print("did not come to rest after a message"); sys.exit(1)
         costs.append(after - before)
         print(f"message: {after - before:.0f} ms", flush=True)
-    print(f"{a.kind}: median {statistics.median(costs):.0f} ms, {min(costs):.0f} to {max(costs):.0f} ms "
-          f"of processor time per message ({len(costs)} messages; clock tick {1000 / tick:.0f} ms)")
+    # Each figure is counted in whole clock ticks; over many messages the mean is the finer one.
+    print(f"{a.kind}: mean {statistics.mean(costs):.1f} ms, median {statistics.median(costs):.0f} ms, "
+          f"{min(costs):.0f} to {max(costs):.0f} ms of processor time per message ({len(costs)} messages; "
+          f"clock tick {1000 / tick:.0f} ms)")
 finally:
     app.terminate()
     try:
