@@ -140,8 +140,14 @@ def main():
         windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
         print("read_draft: %s, %d windows; the draft reads \"%s\"" % (app.name, len(windows), description))
 
-        # The bubble's words are drawn as a text of their own, which reads its characters.
-        drawn = find_all(app, lambda n: n.getRole() in STATIC_ROLES and n.name in bodies)
+        # The bubble's words are drawn as a text of their own, which reads its characters. The
+        # bubble can reach the tree before the text inside it does, so the text is waited for.
+        drawn = []
+        deadline = time.monotonic() + 30
+        while not drawn and time.monotonic() < deadline:
+            drawn = find_all(app, lambda n: n.getRole() in STATIC_ROLES and n.name in bodies)
+            if not drawn:
+                time.sleep(0.5)
         if not drawn or characters(drawn[0]) != drawn[0].name:
             fail("the staged words read %r through the Text interface" % [characters(n) for n in drawn])
         console_texts = check_static_texts(app, "the console")
