@@ -362,6 +362,12 @@ void WhatsAppListKeeper::reset()
     m_state = std::make_unique<State>();
 }
 
+void WhatsAppListKeeper::setBetweenLogAndSnapshotForTest(std::function<void()> hook)
+{
+    QMutexLocker lock(&m_mutex);
+    m_betweenLogAndSnapshot = std::move(hook);
+}
+
 WhatsAppListRead WhatsAppListKeeper::load(int limit, std::optional<qint64> beforeRaw)
 {
     QMutexLocker lock(&m_mutex);
@@ -402,7 +408,7 @@ bool WhatsAppListKeeper::refresh(const QString &path)
             m_lastRead = Read::Unchanged;
             return true;
         }
-        if (readChanges(path)) {
+        if (readChanges(path, *version)) {
             m_lastRead = Read::Changes;
             return true;
         }
@@ -491,7 +497,7 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
     return true;
 }
 
-bool WhatsAppListKeeper::readChanges(const QString &path)
+bool WhatsAppListKeeper::readChanges(const QString &path, qint64 version)
 {
     State &state = *m_state;
     // Without a log at the last read, the changes since are all in the log that came after, as
@@ -505,13 +511,14 @@ bool WhatsAppListKeeper::readChanges(const QString &path)
     const SqliteWalScan::Result log = SqliteWalScan::scan(path + QStringLiteral("-wal"), from);
     if (log.continuity != SqliteWalScan::Continuity::Continued || log.emptyLeaf)
         return false;
+    if (m_betweenLogAndSnapshot)
+        m_betweenLogAndSnapshot();
     SqliteDatabase &db = *state.db;
     ReadTransaction transaction(db);
     if (!transaction.open)
         return false;
-    const std::optional<qint64> version = single(db, "PRAGMA data_version");
     const std::optional<qint64> schemaVersion = single(db, "PRAGMA schema_version");
-    if (!version || !schemaVersion || *schemaVersion != state.schemaVersion)
+    if (!schemaVersion || *schemaVersion != state.schemaVersion)
         return false;
 
     // Each written leaf's rows, widened to the rows next to it that exist now: a kept row gone
@@ -554,7 +561,10 @@ bool WhatsAppListKeeper::readChanges(const QString &path)
         state.forget();
         return false;
     }
-    state.dataVersion = *version;
+    // The version asked before the log was read: a commit after that point, which the snapshot
+    // may hold beyond the pages named above, shows as a change at the next read, which takes it
+    // from the log.
+    state.dataVersion = version;
     state.wal = log.noLog ? std::nullopt : std::optional(log.position);
     state.fileAtRead = fileBefore;
     return true;

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,17 +57,23 @@ public:
     // Closes the connection and forgets what was kept.
     void reset();
 
+    // Called on the reading thread when only the changes are read, after the log was read and
+    // before the snapshot is taken: tests commit there, as the service may at that moment.
+    void setBetweenLogAndSnapshotForTest(std::function<void()> hook);
+
 private:
     struct State;
     [[nodiscard]] bool refresh(const QString &path);
     [[nodiscard]] bool readWhole(const QString &path);
     // Gives false when the changes cannot be followed (read everything instead).
-    [[nodiscard]] bool readChanges(const QString &path);
+    // `version` is the cache's data version asked before the log was read.
+    [[nodiscard]] bool readChanges(const QString &path, qint64 version);
     [[nodiscard]] WhatsAppListRead assemble(int limit, std::optional<qint64> beforeRaw) const;
 
     mutable QMutex m_mutex;
     std::unique_ptr<State> m_state;
     Read m_lastRead = Read::Statement;
+    std::function<void()> m_betweenLogAndSnapshot;
 };
 
 } // namespace zarvo

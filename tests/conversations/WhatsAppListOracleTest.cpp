@@ -480,3 +480,51 @@ TEST(WhatsAppListOracle, KeptListFollowsALogThatCameAfterTheRead)
     }
     EXPECT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Changes);
 }
+
+// A commit that lands after the log was read and before the snapshot was taken: the snapshot
+// holds it, but only the pages the log named were read again. The next read takes it from the
+// log instead of taking the cache for unchanged.
+TEST(WhatsAppListOracle, ACommitBetweenTheLogAndTheSnapshotIsReadNextTime)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    TempHome home;
+    const QString path = WhatsAppListReader::cachePath();
+    buildRandomCache(path, 21);
+    SqliteFixtureDb writer(path);
+    writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    // Enough rows that the messages table spans many pages, every thread with some.
+    writer.begin();
+    for (int i = 0; i < 3000; ++i) {
+        writer.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
+                                  "SELECT ?, thread_jid, 1, ?, 'filler' FROM threads "
+                                  "ORDER BY rowid LIMIT 1 OFFSET ?"),
+            { QStringLiteral("F%1").arg(i), 1'700'000'000'000 + qint64(i % 50) * 1000, i % 5 });
+    }
+    writer.commit();
+
+    WhatsAppListKeeper keeper;
+    (void)keeper.load(1000);
+    ASSERT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Whole);
+
+    // A change the log names (the newest row edited), then, between the log and the snapshot, a
+    // message from someone else in the middle of the table made the newest of all: its page is
+    // not among those the log named when it was read.
+    writer.exec(QStringLiteral("UPDATE messages SET body = 'edited' WHERE rowid = (SELECT max(rowid) FROM messages)"));
+    const QString before = describeRead(WhatsAppListReader::loadWhatsApp(1000));
+    bool committed = false;
+    keeper.setBetweenLogAndSnapshotForTest([&] {
+        if (committed)
+            return;
+        committed = true;
+        writer.exec(QStringLiteral("UPDATE messages SET from_me = 0, ts = 1700000090000 WHERE rowid = 1500"));
+    });
+    (void)keeper.load(1000);
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Changes);
+    const QString after = describeRead(WhatsAppListReader::loadWhatsApp(1000));
+    ASSERT_NE(before, after) << "the commit in between changes what the list shows";
+
+    const WhatsAppListRead next = keeper.load(1000);
+    EXPECT_NE(keeper.lastRead(), WhatsAppListKeeper::Read::Unchanged);
+    EXPECT_EQ(describeRead(next), after);
+}
