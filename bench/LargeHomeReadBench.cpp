@@ -170,6 +170,16 @@ void BareLargeListPageFirst(benchmark::State &state)
     }
 }
 
+// The Messages share of the first page alone, as the list reads it (kept anew): what the page
+// waits for beside the WhatsApp read.
+void LargeListPageFirstMessagesShare(benchmark::State &state)
+{
+    for (auto _ : state) {
+        MessagesPageCache pages;
+        benchmark::DoNotOptimize(pages.load(std::nullopt, kListPage));
+    }
+}
+
 // The floor of the page as it is read: the Messages share's bare statements beside the bare pass
 // over the WhatsApp messages' four columns and the threads (on a connection without SQLite's own
 // lock, as the keeper's).
@@ -331,6 +341,7 @@ void BareMessagesShareUnlocked(benchmark::State &state)
 
 BENCHMARK(LargeListPageFirst)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BareLargeListPageFirst)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(LargeListPageFirstMessagesShare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BareLargeListPageFirstAsKept)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BareMessagesShare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BareMessagesShareUnlocked)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
