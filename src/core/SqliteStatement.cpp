@@ -181,35 +181,6 @@ QString SqliteStatement::columnName(int column) const
     return name ? QString::fromUtf8(name) : QString();
 }
 
-SqliteStatement::ColumnType SqliteStatement::columnType(int column) const
-{
-    switch (m_stmt ? sqlite3_column_type(m_stmt, column) : SQLITE_NULL) {
-    case SQLITE_INTEGER:
-        return ColumnType::Integer;
-    case SQLITE_FLOAT:
-        return ColumnType::Float;
-    case SQLITE_TEXT:
-        return ColumnType::Text;
-    case SQLITE_BLOB:
-        return ColumnType::Blob;
-    default:
-        return ColumnType::Null;
-    }
-}
-
-qint64 SqliteStatement::columnInt64(int column) const
-{
-    return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0;
-}
-int SqliteStatement::columnInt(int column) const
-{
-    return m_stmt ? sqlite3_column_int(m_stmt, column) : 0;
-}
-double SqliteStatement::columnDouble(int column) const
-{
-    return m_stmt ? sqlite3_column_double(m_stmt, column) : 0;
-}
-
 std::optional<QString> SqliteStatement::columnText(int column) const
 {
     const std::optional<QByteArrayView> bytes = columnTextBytes(column);
@@ -224,17 +195,6 @@ std::optional<QByteArray> SqliteStatement::columnBlob(int column) const
     if (!bytes)
         return std::nullopt;
     return bytes->toByteArray();
-}
-
-std::optional<QByteArrayView> SqliteStatement::columnTextBytes(int column) const
-{
-    // NULL gives no pointer (and so does running out of memory); empty text gives "".
-    const auto *text = m_stmt ? reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)) : nullptr;
-    if (!text)
-        return std::nullopt;
-    const auto size = std::size_t(sqlite3_column_bytes(m_stmt, column));
-    const void *nul = std::memchr(text, 0, size);
-    return QByteArrayView(text, nul ? static_cast<const char *>(nul) - text : qsizetype(size));
 }
 
 std::optional<QByteArrayView> SqliteStatement::columnBlobBytes(int column) const

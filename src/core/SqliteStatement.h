@@ -5,10 +5,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstring>
 #include <optional>
+#include <sqlite3.h>
 #include <string_view>
-
-struct sqlite3_stmt;
 
 namespace zarvo {
 
@@ -63,12 +63,28 @@ public:
     [[nodiscard]] std::optional<int> columnIndex(std::string_view name) const;
     [[nodiscard]] QString columnName(int column) const;
 
-    [[nodiscard]] ColumnType columnType(int column) const;
+    // The getters below are defined here, so that a reader's loop over many rows calls SQLite
+    // directly.
+    [[nodiscard]] ColumnType columnType(int column) const
+    {
+        switch (m_stmt ? sqlite3_column_type(m_stmt, column) : SQLITE_NULL) {
+        case SQLITE_INTEGER:
+            return ColumnType::Integer;
+        case SQLITE_FLOAT:
+            return ColumnType::Float;
+        case SQLITE_TEXT:
+            return ColumnType::Text;
+        case SQLITE_BLOB:
+            return ColumnType::Blob;
+        default:
+            return ColumnType::Null;
+        }
+    }
     [[nodiscard]] bool isNull(int column) const { return columnType(column) == ColumnType::Null; }
     // NULL reads as 0.
-    [[nodiscard]] qint64 columnInt64(int column) const;
-    [[nodiscard]] int columnInt(int column) const;
-    [[nodiscard]] double columnDouble(int column) const;
+    [[nodiscard]] qint64 columnInt64(int column) const { return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0; }
+    [[nodiscard]] int columnInt(int column) const { return m_stmt ? sqlite3_column_int(m_stmt, column) : 0; }
+    [[nodiscard]] double columnDouble(int column) const { return m_stmt ? sqlite3_column_double(m_stmt, column) : 0; }
     // NULL gives nothing; otherwise UTF-8 up to the first NUL byte, ill-formed sequences
     // becoming U+FFFD.
     [[nodiscard]] std::optional<QString> columnText(int column) const;
@@ -77,7 +93,16 @@ public:
     // The same bytes as columnText (before decoding: up to the first NUL) and columnBlob, left
     // where SQLite holds them: valid until the next step, reset or read of the same column in
     // another form. For readers that look at many rows and keep few.
-    [[nodiscard]] std::optional<QByteArrayView> columnTextBytes(int column) const;
+    [[nodiscard]] std::optional<QByteArrayView> columnTextBytes(int column) const
+    {
+        // NULL gives no pointer (and so does running out of memory); empty text gives "".
+        const auto *text = m_stmt ? reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)) : nullptr;
+        if (!text)
+            return std::nullopt;
+        const auto size = std::size_t(sqlite3_column_bytes(m_stmt, column));
+        const void *nul = std::memchr(text, 0, size);
+        return QByteArrayView(text, nul ? static_cast<const char *>(nul) - text : qsizetype(size));
+    }
     [[nodiscard]] std::optional<QByteArrayView> columnBlobBytes(int column) const;
 
     [[nodiscard]] const SqliteError &lastError() const { return m_error; }
