@@ -839,15 +839,17 @@ bool readChanges(auto &state, const QString &path, qint64 version)
                     present[row.columnInt64(0)] = Member { row.columnInt64(1), row.columnInt64(2) };
                 }))
             return false;
-        for (auto it = state.members.begin(); it != state.members.end();) {
-            const auto now = present.find(it->first);
-            if (inWindows(w, it->first)
-                && (now == present.end() || now->second.chat != it->second.chat
-                    || now->second.handle != it->second.handle)) {
-                dirty.insert(it->second.chat);
-                it = state.members.erase(it);
-            } else {
-                ++it;
+        // Only the kept rows inside the windows (sorted, apart), not every row kept.
+        for (const auto &[lo, hi] : w) {
+            for (auto it = state.members.lower_bound(lo); it != state.members.end() && it->first <= hi;) {
+                const auto now = present.find(it->first);
+                if (now == present.end() || now->second.chat != it->second.chat
+                    || now->second.handle != it->second.handle) {
+                    dirty.insert(it->second.chat);
+                    it = state.members.erase(it);
+                } else {
+                    ++it;
+                }
             }
         }
         for (const auto &[row, member] : present) {
@@ -863,13 +865,15 @@ bool readChanges(auto &state, const QString &path, qint64 version)
         if (!eachInWindows(db, "SELECT ROWID, id FROM handle WHERE ROWID >= ?1 AND ROWID <= ?2", w,
                 [&](const SqliteStatement &row) { present[row.columnInt64(0)] = row.columnText(1); }))
             return false;
-        for (auto it = state.handles.begin(); it != state.handles.end();) {
-            const auto now = present.find(it->first);
-            if (inWindows(w, it->first) && (now == present.end() || now->second != it->second)) {
-                changedHandles.insert(it->first);
-                it = state.handles.erase(it);
-            } else {
-                ++it;
+        for (const auto &[lo, hi] : w) {
+            for (auto it = state.handles.lower_bound(lo); it != state.handles.end() && it->first <= hi;) {
+                const auto now = present.find(it->first);
+                if (now == present.end() || now->second != it->second) {
+                    changedHandles.insert(it->first);
+                    it = state.handles.erase(it);
+                } else {
+                    ++it;
+                }
             }
         }
         for (const auto &[row, id] : present) {
