@@ -336,6 +336,21 @@ struct KeptReadCounts {
     bool plainForm = false;
 };
 
+// Enough rows that the messages table spans many pages: 3,000 spread over the first five threads,
+// every `ownEvery`-th the user's own, their times over 50 seconds.
+void addFiller(SqliteFixtureDb &writer, int &counter, int ownEvery = 3)
+{
+    writer.begin();
+    for (int i = 0; i < 3000; ++i) {
+        writer.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
+                                  "SELECT ?, thread_jid, ?, ?, 'filler' FROM threads "
+                                  "ORDER BY rowid LIMIT 1 OFFSET ?"),
+            { QStringLiteral("F%1").arg(++counter), i % ownEvery == 0 ? 1 : 0,
+                1'700'000'000'000 + qint64(i % 50) * 1000, i % 5 });
+    }
+    writer.commit();
+}
+
 // A cache of `seed` shaped as `variant`, changed at random 29 times (with a row out of the
 // compact form's range at some steps when `outsized`): after each change the kept list equals
 // a whole read, for two cursors and two limits.
@@ -348,18 +363,9 @@ void checkKeptReadsAgainstWholeReads(quint32 seed, Variant variant, bool outsize
     // A writer that stays, as the service does, so the log is kept between commits.
     SqliteFixtureDb writer(path);
     writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-    // Enough rows that the messages table spans many pages.
-    writer.begin();
     std::mt19937 rng(seed);
     int counter = 0;
-    for (int i = 0; i < 3000; ++i) {
-        writer.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
-                                  "SELECT ?, thread_jid, ?, ?, 'filler' FROM threads "
-                                  "ORDER BY rowid LIMIT 1 OFFSET ?"),
-            { QStringLiteral("F%1").arg(++counter), i % 3 == 0 ? 1 : 0,
-                1'700'000'000'000 + qint64(i % 50) * 1000, i % 5 });
-    }
-    writer.commit();
+    addFiller(writer, counter);
 
     WhatsAppListKeeper keeper;
     for (int step = 0; step < 30; ++step) {
@@ -492,23 +498,17 @@ TEST(WhatsAppListOracle, ACommitBetweenTheLogAndTheSnapshotIsReadNextTime)
     buildRandomCache(path, 21);
     SqliteFixtureDb writer(path);
     writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-    // Enough rows that the messages table spans many pages, every thread with some.
-    writer.begin();
-    for (int i = 0; i < 3000; ++i) {
-        writer.run(QStringLiteral("INSERT INTO messages (message_id, thread_jid, from_me, ts, body) "
-                                  "SELECT ?, thread_jid, 1, ?, 'filler' FROM threads "
-                                  "ORDER BY rowid LIMIT 1 OFFSET ?"),
-            { QStringLiteral("F%1").arg(i), 1'700'000'000'000 + qint64(i % 50) * 1000, i % 5 });
-    }
-    writer.commit();
+    // Every filler row the user's own, so that one turned into a message from someone else shows.
+    int counter = 0;
+    addFiller(writer, counter, 1);
 
     WhatsAppListKeeper keeper;
     (void)keeper.load(1000);
     ASSERT_EQ(keeper.lastRead(), WhatsAppListKeeper::Read::Whole);
 
     // A change the log names (the newest row edited), then, between the log and the snapshot, a
-    // message from someone else in the middle of the table made the newest of all: its page is
-    // not among those the log named when it was read.
+    // message of the user's own in the middle of the table made one from someone else, the newest
+    // of all: its page is not among those the log named when it was read.
     writer.exec(QStringLiteral("UPDATE messages SET body = 'edited' WHERE rowid = (SELECT max(rowid) FROM messages)"));
     const QString before = describeRead(WhatsAppListReader::loadWhatsApp(1000));
     bool committed = false;
