@@ -483,6 +483,11 @@ void ReviewBubbleModel::act(const Draft &seen, bool allowWhileHolding)
         if (onDisk) {
             setDraft(*onDisk);
             judgeDeliveryRecord();
+            // The store's list is behind the file, and a read of its still under way may have
+            // begun before the rewrite: had it landed after this, it would put back the version
+            // the user was refused and take the word below away. A new read replaces it.
+            if (m_deps.store && P::needsReviewAgain(seen, *onDisk))
+                m_deps.store->refresh();
         }
         const Draft fresh = m_draft;
         askForReviewAgain(seen, &fresh);

@@ -338,6 +338,10 @@ TEST_F(ReviewBubbleModelTest, ARewriteDuringAReviewSendsNothingAndShowsTheNewVer
             for (const auto &change : changes) {
                 SCOPED_TRACE(
                     std::string(whatsApp ? "WhatsApp, " : "iMessage, ") + change.name + ", " + moment.name);
+                // Nothing of the case before is still being read: the moment alone decides what is
+                // published when.
+                ASSERT_TRUE(store->waitForBackgroundLoads(10000));
+                settle();
                 sender = CountingSender();
                 sender.result.service = QString::fromLatin1(whatsApp ? "WhatsApp" : "iMessage");
                 Fields f = pending(QStringLiteral("r%1").arg(n++));
