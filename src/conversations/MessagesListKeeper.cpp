@@ -7,6 +7,7 @@
 #include "core/AppStoragePaths.h"
 #include "core/FileIdentity.h"
 #include "core/SqliteDatabase.h"
+#include "core/SqliteReadTransaction.h"
 #include "core/SqliteWalScan.h"
 
 #include <QFileInfo>
@@ -94,35 +95,6 @@ const char *tableName(Table table)
     }
     return "";
 }
-
-bool run(SqliteDatabase &db, std::string_view sql)
-{
-    SqliteResult<SqliteStatement> statement = db.prepare(sql);
-    return statement && statement->step() == SqliteStatement::StepResult::Done;
-}
-
-std::optional<qint64> single(SqliteDatabase &db, std::string_view sql)
-{
-    SqliteResult<SqliteStatement> statement = db.prepare(sql);
-    if (!statement || statement->step() != SqliteStatement::StepResult::Row)
-        return std::nullopt;
-    return statement->isNull(0) ? 0 : statement->columnInt64(0);
-}
-
-struct ReadTransaction {
-    SqliteDatabase &db;
-    bool open = false;
-    explicit ReadTransaction(SqliteDatabase &database)
-        : db(database)
-        , open(run(database, "BEGIN"))
-    {
-    }
-    ~ReadTransaction()
-    {
-        if (open)
-            (void)run(db, "COMMIT");
-    }
-};
 
 std::optional<qint64> optionalInt(const SqliteStatement &row, int column)
 {
@@ -455,7 +427,7 @@ bool MessagesListKeeper::refresh(const QString &path)
     if (state.unsupported)
         return false;
     // Asked before the log is read: a commit after this shows as a change next time.
-    const std::optional<qint64> version = single(*state.db, "PRAGMA data_version");
+    const std::optional<qint64> version = state.db->singleInt64("PRAGMA data_version");
     if (!version)
         return false;
     if (state.kept && *version == state.dataVersion) {
@@ -479,10 +451,10 @@ bool readWhole(MessagesListKeeper::Read &how, auto &state, const QString &path, 
     const FileIdentity fileBefore = FileIdentity::of(path);
     const SqliteWalScan::Result log = SqliteWalScan::scan(path + QStringLiteral("-wal"), std::nullopt);
     SqliteDatabase &db = *state.db;
-    ReadTransaction transaction(db);
-    if (!transaction.open)
+    SqliteReadTransaction transaction(db);
+    if (!transaction.isOpen())
         return false;
-    const std::optional<qint64> schemaVersion = single(db, "PRAGMA schema_version");
+    const std::optional<qint64> schemaVersion = db.singleInt64("PRAGMA schema_version");
     if (!schemaVersion)
         return false;
     state.schema = ChatDbSchema::of(db);
@@ -524,12 +496,13 @@ bool readWhole(MessagesListKeeper::Read &how, auto &state, const QString &path, 
     ok = ok && each(unreadSql.toStdString(), [&](const SqliteStatement &row) {
         unread[row.columnInt64(0)].emplace_back(row.columnInt64(1), row.columnInt64(2));
     });
-    const std::optional<qint64> freePages = ok ? single(db, "PRAGMA freelist_count") : std::nullopt;
+    const std::optional<qint64> freePages = ok ? db.singleInt64("PRAGMA freelist_count") : std::nullopt;
     ok = ok && freePages;
     state.freePages = freePages.value_or(0);
     for (const Table table : kTables) {
         const std::optional<qint64> max
-            = ok ? single(db, "SELECT MAX(ROWID) FROM " + std::string(tableName(table))) : std::nullopt;
+            = ok ? db.singleInt64("SELECT MAX(ROWID) FROM " + std::string(tableName(table)))
+                 : std::nullopt;
         ok = ok && max;
         if (max)
             state.maxRow[int(table)] = *max;
@@ -618,15 +591,16 @@ bool readChanges(auto &state, const QString &path, qint64 version)
     if (log.continuity != SqliteWalScan::Continuity::Continued || log.emptyLeaf)
         return false;
     SqliteDatabase &db = *state.db;
-    ReadTransaction transaction(db);
-    if (!transaction.open)
+    SqliteReadTransaction transaction(db);
+    if (!transaction.isOpen())
         return false;
-    const std::optional<qint64> schemaVersion = single(db, "PRAGMA schema_version");
+    const std::optional<qint64> schemaVersion = db.singleInt64("PRAGMA schema_version");
     if (!schemaVersion || *schemaVersion != state.schemaVersion)
         return false;
     qint64 maxNow[5] = {};
     for (const Table table : kTables) {
-        const std::optional<qint64> max = single(db, "SELECT MAX(ROWID) FROM " + std::string(tableName(table)));
+        const std::optional<qint64> max
+            = db.singleInt64("SELECT MAX(ROWID) FROM " + std::string(tableName(table)));
         if (!max)
             return false;
         maxNow[int(table)] = *max;
@@ -911,12 +885,12 @@ bool readChanges(auto &state, const QString &path, qint64 version)
     }
 
     // A page freed goes to the free list: with the list as it was, no page left the trees.
-    const std::optional<qint64> freePages = single(db, "PRAGMA freelist_count");
+    const std::optional<qint64> freePages = db.singleInt64("PRAGMA freelist_count");
     if (!freePages)
         return false;
     if (interior && *freePages != state.freePages) {
-        const std::optional<qint64> messages = single(db, "SELECT count(*) FROM message");
-        const std::optional<qint64> joins = single(db, "SELECT count(*) FROM chat_message_join");
+        const std::optional<qint64> messages = db.singleInt64("SELECT count(*) FROM message");
+        const std::optional<qint64> joins = db.singleInt64("SELECT count(*) FROM chat_message_join");
         if (!messages || !joins)
             return false;
         const bool counted = state.messageCount && state.joinCount
@@ -1029,8 +1003,8 @@ ConversationPageRead MessagesListKeeper::loadPage(std::optional<qint64> beforeRa
         state.contactsFile = contactsFile;
     }
     // The values read for the page come from one snapshot.
-    ReadTransaction transaction(*state.db);
-    bool failed = !transaction.open;
+    SqliteReadTransaction transaction(*state.db);
+    bool failed = !transaction.isOpen();
 
     // The first `limit` chats of a kind below the cursor, made exact on the way.
     auto collect = [&](Kind kind, int limit, std::optional<qint64> before) {

@@ -4,6 +4,7 @@
 
 #include "core/FileIdentity.h"
 #include "core/SqliteDatabase.h"
+#include "core/SqliteReadTransaction.h"
 #include "core/SqliteWalScan.h"
 
 #include <QFileInfo>
@@ -122,37 +123,6 @@ constexpr const char *kWindowSql = "SELECT rowid, thread_jid, from_me, ts FROM m
 constexpr const char *kBoundsSql = "SELECT (SELECT max(rowid) FROM messages WHERE rowid < ?1),\n"
                                    "       (SELECT min(rowid) FROM messages WHERE rowid > ?2)";
 constexpr const char *kCountSql = "SELECT count(*) FROM messages";
-
-// Runs a statement without rows (BEGIN, COMMIT).
-bool run(SqliteDatabase &db, std::string_view sql)
-{
-    SqliteResult<SqliteStatement> statement = db.prepare(sql);
-    return statement && statement->step() == SqliteStatement::StepResult::Done;
-}
-
-std::optional<qint64> single(SqliteDatabase &db, std::string_view sql)
-{
-    SqliteResult<SqliteStatement> statement = db.prepare(sql);
-    if (!statement || statement->step() != SqliteStatement::StepResult::Row)
-        return std::nullopt;
-    return statement->columnInt64(0);
-}
-
-// Ends the read transaction however the reading went.
-struct ReadTransaction {
-    SqliteDatabase &db;
-    bool open = false;
-    explicit ReadTransaction(SqliteDatabase &database)
-        : db(database)
-        , open(run(database, "BEGIN"))
-    {
-    }
-    ~ReadTransaction()
-    {
-        if (open)
-            (void)run(db, "COMMIT");
-    }
-};
 
 } // namespace
 
@@ -401,7 +371,7 @@ bool WhatsAppListKeeper::refresh(const QString &path)
     if (current.unsupported)
         return false;
     if (current.kept) {
-        const std::optional<qint64> version = single(*current.db, "PRAGMA data_version");
+        const std::optional<qint64> version = current.db->singleInt64("PRAGMA data_version");
         if (!version)
             return false;
         if (*version == current.dataVersion) {
@@ -432,11 +402,11 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
     // next read takes from the log, or both (read twice, which changes nothing).
     const SqliteWalScan::Result log = SqliteWalScan::scan(path + QStringLiteral("-wal"), std::nullopt);
     SqliteDatabase &db = *state.db;
-    ReadTransaction transaction(db);
-    if (!transaction.open)
+    SqliteReadTransaction transaction(db);
+    if (!transaction.isOpen())
         return false;
-    const std::optional<qint64> version = single(db, "PRAGMA data_version");
-    const std::optional<qint64> schemaVersion = single(db, "PRAGMA schema_version");
+    const std::optional<qint64> version = db.singleInt64("PRAGMA data_version");
+    const std::optional<qint64> schemaVersion = db.singleInt64("PRAGMA schema_version");
     if (!version || !schemaVersion)
         return false;
     state.schema = WhatsAppListReader::schemaOf(db);
@@ -445,7 +415,7 @@ bool WhatsAppListKeeper::readWhole(const QString &path)
         return false;
     // Room for the rows at once from the span of their ids (both ends found at no cost), up to a
     // million rows: ids far apart reserve no more than that, a larger cache grows from there.
-    if (const std::optional<qint64> span = single(db,
+    if (const std::optional<qint64> span = db.singleInt64(
             "SELECT (SELECT max(rowid) FROM messages) - (SELECT min(rowid) FROM messages) + 1");
         span && *span > 0)
         state.rows.reserve(size_t(std::min<qint64>(*span, 1 << 20)));
@@ -514,10 +484,10 @@ bool WhatsAppListKeeper::readChanges(const QString &path, qint64 version)
     if (m_betweenLogAndSnapshot)
         m_betweenLogAndSnapshot();
     SqliteDatabase &db = *state.db;
-    ReadTransaction transaction(db);
-    if (!transaction.open)
+    SqliteReadTransaction transaction(db);
+    if (!transaction.isOpen())
         return false;
-    const std::optional<qint64> schemaVersion = single(db, "PRAGMA schema_version");
+    const std::optional<qint64> schemaVersion = db.singleInt64("PRAGMA schema_version");
     if (!schemaVersion || *schemaVersion != state.schemaVersion)
         return false;
 
@@ -556,7 +526,8 @@ bool WhatsAppListKeeper::readChanges(const QString &path, qint64 version)
     // A leaf emptied and freed leaves no page with its rows in the log, but its parent is
     // written: then the count tells whether rows went unseen.
     const std::optional<qint64> count
-        = log.tableInteriorWritten ? single(db, kCountSql) : std::optional<qint64>(qint64(state.rows.size()));
+        = log.tableInteriorWritten ? db.singleInt64(kCountSql)
+                                   : std::optional<qint64>(qint64(state.rows.size()));
     if (!count || *count != qint64(state.rows.size()) || !state.readThreads()) {
         state.forget();
         return false;

@@ -143,6 +143,20 @@ SqliteResult<SqliteStatement> SqliteDatabase::prepare(std::string_view sql)
     return owned;
 }
 
+bool SqliteDatabase::execute(std::string_view sql)
+{
+    SqliteResult<SqliteStatement> statement = prepare(sql);
+    return statement && statement->step() == SqliteStatement::StepResult::Done;
+}
+
+std::optional<qint64> SqliteDatabase::singleInt64(std::string_view sql)
+{
+    SqliteResult<SqliteStatement> statement = prepare(sql);
+    if (!statement || statement->step() != SqliteStatement::StepResult::Row)
+        return std::nullopt;
+    return statement->columnInt64(0);
+}
+
 bool SqliteDatabase::isPlainIdentifier(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}\\z"));

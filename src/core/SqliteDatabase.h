@@ -59,6 +59,11 @@ public:
 
     // Prepares one statement (the text whole; a trailing second statement is refused).
     SqliteResult<SqliteStatement> prepare(std::string_view sql);
+    // Runs one statement that returns no rows (BEGIN, COMMIT); false when it fails.
+    [[nodiscard]] bool execute(std::string_view sql);
+    // The first column of the statement's first row as an integer (NULL reads 0), or nothing
+    // when the statement fails or returns no row.
+    [[nodiscard]] std::optional<qint64> singleInt64(std::string_view sql);
 
     [[nodiscard]] bool tableExists(const QString &table);
     // The table's column names in order, or nothing when the table is missing or unreadable.

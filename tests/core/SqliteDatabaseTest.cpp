@@ -1,4 +1,5 @@
 #include "core/SqliteDatabase.h"
+#include "core/SqliteReadTransaction.h"
 
 #include <QFile>
 #include <QStringList>
@@ -321,4 +322,54 @@ TEST_F(SqliteDatabaseTest, BusyDatabaseEndsTheReadAtOnceWithATypedError)
     EXPECT_EQ(stmt->step(), Step::Error);
     EXPECT_EQ(stmt->lastError().primaryCode(), SQLITE_BUSY);
     writer.exec("COMMIT");
+}
+
+TEST_F(SqliteDatabaseTest, SingleValuesAndStatementsWithoutRows)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    Writer writer(path());
+    writer.exec("CREATE TABLE message(ROWID INTEGER PRIMARY KEY, text TEXT);"
+                "INSERT INTO message(ROWID, text) VALUES (7, 'seven')");
+    auto db = SqliteDatabase::openReadOnly(path());
+    ASSERT_TRUE(db.ok());
+
+    const struct {
+        const char *sql;
+        std::optional<qint64> expected;
+    } cases[] = {
+        { "SELECT MAX(ROWID) FROM message", 7 },
+        { "SELECT NULL", 0 },
+        { "SELECT 1 FROM message WHERE ROWID = 8", std::nullopt },
+        { "SELECT nothing FROM nowhere", std::nullopt },
+        { "SELECT 1; SELECT 2", std::nullopt },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db->singleInt64(c.sql), c.expected) << c.sql;
+
+    EXPECT_TRUE(db->execute("BEGIN"));
+    EXPECT_FALSE(db->execute("BEGIN")) << "no transaction inside another";
+    EXPECT_TRUE(db->execute("COMMIT"));
+    EXPECT_FALSE(db->execute("DELETE FROM message")) << "the connection only reads";
+}
+
+TEST_F(SqliteDatabaseTest, AReadTransactionHoldsOneSnapshotUntilItEnds)
+{
+    const SqliteDatabase::GuiThreadOpenAllowance readerUnderTest;
+    Writer writer(path());
+    writer.exec("PRAGMA journal_mode=WAL;"
+                "CREATE TABLE message(ROWID INTEGER PRIMARY KEY, text TEXT);"
+                "INSERT INTO message(text) VALUES ('first')");
+    auto db = SqliteDatabase::openReadOnly(path());
+    ASSERT_TRUE(db.ok());
+    {
+        SqliteReadTransaction transaction(*db);
+        ASSERT_TRUE(transaction.isOpen());
+        EXPECT_EQ(db->singleInt64("SELECT count(*) FROM message"), 1);
+        writer.exec("INSERT INTO message(text) VALUES ('second')");
+        EXPECT_EQ(db->singleInt64("SELECT count(*) FROM message"), 1) << "the snapshot it began with";
+
+        SqliteReadTransaction inner(*db);
+        EXPECT_FALSE(inner.isOpen()) << "one already open";
+    }
+    EXPECT_EQ(db->singleInt64("SELECT count(*) FROM message"), 2) << "ended with its scope";
 }
